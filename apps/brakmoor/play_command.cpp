@@ -1,0 +1,81 @@
+// `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]`:
+// boots the first scene and runs frames.
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands.h"
+#include "platform/catalog.h"
+#include "platform/device.h"
+#include "scenes/scenes.h"
+
+namespace brakmoor::cli {
+namespace {
+
+struct PlayOptions {
+  std::string dataDir;
+  bool headless = false;
+  int fps = 60;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::uint64_t seed = 1;
+  bool quiet = false;
+};
+
+int Play(const PlayOptions& o) {
+  const bool headless = o.headless || !Application::DisplayAvailable();
+  if (!headless) std::fprintf(stderr, "brakmoor: no window yet; running headless\n");
+  const std::filesystem::path dataDir = o.dataDir.empty() ? Application::DefaultDataDir() : std::filesystem::path(o.dataDir);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (!std::filesystem::is_directory(dataDir)) {
+    std::fprintf(stderr, "brakmoor: cannot use the data folder %s\n", dataDir.c_str());
+    return kExitFailed;
+  }
+  Catalog catalog;
+  RegisterScenes(catalog);
+  DeviceOptions options;
+  options.dataDir = dataDir;
+  options.fixedStep = 1.0f / static_cast<float>(o.fps);
+  options.seed = o.seed;
+  options.echoLog = !o.quiet;
+  Device device(catalog, options);
+
+  const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
+  const auto wallStart = std::chrono::steady_clock::now();
+  device.Boot();
+  long ran = 0;
+  while (ran < frames && !device.quitRequested()) {
+    device.RunFrame();
+    ++ran;
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  std::size_t errors = 0;
+  for (const auto& l : device.log().lines()) errors += l.level == LogLevel::Error;
+  std::printf("brakmoor %s: ran %ld frames (%.2f s of game time at %d fps) in %.3f s; scene \"%s\", %zu objects, %zu log lines (%zu errors); data in %s\n",
+              Application::BuildVersion().c_str(), ran, device.time().time, o.fps, wall,
+              device.scenes().activeSceneName().c_str(), device.world().objectCount(), device.log().lines().size(),
+              errors, device.app().persistentDataPath().c_str());
+  return kExitOk;
+}
+
+}  // namespace
+
+std::function<int()> AddPlayOptions(CLI::App& app) {
+  auto o = std::make_shared<PlayOptions>();
+  app.add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
+  app.add_flag("--headless", o->headless, "Draw nothing (always so without a display)");
+  app.add_option("--fps", o->fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
+  auto* frames = app.add_option("--frames", o->frames, "Run this many frames, then quit")->check(CLI::Range(1L, 1000000000L));
+  auto* seconds = app.add_option("--seconds", o->seconds, "Run this many seconds of game time, then quit")
+                      ->check(CLI::Range(0.0, 1e7));
+  frames->excludes(seconds);
+  app.add_option("--seed", o->seed, "Seed of the random numbers");
+  app.add_flag("-q,--quiet", o->quiet, "Do not echo the log to standard error");
+  return [o] { return Play(*o); };
+}
+
+}  // namespace brakmoor::cli

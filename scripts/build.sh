@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds into build/<name>.  Usage: scripts/build.sh NAME [cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+name=$1; shift
+cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "build/$name" --parallel "$(nproc)"

@@ -1,0 +1,48 @@
+#pragma once
+// The preferences store: int, float and string values by key, persisted as one JSON file
+// in the data folder. Changes are written at the end of the frame in which they were made
+// (and when the device shuts down), atomically.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace brakmoor {
+
+class Log;
+
+class Preferences {
+ public:
+  using Value = std::variant<std::int32_t, float, std::string>;
+
+  // Reads the store file; a missing file starts empty, a damaged one starts empty with one
+  // error line in the log (the file is left as it is until the next write replaces it).
+  void Open(std::filesystem::path file, Log& log);
+
+  std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const;
+  float GetFloat(std::string_view key, float fallback = 0) const;
+  std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+  void SetInt(std::string_view key, std::int32_t v) { Set(key, v); }
+  void SetFloat(std::string_view key, float v) { Set(key, v); }
+  void SetString(std::string_view key, std::string v) { Set(key, std::move(v)); }
+  bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  bool dirty() const { return dirty_; }
+  // Writes the file if anything changed; false (and an error line) if the write failed.
+  bool Save();
+
+ private:
+  void Set(std::string_view key, Value v);
+
+  std::map<std::string, Value, std::less<>> values_;
+  std::filesystem::path file_;
+  Log* log_ = nullptr;
+  bool dirty_ = false;
+};
+
+}  // namespace brakmoor

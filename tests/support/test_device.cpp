@@ -1,0 +1,19 @@
+#include "support/test_device.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace brakmoor::test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "brakmoor-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace brakmoor::test
