@@ -78,6 +78,21 @@ class Device {
   SceneLoader& scenes() { return *scenes_; }
   Instances& instances() { return instances_; }
 
+  // Engine subsystems of this device (physics world, navigation, audio mixer, input...),
+  // made on first use from the device. They outlive the world, so components may
+  // unregister from them while the world is torn down.
+  template <class T>
+  T& Subsystem() {
+    auto& slot = subsystems_[typeid(T)];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *static_cast<T*>(slot.get());
+  }
+  template <class T>
+  T* FindSubsystem() const {
+    auto it = subsystems_.find(typeid(T));
+    return it == subsystems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
   // Loads the first scene (build index 0) at once.
   void Boot();
   // Runs one frame of the fixed step, or of the wall time since the last frame.
@@ -103,7 +118,8 @@ class Device {
   Application app_;
   Preferences prefs_;
   Instances instances_;
-  std::unique_ptr<World> world_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> subsystems_;  // declared before
+  std::unique_ptr<World> world_;                                           // the world: outlive it
   std::unique_ptr<SceneLoader> scenes_;
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;

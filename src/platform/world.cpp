@@ -229,6 +229,22 @@ std::vector<GameObject*> World::RootObjects() const {
   return out;
 }
 
+void World::DeliverContact(GameObject& object, const Contact& contact) {
+  Ref<GameObject> self(object);
+  for (std::size_t i = 0; self && i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.on_) c.OnContact(contact);
+  }
+}
+
+void World::DeliverTriggerEntry(GameObject& object, Collider& other) {
+  Ref<GameObject> self(object);
+  for (std::size_t i = 0; self && i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.on_) c.OnTriggerEntry(other);
+  }
+}
+
 // --- Frame steps -------------------------------------------------------------------------
 
 void World::StartPending() {

@@ -18,7 +18,9 @@
 namespace brakmoor {
 
 class Catalog;
+class Collider;
 class Device;
+struct Contact;
 struct Time;
 
 class World {
@@ -79,6 +81,11 @@ class World {
   }
   std::vector<GameObject*> RootObjects() const;
   std::size_t objectCount() const { return objects_.size(); }
+
+  // Contact and trigger-entry hooks for every enabled component of `object` (from the
+  // physics step, after the solver has finished).
+  void DeliverContact(GameObject& object, const Contact& contact);
+  void DeliverTriggerEntry(GameObject& object, Collider& other);
 
   // Frame steps, called by the device in its frame order.
   void StartPending();
