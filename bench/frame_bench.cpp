@@ -19,8 +19,6 @@ void BM_FrameOfIdleComponents(benchmark::State& state) {
   for (int i = 0; i < n; ++i) t.world().CreateObject("idle").AddComponent<Idle>();
   t.Frames(1);
   for (auto _ : state) t.device->RunFrame();
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["ns_per_component"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
