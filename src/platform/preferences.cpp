@@ -27,7 +27,9 @@ void Preferences::Open(std::filesystem::path file, Log& log) {
   if (ok) {
     for (const auto& [key, entry] : doc["values"].items()) {
       if (!entry.is_object() || entry.size() != 1) { ok = false; break; }
-      const auto& [kind, v] = *entry.items().begin();
+      const auto first = entry.begin();
+      const std::string& kind = first.key();
+      const json& v = first.value();
       if (kind == "int" && v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX)
         parsed[key] = static_cast<std::int32_t>(v.get<std::int64_t>());
       else if (kind == "float" && v.is_number())
