@@ -37,19 +37,19 @@ namespace brakmoor::nrbf {
 // Order matches the alternatives of Value.
 enum class MemberType { Boolean, Int32, Single, BooleanArray, Int32Array };
 
-using BooleanArray = std::optional<std::vector<bool>>;          // nullopt = null
-using Int32Array = std::optional<std::vector<std::int32_t>>;    // nullopt = null
+using BooleanArray = std::optional<std::vector<bool>>;        // nullopt = null
+using Int32Array = std::optional<std::vector<std::int32_t>>;  // nullopt = null
 using Value = std::variant<bool, std::int32_t, float, BooleanArray, Int32Array>;
 
 // A member's wire type follows from which alternative its value holds.
 struct Member {
-    std::string name;
-    Value value;
+  std::string name;
+  Value value;
 };
 
 struct Record {
-    std::string className;       // without namespace, e.g. "PurchaseData"
-    std::vector<Member> members; // declaration order
+  std::string className;        // without namespace, e.g. "PurchaseData"
+  std::vector<Member> members;  // declaration order
 };
 
 inline constexpr std::string_view kLibraryName = "Brakmoor";
@@ -67,10 +67,10 @@ bool Identical(const Record& a, const Record& b);
 std::vector<std::uint8_t> Encode(const Record& record);
 
 struct DecodeResult {
-    std::optional<Record> record; // set only when the whole stream is valid
-    std::string error;            // empty on success
+  std::optional<Record> record;  // set only when the whole stream is valid
+  std::string error;             // empty on success
 };
 
 DecodeResult Decode(std::span<const std::uint8_t> bytes);
 
-} // namespace brakmoor::nrbf
+}  // namespace brakmoor::nrbf

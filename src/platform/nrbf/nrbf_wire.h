@@ -15,9 +15,7 @@ inline constexpr std::uint8_t kRecBinaryLibrary = 0x0C;
 inline constexpr std::uint8_t kRecArraySinglePrimitive = 0x0F;
 
 // Tags 0x00..0x11 and 0x15..0x16 exist in the format; the rest are garbage.
-inline constexpr bool IsKnownRecordType(std::uint8_t t) {
-    return t <= 0x11 || t == 0x15 || t == 0x16;
-}
+inline constexpr bool IsKnownRecordType(std::uint8_t t) { return t <= 0x11 || t == 0x15 || t == 0x16; }
 
 // Member binary types.
 inline constexpr std::uint8_t kBinPrimitive = 0;
@@ -28,4 +26,4 @@ inline constexpr std::uint8_t kPrimBoolean = 1;
 inline constexpr std::uint8_t kPrimInt32 = 8;
 inline constexpr std::uint8_t kPrimSingle = 11;
 
-} // namespace brakmoor::nrbf::wire
+}  // namespace brakmoor::nrbf::wire

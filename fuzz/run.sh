@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs the save-file decoder fuzzer for a bounded time.
+#   usage: fuzz/run.sh [seconds]     (default 60)
+# Needs Debian packages: clang libclang-rt-14-dev llvm cmake
+# Exits non-zero if the fuzzer finds a crash, leak, sanitizer report or
+# round-trip mismatch; the failing input is left in $BUILD/artifacts/.
+set -euo pipefail
+
+seconds="${1:-60}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BRAKMOOR_FUZZ_BUILD_DIR:-$root/build/fuzz}"
+
+cmake -S "$root/fuzz" -B "$build" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DBRAKMOOR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target brakmoor_nrbf_fuzz -j "$(nproc)"
+
+# New inputs go to a scratch corpus; the checked-in seeds stay untouched.
+corpus="$build/corpus/nrbf"
+mkdir -p "$corpus" "$build/artifacts"
+
+"$build/brakmoor_nrbf_fuzz" \
+  -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
+  -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+  "$corpus" "$root/fuzz/corpus/nrbf"
