@@ -1,0 +1,156 @@
+#include "platform/ui/input.h"
+
+#include <algorithm>
+
+#include "platform/device.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/ui_rect.h"
+
+namespace brakmoor {
+namespace {
+
+PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+
+// Depth first, in child order: later objects are drawn over earlier ones.
+void Collect(GameObject& o, Vector2 p, GameObject*& top) {
+  if (!o.activeInHierarchy() || o.destroying()) return;
+  for (Graphic* g : o.GetComponents<Graphic>()) {
+    ScreenRect r;
+    if (g->enabled() && g->raycastTarget && ScreenRectOf(o, &r) && r.Contains(p)) {
+      top = &o;
+      break;
+    }
+  }
+  for (GameObject* child : o.transform().children()) Collect(*child, p, top);
+}
+
+}  // namespace
+
+Input::Input(Device& device) : device_(&device) {
+  device.AddStage(Device::Stage::Deliver, [this] { Process(); });
+}
+
+void Input::PointerDown(int id, Vector2 p) { queue_.push_back({Kind::Down, id, p}); }
+void Input::PointerMove(int id, Vector2 p) { queue_.push_back({Kind::Move, id, p}); }
+void Input::PointerUp(int id, Vector2 p) { queue_.push_back({Kind::Up, id, p}); }
+
+bool Input::IsPressed(int id) const {
+  auto it = pointers_.find(id);
+  return it != pointers_.end() && it->second.pressed;
+}
+
+Vector2 Input::PointerPosition(int id) const {
+  auto it = pointers_.find(id);
+  return it == pointers_.end() ? Vector2{} : it->second.position;
+}
+
+GameObject* Input::HitTest(Vector2 p) const {
+  std::vector<std::pair<int, GameObject*>> canvases;
+  for (GameObject* root : device_->world().RootObjects())
+    if (auto* c = root->GetComponent<Canvas>(); c && root->activeInHierarchy()) canvases.emplace_back(c->sortingOrder, root);
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  GameObject* top = nullptr;
+  for (auto& [order, root] : canvases) Collect(*root, p, top);
+  return top;
+}
+
+Component* Input::HandlerAt(Vector2 p) const {
+  for (GameObject* o = HitTest(p); o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    for (const auto& c : o->components())
+      if (c->enabled() && !o->destroying() && AsHandler(c.get())) return c.get();
+  return nullptr;
+}
+
+std::optional<Vector2> Input::TouchPoint(const GameObject& object) const {
+  ScreenRect r;
+  if (!ScreenRectOf(object, &r)) return std::nullopt;
+  return r.center();
+}
+
+std::string Input::WhyUntouchable(const GameObject& object) const {
+  if (!object.activeInHierarchy()) return "hidden";
+  const auto point = TouchPoint(object);
+  if (!point) return "not on a canvas";
+  Component* handler = HandlerAt(*point);
+  if (!handler) return "nothing to touch there";
+  // The handler must be the object's own, or the object must sit inside the handler's.
+  const Transform& handlerT = handler->gameObject().transform();
+  if (&handler->gameObject() != &object && !object.transform().IsChildOf(handlerT)) {
+    GameObject* hit = HitTest(*point);
+    return "covered by " + (hit ? hit->name() : std::string("another widget"));
+  }
+  if (auto* b = dynamic_cast<Button*>(handler); b && !b->interactable) return "not interactable";
+  return {};
+}
+
+bool Input::Press(const GameObject& object, std::string* why, int id) {
+  std::string reason = WhyUntouchable(object);
+  if (!reason.empty()) {
+    if (why) *why = reason;
+    return false;
+  }
+  PointerDown(id, *TouchPoint(object));
+  return true;
+}
+
+bool Input::Release(const GameObject& object, int id) {
+  const auto point = TouchPoint(object);
+  PointerUp(id, point ? *point : PointerPosition(id));
+  return true;
+}
+
+bool Input::Tap(const GameObject& object, std::string* why, int id) {
+  if (!Press(object, why, id)) return false;
+  return Release(object, id);
+}
+
+bool Input::HoldJoystick(const Joystick& joystick, Vector2 axes, int id) {
+  ScreenRect r;
+  if (!joystick.gameObject().activeInHierarchy() || !ScreenRectOf(joystick.gameObject(), &r)) return false;
+  const Vector2 c = r.center();
+  const float radius = std::max(1.0f, std::min(r.width(), r.height()) / 2) * std::max(joystick.handleRange, 0.01f);
+  if (axes.x == 0 && axes.y == 0) {
+    if (IsPressed(id) || !queue_.empty()) PointerUp(id, c);
+    return true;
+  }
+  if (!IsPressed(id)) PointerDown(id, c);
+  PointerMove(id, c + axes * radius);
+  return true;
+}
+
+void Input::Process() {
+  auto events = std::move(queue_);
+  queue_.clear();
+  for (const Event& e : events) {
+    Pointer& p = pointers_[e.id];
+    PointerEvent pe{e.id, e.position, e.position - p.position};
+    p.position = e.position;
+    switch (e.kind) {
+      case Kind::Down: {
+        p.pressed = true;
+        Component* target = HandlerAt(e.position);
+        p.target = Ref<Component>(target);
+        if (auto* h = AsHandler(target)) h->OnPointerDown(pe);
+        break;
+      }
+      case Kind::Move:
+        if (p.pressed)
+          if (auto* h = AsHandler(p.target.get())) h->OnPointerDrag(pe);
+        break;
+      case Kind::Up: {
+        p.pressed = false;
+        Component* target = p.target.get();
+        p.target.reset();
+        if (auto* h = AsHandler(target)) {
+          h->OnPointerUp(pe);
+          if (HandlerAt(e.position) == target) h->OnPointerClick(pe);
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace brakmoor

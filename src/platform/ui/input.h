@@ -1,0 +1,70 @@
+#pragma once
+// Pointer input of one device. A window, a script or a bot feeds pointer events; they are
+// applied in the delivery step of the next frame (before any frame hook runs), routed to the
+// top-most touch target under the pointer and from there to the first pointer handler on
+// that object or its parents.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/ui/pointer.h"
+
+namespace brakmoor {
+
+class Component;
+class Device;
+class GameObject;
+class Joystick;
+
+class Input {
+ public:
+  explicit Input(Device& device);
+
+  void PointerDown(int pointerId, Vector2 position);
+  void PointerMove(int pointerId, Vector2 position);
+  void PointerUp(int pointerId, Vector2 position);
+
+  bool IsPressed(int pointerId) const;
+  Vector2 PointerPosition(int pointerId) const;
+
+  // The top-most touch target at a screen point, or null.
+  GameObject* HitTest(Vector2 position) const;
+  // Empty when a player could touch `object` now; otherwise why not (hidden, not laid out,
+  // covered, not interactable).
+  std::string WhyUntouchable(const GameObject& object) const;
+  std::optional<Vector2> TouchPoint(const GameObject& object) const;
+
+  // Conveniences for scripts and bots, built on the pointer events above.
+  bool Tap(const GameObject& object, std::string* why = nullptr, int pointerId = 0);
+  bool Press(const GameObject& object, std::string* why = nullptr, int pointerId = 0);
+  bool Release(const GameObject& object, int pointerId = 0);
+  // Holds a joystick deflected by `axes` (-1..1 each); (0, 0) lets go.
+  bool HoldJoystick(const Joystick& joystick, Vector2 axes, int pointerId = 1);
+
+  // The delivery step.
+  void Process();
+
+ private:
+  enum class Kind { Down, Move, Up };
+  struct Event {
+    Kind kind;
+    int id;
+    Vector2 position;
+  };
+  struct Pointer {
+    Vector2 position;
+    bool pressed = false;
+    Ref<Component> target;
+  };
+  Component* HandlerAt(Vector2 position) const;
+
+  Device* device_;
+  std::vector<Event> queue_;
+  std::map<int, Pointer> pointers_;
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui_event.h"
+
+namespace brakmoor {
+
+class InputField : public Component, public PointerHandler {
+ public:
+  bool interactable = true;
+  int characterLimit = 0;  // 0: no limit
+  UiEvent<const std::string&> onValueChanged;
+  UiEvent<const std::string&> onEndEdit;
+
+  const std::string& text() const { return text_; }
+  // As typed by the player: cut to the character limit (in UTF-8 characters), then the
+  // change and end-of-edit actions run.
+  bool Type(const std::string& text);
+  void SetTextWithoutNotify(std::string text) { text_ = std::move(text); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,26 @@
+#pragma once
+// Pointer (touch and mouse) events as widgets receive them.
+
+#include "platform/math.h"
+
+namespace brakmoor {
+
+struct PointerEvent {
+  int pointerId = 0;
+  Vector2 position;  // screen pixels, origin bottom left
+  Vector2 delta;     // movement since the previous event of this pointer
+};
+
+// Implemented by components that react to the pointer. The pointer goes to the top-most
+// touch target under it, then to the first handler on that object or its parents.
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown(const PointerEvent&) {}
+  virtual void OnPointerDrag(const PointerEvent&) {}
+  virtual void OnPointerUp(const PointerEvent&) {}
+  // Down and up on the same handler.
+  virtual void OnPointerClick(const PointerEvent&) {}
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,22 @@
+#include "platform/ui/toggle.h"
+
+#include "platform/world.h"
+
+namespace brakmoor {
+
+void Toggle::SetIsOn(bool on) {
+  if (on == isOn_) return;
+  ToggleGroup* g = group.get();
+  if (!on && g && !g->allowSwitchOff) return;
+  isOn_ = on;
+  if (on && g) {
+    for (Toggle* other : world().FindObjectsOfType<Toggle>(true))
+      if (other != this && other->group.get() == g && other->isOn_) {
+        other->isOn_ = false;
+        other->onValueChanged.Invoke(false);
+      }
+  }
+  onValueChanged.Invoke(isOn_);
+}
+
+}  // namespace brakmoor

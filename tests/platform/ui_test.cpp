@@ -1,0 +1,224 @@
+// Widgets and pointer input: what a finger (or a script, or a bot) reaches and what it does.
+#include <gtest/gtest.h>
+
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/world.h"
+#include "support/test_device.h"
+
+namespace brakmoor {
+namespace {
+
+struct UiFixture : ::testing::Test {
+  test::TestDevice t;
+  World& w = t.world();
+  Input& input = t.device->Subsystem<Input>();
+  GameObject& canvas = [this]() -> GameObject& {
+    GameObject& c = w.CreateObject("Canvas");
+    c.AddComponent<Canvas>();
+    return c;
+  }();
+
+  // A widget of `size` centred at `at` (canvas pixels), with a touchable image.
+  GameObject& Widget(const char* name, Vector2 at, Vector2 size, GameObject* parent = nullptr) {
+    GameObject& o = w.CreateObject(name, parent ? parent : &canvas);
+    auto& r = o.AddComponent<UiRect>();
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.sizeDelta = size;
+    r.anchoredPosition = at;
+    if (parent) {  // children here are laid out from their parent's centre
+      r.anchorMin = r.anchorMax = {0.5f, 0.5f};
+    }
+    o.AddComponent<Image>();
+    return o;
+  }
+  Button& ButtonAt(const char* name, Vector2 at, int* clicks) {
+    GameObject& o = Widget(name, at, {200, 80});
+    auto& b = o.AddComponent<Button>();
+    b.onClick.AddListener([clicks] { ++*clicks; });
+    return b;
+  }
+};
+
+TEST_F(UiFixture, RectanglesFollowAnchorsPivotAndParent) {
+  GameObject& panel = w.CreateObject("Panel", &canvas);
+  auto& r = panel.AddComponent<UiRect>();
+  r.anchorMin = {0.5f, 0};
+  r.anchorMax = {1, 1};
+  r.sizeDelta = {-20, -100};
+  r.pivot = {0, 0};
+  r.anchoredPosition = {10, 50};
+  ScreenRect s;
+  ASSERT_TRUE(ScreenRectOf(panel, &s));
+  EXPECT_FLOAT_EQ(s.xMin, 970);
+  EXPECT_FLOAT_EQ(s.yMin, 50);
+  EXPECT_FLOAT_EQ(s.width(), 940);
+  EXPECT_FLOAT_EQ(s.height(), 980);
+  GameObject& child = w.CreateObject("Child", &panel);  // no rectangle: covers its parent
+  ASSERT_TRUE(ScreenRectOf(child, &s));
+  EXPECT_FLOAT_EQ(s.xMin, 970);
+  EXPECT_FALSE(ScreenRectOf(w.CreateObject("Loose"), &s));
+}
+
+TEST_F(UiFixture, ATapClicksTheTopMostButtonOnTheNextFrame) {
+  int under = 0, over = 0;
+  Button& bottom = ButtonAt("Bottom", {300, 300}, &under);
+  ButtonAt("Top", {300, 300}, &over);
+  EXPECT_EQ(input.WhyUntouchable(bottom.gameObject()), "covered by Top");
+  ASSERT_TRUE(input.Tap(*w.Find("Top")));
+  EXPECT_EQ(over, 0);  // applied in the frame's delivery step
+  t.Frames(1);
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(under, 0);
+}
+
+TEST_F(UiFixture, HiddenUninteractableAndBareWidgetsCannotBeTouched) {
+  int clicks = 0;
+  Button& hidden = ButtonAt("Hidden", {100, 100}, &clicks);
+  hidden.gameObject().SetActive(false);
+  Button& locked = ButtonAt("Locked", {600, 100}, &clicks);
+  locked.interactable = false;
+  GameObject& label = w.CreateObject("Caption", &canvas);
+  label.AddComponent<UiRect>();
+  label.AddComponent<Label>();  // labels are no touch target by default
+  std::string why;
+  EXPECT_FALSE(input.Tap(hidden.gameObject(), &why));
+  EXPECT_EQ(why, "hidden");
+  EXPECT_FALSE(input.Tap(locked.gameObject(), &why));
+  EXPECT_EQ(why, "not interactable");
+  EXPECT_EQ(input.WhyUntouchable(label), "nothing to touch there");
+  // A raw pointer on the locked button still does nothing.
+  input.PointerDown(0, {600, 100});
+  input.PointerUp(0, {600, 100});
+  t.Frames(1);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiFixture, AClickNeedsDownAndUpOnTheSameButton) {
+  int a = 0, b = 0;
+  ButtonAt("A", {300, 300}, &a);
+  ButtonAt("B", {900, 300}, &b);
+  input.PointerDown(0, {300, 300});
+  input.PointerUp(0, {900, 300});
+  t.Frames(1);
+  EXPECT_EQ(a + b, 0);
+}
+
+TEST_F(UiFixture, AChildLabelPassesTheTouchToItsButton) {
+  int clicks = 0;
+  Button& b = ButtonAt("Play", {400, 400}, &clicks);
+  GameObject& text = Widget("Text", {0, 0}, {100, 40}, &b.gameObject());
+  text.AddComponent<Label>().text = "PLAY";
+  EXPECT_EQ(input.WhyUntouchable(b.gameObject()), "");
+  input.Tap(b.gameObject());
+  t.Frames(1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiFixture, TogglesInAGroupKeepOneOn) {
+  auto& group = w.CreateObject("Group").AddComponent<ToggleGroup>();
+  std::vector<Toggle*> toggles;
+  std::vector<std::string> changes;
+  for (int i = 0; i < 3; ++i) {
+    auto& tg = Widget(("T" + std::to_string(i)).c_str(), {150.0f + 300 * i, 500}, {100, 100}).AddComponent<Toggle>();
+    tg.group = Ref<ToggleGroup>(group);
+    tg.onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+    toggles.push_back(&tg);
+  }
+  toggles[0]->SetIsOnWithoutNotify(true);
+  input.Tap(toggles[2]->gameObject());
+  t.Frames(1);
+  EXPECT_EQ(changes, (std::vector<std::string>{"0-", "2+"}));
+  input.Tap(toggles[2]->gameObject());  // the last one on stays on
+  t.Frames(1);
+  EXPECT_TRUE(toggles[2]->isOn());
+  EXPECT_FALSE(toggles[0]->isOn());
+}
+
+TEST_F(UiFixture, SlidersClampAndFollowTheFinger) {
+  auto& s = Widget("Volume", {500, 200}, {400, 40}).AddComponent<Slider>();
+  s.minValue = -80;
+  s.maxValue = 0;
+  float seen = 1;
+  s.onValueChanged.AddListener([&seen](float v) { seen = v; });
+  input.PointerDown(0, {400, 200});  // a quarter along
+  input.PointerUp(0, {400, 200});
+  t.Frames(1);
+  EXPECT_FLOAT_EQ(seen, -60);
+  s.SetValue(25);
+  EXPECT_FLOAT_EQ(s.value(), 0);
+  s.wholeNumbers = true;
+  s.SetValue(-12.6f);
+  EXPECT_FLOAT_EQ(s.value(), -13);
+}
+
+TEST_F(UiFixture, JoysticksOfEachKind) {
+  struct Case {
+    JoystickKind kind;
+    Vector2 down, drag;
+    Vector2 expect;
+  };
+  // A joystick of radius 100 centred at (300, 300).
+  const Case cases[] = {
+      {JoystickKind::Fixed, {300, 300}, {350, 300}, {0.5f, 0}},
+      {JoystickKind::Fixed, {250, 300}, {300, 500}, {0, 1}},      // clamped to the rim
+      {JoystickKind::Floating, {250, 300}, {250, 250}, {0, -0.5f}},  // base where the finger landed
+      {JoystickKind::Variable, {300, 300}, {600, 300}, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    GameObject& o = Widget("Stick", {300, 300}, {200, 200});
+    auto& j = o.AddComponent<Joystick>();
+    j.kind = c.kind;
+    input.PointerDown(1, c.down);
+    input.PointerMove(1, c.drag);
+    t.Frames(1);
+    EXPECT_NEAR(j.Horizontal(), c.expect.x, 1e-5);
+    EXPECT_NEAR(j.Vertical(), c.expect.y, 1e-5);
+    input.PointerUp(1, c.drag);
+    t.Frames(1);
+    EXPECT_EQ(j.Direction(), (Vector2{0, 0}));
+    w.Destroy(o);
+    t.Frames(1);
+  }
+}
+
+TEST_F(UiFixture, HoldJoystickDeflectsAndLetsGo) {
+  auto& j = Widget("Stick", {300, 300}, {200, 200}).AddComponent<Joystick>();
+  input.HoldJoystick(j, {0, 1});
+  t.Frames(1);
+  EXPECT_NEAR(j.Vertical(), 1, 1e-5);
+  input.HoldJoystick(j, {-0.5f, 0});
+  t.Frames(1);
+  EXPECT_NEAR(j.Horizontal(), -0.5f, 1e-5);
+  input.HoldJoystick(j, {0, 0});
+  t.Frames(1);
+  EXPECT_FALSE(j.held());
+}
+
+TEST_F(UiFixture, DropdownsAndInputFields) {
+  auto& d = Widget("Limit", {500, 500}, {200, 60}).AddComponent<Dropdown>();
+  d.options = {"2", "4", "8"};
+  int chosen = -1;
+  d.onValueChanged.AddListener([&chosen](int v) { chosen = v; });
+  EXPECT_TRUE(d.Choose(2));
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(d.captionText(), "8");
+  EXPECT_FALSE(d.Choose(3));
+  auto& f = Widget("Name", {500, 700}, {300, 60}).AddComponent<InputField>();
+  f.characterLimit = 4;
+  std::string ended;
+  f.onEndEdit.AddListener([&ended](const std::string& s) { ended = s; });
+  EXPECT_TRUE(f.Type("Zoë Smith"));
+  EXPECT_EQ(f.text(), "Zoë ");
+  EXPECT_EQ(ended, "Zoë ");
+}
+
+}  // namespace
+}  // namespace brakmoor
