@@ -10,6 +10,8 @@
 #include "commands.h"
 #include "platform/catalog.h"
 #include "platform/device.h"
+#include "platform/files.h"
+#include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
 
 namespace brakmoor::cli {
@@ -23,6 +25,8 @@ struct PlayOptions {
   std::optional<double> seconds;
   std::uint64_t seed = 1;
   bool quiet = false;
+  std::string logFile;
+  std::string script;
 };
 
 int Play(const PlayOptions& o) {
@@ -41,16 +45,45 @@ int Play(const PlayOptions& o) {
   options.dataDir = dataDir;
   options.fixedStep = 1.0f / static_cast<float>(o.fps);
   options.seed = o.seed;
-  options.echoLog = !o.quiet;
+  options.echoLog = !o.quiet && o.logFile.empty();
   Device device(catalog, options);
+  if (!o.logFile.empty() && !device.log().EchoToFile(o.logFile)) {
+    std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
+    return kExitFailed;
+  }
 
+  std::unique_ptr<ScriptRunner> script;
+  if (!o.script.empty()) {
+    auto text = ReadWholeFile(o.script, 1u << 20);
+    if (!text) {
+      std::fprintf(stderr, "brakmoor: cannot read the script %s\n", o.script.c_str());
+      return kExitFailed;
+    }
+    script = std::make_unique<ScriptRunner>(device, std::string(text->begin(), text->end()), o.script);
+    if (script->status() == ScriptRunner::Status::Failed) {
+      std::fprintf(stderr, "brakmoor: %s\n", script->error().c_str());
+      return kExitFailed;
+    }
+  }
+
+  // A script runs until it ends unless a length is given; otherwise 3 s of game time.
+  const bool bounded = o.frames || o.seconds || !script;
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   device.Boot();
   long ran = 0;
-  while (ran < frames && !device.quitRequested()) {
+  while ((!bounded || ran < frames) && !device.quitRequested()) {
+    if (script && script->Step() != ScriptRunner::Status::Running) break;
     device.RunFrame();
     ++ran;
+  }
+  if (script && script->status() == ScriptRunner::Status::Failed) {
+    std::fprintf(stderr, "brakmoor: %s\n", script->error().c_str());
+    return kExitFailed;
+  }
+  if (script && script->status() == ScriptRunner::Status::Running && !device.quitRequested()) {
+    std::fprintf(stderr, "brakmoor: the run ended before the script did\n");
+    return kExitFailed;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::size_t errors = 0;
@@ -75,6 +108,9 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   frames->excludes(seconds);
   app.add_option("--seed", o->seed, "Seed of the random numbers");
   app.add_flag("-q,--quiet", o->quiet, "Do not echo the log to standard error");
+  app.add_option("--log", o->logFile, "Append the log to FILE instead of standard error");
+  app.add_option("--script", o->script, "Drive the game's input by the script in FILE (see docs/SCRIPTING.md)")
+      ->check(CLI::ExistingFile);
   return [o] { return Play(*o); };
 }
 

@@ -209,6 +209,18 @@ GameObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
+GameObject* World::FindAny(std::string_view name) const {
+  const auto slash = name.find('/');
+  const std::string_view head = name.substr(0, slash);
+  for (const auto& o : objects_) {
+    if (o->destroying_ || o->name_ != head) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (o->transform().parent_) continue;
+    if (Transform* t = o->transform().Find(name.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (const auto& o : objects_)
     if (!o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();

@@ -63,6 +63,8 @@ class World {
   // Lookup. Find and FindWithTag see active objects only, like a player would.
   GameObject* Find(std::string_view name) const;
   GameObject* FindWithTag(std::string_view tag) const;
+  // As Find, but inactive objects count too.
+  GameObject* FindAny(std::string_view nameOrPath) const;
   std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {

@@ -23,4 +23,10 @@ class PointerHandler {
   virtual void OnPointerClick(const PointerEvent&) {}
 };
 
+// Marks the screen area whose drag turns the view (scripts' and bots' "look" goes there).
+class LookArea {
+ public:
+  virtual ~LookArea() = default;
+};
+
 }  // namespace brakmoor

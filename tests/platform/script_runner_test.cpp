@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "platform/script/script_runner.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/world.h"
+#include "support/test_device.h"
+
+namespace brakmoor {
+namespace {
+
+// A canvas with a button "Add" that counts into the label "Count", a hidden button, and a
+// toggle; a second scene "Next" that the button "Go" loads.
+Catalog Scenes() {
+  Catalog c;
+  c.AddScene("Panel", 0, [](World& w) {
+    GameObject& canvas = w.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto widget = [&](const char* name, Vector2 at) -> GameObject& {
+      GameObject& o = w.CreateObject(name, &canvas);
+      auto& r = o.AddComponent<UiRect>();
+      r.anchorMin = r.anchorMax = {0, 0};
+      r.sizeDelta = {200, 80};
+      r.anchoredPosition = at;
+      o.AddComponent<Image>();
+      return o;
+    };
+    GameObject& count = w.CreateObject("Count", &canvas);
+    Label& label = count.AddComponent<Label>();
+    label.text = "0";
+    Ref<Label> ref(label);
+    widget("Add", {200, 200}).AddComponent<Button>().onClick.AddListener(
+        [ref] { ref->text = std::to_string(std::stoi(ref->text) + 1); });
+    GameObject& secret = widget("Secret", {600, 200});
+    secret.AddComponent<Button>();
+    secret.SetActive(false);
+    widget("Sound", {1000, 200}).AddComponent<Toggle>();
+    GameObject& go = widget("Go", {1400, 200});
+    Device* d = &w.device();
+    go.AddComponent<Button>().onClick.AddListener([d] { d->scenes().LoadInBackground("Next"); });
+  });
+  c.AddScene("Next", 1, [](World& w) { w.CreateObject("Arrived"); });
+  return c;
+}
+
+struct ScriptFixture : ::testing::Test {
+  test::TestDevice t{Scenes(), 0.1f, 2};
+  std::vector<std::string> printed;
+
+  // Runs a script to its end (or 600 frames) and returns its status.
+  ScriptRunner::Status Run(const std::string& text, std::string* error = nullptr) {
+    t.device->Boot();
+    ScriptRunner r(*t.device, text);
+    r.SetOutput([this](const std::string& s) { printed.push_back(s); });
+    for (int i = 0; i < 600 && r.Step() == ScriptRunner::Status::Running; ++i) t.device->RunFrame();
+    if (error) *error = r.error();
+    return r.status();
+  }
+};
+
+TEST_F(ScriptFixture, DrivesButtonsTogglesAndScenes) {
+  const char* script = R"(# a player's session
+click Add
+click Add
+expect-text Count 2
+toggle Sound on
+toggle Sound on   # already on: nothing to do
+expect-active Canvas/Secret false
+click Go
+wait-scene Next 5
+expect-active Arrived true
+)";
+  std::string error;
+  EXPECT_EQ(Run(script, &error), ScriptRunner::Status::Finished) << error;
+}
+
+TEST_F(ScriptFixture, FailuresNameTheLineAndTheReason) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"click Add\nexpect-text Count 5\n", "script:2: expect-text Count: found \"1\", expected \"5\""},
+      {"click Secret\n", "script:1: click Secret: hidden"},
+      {"click Nowhere\n", "script:1: click Nowhere: no such object"},
+      {"click Count\n", "script:1: click Count: not a button"},
+      {"\n\nwait-active Arrived 1\n", "script:3: wait-active Arrived: timed out"},
+      {"fly away\n", "script:1: unknown command \"fly\""},
+      {"wait\n", "script:1: usage: wait SECONDS"},
+      {"expect-log \"never said\"\n", "script:1: expect-log: no line \"never said\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    test::TestDevice fresh{Scenes(), 0.1f, 2};
+    fresh.device->Boot();
+    ScriptRunner r(*fresh.device, c.script);
+    for (int i = 0; i < 100 && r.Step() == ScriptRunner::Status::Running; ++i) fresh.device->RunFrame();
+    EXPECT_EQ(r.status(), ScriptRunner::Status::Failed);
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+TEST_F(ScriptFixture, WaitRunsOnGameTimeAndTreePrintsTheScene) {
+  EXPECT_EQ(Run("wait 1.0\ntree Canvas\nquit\nclick Nowhere\n"), ScriptRunner::Status::Finished);
+  EXPECT_GE(t.device->time().time, 1.0);
+  EXPECT_LT(t.device->time().time, 1.25);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed[0], "Canvas");
+  EXPECT_EQ(printed[1], "  Count \"0\"");
+  EXPECT_TRUE(t.device->quitRequested());
+}
+
+}  // namespace
+}  // namespace brakmoor
