@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
+#include "services/remote_config/embedded_remote_config.h"
 
 namespace brakmoor::cli {
 namespace {
@@ -27,7 +28,24 @@ struct PlayOptions {
   bool quiet = false;
   std::string logFile;
   std::string script;
+  std::string remoteConfig;
+  bool offline = false;
+  bool fetchFails = false;
 };
+
+// The remote configuration: --remote-config FILE, else remote-config.json in the data
+// folder, else the built-in defaults.
+std::optional<std::string> RemoteConfigText(const PlayOptions& o, const std::filesystem::path& dataDir) {
+  std::filesystem::path file = o.remoteConfig;
+  if (file.empty() && std::filesystem::exists(dataDir / "remote-config.json")) file = dataDir / "remote-config.json";
+  if (file.empty()) return EmbeddedRemoteConfig::Defaults();
+  auto bytes = ReadWholeFile(file, 1u << 20);
+  if (!bytes) {
+    std::fprintf(stderr, "brakmoor: cannot read the remote configuration %s\n", file.c_str());
+    return std::nullopt;
+  }
+  return std::string(bytes->begin(), bytes->end());
+}
 
 int Play(const PlayOptions& o) {
   const bool headless = o.headless || !Application::DisplayAvailable();
@@ -51,6 +69,12 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
     return kExitFailed;
   }
+
+  const auto remoteConfig = RemoteConfigText(o, dataDir);
+  if (!remoteConfig) return kExitFailed;
+  device.Provide<RemoteConfig>(std::make_shared<EmbeddedRemoteConfig>(
+      device, RemoteConfigOptions{*remoteConfig, 2, o.fetchFails || o.offline}));
+  if (o.offline) device.app().SetReachability(Reachability::NotReachable);
 
   std::unique_ptr<ScriptRunner> script;
   if (!o.script.empty()) {
@@ -111,6 +135,10 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--log", o->logFile, "Append the log to FILE instead of standard error");
   app.add_option("--script", o->script, "Drive the game's input by the script in FILE (see docs/SCRIPTING.md)")
       ->check(CLI::ExistingFile);
+  app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--offline", o->offline, "Start as a device without a network connection");
+  app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");
   return [o] { return Play(*o); };
 }
 

@@ -87,6 +87,12 @@ class Device {
     if (!slot) slot = std::make_shared<T>(*this);
     return *static_cast<T*>(slot.get());
   }
+  // Installs the implementation of a service client interface (backend, remote
+  // configuration, ...); the app wires embedded or network implementations.
+  template <class T>
+  void Provide(std::shared_ptr<T> implementation) {
+    subsystems_[typeid(T)] = std::move(implementation);
+  }
   template <class T>
   T* FindSubsystem() const {
     auto it = subsystems_.find(typeid(T));

@@ -18,13 +18,18 @@
 namespace brakmoor {
 namespace {
 
-// Splits a line into words; "double quotes" keep spaces inside one word.
+// Splits a line into words; "double quotes" keep spaces inside one word, and inside them
+// \n, \t, \" and \\ stand for a line break, a tab, a quote and a backslash.
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> out;
   std::string cur;
   bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '\\' && i + 1 < line.size()) {
+      const char e = line[++i];
+      cur += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    } else if (c == '"') {
       quoted = !quoted;
       any = true;
     } else if (!quoted && (c == ' ' || c == '\t')) {

@@ -1,0 +1,115 @@
+#include "startup/game_version_handler.h"
+
+#include "platform/device.h"
+#include "platform/remote_config.h"
+#include "platform/ui/graphic.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+  if (o) o->SetActive(shown);
+}
+
+// Starts counted for the rate prompt; "RateType" -1 stops the counting.
+void CountStart(Preferences& prefs) {
+  if (!prefs.HasKey("RateCounter")) prefs.SetInt("RateCounter", 0);
+  if (!prefs.HasKey("RateType")) prefs.SetInt("RateType", 0);
+  if (prefs.GetInt("RateType") != -1) prefs.SetInt("RateCounter", prefs.GetInt("RateCounter") + 1);
+}
+
+}  // namespace
+
+const CallTable* GameVersionHandler::calls() const {
+  static const CallTable table({CallTable::Entry("OnUpdate", &GameVersionHandler::OnUpdate),
+                                CallTable::Entry("OnDeclineUpdate", &GameVersionHandler::OnDeclineUpdate),
+                                CallTable::Entry("OnNoUpdateFound", &GameVersionHandler::OnNoUpdateFound)});
+  return &table;
+}
+
+void GameVersionHandler::OnStart() {
+  GameManager* hub = GameManager::Instance();
+  if (hub && hub->IsVersionChecked) {
+    OnNoUpdateFound();
+  } else {
+    Show(LoginScreen, false);
+    Show(LoginController, false);
+    Show(NewVersionCheck, true);
+    Show(VersionCheckScreen, false);
+    Show(UpdateScreen, false);
+    if (device().app().reachability() != Reachability::NotReachable) {
+      if (auto* config = device().FindSubsystem<RemoteConfig>()) {
+        config->SubscribeFetchCompleted(*this, [this](int code) { OnFetchCompleted(code); });
+      } else {
+        log().Error("No remote configuration service");
+      }
+    } else {
+      Show(NewVersionCheck, false);
+      Show(VersionCheckScreen, true);
+      if (Message) {
+        Message->text = kNoConnectionFirst;
+        Message->text += kNoConnectionSecond;
+      }
+    }
+  }
+  CountStart(device().prefs());
+  speed = 0;
+}
+
+void GameVersionHandler::OnFrame() {
+  // The spinner turns a fixed step per frame while its panel shows.
+  if (NewVersionCheck && NewVersionCheck->activeInHierarchy()) {
+    speed += 12;
+    if (speed == 360) speed = 0;
+    if (Circle) Circle->transform().SetLocalEulerAngles({0, 180, speed});
+  } else {
+    speed = 0;
+  }
+}
+
+void GameVersionHandler::OnFetchCompleted(int statusCode) {
+  // The subscription ends with this component, so the panels here are this scene's.
+  GameManager* hub = GameManager::Instance();
+  const auto* config = device().FindSubsystem<RemoteConfig>();
+  if (hub && config) {
+    hub->RateUsLink = config->GetString("RateUsLink");
+    hub->UpdateLink = config->GetString("UpdateLink");
+    hub->PrivacyPolicyLink = config->GetString("PrivacyPolicyLink");
+    hub->TermsConditionsLink = config->GetString("TermsConditionsLink");
+    hub->FacebookLink = config->GetString("FacebookLink");
+    hub->IsVersionChecked = true;
+  }
+  const std::string remoteVersion = config ? config->GetString("Version").value_or("") : "";
+  if (device().app().version() == remoteVersion) {
+    OnNoUpdateFound();
+    return;
+  }
+  if (Message) Message->text = statusCode == 200 ? kUpdateFound : kCheckingError;
+  Show(NewVersionCheck, false);
+  Show(VersionCheckScreen, true);
+  Show(UpdateScreen, true);
+}
+
+void GameVersionHandler::OnNoUpdateFound() {
+  Show(LoginScreen, true);
+  Show(LoginController, true);
+  Show(NewVersionCheck, false);
+  Show(VersionCheckScreen, false);
+  Show(UpdateScreen, false);
+}
+
+void GameVersionHandler::OnUpdate() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub || !hub->UpdateLink) return;
+  if (hub->UpdateLink->empty()) {
+    Show(UpdateScreen, false);
+    if (Message) Message->text = kManualUpdate;
+    return;
+  }
+  device().app().OpenURL(*hub->UpdateLink);
+}
+
+void GameVersionHandler::OnDeclineUpdate() { device().app().Quit(); }
+
+}  // namespace brakmoor

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+#include "services/remote_config/embedded_remote_config.h"
+#include "startup/game_version_handler.h"
+#include "state/game_manager.h"
+#include "support/test_device.h"
+
+namespace brakmoor {
+namespace {
+
+Catalog GameScenes() {
+  Catalog c;
+  RegisterScenes(c);
+  return c;
+}
+
+struct Start {
+  std::string appVersion = "1.0.0";
+  std::string config = R"({"Version": "1.0.0", "UpdateLink": "https://brakmoor.example/download",
+                           "RateUsLink": "https://brakmoor.example/rate"})";
+  bool offline = false;
+  bool fetchFails = false;
+};
+
+struct VersionCheck : ::testing::Test {
+  std::unique_ptr<test::TestDevice> t;
+
+  void Boot(const Start& s) {
+    t.reset();  // one device at a time: its scope makes it current
+    t = std::make_unique<test::TestDevice>(GameScenes(), 1.0f / 60, 1);
+    Device& d = *t->device;
+    d.app().SetVersion(s.appVersion);
+    if (s.offline) d.app().SetReachability(Reachability::NotReachable);
+    d.Provide<RemoteConfig>(std::make_shared<EmbeddedRemoteConfig>(d, RemoteConfigOptions{s.config, 3, s.fetchFails}));
+    d.Boot();
+  }
+  bool Shown(const char* name) { return t->world().Find(name) != nullptr; }
+  std::string Message() { return t->world().FindAny("Message")->GetComponent<Label>()->text; }
+  GameManager& hub() { return *GameManager::Instance(); }
+};
+
+TEST_F(VersionCheck, OfflineShowsTheTwoLineMessageAndNeverSignIn) {
+  Boot({.offline = true});
+  for (int i = 0; i < 30; ++i) {
+    t->Frames(1);
+    ASSERT_FALSE(Shown("LoginScreen"));
+  }
+  EXPECT_TRUE(Shown("VersionCheckScreen"));
+  EXPECT_FALSE(Shown("UpdateScreen"));
+  EXPECT_EQ(Message(), "INTERNET CONNECTION NOT FOUND.\n\nCONNECT TO THE INTERNET AND RESTART GAME.");
+  EXPECT_FALSE(hub().IsVersionChecked);
+}
+
+TEST_F(VersionCheck, OutcomeByVersionAndFetch) {
+  struct Case {
+    const char* name;
+    Start start;
+    bool signIn;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"equal versions", {}, true, ""},
+      {"1.0 against 1.0.0", {.config = R"({"Version": "1.0"})"}, false, GameVersionHandler::kUpdateFound},
+      {"versions are compared exactly", {.config = R"({"Version": "1.0.0 "})"}, false, GameVersionHandler::kUpdateFound},
+      {"failed fetch", {.fetchFails = true}, false, GameVersionHandler::kCheckingError},
+      {"no Version key", {.config = R"({"UpdateLink": "x"})"}, false, GameVersionHandler::kUpdateFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot(c.start);
+    t->Frames(1);
+    EXPECT_TRUE(Shown("NewVersionCheck"));  // checking until the fetch completes
+    EXPECT_FALSE(Shown("LoginScreen"));
+    t->Frames(5);
+    EXPECT_EQ(Shown("LoginScreen"), c.signIn);
+    EXPECT_EQ(Shown("LoginController"), c.signIn);
+    EXPECT_EQ(Shown("UpdateScreen"), !c.signIn);
+    EXPECT_FALSE(Shown("NewVersionCheck"));
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_TRUE(hub().IsVersionChecked);
+  }
+}
+
+TEST_F(VersionCheck, CopiesTheLinksAndLeavesMissingOnesAbsent) {
+  Boot({});
+  t->Frames(6);
+  EXPECT_EQ(hub().UpdateLink, "https://brakmoor.example/download");
+  EXPECT_EQ(hub().RateUsLink, "https://brakmoor.example/rate");
+  EXPECT_FALSE(hub().FacebookLink.has_value());
+}
+
+TEST_F(VersionCheck, TheUpdateButtonByLink) {
+  struct Case {
+    const char* config;
+    bool opens;
+    bool manual;
+  };
+  const Case cases[] = {
+      {R"({"Version": "2.0", "UpdateLink": "https://brakmoor.example/download"})", true, false},
+      {R"({"Version": "2.0", "UpdateLink": ""})", false, true},
+      {R"({"Version": "2.0"})", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    Boot({.config = c.config});
+    t->Frames(6);
+    ASSERT_TRUE(Shown("UpdateScreen"));
+    ::setenv("BRAKMOOR_NO_OPENER", "1", 1);
+    std::string why;
+    ASSERT_TRUE(t->device->Subsystem<Input>().Tap(*t->world().Find("UpdateButton"), &why)) << why;
+    t->Frames(1);
+    EXPECT_EQ(t->device->app().openedUrls().size(), c.opens ? 1u : 0u);
+    EXPECT_EQ(Message(), c.manual ? GameVersionHandler::kManualUpdate : GameVersionHandler::kUpdateFound);
+    EXPECT_EQ(Shown("UpdateScreen"), !c.manual);
+  }
+}
+
+TEST_F(VersionCheck, DecliningTheUpdateQuits) {
+  Boot({.config = R"({"Version": "2.0"})"});
+  t->Frames(6);
+  t->device->Subsystem<Input>().Tap(*t->world().Find("DeclineButton"));
+  t->Frames(1);
+  EXPECT_TRUE(t->device->quitRequested());
+}
+
+TEST_F(VersionCheck, StartsAreCountedUnlessTheRatePromptIsOff) {
+  Boot({});
+  t->Frames(1);
+  EXPECT_EQ(t->device->prefs().GetInt("RateCounter"), 1);
+  EXPECT_EQ(t->device->prefs().GetInt("RateType"), 0);
+  t->device->prefs().SetInt("RateCounter", 7);
+  t->device->prefs().SetInt("RateType", -1);
+  t->device->scenes().LoadInBackground(0);  // the first scene again: the check does not repeat
+  t->Frames(3);
+  EXPECT_EQ(t->device->prefs().GetInt("RateCounter"), 7);
+}
+
+TEST_F(VersionCheck, ASecondVisitGoesStraightToSignIn) {
+  Boot({});
+  t->Frames(6);
+  t->device->scenes().LoadInBackground(1);
+  t->Frames(3);
+  t->device->scenes().LoadInBackground(0);
+  t->Frames(3);
+  EXPECT_TRUE(Shown("LoginScreen"));
+  EXPECT_FALSE(Shown("NewVersionCheck"));
+}
+
+TEST_F(VersionCheck, ACompletionAfterTheSceneIsGoneTouchesNothing) {
+  Boot({});
+  t->device->scenes().LoadInBackground(1);  // leaves before the fetch completes
+  t->Frames(10);
+  EXPECT_FALSE(hub().IsVersionChecked);
+  EXPECT_EQ(t->device->scenes().activeBuildIndex(), 1);
+}
+
+TEST_F(VersionCheck, TheSpinnerTurnsTwelveDegreesAFrameAndWraps) {
+  Boot({.config = R"({"Version": "1.0.0"})"});
+  auto* handler = t->world().FindObjectOfType<GameVersionHandler>();
+  t->Frames(1);
+  EXPECT_FLOAT_EQ(handler->speed, 12);
+  handler->speed = 348;
+  t->Frames(1);
+  EXPECT_FLOAT_EQ(handler->speed, 0);
+  t->Frames(5);  // sign-in shown: the spinner's panel is hidden
+  EXPECT_FLOAT_EQ(handler->speed, 0);
+}
+
+}  // namespace
+}  // namespace brakmoor
