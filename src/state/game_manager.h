@@ -4,6 +4,7 @@
 // profile through GameManager::Instance().
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ class GameManager : public Component {
   std::string displayName;
   std::string RoomName;
 
-  // --- Links
-  std::string RateUsLink, UpdateLink, PrivacyPolicyLink, TermsConditionsLink, FacebookLink;
+  // --- Links (none until the remote configuration has delivered them; a missing key stays none)
+  std::optional<std::string> RateUsLink, UpdateLink, PrivacyPolicyLink, TermsConditionsLink, FacebookLink;
 
   // --- Engagement counters
   std::int32_t VisitSingleMultiPlayer = 0, VisitInventory = 0, VisitGameModes = 0, VisitCampSurv = 0,
@@ -152,6 +153,76 @@ class GameManager : public Component {
   ClipSet Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
   ClipRef MainUI_Select, InsideUI_Select, ButtonUI, UIError, CreateRoom_UI, SingleMultiPlayerMode,
       InventoryBackgroundMusic, GamePlayBacgroundMusic;
+
+  // ---- Save and load wrappers (game_manager_saves.cpp) ----
+  // Each save builds its record from the hub and writes it through the store; each load
+  // reads the record (the store first writes it from the hub when the file is missing) and
+  // copies it into the hub. A load that yields no record keeps the hub's values for that
+  // group (the store has logged one error line).
+  void SavePurchaseData();
+  void LoadPurchaseData();
+  void SaveGameSetting();
+  void LoadGameSetting();
+  void SaveEquipped();
+  void LoadEquipped();
+  void SaveChapterSelection();
+  void LoadChapterSelection();
+  void SaveAllPriceData();
+  void LoadAllPriceData();
+  void SaveLevel();
+  void LoadLevel();
+  void SaveEnemyState();
+  void LoadEnemyState();
+  void SaveCampChapMission();
+  void LoadCampChapMission();
+  void SaveMissionData();
+  void LoadMissionData();
+  void SaveWeaponAk101Data();
+  void LoadWeaponAk101Data();
+  void SaveWeaponAk102Data();
+  void LoadWeaponAk102Data();
+  void SaveWeaponM4oA3Data();
+  void LoadWeaponM4OA3Data();
+  void SaveWeaponAk105Data();
+  void LoadWeaponAk105Data();
+  void SaveWeaponAR15Data();
+  void LoadWeaponAR15Data();
+  void SaveWeaponM27IARData();
+  void LoadWeaponM27IARData();
+  void SaveWeaponFnScarHData();
+  void LoadWeaponFnScarHData();
+  void SaveWeaponAK74MData();
+  void LoadWeaponAK74MData();
+  void SaveWeaponAK74UData();
+  void LoadWeaponAK74UData();
+  void SaveWeaponCarbineM4Data();
+  void LoadWeaponCarbineM4Data();
+  void SaveWeaponModernAssaultRifleData();
+  void LoadWeaponModernAssaultRifleData();
+  void SaveWeaponM16A1Data();
+  void LoadWeaponM16A1Data();
+  void SaveWeaponM16A2Data();
+  void LoadWeaponM16A2Data();
+  void SaveWeaponM16A3Data();
+  void LoadWeaponM16A3Data();
+  void SaveWeaponM16A4Data();
+  void LoadWeaponM16A4Data();
+  void SaveWeaponItalianMachineGunData();
+  void LoadWeaponItalianMachineGunData();
+  void SaveWeaponSmgMk1Data();
+  void LoadWeaponSmgMk1Data();
+
+  // Refresh of records written by an older catalogue (called by the menu):
+  // the price record when Pack0GoldAmountPrice is not the catalogue's, the ak102 record
+  // when its diamond price is not the catalogue's; each is saved and read again.
+  void RefreshOutdatedPriceData();
+  void RefreshOutdatedAk102Data();
+  // Saves and reads the price record unconditionally (every weapon purchase click).
+  void RefreshPriceData();
+  // Raises ak101 one level when it is at most at level 3, then saves and reads its record so
+  // the hub holds the new level's values. False (and nothing changed) at level 4 and above.
+  bool UpgradeAk101();
+  // ---- end of save and load wrappers ----
 
   // The level-unlock array of a chapter (1..6) of Campaign or Survival.
   std::vector<bool>& CampaignUnlocks(int chapter);
