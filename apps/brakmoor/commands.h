@@ -13,4 +13,7 @@ inline constexpr int kExitUsage = 2;
 // Adds the options of a game run to `app`; the returned function runs the game.
 std::function<int()> AddPlayOptions(CLI::App& app);
 
+// Adds the `save` subcommand (dump, check); the returned function runs the one given.
+std::function<int()> AddSaveCommands(CLI::App& app);
+
 }  // namespace brakmoor::cli

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Brakmoor, a third-person military shooter.", "brakmoor"};
   app.set_version_flag("--version", BRAKMOOR_VERSION_TEXT);
   const std::function<int()> play = AddPlayOptions(app);
+  const std::function<int()> save = AddSaveCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brakmoor: %s\nTry 'brakmoor --help' for more information.\n", e.what());
     return kExitUsage;
   }
+  if (app.got_subcommand("save")) return save();
   return play();
 }
