@@ -475,32 +475,32 @@ TEST_F(SaveStoreTest, FreshInstallWritesEveryFileFromDefaultsAndReadsItBack) {
 
 TEST_F(SaveStoreTest, RifleCatalogueComesBackWhateverTheHubHeld) {
   struct Row {
-    void (GameManager::*load)();
+    void (*load)(GameManager&);
     StoreRifle GameManager::*rifle;
     float damage, fireRate;
     std::int32_t clipSize;
   };
   const Row rows[] = {
-      {&GameManager::LoadWeaponM4OA3Data, &GameManager::m4oa3, 50, 1.5f, 25},
-      {&GameManager::LoadWeaponAk105Data, &GameManager::ak105, 80, 3, 27},
-      {&GameManager::LoadWeaponAR15Data, &GameManager::ar15, 80, 4, 25},
-      {&GameManager::LoadWeaponM27IARData, &GameManager::m27iar, 80, 3, 30},
-      {&GameManager::LoadWeaponFnScarHData, &GameManager::fnScarh, 110, 5, 35},
-      {&GameManager::LoadWeaponAK74MData, &GameManager::ak74m, 110, 6, 35},
-      {&GameManager::LoadWeaponAK74UData, &GameManager::ak74u, 110, 5.5f, 35},
-      {&GameManager::LoadWeaponCarbineM4Data, &GameManager::carbinem4, 150, 8, 50},
-      {&GameManager::LoadWeaponModernAssaultRifleData, &GameManager::modernassaultrifle, 150, 7, 50},
-      {&GameManager::LoadWeaponM16A1Data, &GameManager::m16a1, 150, 7.5f, 50},
-      {&GameManager::LoadWeaponM16A2Data, &GameManager::m16a2, 180, 10, 65},
-      {&GameManager::LoadWeaponM16A3Data, &GameManager::m16a3, 180, 11, 65},
-      {&GameManager::LoadWeaponM16A4Data, &GameManager::m16a4, 180, 12, 65},
-      {&GameManager::LoadWeaponItalianMachineGunData, &GameManager::italianmachinegun, 210, 14, 75},
-      {&GameManager::LoadWeaponSmgMk1Data, &GameManager::smgmk1, 210, 16, 75},
+      {[](GameManager& g) { g.LoadWeaponM4OA3Data(); }, &GameManager::m4oa3, 50, 1.5f, 25},
+      {[](GameManager& g) { g.LoadWeaponAk105Data(); }, &GameManager::ak105, 80, 3, 27},
+      {[](GameManager& g) { g.LoadWeaponAR15Data(); }, &GameManager::ar15, 80, 4, 25},
+      {[](GameManager& g) { g.LoadWeaponM27IARData(); }, &GameManager::m27iar, 80, 3, 30},
+      {[](GameManager& g) { g.LoadWeaponFnScarHData(); }, &GameManager::fnScarh, 110, 5, 35},
+      {[](GameManager& g) { g.LoadWeaponAK74MData(); }, &GameManager::ak74m, 110, 6, 35},
+      {[](GameManager& g) { g.LoadWeaponAK74UData(); }, &GameManager::ak74u, 110, 5.5f, 35},
+      {[](GameManager& g) { g.LoadWeaponCarbineM4Data(); }, &GameManager::carbinem4, 150, 8, 50},
+      {[](GameManager& g) { g.LoadWeaponModernAssaultRifleData(); }, &GameManager::modernassaultrifle, 150, 7, 50},
+      {[](GameManager& g) { g.LoadWeaponM16A1Data(); }, &GameManager::m16a1, 150, 7.5f, 50},
+      {[](GameManager& g) { g.LoadWeaponM16A2Data(); }, &GameManager::m16a2, 180, 10, 65},
+      {[](GameManager& g) { g.LoadWeaponM16A3Data(); }, &GameManager::m16a3, 180, 11, 65},
+      {[](GameManager& g) { g.LoadWeaponM16A4Data(); }, &GameManager::m16a4, 180, 12, 65},
+      {[](GameManager& g) { g.LoadWeaponItalianMachineGunData(); }, &GameManager::italianmachinegun, 210, 14, 75},
+      {[](GameManager& g) { g.LoadWeaponSmgMk1Data(); }, &GameManager::smgmk1, 210, 16, 75},
   };
   for (const Row& r : rows) {
     StoreRifle& rifle = hub->*r.rifle;
     rifle = {true, 1, 1, 1};
-    (hub->*r.load)();
+    r.load(*hub);
     EXPECT_EQ(rifle.damage, r.damage) << r.damage;
     EXPECT_EQ(rifle.fireRate, r.fireRate) << r.damage;
     EXPECT_EQ(rifle.clipSize, r.clipSize) << r.damage;
