@@ -281,6 +281,52 @@ TEST_F(SaveStoreTest, ChapterSelectionFileMatchesHandWrittenBytes) {
   EXPECT_EQ(hub->CampChap, 3);
 }
 
+// Another writer's stream: its own library name, other object ids, the members in another
+// order. It is the same record.
+TEST_F(SaveStoreTest, ForeignStreamOfTheSameClassLoads) {
+  const std::string lib = "Assembly-CSharp", cls = "PlayerEquippedData";
+  Bytes b = {0x00,
+             0x0B,
+             0x00,
+             0x00,
+             0x00,
+             0xFF,
+             0xFF,
+             0xFF,
+             0xFF,
+             0x01,
+             0x00,
+             0x00,
+             0x00,
+             0x00,
+             0x00,
+             0x00,
+             0x00,
+             0x0C,
+             0x07,
+             0x00,
+             0x00,
+             0x00,
+             static_cast<std::uint8_t>(lib.size())};
+  b.insert(b.end(), lib.begin(), lib.end());
+  b.insert(b.end(), {0x05, 0x0B, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(cls.size())});
+  b.insert(b.end(), cls.begin(), cls.end());
+  b.insert(b.end(), {0x02, 0x00, 0x00, 0x00, 0x0E});
+  for (char c : std::string("equippedAvatar")) b.push_back(static_cast<std::uint8_t>(c));
+  b.push_back(0x0E);
+  for (char c : std::string("equippedWeapon")) b.push_back(static_cast<std::uint8_t>(c));
+  b.insert(b.end(), {0x00, 0x07, 0x08, 0x08, 0x07, 0x00, 0x00, 0x00,              // Int32, Int32[]; library 7
+                     0x02, 0x00, 0x00, 0x00,                                      // equippedAvatar = 2
+                     0x09, 0x2A, 0x00, 0x00, 0x00,                                // equippedWeapon -> object 42
+                     0x0F, 0x2A, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x08,  // Int32[3], id 42
+                     0x05, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B});
+  WriteFile("/PLY3QU1P3.dat", b);
+  hub->LoadEquipped();
+  EXPECT_EQ(hub->equippedWeapon, (std::vector<std::int32_t>{5, 16, 0}));
+  EXPECT_EQ(hub->equippedAvatar, 2);
+  EXPECT_EQ(ErrorLines(), 0u);
+}
+
 // ---- Round trips
 
 // Puts a different value in every persisted hub field, so a member that is dropped, swapped
