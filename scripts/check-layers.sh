@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own.
 # Layers, lowest first: platform, services, state, startup|menu|combat|multiplayer, scenes.
+# The game layers reach services only through the client interfaces in platform/: only
+# the apps (and tests) include services/ to wire an implementation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,7 @@ while IFS= read -r file; do
     target=${inc%%/*}
     r=$(rank "$target")
     [[ $r -lt 0 ]] && continue
-    if [[ $r -gt $own ]]; then
+    if [[ $r -gt $own || ( $target == services && $own -ge 2 ) ]]; then
       echo "$file includes $inc (layer $target is not below $layer)"
       status=1
     fi
