@@ -1,0 +1,81 @@
+#include "platform/audio/sound_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/game_object.h"
+#include "platform/time.h"
+
+namespace brakmoor {
+namespace {
+constexpr double kForever = std::numeric_limits<double>::infinity();
+}
+
+double SoundSource::Now() const { return time().time; }
+
+bool SoundSource::CanPlay() const {
+  return enabled() && gameObject().activeInHierarchy() && !gameObject().destroying();
+}
+
+void SoundSource::Record(const AudioClip& c, bool oneShot, bool looping, float vol) {
+  history_.push_back({c.name, Now(), oneShot, looping, vol});
+  if (history_.size() > kHistoryLength) history_.pop_front();
+}
+
+void SoundSource::Play() {
+  main_.reset();
+  if (!clip || !CanPlay()) return;
+  const double now = Now();
+  main_ = Voice{clip, now, loop ? kForever : now + clip.length};
+  Record(clip, false, loop, volume);
+}
+
+void SoundSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
+  if (!oneShot || !CanPlay()) return;
+  const double now = Now();
+  oneShots_.push_back({oneShot, now, now + oneShot.length});
+  Record(oneShot, true, false, volume * volumeScale);
+}
+
+void SoundSource::Stop() {
+  main_.reset();
+  oneShots_.clear();
+}
+
+bool SoundSource::isPlaying() const {
+  const double now = Now();
+  if (main_ && now < main_->end) return true;
+  return std::any_of(oneShots_.begin(), oneShots_.end(), [now](const Voice& v) { return now < v.end; });
+}
+
+double SoundSource::playbackTime() const {
+  if (!main_ || Now() >= main_->end) return 0;
+  const double elapsed = Now() - main_->start;
+  const double length = main_->clip.length;
+  return length > 0 ? std::fmod(elapsed, length) : 0;
+}
+
+void SoundSource::OnEnable() {
+  if (playOnEnable) Play();
+}
+
+void SoundSource::OnDisable() { Stop(); }
+
+// Follows `loop` as it changes and lets finished sounds go.
+void SoundSource::OnFrame() {
+  const double now = Now();
+  if (main_) {
+    Voice& v = *main_;
+    const double length = v.clip.length;
+    if (loop && now < v.end) {
+      v.end = kForever;
+    } else if (!loop && v.end == kForever) {
+      v.end = length > 0 ? v.start + std::ceil((now - v.start) / length) * length : now;
+    }
+    if (now >= v.end) main_.reset();
+  }
+  std::erase_if(oneShots_, [now](const Voice& v) { return now >= v.end; });
+}
+
+}  // namespace brakmoor
