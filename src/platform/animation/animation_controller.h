@@ -22,8 +22,10 @@
 //
 // Events call by name, through the same tables as CallLater: on the first component of
 // this object whose table has the operation (enabled or not), or an error line when none
-// has it. An event may change the controller (a Play, a trigger) or disable it; the
-// remaining events of that step on that layer are then dropped.
+// has it. An event may play a state or disable the controller: the remaining events of
+// that step on that layer are then dropped, and a state an event played is not left by a
+// transition before the next step. Parameters an event sets are seen by the transitions
+// of the same step.
 
 #include <cstdint>
 #include <memory>
