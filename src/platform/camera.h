@@ -1,0 +1,22 @@
+#pragma once
+// A camera: where the view is taken from and how wide it is. A renderer draws through it;
+// game code asks it for the ray through a point of the view (aiming, throwing).
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ray.h"
+
+namespace brakmoor {
+
+class Camera final : public Component {
+ public:
+  float fieldOfView = 60;       // vertical, degrees
+  float aspect = 16.0f / 9.0f;  // width / height of the view
+  float nearClipPlane = 0.3f;
+
+  // The ray from the near plane through a viewport point: x and y run 0..1 from the
+  // bottom-left corner of the view to its top-right; z is not used.
+  Ray ViewportPointToRay(Vector3 viewport) const;
+};
+
+}  // namespace brakmoor

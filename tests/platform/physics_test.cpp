@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/physics/contact.h"
+#include "platform/physics/physics_body.h"
+#include "platform/physics/physics_world.h"
+#include "platform/world.h"
+#include "support/test_device.h"
+
+namespace brakmoor {
+namespace {
+
+// Writes down every contact and trigger entry its object is told about.
+class HitLog : public Component {
+ public:
+  struct Entry {
+    std::string other;
+    ColliderShape shape;
+    const Collider* ours;  // null for trigger entries
+    Vector3 point, normal;
+    bool trigger;
+  };
+  std::vector<Entry> entries;
+
+  int Count(const std::string& other) const {
+    int n = 0;
+    for (const auto& e : entries) n += e.other == other;
+    return n;
+  }
+
+ protected:
+  void OnContact(const Contact& c) override {
+    entries.push_back({c.gameObject().name(), c.shape, &c.thisCollider, c.point, c.normal, false});
+  }
+  void OnTriggerEntry(Collider& other) override {
+    entries.push_back({other.gameObject().name(), other.shape(), nullptr, {}, {}, true});
+  }
+};
+
+GameObject& Place(World& w, const std::string& name, Vector3 at) {
+  GameObject& o = w.CreateObject(name);
+  o.transform().SetPosition(at);
+  return o;
+}
+
+// A ball that flies without gravity.
+GameObject& Projectile(World& w, const std::string& name, Vector3 at, Vector3 velocity, float radius = 0.05f) {
+  GameObject& o = Place(w, name, at);
+  o.AddComponent<SphereVolume>(radius);
+  auto& body = o.AddComponent<PhysicsBody>();
+  body.useGravity = false;
+  body.SetVelocity(velocity);
+  o.AddComponent<HitLog>();
+  return o;
+}
+
+void ExpectNear(Vector3 actual, Vector3 expected, float tolerance) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+PhysicsWorld& Physics(test::TestDevice& t) { return t.device->Subsystem<PhysicsWorld>(); }
+
+// --- Fast bodies ------------------------------------------------------------------------
+
+struct FastCase {
+  const char* name;
+  float speed;
+  float frameStep;
+  float radius;
+  friend void PrintTo(const FastCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FastBody : public testing::TestWithParam<FastCase> {};
+
+TEST_P(FastBody, StopsAtAThinBoxAndBothSidesAreToldOnce) {
+  const FastCase& c = GetParam();
+  test::TestDevice t({}, c.frameStep);
+  GameObject& wall = Place(t.world(), "wall", {0, 0, 10});
+  wall.AddComponent<BoxVolume>(Vector3{4, 4, 0.25f});
+  auto& wallLog = wall.AddComponent<HitLog>();
+  GameObject& bullet = Projectile(t.world(), "bullet", {0, 0, 0}, {0, 0, c.speed}, c.radius);
+
+  float furthest = 0;
+  for (float time = 0; time < 1.5f; time += c.frameStep) {
+    t.Frames(1);
+    furthest = std::max(furthest, bullet.transform().position().z);
+  }
+
+  EXPECT_LT(furthest, 10.125f) << "the bullet passed through the wall";
+  const auto& hits = bullet.GetComponent<HitLog>()->entries;
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].other, "wall");
+  EXPECT_EQ(hits[0].shape, ColliderShape::Box);
+  ExpectNear(hits[0].normal, {0, 0, -1}, 1e-3f);
+  EXPECT_NEAR(hits[0].point.z, 9.875f, 0.05f);
+  ASSERT_EQ(wallLog.entries.size(), 1u);
+  EXPECT_EQ(wallLog.entries[0].other, "bullet");
+  EXPECT_EQ(wallLog.entries[0].shape, ColliderShape::Sphere);
+  ExpectNear(wallLog.entries[0].normal, {0, 0, 1}, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, FastBody,
+                         testing::Values(FastCase{"rifle_bullet", 70, 1.0f / 60, 0.05f},
+                                         FastCase{"rifle_bullet_slow_frames", 70, 1.0f / 20, 0.05f},
+                                         FastCase{"very_fast_tiny", 400, 1.0f / 30, 0.02f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Contacts tell which volume ---------------------------------------------------------
+
+struct ShotCase {
+  const char* name;
+  float height;
+  ColliderShape expected;
+  friend void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ShotAtEnemy : public testing::TestWithParam<ShotCase> {};
+
+TEST_P(ShotAtEnemy, ContactNamesTheVolumeHitAndItsShape) {
+  test::TestDevice t;
+  // An enemy as the game builds one: a head box and a body capsule, no body, moved by code.
+  GameObject& enemy = Place(t.world(), "enemy", {0, 0, 20});
+  auto& head = enemy.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});
+  auto& torso = enemy.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+  auto& enemyLog = enemy.AddComponent<HitLog>();
+  t.Frames(1);
+  enemy.transform().SetPosition({0, 0, 10});  // it walked closer
+
+  GameObject& bullet = Projectile(t.world(), "bullet", {0, GetParam().height, 0}, {0, 0, 70});
+  t.Frames(30);
+
+  const auto& hits = bullet.GetComponent<HitLog>()->entries;
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].other, "enemy");
+  EXPECT_EQ(hits[0].shape, GetParam().expected);
+  ASSERT_EQ(enemyLog.entries.size(), 1u);
+  const Collider* expectedVolume = GetParam().expected == ColliderShape::Box ? static_cast<Collider*>(&head) : &torso;
+  EXPECT_EQ(enemyLog.entries[0].ours, expectedVolume);
+  EXPECT_LT(hits[0].point.z, 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, ShotAtEnemy,
+                         testing::Values(ShotCase{"head", 1.7f, ColliderShape::Box},
+                                         ShotCase{"body", 0.8f, ColliderShape::Capsule}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Triggers ---------------------------------------------------------------------------
+
+TEST(Trigger, ReportsEachEnteringVolumeOnceUntilItLeaves) {
+  test::TestDevice t;
+  World& w = t.world();
+  GameObject& ground = Place(w, "ground", {0, -0.5f, 0});
+  ground.AddComponent<BoxVolume>(Vector3{40, 1, 40});
+  // A blast made where something already stands.
+  GameObject& blast = Place(w, "blast", {0, 0, 0});
+  blast.AddComponent<SphereVolume>(3.0f).isTrigger = true;
+  auto& blastLog = blast.AddComponent<HitLog>();
+  // Moved by code: two volumes on one object.
+  GameObject& walker = Place(w, "walker", {10, 0, 0});
+  walker.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});
+  walker.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+  auto& walkerLog = walker.AddComponent<HitLog>();
+  // Falls into it and comes to rest inside.
+  GameObject& faller = Place(w, "faller", {1, 6, 0});
+  faller.AddComponent<SphereVolume>(0.25f);
+  faller.AddComponent<PhysicsBody>();
+
+  for (int i = 0; i < 120; ++i) {
+    walker.transform().SetPosition({std::max(0.0f, 10 - 0.2f * static_cast<float>(i)), 0, 0});
+    t.Frames(1);
+  }
+  EXPECT_EQ(blastLog.Count("ground"), 1);
+  EXPECT_EQ(blastLog.Count("walker"), 2);  // the head box and the body capsule
+  EXPECT_EQ(blastLog.Count("faller"), 1);
+  EXPECT_EQ(walkerLog.Count("blast"), 2);  // each of its volumes entered the trigger
+  for (const auto& e : blastLog.entries) EXPECT_TRUE(e.trigger);
+
+  walker.transform().SetPosition({20, 0, 0});
+  t.Frames(2);
+  walker.transform().SetPosition({0, 0, 0});
+  t.Frames(2);
+  EXPECT_EQ(blastLog.Count("walker"), 4) << "leaving and coming back is a new entry";
+
+  faller.GetComponent<SphereVolume>()->SetEnabled(false);
+  t.Frames(1);
+  faller.GetComponent<SphereVolume>()->SetEnabled(true);
+  t.Frames(2);
+  EXPECT_EQ(blastLog.Count("faller"), 2) << "a volume enabled inside the trigger enters it";
+  EXPECT_EQ(blastLog.Count("ground"), 1);
+}
+
+TEST(Trigger, StopsNothing) {
+  test::TestDevice t;
+  GameObject& zone = Place(t.world(), "zone", {0, 0, 5});
+  zone.AddComponent<BoxVolume>(Vector3{4, 4, 1}).isTrigger = true;
+  GameObject& ball = Projectile(t.world(), "ball", {0, 0, 0}, {0, 0, 10}, 0.2f);
+  t.Frames(60);
+  EXPECT_NEAR(ball.transform().position().z, 10, 0.05f);
+  EXPECT_EQ(ball.GetComponent<HitLog>()->Count("zone"), 1);
+  EXPECT_FALSE(Physics(t).Raycast({0, 0, 0}, {0, 0, 1}, 6).has_value());
+}
+
+// --- Casts ------------------------------------------------------------------------------
+
+struct CastCase {
+  const char* name;
+  Vector3 from, to;
+  QueryOptions options;
+  const char* expected;  // null: no hit
+  float distance;
+  Vector3 normal;
+  friend void PrintTo(const CastCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Cast : public testing::TestWithParam<CastCase> {
+ protected:
+  Cast() {
+    // Created far to near, so the nearest is not the first one registered.
+    Box("far", 8, 2);
+    Box("middle", 5, 1);
+    Box("near", 3, 0);
+    Place(t.world(), "mist", {0, 0, 1}).AddComponent<BoxVolume>(Vector3{1, 1, 0.5f}).isTrigger = true;
+  }
+  void Box(const std::string& name, float z, int layer) {
+    Place(t.world(), name, {0, 0, z}).AddComponent<BoxVolume>().layer = layer;
+  }
+  test::TestDevice t;
+};
+
+TEST_P(Cast, LinecastReturnsTheNearestAcceptedHit) {
+  const CastCase& c = GetParam();
+  const std::optional<RaycastHit> hit = Physics(t).Linecast(c.from, c.to, c.options);
+  if (!c.expected) {
+    EXPECT_FALSE(hit.has_value()) << hit->gameObject().name();
+    return;
+  }
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->gameObject().name(), c.expected);
+  EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+  ExpectNear(hit->point, c.from + (c.to - c.from).normalized() * c.distance, 1e-3f);
+  ExpectNear(hit->normal, c.normal, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Cast,
+    testing::Values(CastCase{"nearest", {0, 0, 0}, {0, 0, 20}, {}, "near", 2.5f, {0, 0, -1}},
+                    CastCase{"from_behind", {0, 0, 20}, {0, 0, 0}, {}, "far", 11.5f, {0, 0, 1}},
+                    CastCase{"short_of_everything", {0, 0, 0}, {0, 0, 2.4f}, {}, nullptr, 0, {}},
+                    CastCase{"sideways_past", {2, 0, 0}, {2, 0, 20}, {}, nullptr, 0, {}},
+                    CastCase{"layer_mask", {0, 0, 0}, {0, 0, 20}, {.layerMask = ~1u}, "middle", 4.5f, {0, 0, -1}},
+                    CastCase{"only_far_layer", {0, 0, 0}, {0, 0, 20}, {.layerMask = 1u << 2}, "far", 7.5f, {0, 0, -1}},
+                    CastCase{
+                        "triggers_when_asked", {0, 0, 0}, {0, 0, 20}, {.hitTriggers = true}, "mist", 0.75f, {0, 0, -1}},
+                    CastCase{"from_inside_a_volume", {0, 0, 3}, {0, 0, 20}, {}, "middle", 1.5f, {0, 0, -1}},
+                    CastCase{"slanted_onto_a_side", {-3, 0, 3}, {0, 0, 3}, {}, "near", 2.5f, {-1, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cast, IgnoresTheShootersOwnVolumesAndChildren) {
+  GameObject& shooter = Place(t.world(), "shooter", {0, 0, 0});
+  shooter.AddComponent<CapsuleVolume>();
+  Place(t.world(), "gun", {0, 0, 0.6f}).transform().SetParent(&shooter.transform());
+  t.world().Find("gun")->AddComponent<BoxVolume>(Vector3{0.2f, 0.2f, 0.5f});
+
+  QueryOptions own;
+  own.ignore = &shooter;
+  auto hit = Physics(t).Raycast({0, 0, -2}, {0, 0, 1}, 50, own);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->gameObject().name(), "near");
+  hit = Physics(t).Raycast({0, 0, -2}, {0, 0, 1}, 50);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->gameObject().name(), "shooter");
+}
+
+TEST_F(Cast, SeesVolumesAsTheyAreNowEnabledMovedAndResized) {
+  GameObject& near = *t.world().Find("near");
+  near.GetComponent<BoxVolume>()->SetEnabled(false);
+  EXPECT_EQ(Physics(t).Linecast({0, 0, 0}, {0, 0, 20})->gameObject().name(), "middle");
+  near.GetComponent<BoxVolume>()->SetEnabled(true);
+  EXPECT_EQ(Physics(t).Linecast({0, 0, 0}, {0, 0, 20})->gameObject().name(), "near");
+
+  // Moved and made larger by code: seen after the next step.
+  near.transform().SetPosition({0, 0, 6.5f});
+  near.GetComponent<BoxVolume>()->size = {1, 1, 2};
+  EXPECT_EQ(Physics(t).Linecast({0, 0, 0}, {0, 0, 20})->gameObject().name(), "near");
+  t.Frames(1);
+  const auto hit = Physics(t).Linecast({0, 0, 0}, {0, 0, 20});
+  EXPECT_EQ(hit->gameObject().name(), "middle");
+  near.transform().SetPosition({0, 0, 1});
+  Physics(t).SyncTransforms();
+  EXPECT_NEAR(Physics(t).Linecast({0, 0, -5}, {0, 0, 20})->distance, 5, 1e-3f);
+}
+
+// --- Bodies -----------------------------------------------------------------------------
+
+TEST(Body, FallsOntoTheGroundAndRestsThereWithOneContact) {
+  test::TestDevice t;
+  GameObject& ground = Place(t.world(), "ground", {0, -0.5f, 0});
+  ground.AddComponent<BoxVolume>(Vector3{20, 1, 20});
+  GameObject& ball = Place(t.world(), "ball", {0, 5, 0});
+  ball.AddComponent<SphereVolume>(0.5f);
+  auto& body = ball.AddComponent<PhysicsBody>();
+  auto& log = ball.AddComponent<HitLog>();
+
+  t.Frames(30);
+  EXPECT_LT(body.velocity().y, -3.0f);
+  EXPECT_LT(ball.transform().position().y, 5.0f);
+  t.Frames(150);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(body.velocity().magnitude(), 0, 0.05f);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].other, "ground");
+  ExpectNear(log.entries[0].normal, {0, 1, 0}, 1e-3f);
+}
+
+TEST(Body, KeepsItsVelocityWithoutGravityAndHoldsStillWhenTimeStops) {
+  test::TestDevice t;
+  GameObject& o = Projectile(t.world(), "drone", {0, 3, 0}, {2, 0, 0}, 0.5f);
+  t.Frames(60);
+  ExpectNear(o.transform().position(), {2, 3, 0}, 0.02f);
+  t.device->time().timeScale = 0;
+  t.Frames(60);
+  ExpectNear(o.transform().position(), {2, 3, 0}, 0.02f);
+  ExpectNear(o.GetComponent<PhysicsBody>()->velocity(), {2, 0, 0}, 1e-4f);
+}
+
+TEST(Body, VelocitySetWhileBuildingAndPlacesSetByCodeAreKept) {
+  test::TestDevice t;
+  GameObject* o = nullptr;
+  {
+    World::Build build(t.world());
+    o = &Projectile(t.world(), "knife", {0, 0, 0}, {0, 0, 5}, 0.1f);
+  }
+  t.Frames(60);
+  ExpectNear(o->transform().position(), {0, 0, 5}, 0.02f);
+  // Code puts it elsewhere (and turns it): it flies on from there.
+  o->transform().SetPosition({10, 0, 0});
+  o->transform().SetEulerAngles({0, 90, 0});
+  t.Frames(60);
+  ExpectNear(o->transform().position(), {10, 0, 5}, 0.02f);
+}
+
+TEST(Body, CapsuleChangesTakeEffectAtTheNextStep) {
+  test::TestDevice t;
+  // A crouching player: code shortens the capsule and lowers its centre.
+  GameObject& player = Place(t.world(), "player", {0, 0, 0});
+  auto& capsule = player.AddComponent<CapsuleVolume>(0.3f, 1.7f, Vector3{0, 0.85f, 0});
+  auto overHead = [&] { return Physics(t).Raycast({0, 1.5f, -5}, {0, 0, 1}, 10).has_value(); };
+  EXPECT_TRUE(overHead());
+  capsule.height = 1.22f;
+  capsule.center = {0, 0.6f, 0};
+  t.Frames(1);
+  EXPECT_FALSE(overHead());
+}
+
+// --- Camera -----------------------------------------------------------------------------
+
+TEST(CameraRay, GoesFromTheNearPlaneThroughTheViewportPoint) {
+  test::TestDevice t;
+  GameObject& o = Place(t.world(), "camera", {1, 2, 3});
+  auto& cam = o.AddComponent<Camera>();
+  cam.fieldOfView = 90;
+  cam.aspect = 2;
+  cam.nearClipPlane = 0.5f;
+  struct Case {
+    Vector3 viewport, direction;
+  };
+  const Case cases[] = {{{0.5f, 0.5f, 0}, {0, 0, 1}},
+                        {{0.5f, 1, 0}, Vector3{0, 1, 1}.normalized()},
+                        {{1, 0.5f, 0}, Vector3{2, 0, 1}.normalized()},
+                        {{0, 0, 0}, Vector3{-2, -1, 1}.normalized()}};
+  for (const Case& c : cases) {
+    const Ray r = cam.ViewportPointToRay(c.viewport);
+    ExpectNear(r.direction, c.direction, 1e-4f);
+    EXPECT_NEAR(Dot(r.origin - Vector3{1, 2, 3}, {0, 0, 1}), 0.5f, 1e-4f);
+  }
+  o.transform().SetRotation(Quaternion::LookRotation({1, 0, 0}));
+  ExpectNear(cam.ViewportPointToRay({0.5f, 0.5f, 0}).direction, {1, 0, 0}, 1e-4f);
+}
+
+}  // namespace
+}  // namespace brakmoor
