@@ -16,4 +16,7 @@ std::function<int()> AddPlayOptions(CLI::App& app);
 // Adds the `save` subcommand (dump, check); the returned function runs the one given.
 std::function<int()> AddSaveCommands(CLI::App& app);
 
+// Adds the `backend` subcommand (players, stats, events); the returned function runs the one given.
+std::function<int()> AddBackendCommands(CLI::App& app);
+
 }  // namespace brakmoor::cli

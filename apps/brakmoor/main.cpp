@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", BRAKMOOR_VERSION_TEXT);
   const std::function<int()> play = AddPlayOptions(app);
   const std::function<int()> save = AddSaveCommands(app);
+  const std::function<int()> backend = AddBackendCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (app.got_subcommand("save")) return save();
+  if (app.got_subcommand("backend")) return backend();
   return play();
 }

@@ -1,0 +1,461 @@
+#include "services/backend/backend.h"
+
+#include <limits>
+
+#include "services/backend/functions.h"
+
+namespace brakmoor::backend {
+namespace {
+
+using nlohmann::json;
+using signin::CredentialCheck;
+
+std::string_view CodeName(BackendErrorCode c) {
+  switch (c) {
+    case BackendErrorCode::NotSignedIn:
+      return "NotSignedIn";
+    case BackendErrorCode::InvalidRequest:
+      return "InvalidRequest";
+    case BackendErrorCode::UnknownFunction:
+      return "UnknownFunction";
+    case BackendErrorCode::RequestTooLarge:
+      return "RequestTooLarge";
+    case BackendErrorCode::UnknownStatistic:
+      return "UnknownStatistic";
+    case BackendErrorCode::AccountNotFound:
+      return "AccountNotFound";
+    case BackendErrorCode::PlayerNotFound:
+      return "PlayerNotFound";
+    case BackendErrorCode::InvalidCredentials:
+      return "InvalidCredentials";
+    case BackendErrorCode::ExpiredCredentials:
+      return "ExpiredCredentials";
+    case BackendErrorCode::ReusedCredentials:
+      return "ReusedCredentials";
+    case BackendErrorCode::NameNotAvailable:
+      return "NameNotAvailable";
+    case BackendErrorCode::InvalidName:
+      return "InvalidName";
+    case BackendErrorCode::AlreadyFriends:
+      return "AlreadyFriends";
+    case BackendErrorCode::CannotAddSelf:
+      return "CannotAddSelf";
+    case BackendErrorCode::LimitReached:
+      return "LimitReached";
+    case BackendErrorCode::ServiceUnavailable:
+      return "ServiceUnavailable";
+  }
+  return "Unknown";
+}
+
+BackendError Error(BackendErrorCode code, std::string_view operation, std::string message) {
+  BackendError e;
+  e.code = code;
+  e.report = std::string(operation) + " failed (" + std::string(CodeName(code)) + "): " + message;
+  e.errorMessage = std::move(message);
+  return e;
+}
+
+BackendError NotSignedIn(std::string_view operation) {
+  return Error(BackendErrorCode::NotSignedIn, operation, "the call carries no valid session ticket; sign in first");
+}
+
+BackendError TooLong(std::string_view operation, std::string_view field, std::size_t size, std::size_t limit) {
+  return Error(
+      BackendErrorCode::RequestTooLarge, operation,
+      std::string(field) + " is " + std::to_string(size) + " bytes, over the limit of " + std::to_string(limit));
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+// Letters and digits of ASCII, space, '_' and '-'; no space at either end.
+bool ValidDisplayName(std::string_view name) {
+  if (name.size() < kMinDisplayName || name.size() > kMaxDisplayName) return false;
+  if (name.front() == ' ' || name.back() == ' ') return false;
+  for (char c : name) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool PrintableAscii(std::string_view s) {
+  for (char c : s)
+    if (c < 0x21 || c > 0x7e) return false;
+  return true;
+}
+
+std::string Quoted(std::string_view s) {
+  return json(std::string(s)).dump(-1, ' ', true, json::error_handler_t::replace);
+}
+
+// Parses the argument object, refusing duplicate members (which a plain parse would fold
+// into one, hiding what the caller sent).
+std::optional<json> ParseArgument(std::string_view text, bool& duplicate) {
+  std::size_t topLevelKeys = 0;
+  json::parser_callback_t count = [&](int depth, json::parse_event_t event, json&) {
+    if (event == json::parse_event_t::key && depth == 1) ++topLevelKeys;
+    return true;
+  };
+  json doc = json::parse(text.begin(), text.end(), count, false);
+  if (doc.is_discarded()) return std::nullopt;
+  duplicate = doc.is_object() && topLevelKeys != doc.size();
+  return doc;
+}
+
+std::optional<std::int32_t> AsInt32(const json& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+    return static_cast<std::int32_t>(u);
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.get<std::int64_t>();
+    if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+      return std::nullopt;
+    return static_cast<std::int32_t>(i);
+  }
+  return std::nullopt;
+}
+
+std::string NewPlayerId() {
+  std::string id = signin::RandomHex(8);
+  for (char& c : id) c = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+  return id;
+}
+
+// Runs `work` inside one transaction; a storage failure rolls it back and becomes an error.
+template <class T, class F>
+Outcome<T> InTransaction(Storage& storage, std::string_view operation, F&& work) {
+  try {
+    storage.Begin();
+    Outcome<T> out = work();
+    if (out.ok())
+      storage.Commit();
+    else
+      storage.Rollback();
+    return out;
+  } catch (const std::exception& e) {
+    storage.Rollback();
+    return Error(BackendErrorCode::ServiceUnavailable, operation, std::string("storage failure: ") + e.what());
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* error) {
+  StorageOptions so;
+  so.path = options.databasePath;
+  so.schemaVersion = options.schemaVersion;
+  auto storage = Storage::Open(so, error);
+  if (!storage) return nullptr;
+  std::shared_ptr<Backend> b(new Backend(std::move(options)));
+  b->storage_ = std::move(storage);
+  return b;
+}
+
+Backend::~Backend() = default;
+
+const Backend::Session* Backend::FindSession(std::string_view ticket) {
+  if (ticket.empty()) return nullptr;
+  auto it = sessions_.find(std::string(ticket));
+  if (it == sessions_.end()) return nullptr;
+  if (options_.clock() >= it->second.expiresAtMs) {
+    auto& list = sessionsByPlayer_[it->second.row];
+    std::erase(list, it->first);
+    sessions_.erase(it);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+std::string Backend::NewSession(std::int64_t row, const std::string& playerId) {
+  const std::int64_t now = options_.clock();
+  auto& list = sessionsByPlayer_[row];
+  // Forget the player's expired tickets and, past the cap, the oldest ones: a client that
+  // signs in again and again does not grow the table.
+  std::erase_if(list, [&](const std::string& t) {
+    auto it = sessions_.find(t);
+    if (it != sessions_.end() && now < it->second.expiresAtMs) return false;
+    if (it != sessions_.end()) sessions_.erase(it);
+    return true;
+  });
+  while (!list.empty() && list.size() >= options_.maxSessionsPerPlayer) {
+    sessions_.erase(list.front());
+    list.pop_front();
+  }
+  std::string ticket = signin::RandomHex(32);  // 256 bits
+  sessions_[ticket] = Session{row, playerId, now + options_.sessionLifetimeMs};
+  list.push_back(ticket);
+  return ticket;
+}
+
+Outcome<SignedIn> Backend::SignIn(std::string_view operation, std::string_view provider, std::string_view subject,
+                                  bool createAccount, const signin::Credential* oneTime) {
+  const std::int64_t now = options_.clock();
+  bool created = false;
+  auto out = InTransaction<PlayerRow>(*storage_, operation, [&]() -> Outcome<PlayerRow> {
+    if (oneTime && !storage_->SpendCredential(oneTime->nonce, oneTime->expiresAtMs, now))
+      return Error(BackendErrorCode::ReusedCredentials, operation, "this credential was used before; get a new one");
+    std::optional<std::int64_t> row = storage_->FindIdentity(provider, subject);
+    if (!row) {
+      if (!createAccount)
+        return Error(BackendErrorCode::AccountNotFound, operation, "no account is linked to this sign-in");
+      std::string id = NewPlayerId();
+      while (storage_->PlayerIdTaken(id)) id = NewPlayerId();
+      row = storage_->CreatePlayer(id, now);
+      storage_->AddIdentity(provider, subject, *row);
+      created = true;
+    }
+    auto player = storage_->PlayerByRow(*row);
+    if (!player) throw StorageError("an identity names a missing player");
+    return std::move(*player);
+  });
+  if (!out.ok()) return out.error();
+  const PlayerRow& p = out.value();
+  return SignedIn{NewSession(p.row, p.playerId), LoginResult{p.playerId, p.displayName, created}};
+}
+
+Outcome<SignedIn> Backend::LoginWithCustomId(std::string_view customId, bool createAccount) {
+  constexpr std::string_view op = "LoginWithCustomId";
+  if (customId.size() > kMaxCustomIdBytes)
+    return TooLong(op, "the custom identifier", customId.size(), kMaxCustomIdBytes);
+  if (customId.empty() || !PrintableAscii(customId))
+    return Error(BackendErrorCode::InvalidRequest, op,
+                 "the custom identifier must be 1 to 100 printable ASCII characters without spaces");
+  std::lock_guard lock(mutex_);
+  return SignIn(op, "custom", customId, createAccount, nullptr);
+}
+
+Outcome<SignedIn> Backend::LoginWithProvider(std::string_view op, signin::Provider provider,
+                                             std::string_view credential, bool createAccount) {
+  if (credential.size() > signin::kMaxCredentialBytes)
+    return TooLong(op, "the credential", credential.size(), signin::kMaxCredentialBytes);
+  if (options_.signinKey.bytes.size() < signin::kMinKeyBytes)
+    return Error(BackendErrorCode::InvalidCredentials, op, "sign-in with this provider is not configured");
+  std::lock_guard lock(mutex_);
+  const std::int64_t now = options_.clock();
+  const auto checked = signin::VerifyCredential(options_.signinKey, provider, credential, now);
+  switch (checked.status) {
+    case CredentialCheck::Ok:
+      break;
+    case CredentialCheck::Malformed:
+      return Error(BackendErrorCode::InvalidCredentials, op, "the credential is malformed");
+    case CredentialCheck::BadSignature:
+      return Error(BackendErrorCode::InvalidCredentials, op, "the credential's signature does not hold");
+    case CredentialCheck::WrongProvider:
+      return Error(BackendErrorCode::InvalidCredentials, op, "the credential was issued for another provider");
+    case CredentialCheck::Expired:
+      return Error(BackendErrorCode::ExpiredCredentials, op, "the credential has expired; get a new one");
+  }
+  // Provider accounts are e-mail addresses: one account whatever the case it is typed in.
+  return SignIn(op, signin::ProviderName(provider), LowerAscii(checked.credential.account), createAccount,
+                &checked.credential);
+}
+
+Outcome<SignedIn> Backend::LoginWithGoogle(std::string_view serverAuthCode, bool createAccount) {
+  return LoginWithProvider("LoginWithGoogleAccount", signin::Provider::Google, serverAuthCode, createAccount);
+}
+
+Outcome<SignedIn> Backend::LoginWithFacebook(std::string_view accessToken, bool createAccount) {
+  return LoginWithProvider("LoginWithFacebook", signin::Provider::Facebook, accessToken, createAccount);
+}
+
+Outcome<GetPlayerStatisticsResult> Backend::GetPlayerStatistics(std::string_view ticket) {
+  constexpr std::string_view op = "GetPlayerStatistics";
+  std::lock_guard lock(mutex_);
+  const Session* s = FindSession(ticket);
+  if (!s) return NotSignedIn(op);
+  try {
+    GetPlayerStatisticsResult r;
+    storage_->ReadStatistics(s->row, r.statistics);
+    return r;
+  } catch (const std::exception& e) {
+    return Error(BackendErrorCode::ServiceUnavailable, op, std::string("storage failure: ") + e.what());
+  }
+}
+
+Outcome<ExecuteFunctionResult> Backend::ExecuteFunction(std::string_view ticket, std::string_view name,
+                                                        std::string_view argumentJson, bool recordEvent) {
+  constexpr std::string_view op = "ExecuteFunction";
+  std::lock_guard lock(mutex_);
+  const Session* s = FindSession(ticket);
+  if (!s) return NotSignedIn(op);
+  if (name.size() > kMaxFunctionNameBytes) return TooLong(op, "the function name", name.size(), kMaxFunctionNameBytes);
+  const ServerFunction* f = FindServerFunction(name);
+  if (!f) return Error(BackendErrorCode::UnknownFunction, op, "there is no server function named " + Quoted(name));
+  const std::string fname(f->name);
+  if (argumentJson.size() > options_.maxArgumentBytes)
+    return TooLong(fname, "the argument object", argumentJson.size(), options_.maxArgumentBytes);
+
+  bool duplicate = false;
+  const auto arg = ParseArgument(argumentJson, duplicate);
+  const std::string expects = "an object with exactly one member " + Quoted(f->argument);
+  if (!arg)
+    return Error(BackendErrorCode::InvalidRequest, fname, "the argument is not valid JSON; expected " + expects);
+  if (!arg->is_object() || arg->size() != 1 || duplicate || !arg->contains(f->argument))
+    return Error(BackendErrorCode::InvalidRequest, fname, "the argument must be " + expects);
+  const json& value = arg->begin().value();
+
+  ExecuteFunctionResult result;
+  result.functionName = fname;
+  const std::int64_t now = options_.clock();
+  const std::int64_t caller = s->row;
+
+  if (f->kind == FunctionKind::SetStatistic) {
+    const auto v = AsInt32(value);
+    if (!v)
+      return Error(BackendErrorCode::InvalidRequest, fname,
+                   "the member " + Quoted(f->argument) + " must be an integer from -2147483648 to 2147483647; got " +
+                       value.dump(-1, ' ', true, json::error_handler_t::replace));
+    auto out = InTransaction<bool>(*storage_, fname, [&]() -> Outcome<bool> {
+      storage_->SetStatistic(caller, f->statistic, *v, now);
+      if (recordEvent) storage_->RecordEvent(caller, fname, arg->dump(), now);
+      return true;
+    });
+    if (!out.ok()) return out.error();
+    result.functionResult = json{{"messageValue", std::string(f->statistic) + " set to " + std::to_string(*v)}};
+    return result;
+  }
+
+  // The other player's multiplayer totals (absent statistics read 0).
+  if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
+      value.get_ref<const std::string&>().size() > kMaxFriendIdBytes)
+    return Error(BackendErrorCode::InvalidRequest, fname,
+                 "the member " + Quoted(f->argument) + " must be a player identifier (a non-empty string)");
+  auto out = InTransaction<json>(*storage_, fname, [&]() -> Outcome<json> {
+    const auto other = storage_->PlayerById(value.get_ref<const std::string&>());
+    if (!other) return Error(BackendErrorCode::PlayerNotFound, fname, "there is no player " + value.dump());
+    json r = json::object();
+    for (const auto& m : OtherPlayerMembers())
+      r[std::string(m.member)] = storage_->ReadStatistic(other->row, m.statistic).value_or(0);
+    if (recordEvent) storage_->RecordEvent(caller, fname, arg->dump(), now);
+    return r;
+  });
+  if (!out.ok()) return out.error();
+  result.functionResult = std::move(out.value());
+  return result;
+}
+
+Outcome<GetLeaderboardResult> Backend::GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request) {
+  constexpr std::string_view op = "GetLeaderboard";
+  std::lock_guard lock(mutex_);
+  if (!FindSession(ticket)) return NotSignedIn(op);
+  if (!IsKnownStatistic(request.statisticName))
+    return Error(BackendErrorCode::UnknownStatistic, op,
+                 "there is no statistic named " + Quoted(request.statisticName));
+  if (request.startPosition < 0)
+    return Error(BackendErrorCode::InvalidRequest, op, "the start position must not be negative");
+  if (request.maxResultsCount < 1 || request.maxResultsCount > kMaxLeaderboardResults)
+    return Error(BackendErrorCode::InvalidRequest, op, "the maximum result count must be from 1 to 100");
+  try {
+    GetLeaderboardResult r;
+    std::int32_t position = request.startPosition;
+    for (auto& row : storage_->Leaderboard(request.statisticName, request.startPosition, request.maxResultsCount))
+      r.leaderboard.push_back(
+          LeaderboardEntry{position++, std::move(row.displayName), std::move(row.playerId), row.value});
+    return r;
+  } catch (const std::exception& e) {
+    return Error(BackendErrorCode::ServiceUnavailable, op, std::string("storage failure: ") + e.what());
+  }
+}
+
+Outcome<GetFriendsListResult> Backend::GetFriendsList(std::string_view ticket, const GetFriendsListRequest&) {
+  constexpr std::string_view op = "GetFriendsList";
+  std::lock_guard lock(mutex_);
+  const Session* s = FindSession(ticket);
+  if (!s) return NotSignedIn(op);
+  try {
+    GetFriendsListResult r;
+    for (auto& p : storage_->Friends(s->row)) r.friends.push_back(FriendInfo{p.playerId, p.displayName, p.displayName});
+    return r;
+  } catch (const std::exception& e) {
+    return Error(BackendErrorCode::ServiceUnavailable, op, std::string("storage failure: ") + e.what());
+  }
+}
+
+Outcome<AddFriendResult> Backend::AddFriend(std::string_view ticket, const AddFriendRequest& request) {
+  constexpr std::string_view op = "AddFriend";
+  std::lock_guard lock(mutex_);
+  const Session* s = FindSession(ticket);
+  if (!s) return NotSignedIn(op);
+  if (request.id.size() > kMaxFriendIdBytes)
+    return TooLong(op, "the friend identifier", request.id.size(), kMaxFriendIdBytes);
+  if (request.id.empty()) return Error(BackendErrorCode::InvalidRequest, op, "the friend identifier is empty");
+  const std::int64_t caller = s->row;
+  const std::int64_t now = options_.clock();
+  return InTransaction<AddFriendResult>(*storage_, op, [&]() -> Outcome<AddFriendResult> {
+    std::optional<PlayerRow> other;
+    std::string_view kind;
+    switch (request.kind) {
+      case FriendIdKind::PlayerId:
+        other = storage_->PlayerById(request.id), kind = "player identifier";
+        break;
+      // A player's display name is its user name.
+      case FriendIdKind::Username:
+        other = storage_->PlayerByNameKey(LowerAscii(request.id)), kind = "user name";
+        break;
+      case FriendIdKind::DisplayName:
+        other = storage_->PlayerByNameKey(LowerAscii(request.id)), kind = "display name";
+        break;
+      case FriendIdKind::Email:
+        other = storage_->PlayerByIdentitySubject(LowerAscii(request.id)), kind = "e-mail";
+        break;
+      default:
+        return Error(BackendErrorCode::InvalidRequest, op, "unknown kind of friend identifier");
+    }
+    if (!other)
+      return Error(BackendErrorCode::PlayerNotFound, op,
+                   "there is no player with the " + std::string(kind) + " " + Quoted(request.id));
+    if (other->row == caller)
+      return Error(BackendErrorCode::CannotAddSelf, op, "a player cannot add itself as a friend");
+    if (storage_->IsFriend(caller, other->row))
+      return Error(BackendErrorCode::AlreadyFriends, op, Quoted(request.id) + " is already a friend");
+    if (storage_->FriendCount(caller) >= options_.maxFriends)
+      return Error(BackendErrorCode::LimitReached, op,
+                   "the friend list is full (" + std::to_string(options_.maxFriends) + " friends)");
+    storage_->AddFriend(caller, other->row, now);
+    return AddFriendResult{true};
+  });
+}
+
+Outcome<UpdateDisplayNameResult> Backend::UpdateDisplayName(std::string_view ticket, std::string_view displayName) {
+  constexpr std::string_view op = "UpdateDisplayName";
+  std::lock_guard lock(mutex_);
+  const Session* s = FindSession(ticket);
+  if (!s) return NotSignedIn(op);
+  if (!ValidDisplayName(displayName))
+    return Error(BackendErrorCode::InvalidName, op,
+                 "A display name has 3 to 25 letters, digits, spaces, '_' or '-', and no space at either end");
+  const std::int64_t caller = s->row;
+  return InTransaction<UpdateDisplayNameResult>(*storage_, op, [&]() -> Outcome<UpdateDisplayNameResult> {
+    if (!storage_->SetDisplayName(caller, displayName, LowerAscii(displayName)))
+      return Error(BackendErrorCode::NameNotAvailable, op, "The name " + Quoted(displayName) + " is already taken");
+    return UpdateDisplayNameResult{std::string(displayName)};
+  });
+}
+
+std::filesystem::path BackendDirectory(const std::filesystem::path& dataDir) { return dataDir / "backend"; }
+std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir) {
+  return BackendDirectory(dataDir) / "backend.sqlite3";
+}
+
+std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error) {
+  const auto settings = signin::LoadSigninSettings(BackendDirectory(dataDir), error);
+  if (!settings) return std::nullopt;
+  auto key = signin::LoadOrCreateSigningKey(settings->keyFile, error);
+  if (!key) return std::nullopt;
+  BackendOptions o;
+  o.databasePath = BackendDatabasePath(dataDir);
+  o.signinKey = std::move(*key);
+  return o;
+}
+
+}  // namespace brakmoor::backend

@@ -1,0 +1,116 @@
+#pragma once
+// The game backend's core: accounts and sign-in, session tickets, statistics, the server
+// functions, leaderboards, friends, display names and recorded events, over the SQLite
+// storage. Every call is one request: it is checked in full (ticket, then arguments) before
+// anything changes, and what it changes is committed in one transaction before it returns.
+// Calls are safe from any thread; they are serialised inside.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "platform/backend_client.h"
+#include "services/backend/storage.h"
+#include "services/signin/credentials.h"
+
+namespace brakmoor::backend {
+
+// A value or the error that took its place.
+template <class T>
+class Outcome {
+ public:
+  Outcome(T value) : v_(std::move(value)) {}
+  Outcome(BackendError error) : v_(std::move(error)) {}
+  bool ok() const { return v_.index() == 0; }
+  T& value() { return std::get<0>(v_); }
+  const T& value() const { return std::get<0>(v_); }
+  const BackendError& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, BackendError> v_;
+};
+
+struct BackendOptions {
+  std::filesystem::path databasePath;
+  // The key that provider credentials are signed with; empty: Google and Facebook sign-ins
+  // are refused.
+  signin::SigningKey signinKey;
+  signin::Clock clock = signin::SystemNowMs;
+  std::size_t maxArgumentBytes = 1024;  // a server function's argument object, as JSON text
+  std::int64_t sessionLifetimeMs = 24 * 3600 * 1000;
+  std::size_t maxSessionsPerPlayer = 16;  // older tickets of the player are dropped
+  std::int64_t maxFriends = 200;
+  int schemaVersion = 0;  // tests: build an older schema; 0 the latest
+};
+
+// Limits of the request fields (bytes).
+inline constexpr std::size_t kMaxCustomIdBytes = 100;
+inline constexpr std::size_t kMaxFunctionNameBytes = 64;
+inline constexpr std::size_t kMaxFriendIdBytes = 254;
+inline constexpr std::int32_t kMaxLeaderboardResults = 100;
+inline constexpr std::size_t kMinDisplayName = 3;
+inline constexpr std::size_t kMaxDisplayName = 25;
+
+struct SignedIn {
+  std::string sessionTicket;
+  LoginResult login;
+};
+
+class Backend {
+ public:
+  static std::shared_ptr<Backend> Open(BackendOptions options, std::string* error);
+  ~Backend();
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  Outcome<SignedIn> LoginWithCustomId(std::string_view customId, bool createAccount);
+  Outcome<SignedIn> LoginWithGoogle(std::string_view serverAuthCode, bool createAccount);
+  Outcome<SignedIn> LoginWithFacebook(std::string_view accessToken, bool createAccount);
+
+  Outcome<GetPlayerStatisticsResult> GetPlayerStatistics(std::string_view ticket);
+  // `argumentJson` is the argument object as JSON text, as a transport carries it.
+  Outcome<ExecuteFunctionResult> ExecuteFunction(std::string_view ticket, std::string_view functionName,
+                                                 std::string_view argumentJson, bool recordEvent);
+  Outcome<GetLeaderboardResult> GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request);
+  Outcome<GetFriendsListResult> GetFriendsList(std::string_view ticket, const GetFriendsListRequest& request);
+  Outcome<AddFriendResult> AddFriend(std::string_view ticket, const AddFriendRequest& request);
+  Outcome<UpdateDisplayNameResult> UpdateDisplayName(std::string_view ticket, std::string_view displayName);
+
+  const std::filesystem::path& databasePath() const { return options_.databasePath; }
+
+ private:
+  struct Session {
+    std::int64_t row = 0;
+    std::string playerId;
+    std::int64_t expiresAtMs = 0;
+  };
+
+  explicit Backend(BackendOptions options) : options_(std::move(options)) {}
+  const Session* FindSession(std::string_view ticket);
+  Outcome<SignedIn> SignIn(std::string_view operation, std::string_view provider, std::string_view subject,
+                           bool createAccount, const signin::Credential* oneTime);
+  Outcome<SignedIn> LoginWithProvider(std::string_view operation, signin::Provider provider,
+                                      std::string_view credential, bool createAccount);
+  std::string NewSession(std::int64_t row, const std::string& playerId);
+
+  BackendOptions options_;
+  std::mutex mutex_;
+  std::unique_ptr<Storage> storage_;
+  std::unordered_map<std::string, Session> sessions_;
+  std::unordered_map<std::int64_t, std::deque<std::string>> sessionsByPlayer_;
+};
+
+// The folder of the embedded backend inside a data folder, and its database there.
+std::filesystem::path BackendDirectory(const std::filesystem::path& dataDir);
+std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir);
+// Options for the backend of a data folder: its database, and the sign-in key named by its
+// sign-in settings (made at first use).
+std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error);
+
+}  // namespace brakmoor::backend

@@ -1,0 +1,400 @@
+#include "services/backend/storage.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace brakmoor::backend {
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, std::string_view what) {
+  throw StorageError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// Each migration takes the schema from the version before it to its own number. Released
+// migrations are never edited; a change of schema is a new entry at the end.
+struct Migration {
+  int version;
+  const char* sql;
+};
+
+constexpr Migration kMigrations[] = {
+    {1, R"sql(
+CREATE TABLE players (
+  id INTEGER PRIMARY KEY,
+  player_id TEXT NOT NULL UNIQUE,
+  display_name TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE identities (
+  provider TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  player INTEGER NOT NULL REFERENCES players(id),
+  PRIMARY KEY (provider, subject)
+) WITHOUT ROWID;
+CREATE TABLE statistics (
+  player INTEGER NOT NULL REFERENCES players(id),
+  name TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (player, name)
+) WITHOUT ROWID;
+CREATE INDEX statistics_by_value ON statistics (name, value DESC, player);
+CREATE TABLE events (
+  id INTEGER PRIMARY KEY,
+  player INTEGER NOT NULL REFERENCES players(id),
+  function TEXT NOT NULL,
+  argument TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+)sql"},
+    {2, R"sql(
+ALTER TABLE players ADD COLUMN display_name_key TEXT;
+CREATE UNIQUE INDEX players_by_display_name ON players (display_name_key);
+CREATE INDEX identities_by_subject ON identities (subject);
+CREATE TABLE friends (
+  id INTEGER PRIMARY KEY,
+  player INTEGER NOT NULL REFERENCES players(id),
+  friend INTEGER NOT NULL REFERENCES players(id),
+  created_at INTEGER NOT NULL,
+  UNIQUE (player, friend)
+);
+CREATE TABLE used_credentials (
+  nonce TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+)sql"},
+};
+
+PlayerRow ReadPlayer(const Statement& s) {
+  return PlayerRow{s.Int(0), std::string(s.Text(1)), std::string(s.Text(2)), s.Int(3)};
+}
+
+constexpr const char* kPlayerColumns = "SELECT id, player_id, display_name, created_at FROM players ";
+
+}  // namespace
+
+// ---- Statement ----
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+      SQLITE_OK)
+    Fail(db, "prepare");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail(db_, "bind");
+  return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    Fail(db_, "bind");
+  return *this;
+}
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail(db_, "step");
+}
+
+void Statement::Run() {
+  while (Step()) {
+  }
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string_view Statement::Text(int column) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string_view();
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+// ---- Storage ----
+
+struct Storage::Statements {
+  explicit Statements(sqlite3* d) : db(d) {}
+  sqlite3* db;
+  std::unique_ptr<Statement> begin, commit, rollback, findIdentity, createPlayer, playerIdTaken, addIdentity,
+      playerByRow, playerById, playerByNameKey, playerBySubject, setDisplayName, players, setStatistic, readStatistics,
+      readStatistic, leaderboard, isFriend, friendCount, addFriend, friends, recordEvent, events, spendCredential,
+      forgetCredentials;
+
+  // Prepared on first use, so a database of an older schema (tools, tests) still opens.
+  Statement& Get(std::unique_ptr<Statement>& slot, std::string_view sql) {
+    if (!slot) slot = std::make_unique<Statement>(db, sql);
+    return slot->Reset();
+  }
+};
+
+std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::string* error) {
+  std::unique_ptr<Storage> s(new Storage());
+  s->readOnly_ = options.readOnly;
+  auto failWith = [&](std::string text) -> std::unique_ptr<Storage> {
+    if (error) *error = std::move(text);
+    return nullptr;
+  };
+  if (options.readOnly && !std::filesystem::exists(options.path))
+    return failWith("no backend database at " + options.path.string());
+  if (!options.readOnly) {
+    std::error_code ec;
+    if (options.path.has_parent_path()) std::filesystem::create_directories(options.path.parent_path(), ec);
+  }
+  const int flags =
+      SQLITE_OPEN_NOMUTEX | (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (sqlite3_open_v2(options.path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
+    std::string why = s->db_ ? sqlite3_errmsg(s->db_) : "out of memory";
+    return failWith("cannot open " + options.path.string() + ": " + why);
+  }
+  try {
+    sqlite3_busy_timeout(s->db_, 5000);
+    s->Exec("PRAGMA foreign_keys = ON");
+    if (!options.readOnly) {
+      // WAL with synchronous NORMAL: a committed transaction is in the log before the call
+      // returns, so it survives a crash of the process (an OS crash may lose the last ones).
+      s->Exec("PRAGMA journal_mode = WAL");
+      s->Exec("PRAGMA synchronous = NORMAL");
+    }
+    Statement version(s->db_, "PRAGMA user_version");
+    version.Step();
+    s->schemaVersion_ = static_cast<int>(version.Int(0));
+    if (s->schemaVersion_ > kLatestSchema)
+      return failWith(options.path.string() + " has schema version " + std::to_string(s->schemaVersion_) +
+                      ", newer than this build knows (" + std::to_string(kLatestSchema) + ")");
+    const int target = options.schemaVersion > 0 ? options.schemaVersion : kLatestSchema;
+    if (options.readOnly) {
+      if (s->schemaVersion_ < kLatestSchema)
+        return failWith(options.path.string() + " has schema version " + std::to_string(s->schemaVersion_) +
+                        "; open it with the game once to upgrade it");
+    } else {
+      s->Migrate(target);
+    }
+  } catch (const StorageError& e) {
+    return failWith(options.path.string() + ": " + e.what());
+  }
+  s->st_ = std::make_unique<Statements>(s->db_);
+  return s;
+}
+
+Storage::~Storage() {
+  st_.reset();  // statements before the connection
+  sqlite3_close(db_);
+}
+
+void Storage::Exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string why = message ? message : "unknown error";
+    sqlite3_free(message);
+    throw StorageError(why);
+  }
+}
+
+void Storage::Migrate(int target) {
+  for (const auto& m : kMigrations) {
+    if (m.version <= schemaVersion_ || m.version > target) continue;
+    Exec("BEGIN IMMEDIATE");
+    try {
+      Exec(m.sql);
+      Exec(("PRAGMA user_version = " + std::to_string(m.version)).c_str());
+      Exec("COMMIT");
+    } catch (const StorageError& e) {
+      Exec("ROLLBACK");
+      throw StorageError("migration to version " + std::to_string(m.version) + " failed: " + e.what());
+    }
+    schemaVersion_ = m.version;
+  }
+}
+
+void Storage::Begin() { st_->Get(st_->begin, "BEGIN IMMEDIATE").Run(); }
+void Storage::Commit() { st_->Get(st_->commit, "COMMIT").Run(); }
+void Storage::Rollback() noexcept {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+std::optional<std::int64_t> Storage::FindIdentity(std::string_view provider, std::string_view subject) {
+  auto& s = st_->Get(st_->findIdentity, "SELECT player FROM identities WHERE provider = ? AND subject = ?");
+  s.Bind(1, provider).Bind(2, subject);
+  if (!s.Step()) return std::nullopt;
+  return s.Int(0);
+}
+
+std::int64_t Storage::CreatePlayer(std::string_view playerId, std::int64_t nowMs) {
+  st_->Get(st_->createPlayer, "INSERT INTO players (player_id, created_at) VALUES (?, ?)")
+      .Bind(1, playerId)
+      .Bind(2, nowMs)
+      .Run();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+bool Storage::PlayerIdTaken(std::string_view playerId) {
+  auto& s = st_->Get(st_->playerIdTaken, "SELECT 1 FROM players WHERE player_id = ?");
+  s.Bind(1, playerId);
+  return s.Step();
+}
+
+void Storage::AddIdentity(std::string_view provider, std::string_view subject, std::int64_t player) {
+  st_->Get(st_->addIdentity, "INSERT INTO identities (provider, subject, player) VALUES (?, ?, ?)")
+      .Bind(1, provider)
+      .Bind(2, subject)
+      .Bind(3, player)
+      .Run();
+}
+
+std::optional<PlayerRow> Storage::PlayerByRow(std::int64_t row) {
+  auto& s = st_->Get(st_->playerByRow, std::string(kPlayerColumns) + "WHERE id = ?");
+  s.Bind(1, row);
+  if (!s.Step()) return std::nullopt;
+  return ReadPlayer(s);
+}
+
+std::optional<PlayerRow> Storage::PlayerById(std::string_view playerId) {
+  auto& s = st_->Get(st_->playerById, std::string(kPlayerColumns) + "WHERE player_id = ?");
+  s.Bind(1, playerId);
+  if (!s.Step()) return std::nullopt;
+  return ReadPlayer(s);
+}
+
+std::optional<PlayerRow> Storage::PlayerByNameKey(std::string_view key) {
+  auto& s = st_->Get(st_->playerByNameKey, std::string(kPlayerColumns) + "WHERE display_name_key = ?");
+  s.Bind(1, key);
+  if (!s.Step()) return std::nullopt;
+  return ReadPlayer(s);
+}
+
+std::optional<PlayerRow> Storage::PlayerByIdentitySubject(std::string_view subject) {
+  auto& s = st_->Get(st_->playerBySubject,
+                     "SELECT p.id, p.player_id, p.display_name, p.created_at FROM identities i JOIN players p "
+                     "ON p.id = i.player WHERE i.subject = ? AND i.provider IN ('google', 'facebook') "
+                     "ORDER BY p.id LIMIT 1");
+  s.Bind(1, subject);
+  if (!s.Step()) return std::nullopt;
+  return ReadPlayer(s);
+}
+
+bool Storage::SetDisplayName(std::int64_t player, std::string_view name, std::string_view key) {
+  auto& s = st_->Get(st_->setDisplayName, "UPDATE players SET display_name = ?, display_name_key = ? WHERE id = ?");
+  s.Bind(1, name).Bind(2, key).Bind(3, player);
+  try {
+    s.Run();
+  } catch (const StorageError&) {
+    if (sqlite3_extended_errcode(db_) == SQLITE_CONSTRAINT_UNIQUE) return false;
+    throw;
+  }
+  return true;
+}
+
+std::vector<PlayerRow> Storage::Players() {
+  auto& s = st_->Get(st_->players, std::string(kPlayerColumns) + "ORDER BY id");
+  std::vector<PlayerRow> out;
+  while (s.Step()) out.push_back(ReadPlayer(s));
+  return out;
+}
+
+void Storage::SetStatistic(std::int64_t player, std::string_view name, std::int32_t value, std::int64_t nowMs) {
+  st_->Get(st_->setStatistic,
+           "INSERT INTO statistics (player, name, value, updated_at) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at")
+      .Bind(1, player)
+      .Bind(2, name)
+      .Bind(3, value)
+      .Bind(4, nowMs)
+      .Run();
+}
+
+void Storage::ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) {
+  auto& s = st_->Get(st_->readStatistics, "SELECT name, value FROM statistics WHERE player = ? ORDER BY name");
+  s.Bind(1, player);
+  out.clear();
+  while (s.Step()) out.push_back(StatisticValue{std::string(s.Text(0)), static_cast<std::int32_t>(s.Int(1))});
+}
+
+std::optional<std::int32_t> Storage::ReadStatistic(std::int64_t player, std::string_view name) {
+  auto& s = st_->Get(st_->readStatistic, "SELECT value FROM statistics WHERE player = ? AND name = ?");
+  s.Bind(1, player).Bind(2, name);
+  if (!s.Step()) return std::nullopt;
+  return static_cast<std::int32_t>(s.Int(0));
+}
+
+std::vector<LeaderboardRow> Storage::Leaderboard(std::string_view statistic, std::int32_t start, std::int32_t count) {
+  auto& s = st_->Get(st_->leaderboard,
+                     "SELECT p.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player "
+                     "WHERE s.name = ? ORDER BY s.value DESC, s.player LIMIT ? OFFSET ?");
+  s.Bind(1, statistic).Bind(2, count).Bind(3, start);
+  std::vector<LeaderboardRow> out;
+  while (s.Step())
+    out.push_back(LeaderboardRow{std::string(s.Text(0)), std::string(s.Text(1)), static_cast<std::int32_t>(s.Int(2))});
+  return out;
+}
+
+bool Storage::IsFriend(std::int64_t player, std::int64_t other) {
+  auto& s = st_->Get(st_->isFriend, "SELECT 1 FROM friends WHERE player = ? AND friend = ?");
+  s.Bind(1, player).Bind(2, other);
+  return s.Step();
+}
+
+std::int64_t Storage::FriendCount(std::int64_t player) {
+  auto& s = st_->Get(st_->friendCount, "SELECT count(*) FROM friends WHERE player = ?");
+  s.Bind(1, player);
+  s.Step();
+  return s.Int(0);
+}
+
+void Storage::AddFriend(std::int64_t player, std::int64_t other, std::int64_t nowMs) {
+  st_->Get(st_->addFriend, "INSERT INTO friends (player, friend, created_at) VALUES (?, ?, ?)")
+      .Bind(1, player)
+      .Bind(2, other)
+      .Bind(3, nowMs)
+      .Run();
+}
+
+std::vector<PlayerRow> Storage::Friends(std::int64_t player) {
+  auto& s = st_->Get(st_->friends,
+                     "SELECT p.id, p.player_id, p.display_name, p.created_at FROM friends f JOIN players p "
+                     "ON p.id = f.friend WHERE f.player = ? ORDER BY f.id");
+  s.Bind(1, player);
+  std::vector<PlayerRow> out;
+  while (s.Step()) out.push_back(ReadPlayer(s));
+  return out;
+}
+
+void Storage::RecordEvent(std::int64_t player, std::string_view function, std::string_view argument,
+                          std::int64_t nowMs) {
+  st_->Get(st_->recordEvent, "INSERT INTO events (player, function, argument, created_at) VALUES (?, ?, ?, ?)")
+      .Bind(1, player)
+      .Bind(2, function)
+      .Bind(3, argument)
+      .Bind(4, nowMs)
+      .Run();
+}
+
+std::vector<EventRow> Storage::Events(std::int64_t player) {
+  auto& s = st_->Get(st_->events, "SELECT id, function, argument, created_at FROM events WHERE player = ? ORDER BY id");
+  s.Bind(1, player);
+  std::vector<EventRow> out;
+  while (s.Step()) out.push_back(EventRow{s.Int(0), std::string(s.Text(1)), std::string(s.Text(2)), s.Int(3)});
+  return out;
+}
+
+bool Storage::SpendCredential(std::string_view nonce, std::int64_t expiresAtMs, std::int64_t nowMs) {
+  st_->Get(st_->forgetCredentials, "DELETE FROM used_credentials WHERE expires_at < ?").Bind(1, nowMs).Run();
+  st_->Get(st_->spendCredential, "INSERT OR IGNORE INTO used_credentials (nonce, expires_at) VALUES (?, ?)")
+      .Bind(1, nonce)
+      .Bind(2, expiresAtMs)
+      .Run();
+  return sqlite3_changes(db_) == 1;
+}
+
+}  // namespace brakmoor::backend

@@ -1,0 +1,107 @@
+#pragma once
+// A backend core on a real SQLite file in a temporary folder, with a clock the test moves
+// and a fixed sign-in key.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "services/backend/backend.h"
+#include "support/test_device.h"
+
+namespace brakmoor::test {
+
+inline signin::SigningKey TestKey(std::uint8_t fill = 7) {
+  return signin::SigningKey{std::vector<std::uint8_t>(32, fill)};
+}
+
+struct BackendFixture {
+  TempDir dir;
+  std::int64_t now = 1'700'000'000'000;
+  std::shared_ptr<backend::Backend> core;
+
+  BackendFixture() { Open(); }
+
+  backend::BackendOptions Options(int schemaVersion = 0) {
+    backend::BackendOptions o;
+    o.databasePath = dir.path() / "backend.sqlite3";
+    o.signinKey = TestKey();
+    o.clock = [this] { return now; };
+    o.schemaVersion = schemaVersion;
+    return o;
+  }
+  void Open(int schemaVersion = 0) {
+    core.reset();
+    std::string error;
+    core = backend::Backend::Open(Options(schemaVersion), &error);
+    ASSERT_TRUE(core) << error;
+  }
+
+  // Starts again from no database at all.
+  void OpenEmpty(int schemaVersion) {
+    core.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+      std::filesystem::remove(dir.path() / (std::string("backend.sqlite3") + suffix));
+    Open(schemaVersion);
+  }
+
+  // Signs in (creating the account) and returns the ticket.
+  std::string Ticket(const std::string& customId) {
+    auto r = core->LoginWithCustomId(customId, true);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().report);
+    return r.ok() ? r.value().sessionTicket : std::string();
+  }
+  std::string PlayerId(const std::string& customId) {
+    auto r = core->LoginWithCustomId(customId, false);
+    EXPECT_TRUE(r.ok());
+    return r.ok() ? r.value().login.playerId : std::string();
+  }
+
+  backend::Outcome<ExecuteFunctionResult> Call(const std::string& ticket, const std::string& function,
+                                               const std::string& argument, bool recordEvent = true) {
+    return core->ExecuteFunction(ticket, function, argument, recordEvent);
+  }
+  void Set(const std::string& ticket, const std::string& function, const std::string& member, std::int64_t value) {
+    auto r = Call(ticket, function, "{\"" + member + "\":" + std::to_string(value) + "}");
+    ASSERT_TRUE(r.ok()) << r.error().report;
+  }
+
+  // name=value pairs of the player's statistics, in the order the backend returns them.
+  std::string Stats(const std::string& ticket) {
+    auto r = core->GetPlayerStatistics(ticket);
+    if (!r.ok()) return "error: " + r.error().report;
+    std::string out;
+    for (const auto& s : r.value().statistics)
+      out += (out.empty() ? "" : " ") + s.statisticName + "=" + std::to_string(s.value);
+    return out;
+  }
+
+  // Everything committed to the database, read through a connection of its own.
+  std::string Fingerprint() {
+    sqlite3* db = nullptr;
+    const auto path = dir.path() / "backend.sqlite3";
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string out;
+    for (const char* table : {"players", "identities", "statistics", "events", "friends", "used_credentials"}) {
+      out += std::string("[") + table + "]";
+      const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY 1, 2";
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+          const auto* t = sqlite3_column_text(st, c);
+          out += t ? reinterpret_cast<const char*>(t) : "NULL";
+          out += '|';
+        }
+        out += '\n';
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+  }
+};
+
+}  // namespace brakmoor::test

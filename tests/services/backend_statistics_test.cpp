@@ -1,0 +1,220 @@
+// Server functions set statistics; reads return them; events are recorded; everything
+// acknowledged is on disk, across a reopen and across a crash of the process.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "services/backend/functions.h"
+#include "services/backend/storage.h"
+#include "services/backend_fixture.h"
+
+namespace brakmoor {
+namespace {
+
+TEST(BackendFunctions, UpdateFunctionsSetTheirStatisticAndSayWhatTheySet) {
+  // Rows transcribed from the vocabulary, across its groups.
+  struct Case {
+    const char* function;
+    const char* member;
+    const char* statistic;
+  };
+  const Case cases[] = {
+      {"UpdateGoldAmount", "goldAmount", "Gold"},
+      {"UpdateMedicineAmount", "medicineAmount", "Medicine"},
+      {"UpdateSwatGuy", "swatGuy", "SwatGuy"},
+      {"UpdateCampBazookaKills", "campBazookaKills", "CampBazookaKills"},
+      {"UpdateSurvHeadshots", "survHeadshots", "SurvHeadshots"},
+      {"UpdateMulRank", "multiplayerRank", "MultiplayerRank"},
+      {"UpdateMulHeadshot", "multiplayerHeadshots", "MultiplayerHeadshot"},
+      {"Updateak102Purchase", "ak102", "ak102purchase"},
+      {"UpdatefnscarhPurchase", "fnscarh", "fnscarhpurchase"},
+      {"UpdatemodernassaultriflePurchase", "modernassaultrifle", "modernassaultriflepurchase"},
+      {"UpdateGameCounter", "gameCounter", "GameCounter"},
+      {"UpdateSingleMultiPlayer", "playerCounting", "VISITSingleMultiPlayer"},
+      {"UpdateCampaignSurvivalClicked", "clicked", "VISITCampaignSurvivalClicked"},
+      {"UpdateInsideCampaignSurvival", "inside", "VISITInsideCampaignSurvival"},
+  };
+  test::BackendFixture f;
+  const std::string t = f.Ticket("device");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    auto r = f.Call(t, c.function, std::string("{\"") + c.member + "\":41}");
+    ASSERT_TRUE(r.ok()) << r.error().report;
+    ASSERT_TRUE(r.value().functionResult.has_value());
+    const auto& message = (*r.value().functionResult)["messageValue"];
+    ASSERT_TRUE(message.is_string());
+    EXPECT_NE(message.get<std::string>().find(c.statistic), std::string::npos);
+    auto stats = f.core->GetPlayerStatistics(t).value().statistics;
+    auto it = std::find_if(stats.begin(), stats.end(), [&](auto& s) { return s.statisticName == c.statistic; });
+    ASSERT_NE(it, stats.end());
+    EXPECT_EQ(it->value, 41);
+  }
+}
+
+TEST(BackendFunctions, EveryUpdateFunctionWritesAStatisticOfItsOwn) {
+  test::BackendFixture f;
+  const std::string t = f.Ticket("device");
+  std::set<std::string> written;
+  for (const auto& fn : backend::ServerFunctions()) {
+    if (fn.kind != backend::FunctionKind::SetStatistic) continue;
+    SCOPED_TRACE(std::string(fn.name));
+    EXPECT_TRUE(fn.name.starts_with("Update"));
+    f.Set(t, std::string(fn.name), std::string(fn.argument), 1);
+    EXPECT_TRUE(written.insert(std::string(fn.statistic)).second) << "two functions write " << fn.statistic;
+  }
+  EXPECT_EQ(f.core->GetPlayerStatistics(t).value().statistics.size(), written.size());
+}
+
+TEST(BackendFunctions, StatisticsReadBackInNameOrderWithTheLastValueAndTheInt32Extremes) {
+  test::BackendFixture f;
+  const std::string t = f.Ticket("device");
+  EXPECT_EQ(f.Stats(t), "");  // a new player has none
+  f.Set(t, "UpdateSwat", "swat", 1);
+  f.Set(t, "UpdateGoldAmount", "goldAmount", 5);
+  f.Set(t, "UpdateGoldAmount", "goldAmount", 2147483647);
+  f.Set(t, "UpdateDiamondAmount", "diamondAmount", -2147483648LL);
+  f.Set(t, "UpdateCampKills", "campKills", 0);
+  EXPECT_EQ(f.Stats(t), "CampKills=0 Diamond=-2147483648 Gold=2147483647 Swat=1");
+}
+
+TEST(BackendFunctions, OtherPlayerStatisticsCarryTheFiveTotalsWithAbsentOnesZero) {
+  test::BackendFixture f;
+  const std::string me = f.Ticket("me");
+  const std::string friendTicket = f.Ticket("friend");
+  f.Set(friendTicket, "UpdateMulMatches", "multiplayerMatches", 12);
+  f.Set(friendTicket, "UpdateMulKills", "multiplayerKills", 40);
+  f.Set(friendTicket, "UpdateMulHeadshot", "multiplayerHeadshots", 7);
+  f.Set(friendTicket, "UpdateGoldAmount", "goldAmount", 999);  // not part of the answer
+  auto r = f.Call(me, "GetOtherPlayerStatistics", R"({"otherPlayFabID":")" + f.PlayerId("friend") + "\"}");
+  ASSERT_TRUE(r.ok()) << r.error().report;
+  EXPECT_EQ(*r.value().functionResult,
+            nlohmann::json::parse(R"({"matches":12,"wins":0,"kills":40,"damage":0,"headshot":7})"));
+}
+
+TEST(BackendFunctions, EventsAreRecordedOnlyForCallsThatAskAndWorked) {
+  test::BackendFixture f;
+  const std::string t = f.Ticket("device");
+  const std::string id = f.PlayerId("device");
+  f.now = 1'700'000'123'456;
+  ASSERT_TRUE(f.Call(t, "UpdateKnifeAmount", R"({ "knifeAmount" : 6 })", true).ok());
+  ASSERT_TRUE(f.Call(t, "UpdateKnifeAmount", R"({"knifeAmount":7})", false).ok());
+  ASSERT_FALSE(f.Call(t, "UpdateKnifeAmount", R"({"knifeAmount":"8"})", true).ok());
+
+  std::string error;
+  auto storage = backend::Storage::Open({f.dir.path() / "backend.sqlite3", true}, &error);
+  ASSERT_TRUE(storage) << error;
+  auto player = storage->PlayerById(id);
+  ASSERT_TRUE(player);
+  const auto events = storage->Events(player->row);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].function, "UpdateKnifeAmount");
+  EXPECT_EQ(events[0].argument, R"({"knifeAmount":6})");
+  EXPECT_EQ(events[0].createdAtMs, 1'700'000'123'456);
+}
+
+TEST(BackendPersistence, StatisticsAndAccountsSurviveClosingAndReopening) {
+  test::BackendFixture f;
+  const std::string t = f.Ticket("device");
+  const std::string id = f.PlayerId("device");
+  ASSERT_TRUE(f.core->UpdateDisplayName(t, "Keeper").ok());
+  f.Set(t, "UpdateGoldAmount", "goldAmount", 250);
+  f.Set(t, "UpdateMulKills", "multiplayerKills", 17);
+
+  f.Open();  // closes the old core first
+  EXPECT_EQ(f.Stats(t),
+            "error: GetPlayerStatistics failed (NotSignedIn): the call carries no valid session ticket; "
+            "sign in first");  // tickets belong to the process that issued them
+  auto again = f.core->LoginWithCustomId("device", false);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value().login.playerId, id);
+  EXPECT_EQ(again.value().login.displayName, "Keeper");
+  EXPECT_FALSE(again.value().login.newlyCreated);
+  EXPECT_EQ(f.Stats(again.value().sessionTicket), "Gold=250 MultiplayerKills=17");
+}
+
+TEST(BackendPersistence, AnAcknowledgedUpdateSurvivesAKilledProcess) {
+  test::BackendFixture f;
+  f.core.reset();
+  int ack[2];
+  ASSERT_EQ(::pipe(ack), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    auto core = backend::Backend::Open(f.Options(), &error);
+    auto login = core->LoginWithCustomId("device", true);
+    auto r = core->ExecuteFunction(login.value().sessionTicket, "UpdateDiamondAmount", R"({"diamondAmount":77})", true);
+    const char byte = r.ok() ? 'y' : 'n';
+    [[maybe_unused]] auto written = ::write(ack[1], &byte, 1);
+    ::pause();  // killed here, with the database still open and nothing closed
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ack[0], &byte, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ack[0]);
+  ::close(ack[1]);
+  ASSERT_EQ(byte, 'y');
+
+  f.Open();
+  auto login = f.core->LoginWithCustomId("device", false);
+  ASSERT_TRUE(login.ok());
+  EXPECT_EQ(f.Stats(login.value().sessionTicket), "Diamond=77");
+}
+
+TEST(BackendPersistence, AnOlderSchemaIsMigratedWithItsDataKept) {
+  test::BackendFixture f;
+  f.OpenEmpty(1);
+  const std::string t = f.Ticket("veteran");
+  const std::string id = f.PlayerId("veteran");
+  f.Set(t, "UpdateCampKills", "campKills", 5);
+  // Display names and friends arrived with version 2.
+  EXPECT_EQ(f.core->UpdateDisplayName(t, "Veteran").error().code, BackendErrorCode::ServiceUnavailable);
+
+  f.Open();
+  auto login = f.core->LoginWithCustomId("veteran", false);
+  ASSERT_TRUE(login.ok());
+  EXPECT_EQ(login.value().login.playerId, id);
+  EXPECT_EQ(f.Stats(login.value().sessionTicket), "CampKills=5");
+  EXPECT_TRUE(f.core->UpdateDisplayName(login.value().sessionTicket, "Veteran").ok());
+
+  std::string error;
+  auto storage = backend::Storage::Open({f.dir.path() / "backend.sqlite3", true}, &error);
+  ASSERT_TRUE(storage) << error;
+  EXPECT_EQ(storage->schemaVersion(), backend::Storage::kLatestSchema);
+}
+
+TEST(BackendPersistence, ADatabaseOfANewerSchemaIsRefused) {
+  test::BackendFixture f;
+  f.core.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((f.dir.path() / "backend.sqlite3").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string error;
+  EXPECT_FALSE(backend::Backend::Open(f.Options(), &error));
+  EXPECT_NE(error.find("schema version 99, newer than this build knows"), std::string::npos) << error;
+}
+
+TEST(BackendPersistence, TheDatabaseRunsInWalMode) {
+  test::BackendFixture f;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((f.dir.path() / "backend.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace brakmoor
