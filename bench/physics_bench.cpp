@@ -1,6 +1,6 @@
 // Raycasts against a level-sized static world: 1,000 casts through 500 boxes, by the engine
 // and, over the same boxes and rays, by a bare Bullet collision world, so the cost of the
-// engine's layer shows as the ratio of the two.
+// engine's layer shows as the ratio of the two; and the frame cost of that static level.
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -75,6 +75,20 @@ void BM_EngineRaycasts(benchmark::State& state) {
   state.counters["hit_share"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
 }
 BENCHMARK(BM_EngineRaycasts)->Unit(benchmark::kMicrosecond);
+
+// One physics step of the same level with nothing moving: what a static level costs per frame.
+void BM_StepOfStaticLevel(benchmark::State& state) {
+  test::TestDevice t;
+  for (const LevelBox& b : TheLevel().boxes) {
+    GameObject& o = t.world().CreateObject("box");
+    o.transform().SetPosition(b.center);
+    o.transform().SetEulerAngles({0, b.yaw, 0});
+    o.AddComponent<BoxVolume>(b.size);
+  }
+  t.Frames(3);
+  for (auto _ : state) t.device->RunFrame();
+}
+BENCHMARK(BM_StepOfStaticLevel)->Unit(benchmark::kMicrosecond);
 
 // The same boxes as static objects of a plain Bullet collision world, settled the way the
 // engine's world is (a few broadphase updates), cast with Bullet's closest-hit callback.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -297,6 +298,52 @@ TEST_F(Cast, SeesVolumesAsTheyAreNowEnabledMovedAndResized) {
   EXPECT_NEAR(Physics(t).Linecast({0, 0, -5}, {0, 0, 20})->distance, 5, 1e-3f);
 }
 
+// Each primitive, turned and scaled by its object, hit from outside.
+TEST(CastShapes, HitEveryPrimitiveWhereItsSurfaceIs) {
+  test::TestDevice t;
+  World& w = t.world();
+  struct Case {
+    const char* name;
+    Vector3 from, direction;
+    float distance;
+    Vector3 normal;
+  };
+  GameObject& ball = Place(w, "ball", {0, 0, 10});
+  ball.AddComponent<SphereVolume>(1.0f);
+  GameObject& upright = Place(w, "upright", {10, 0, 10});
+  upright.AddComponent<CapsuleVolume>(0.5f, 3.0f);
+  GameObject& lying = Place(w, "lying", {20, 0, 10});
+  lying.AddComponent<CapsuleVolume>(0.5f, 3.0f, Vector3{}, Axis::X);
+  GameObject& turned = Place(w, "turned", {30, 0, 10});
+  turned.transform().SetEulerAngles({0, 45, 0});
+  turned.AddComponent<BoxVolume>(Vector3{2, 2, 2});
+  GameObject& scaled = Place(w, "scaled", {40, 0, 10});
+  scaled.transform().SetLocalScale({2, 1, 3});
+  scaled.AddComponent<BoxVolume>(Vector3{1, 1, 1}, Vector3{0, 0, 0.5f});
+
+  const float diag = std::sqrt(2.0f);
+  const Case cases[] = {
+      {"ball", {0, 0, 0}, {0, 0, 1}, 9, {0, 0, -1}},
+      {"ball", {0, 5, 10}, {0, -1, 0}, 4, {0, 1, 0}},
+      {"upright", {10, 0, 0}, {0, 0, 1}, 9.5f, {0, 0, -1}},                                // the side
+      {"upright", {10, 5, 10}, {0, -1, 0}, 3.5f, {0, 1, 0}},                               // the top cap
+      {"lying", {15, 0, 10}, {1, 0, 0}, 3.5f, {-1, 0, 0}},                                 // an end cap
+      {"lying", {20.9f, 0, 0}, {0, 0, 1}, 9.5f, {0, 0, -1}},                               // the side, near the end
+      {"turned", {30.3f, 0, 0}, {0, 0, 1}, 10.3f - diag, Vector3{1, 0, -1}.normalized()},  // a corner faces -z
+      {"scaled", {40, 0, 0}, {0, 0, 1}, 10, {0, 0, -1}},  // centre moved by the scale too
+      {"scaled", {38, 0, 11}, {1, 0, 0}, 1, {-1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto hit = Physics(t).Raycast(c.from, c.direction, 50);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->gameObject().name(), c.name);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    ExpectNear(hit->normal, c.normal, 1e-3f);
+  }
+  EXPECT_FALSE(Physics(t).Raycast({20, 0.6f, 0}, {0, 0, 1}, 50).has_value()) << "just over the lying capsule";
+}
+
 // --- Bodies -----------------------------------------------------------------------------
 
 TEST(Body, FallsOntoTheGroundAndRestsThereWithOneContact) {
@@ -317,6 +364,33 @@ TEST(Body, FallsOntoTheGroundAndRestsThereWithOneContact) {
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(log.entries[0].other, "ground");
   ExpectNear(log.entries[0].normal, {0, 1, 0}, 1e-3f);
+}
+
+TEST(Body, WithTwoVolumesTellsWhichOneTouched) {
+  test::TestDevice t;
+  GameObject& ground = Place(t.world(), "ground", {0, -0.5f, 0});
+  ground.AddComponent<BoxVolume>(Vector3{20, 1, 20});
+  auto& groundLog = ground.AddComponent<HitLog>();
+  // A crate with a ball hanging below it.
+  GameObject& crate = Place(t.world(), "crate", {0, 3, 0});
+  crate.AddComponent<BoxVolume>(Vector3{1, 1, 1});
+  auto& ball = crate.AddComponent<SphereVolume>(0.3f, Vector3{0, -1, 0});
+  crate.AddComponent<PhysicsBody>().freezeRotation = true;
+  auto& log = crate.AddComponent<HitLog>();
+
+  const auto down = Physics(t).Raycast({0, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(down.has_value());
+  EXPECT_EQ(down->collider->shape(), ColliderShape::Box);
+  const auto below = Physics(t).Raycast({0, 2, -3}, {0, 0, 1}, 20);
+  ASSERT_TRUE(below.has_value());
+  EXPECT_EQ(below->collider, &ball);
+
+  t.Frames(120);
+  EXPECT_NEAR(crate.transform().position().y, 1.3f, 0.05f);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].ours, &ball);
+  ASSERT_EQ(groundLog.entries.size(), 1u);
+  EXPECT_EQ(groundLog.entries[0].shape, ColliderShape::Sphere);
 }
 
 TEST(Body, KeepsItsVelocityWithoutGravityAndHoldsStillWhenTimeStops) {
