@@ -10,6 +10,7 @@
 
 #include "platform/component.h"
 #include "state/profile_types.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 
@@ -223,6 +224,57 @@ class GameManager : public Component {
   // the hub holds the new level's values. False (and nothing changed) at level 4 and above.
   bool UpgradeAk101();
   // ---- end of save and load wrappers ----
+
+  // ---- Backend statistic families (statistic_families.h, game_manager_backend.cpp) ----
+  // Each send operation takes the statistic's new absolute value and returns at once; the
+  // outcome arrives in a later frame. The mirror follows only the value read back.
+  void SetGoldAmount(std::int32_t amount) { SendStatistic(Stat::Gold, amount); }
+  void SetDiamondAmount(std::int32_t amount) { SendStatistic(Stat::Diamond, amount); }
+  void SetMedicineAmount(std::int32_t amount) { SendStatistic(Stat::Medicine, amount); }
+  void SetKnifeAmount(std::int32_t amount) { SendStatistic(Stat::Knife, amount); }
+  void SetGrenadeAmount(std::int32_t amount) { SendStatistic(Stat::Grenade, amount); }
+  void SetBazookaAmount(std::int32_t amount) { SendStatistic(Stat::Bazooka, amount); }
+  void SetGasMask(std::int32_t amount) { SendStatistic(Stat::GasMask, amount); }
+  void SetSwat(std::int32_t amount) { SendStatistic(Stat::Swat, amount); }
+  void SetSwatGuy(std::int32_t amount) { SendStatistic(Stat::SwatGuy, amount); }
+  void SetCampMissions(std::int32_t amount) { SendStatistic(Stat::CampMissions, amount); }
+  void SetCampKnifeKills(std::int32_t amount) { SendStatistic(Stat::CampKnifeKills, amount); }
+  void SetCampGrenadeKills(std::int32_t amount) { SendStatistic(Stat::CampGrenadeKills, amount); }
+  void SetCampBazookaKills(std::int32_t amount) { SendStatistic(Stat::CampBazookaKills, amount); }
+  void SetCampKills(std::int32_t amount) { SendStatistic(Stat::CampKills, amount); }
+  void SetCampHeadshots(std::int32_t amount) { SendStatistic(Stat::CampHeadshots, amount); }
+  void SetSurvMissions(std::int32_t amount) { SendStatistic(Stat::SurvMissions, amount); }
+  void SetSurvKnifeKills(std::int32_t amount) { SendStatistic(Stat::SurvKnifeKills, amount); }
+  void SetSurvGrenadeKills(std::int32_t amount) { SendStatistic(Stat::SurvGrenadeKills, amount); }
+  void SetSurvBazookaKills(std::int32_t amount) { SendStatistic(Stat::SurvBazookaKills, amount); }
+  void SetSurvKills(std::int32_t amount) { SendStatistic(Stat::SurvKills, amount); }
+  void SetSurvHeadshots(std::int32_t amount) { SendStatistic(Stat::SurvHeadshots, amount); }
+  void SetMulRank(std::int32_t amount) { SendStatistic(Stat::MulRank, amount); }
+  void SetMulMatches(std::int32_t amount) { SendStatistic(Stat::MulMatches, amount); }
+  void SetMulWins(std::int32_t amount) { SendStatistic(Stat::MulWins, amount); }
+  void SetMulKills(std::int32_t amount) { SendStatistic(Stat::MulKills, amount); }
+  void SetMulDamage(std::int32_t amount) { SendStatistic(Stat::MulDamage, amount); }
+  void SetMulHeadshot(std::int32_t amount) { SendStatistic(Stat::MulHeadshot, amount); }
+  void Setak102(std::int32_t amount) { SendStatistic(Stat::ak102, amount); }
+  void Setm4oa3(std::int32_t amount) { SendStatistic(Stat::m4oa3, amount); }
+  void Setak105(std::int32_t amount) { SendStatistic(Stat::ak105, amount); }
+  void Setar15(std::int32_t amount) { SendStatistic(Stat::ar15, amount); }
+  void Setm27iar(std::int32_t amount) { SendStatistic(Stat::m27iar, amount); }
+  void Setfnscarh(std::int32_t amount) { SendStatistic(Stat::fnscarh, amount); }
+  void Setak74m(std::int32_t amount) { SendStatistic(Stat::ak74m, amount); }
+  void Setak74u(std::int32_t amount) { SendStatistic(Stat::ak74u, amount); }
+  void Setcarbinem4(std::int32_t amount) { SendStatistic(Stat::carbinem4, amount); }
+  void Setmodernassaultrifle(std::int32_t amount) { SendStatistic(Stat::modernassaultrifle, amount); }
+  void Setm16a1(std::int32_t amount) { SendStatistic(Stat::m16a1, amount); }
+  void Setm16a2(std::int32_t amount) { SendStatistic(Stat::m16a2, amount); }
+  void Setm16a3(std::int32_t amount) { SendStatistic(Stat::m16a3, amount); }
+  void Setm16a4(std::int32_t amount) { SendStatistic(Stat::m16a4, amount); }
+  void Setitalianmachinegun(std::int32_t amount) { SendStatistic(Stat::italianmachinegun, amount); }
+  void Setsmgmk1(std::int32_t amount) { SendStatistic(Stat::smgmk1, amount); }
+  void SendStatistic(Stat family, std::int32_t amount);
+  // The full statistics read into every mirror; clears GettingData when handled, and is
+  // retried at once after an error.
+  void GetStatistics();
 
   // The level-unlock array of a chapter (1..6) of Campaign or Survival.
   std::vector<bool>& CampaignUnlocks(int chapter);
