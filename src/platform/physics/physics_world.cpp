@@ -61,50 +61,50 @@ btTransform Place(const Pose& p, Vector3 offset) {
 }
 
 // A volume as Bullet was given it. When the collider's fields or its object's scale no
-// longer give the same spec, the volume is rebuilt.
-struct ShapeSpec {
+// longer give the same parameters, the volume is rebuilt.
+struct ShapeParams {
   ColliderShape kind = ColliderShape::Box;
   Vector3 dims;  // box: half extents; sphere: (radius, 0, 0); capsule: (radius, half cylinder, 0)
   int axis = 1;
   Vector3 offset;  // the centre, scaled, in object space
   bool trigger = false;
-  bool operator==(const ShapeSpec&) const = default;
+  bool operator==(const ShapeParams&) const = default;
 };
 
-ShapeSpec SpecOf(const Collider& c, Vector3 scale) {
+ShapeParams ParamsOf(const Collider& c, Vector3 scale) {
   constexpr float kSmallest = 1e-4f;
   const Vector3 s = Abs(scale);
-  ShapeSpec spec;
-  spec.kind = c.shape();
-  spec.offset = Scale(c.center, scale);
-  spec.trigger = c.isTrigger;
+  ShapeParams params;
+  params.kind = c.shape();
+  params.offset = Scale(c.center, scale);
+  params.trigger = c.isTrigger;
   switch (c.shape()) {
     case ColliderShape::Box: {
       const Vector3 h = Scale(Abs(static_cast<const BoxVolume&>(c).size), s) * 0.5f;
-      spec.dims = {std::max(h.x, kSmallest), std::max(h.y, kSmallest), std::max(h.z, kSmallest)};
+      params.dims = {std::max(h.x, kSmallest), std::max(h.y, kSmallest), std::max(h.z, kSmallest)};
       break;
     }
     case ColliderShape::Sphere: {
       const float r = std::fabs(static_cast<const SphereVolume&>(c).radius) * std::max({s.x, s.y, s.z});
-      spec.dims = {std::max(r, kSmallest), 0, 0};
+      params.dims = {std::max(r, kSmallest), 0, 0};
       break;
     }
     case ColliderShape::Capsule: {
       const auto& cap = static_cast<const CapsuleVolume&>(c);
-      spec.axis = static_cast<int>(cap.axis);
-      const float along = spec.axis == 0 ? s.x : spec.axis == 1 ? s.y : s.z;
-      const float across = spec.axis == 0   ? std::max(s.y, s.z)
-                           : spec.axis == 1 ? std::max(s.x, s.z)
-                                            : std::max(s.x, s.y);
+      params.axis = static_cast<int>(cap.axis);
+      const float along = params.axis == 0 ? s.x : params.axis == 1 ? s.y : s.z;
+      const float across = params.axis == 0   ? std::max(s.y, s.z)
+                           : params.axis == 1 ? std::max(s.x, s.z)
+                                              : std::max(s.x, s.y);
       const float r = std::max(std::fabs(cap.radius) * across, kSmallest);
-      spec.dims = {r, std::max(std::fabs(cap.height) * along * 0.5f - r, 0.0f), 0};
+      params.dims = {r, std::max(std::fabs(cap.height) * along * 0.5f - r, 0.0f), 0};
       break;
     }
   }
-  return spec;
+  return params;
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeParams& s) {
   switch (s.kind) {
     case ColliderShape::Box:
       return std::make_unique<btBoxShape>(Bt(s.dims));
@@ -119,21 +119,21 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s) {
 }
 
 // The radius of the largest ball inside the volume: what a fast body is swept as.
-float InnerRadius(const ShapeSpec& s) {
+float InnerRadius(const ShapeParams& s) {
   return s.kind == ColliderShape::Box ? std::min({s.dims.x, s.dims.y, s.dims.z}) : s.dims.x;
 }
 
-struct BodySpec {
+struct BodyParams {
   float mass = 1;
   bool kinematic = false;
   bool gravity = true;
   bool freezeRotation = false;
   float drag = 0;
   float angularDrag = 0;
-  bool operator==(const BodySpec&) const = default;
+  bool operator==(const BodyParams&) const = default;
 };
 
-BodySpec SpecOf(const PhysicsBody& b) {
+BodyParams ParamsOf(const PhysicsBody& b) {
   return {b.mass, b.isKinematic, b.useGravity, b.freezeRotation, b.drag, b.angularDrag};
 }
 
@@ -156,7 +156,7 @@ struct PhysicsWorld::Impl {
     Collider* collider;
     Entry* owner;
     std::uint64_t serial;  // registration order: events are delivered in it
-    ShapeSpec spec;
+    ShapeParams params;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // unless the volume is part of a body
   };
@@ -166,7 +166,7 @@ struct PhysicsWorld::Impl {
     GameObject* object;
     PhysicsBody* body = nullptr;
     std::vector<std::unique_ptr<Volume>> volumes;
-    BodySpec bodySpec;
+    BodyParams bodyParams;
     std::vector<Volume*> parts;  // the body's solid volumes; a compound's child i is parts[i]
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
@@ -225,7 +225,7 @@ struct PhysicsWorld::Impl {
   // Takes the entry's objects out of Bullet, keeping the body's velocity for its rebuild.
   void Detach(Entry& e) {
     if (e.rigid) {
-      if (e.body && !e.bodySpec.kinematic) {
+      if (e.body && !e.bodyParams.kinematic) {
         e.body->velocity_ = Ours(e.rigid->getLinearVelocity());
         e.body->angularVelocity_ = Ours(e.rigid->getAngularVelocity());
       }
@@ -250,72 +250,72 @@ struct PhysicsWorld::Impl {
     }
     e.pose = PoseOf(*e.object);
     for (auto& v : e.volumes) {
-      v->spec = SpecOf(*v->collider, e.pose.scale);
-      v->shape = MakeShape(v->spec);
+      v->params = ParamsOf(*v->collider, e.pose.scale);
+      v->shape = MakeShape(v->params);
     }
     if (e.body) BuildBody(e);
     for (auto& v : e.volumes)
-      if (v->spec.trigger || !e.body) BuildVolumeObject(e, *v);
+      if (v->params.trigger || !e.body) BuildVolumeObject(e, *v);
   }
 
   void BuildBody(Entry& e) {
     PhysicsBody& b = *e.body;
-    e.bodySpec = SpecOf(b);
-    const BodySpec& spec = e.bodySpec;
+    e.bodyParams = ParamsOf(b);
+    const BodyParams& params = e.bodyParams;
     for (auto& v : e.volumes)
-      if (!v->spec.trigger) e.parts.push_back(v.get());
+      if (!v->params.trigger) e.parts.push_back(v.get());
 
     btCollisionShape* shape;
     e.rigidOffset = {};
     if (e.parts.size() == 1) {
       // One volume: the body is that shape itself, so Bullet can sweep it when it is fast.
       shape = e.parts[0]->shape.get();
-      e.rigidOffset = e.parts[0]->spec.offset;
+      e.rigidOffset = e.parts[0]->params.offset;
     } else {
       e.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(e.parts.size()));
       for (Volume* p : e.parts)
-        e.compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(p->spec.offset)), p->shape.get());
+        e.compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(p->params.offset)), p->shape.get());
       shape = e.compound.get();
     }
 
-    const float mass = spec.kinematic ? 0.0f : std::max(spec.mass, 1e-3f);
+    const float mass = params.kinematic ? 0.0f : std::max(params.mass, 1e-3f);
     btVector3 inertia(0, 0, 0);
-    if (!spec.kinematic && !e.parts.empty()) shape->calculateLocalInertia(mass, inertia);
+    if (!params.kinematic && !e.parts.empty()) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_startWorldTransform = Place(e.pose, e.rigidOffset);
-    info.m_linearDamping = std::clamp(spec.drag, 0.0f, 1.0f);
-    info.m_angularDamping = std::clamp(spec.angularDrag, 0.0f, 1.0f);
+    info.m_linearDamping = std::clamp(params.drag, 0.0f, 1.0f);
+    info.m_angularDamping = std::clamp(params.angularDrag, 0.0f, 1.0f);
     e.rigid = std::make_unique<btRigidBody>(info);
     btRigidBody& r = *e.rigid;
     r.setUserPointer(&e);
     r.setUserIndex(kBodyObject);
     r.setActivationState(DISABLE_DEACTIVATION);
-    if (spec.kinematic) r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    if (!spec.gravity || spec.kinematic) r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    if (spec.freezeRotation) r.setAngularFactor(0);
-    if (!spec.kinematic) {
+    if (params.kinematic) r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (!params.gravity || params.kinematic) r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (params.freezeRotation) r.setAngularFactor(0);
+    if (!params.kinematic) {
       r.setLinearVelocity(Bt(b.velocity_));
       r.setAngularVelocity(Bt(b.angularVelocity_));
       if (e.parts.size() == 1) {
-        const float inner = InnerRadius(e.parts[0]->spec);
+        const float inner = InnerRadius(e.parts[0]->params);
         r.setCcdMotionThreshold(inner * 0.5f);
         r.setCcdSweptSphereRadius(inner * 0.9f);
       }
     }
-    const int group = spec.kinematic ? kFixedGroup : kBodyGroup;
-    const int mask = e.parts.empty() ? 0 : spec.kinematic ? kFixedMask : kBodyMask;
+    const int group = params.kinematic ? kFixedGroup : kBodyGroup;
+    const int mask = e.parts.empty() ? 0 : params.kinematic ? kFixedMask : kBodyMask;
     world.addRigidBody(&r, group, mask);
-    if (!spec.gravity && !spec.kinematic) r.setGravity(btVector3(0, 0, 0));
+    if (!params.gravity && !params.kinematic) r.setGravity(btVector3(0, 0, 0));
   }
 
   void BuildVolumeObject(Entry& e, Volume& v) {
     v.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *v.object;
     o.setCollisionShape(v.shape.get());
-    o.setWorldTransform(Place(e.pose, v.spec.offset));
+    o.setWorldTransform(Place(e.pose, v.params.offset));
     o.setUserPointer(&v);
     o.setUserIndex(kVolumeObject);
-    if (v.spec.trigger) {
+    if (v.params.trigger) {
       // Always awake, so it meets fixed volumes too.
       o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       o.setActivationState(DISABLE_DEACTIVATION);
@@ -334,12 +334,12 @@ struct PhysicsWorld::Impl {
     if (e.rigid) {
       const btTransform t = Place(pose, e.rigidOffset);
       e.rigid->setWorldTransform(t);
-      if (!e.bodySpec.kinematic) e.rigid->setInterpolationWorldTransform(t);
+      if (!e.bodyParams.kinematic) e.rigid->setInterpolationWorldTransform(t);
       world.updateSingleAabb(e.rigid.get());
     }
     for (auto& v : e.volumes)
       if (v->object) {
-        v->object->setWorldTransform(Place(pose, v->spec.offset));
+        v->object->setWorldTransform(Place(pose, v->params.offset));
         world.updateSingleAabb(v->object.get());
       }
   }
@@ -347,9 +347,9 @@ struct PhysicsWorld::Impl {
   // Brings one entry up to date with its object and colliders.
   void Sync(Entry& e) {
     const Pose pose = PoseOf(*e.object);
-    bool rebuild = e.stale || !(pose.scale == e.pose.scale) || (e.body && !(SpecOf(*e.body) == e.bodySpec));
+    bool rebuild = e.stale || !(pose.scale == e.pose.scale) || (e.body && !(ParamsOf(*e.body) == e.bodyParams));
     for (std::size_t i = 0; !rebuild && i < e.volumes.size(); ++i)
-      rebuild = !(SpecOf(*e.volumes[i]->collider, pose.scale) == e.volumes[i]->spec);
+      rebuild = !(ParamsOf(*e.volumes[i]->collider, pose.scale) == e.volumes[i]->params);
     if (rebuild)
       Rebuild(e);
     else if (!(pose.position == e.pose.position) || !(pose.rotation == e.pose.rotation))
@@ -378,7 +378,7 @@ struct PhysicsWorld::Impl {
   void WriteBack() {
     for (auto& p : entries) {
       Entry& e = *p;
-      if (!e.rigid || e.bodySpec.kinematic) continue;
+      if (!e.rigid || e.bodyParams.kinematic) continue;
       const btTransform& t = e.rigid->getWorldTransform();
       const Quaternion rotation = Ours(t.getRotation());
       Transform& tr = e.object->transform();
@@ -386,7 +386,7 @@ struct PhysicsWorld::Impl {
       tr.SetPosition(Ours(t.getOrigin()) - rotation * e.rigidOffset);
       e.pose = PoseOf(*e.object);  // as read back, so the next step sees no move by code
       for (auto& v : e.volumes)
-        if (v->object) v->object->setWorldTransform(Place(e.pose, v->spec.offset));
+        if (v->object) v->object->setWorldTransform(Place(e.pose, v->params.offset));
     }
   }
 
@@ -424,7 +424,7 @@ struct PhysicsWorld::Impl {
                  vb->collider,
                  va->serial,
                  vb->serial,
-                 va->spec.trigger || vb->spec.trigger,
+                 va->params.trigger || vb->params.trigger,
                  Ours(pt.getPositionWorldOnA()),
                  Ours(pt.getPositionWorldOnB()),
                  Ours(pt.m_normalWorldOnB)};
@@ -479,7 +479,7 @@ struct PhysicsWorld::Impl {
     }
 
     bool Accepts(const Volume& v) const {
-      if (v.spec.trigger && !options.hitTriggers) return false;
+      if (v.params.trigger && !options.hitTriggers) return false;
       if (!(options.layerMask & (1u << (static_cast<unsigned>(v.collider->layer) & 31u)))) return false;
       return !options.ignore || !IsWithin(v.collider->gameObject(), options.ignore);
     }
@@ -490,7 +490,7 @@ struct PhysicsWorld::Impl {
       const btVector3 p = place.invXform(Bt(origin));
       const btVector3 d = Bt(dir) * basis;  // into the volume's frame
       const Vector3 lp = Ours(p), ld = Ours(d);
-      const ShapeSpec& s = v.spec;
+      const ShapeParams& s = v.params;
       std::optional<ray_shapes::Hit> hit;
       switch (s.kind) {
         case ColliderShape::Box:
@@ -668,14 +668,14 @@ void PhysicsWorld::Remove(PhysicsBody& b, bool tearingDown) {
 Vector3 PhysicsWorld::VelocityOf(const PhysicsBody& b, bool angular) const {
   auto it = impl_->byBody.find(&b);
   const Impl::Entry* e = it == impl_->byBody.end() ? nullptr : it->second;
-  if (!e || !e->rigid || e->bodySpec.kinematic) return angular ? b.angularVelocity_ : b.velocity_;
+  if (!e || !e->rigid || e->bodyParams.kinematic) return angular ? b.angularVelocity_ : b.velocity_;
   return Ours(angular ? e->rigid->getAngularVelocity() : e->rigid->getLinearVelocity());
 }
 
 void PhysicsWorld::SetVelocityOf(PhysicsBody& b, Vector3 v, bool angular) {
   auto it = impl_->byBody.find(&b);
   Impl::Entry* e = it == impl_->byBody.end() ? nullptr : it->second;
-  if (!e || !e->rigid || e->bodySpec.kinematic) return;
+  if (!e || !e->rigid || e->bodyParams.kinematic) return;
   if (angular)
     e->rigid->setAngularVelocity(Bt(v));
   else
