@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
-#include "services/remote_config/embedded_remote_config.h"
+#include "services/embedded_services.h"
 
 namespace brakmoor::cli {
 namespace {
@@ -72,8 +72,13 @@ int Play(const PlayOptions& o) {
 
   const auto remoteConfig = RemoteConfigText(o, dataDir);
   if (!remoteConfig) return kExitFailed;
-  device.Provide<RemoteConfig>(std::make_shared<EmbeddedRemoteConfig>(
-      device, RemoteConfigOptions{*remoteConfig, 2, o.fetchFails || o.offline}));
+  std::string error;
+  const auto services = WireEmbeddedServices(
+      device, EmbeddedServicesOptions{dataDir, *remoteConfig, o.fetchFails || o.offline, 0}, &error);
+  if (!services) {
+    std::fprintf(stderr, "brakmoor: cannot start the game's services: %s\n", error.c_str());
+    return kExitFailed;
+  }
   if (o.offline) device.app().SetReachability(Reachability::NotReachable);
 
   std::unique_ptr<ScriptRunner> script;

@@ -65,7 +65,7 @@ void Device::RunFrame(float unscaledDelta) {
   DeviceScope scope(*this);
   time_.Advance(unscaledDelta);      // 1. time
   Deliver();                         // 2. service results and network events
-  for (auto& s : physicsStages_) s();  // 3. physics step, contacts and trigger entries
+  for (std::size_t i = 0; i < physicsStages_.size(); ++i) physicsStages_[i]();  // 3. physics step, contacts, triggers
   world_->StartPending();            // 4. start hooks of newly enabled components
   world_->RunFrameHooks();           // 5. every-frame hooks
   world_->RunTimed();                // 6. due calls by name, timed destruction, sequences
@@ -85,12 +85,14 @@ void Device::AddStage(Stage stage, std::function<void()> step) {
 }
 
 void Device::Deliver() {
-  for (auto& s : deliverStages_) s();
+  // Work posted during this step (by input handlers, stages or delivered results) waits
+  // for the next frame: an answer is never delivered in the step that asked for it.
   std::vector<std::function<void()>> work;
   {
     std::lock_guard lock(postMutex_);
     work.swap(posted_);
   }
+  for (std::size_t i = 0; i < deliverStages_.size(); ++i) deliverStages_[i]();
   for (auto& w : work) w();
 }
 

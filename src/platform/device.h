@@ -5,6 +5,7 @@
 // process can run several devices side by side.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -129,8 +130,9 @@ class Device {
   std::unique_ptr<SceneLoader> scenes_;
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
-  std::vector<std::function<void()>> deliverStages_;
-  std::vector<std::function<void()>> physicsStages_;
+  // Deques: a stage may add another (a subsystem made on first use) while they run.
+  std::deque<std::function<void()>> deliverStages_;
+  std::deque<std::function<void()>> physicsStages_;
   std::optional<std::int64_t> lastFrameNs_;
 };
 

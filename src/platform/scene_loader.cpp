@@ -33,6 +33,12 @@ void SceneLoader::Step() {
     p.load->progress = 0.9f * static_cast<float>(loadFrames_ - p.framesLeft) / static_cast<float>(loadFrames_);
     return;
   }
+  // A ready load shows 0.9 for one whole frame before the swap, so what waits on it (a
+  // progress bar) is drawn full once.
+  if (!p.heldReady && loadFrames_ > 0) {
+    p.heldReady = true;
+    return;
+  }
   // Ready: swap the scenes now.
   Pending done = std::move(p);
   queue_.pop_front();

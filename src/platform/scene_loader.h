@@ -1,7 +1,8 @@
 #pragma once
 // Scene loading in the background. A load's progress climbs over a few frames and stops
-// at 0.9 when the scene is ready; on the next scene step the old scene's objects (except
-// those kept across loads) are destroyed, the new scene is built, and the load is done.
+// at 0.9 when the scene is ready; it stays there for one whole frame, and on the scene step
+// after that the old scene's objects (except those kept across loads) are destroyed, the
+// new scene is built, and the load is done.
 
 #include <deque>
 #include <memory>
@@ -44,6 +45,7 @@ class SceneLoader {
     const SceneEntry* entry;
     std::shared_ptr<SceneLoad> load;
     int framesLeft;
+    bool heldReady = false;
   };
   std::shared_ptr<const SceneLoad> Queue(const SceneEntry* entry, const std::string& what);
 

@@ -43,7 +43,7 @@ TEST(SceneLoading, KeptObjectsSurviveAndTheRestAreDestroyed) {
   t.world().KeepAcrossLoads(*kept);
   Ref<GameObject> plain(t.world().Find("plain"));
   auto load = t.device->scenes().LoadInBackground(1);
-  t.Frames(2);
+  t.Frames(3);  // ready, held one frame at 0.9, swapped
   ASSERT_TRUE(load->isDone);
   EXPECT_FALSE(plain);
   EXPECT_NE(t.world().Find("kept"), nullptr);

@@ -25,6 +25,7 @@ struct Start {
                            "RateUsLink": "https://brakmoor.example/rate"})";
   bool offline = false;
   bool fetchFails = false;
+  int fetchFrames = 3;
 };
 
 struct VersionCheck : ::testing::Test {
@@ -36,7 +37,7 @@ struct VersionCheck : ::testing::Test {
     Device& d = *t->device;
     d.app().SetVersion(s.appVersion);
     if (s.offline) d.app().SetReachability(Reachability::NotReachable);
-    d.Provide<RemoteConfig>(std::make_shared<EmbeddedRemoteConfig>(d, RemoteConfigOptions{s.config, 3, s.fetchFails}));
+    d.Provide<RemoteConfig>(std::make_shared<EmbeddedRemoteConfig>(d, RemoteConfigOptions{s.config, s.fetchFrames, s.fetchFails}));
     d.Boot();
   }
   bool Shown(const char* name) { return t->world().Find(name) != nullptr; }
@@ -136,7 +137,7 @@ TEST_F(VersionCheck, StartsAreCountedUnlessTheRatePromptIsOff) {
   t->device->prefs().SetInt("RateCounter", 7);
   t->device->prefs().SetInt("RateType", -1);
   t->device->scenes().LoadInBackground(0);  // the first scene again: the check does not repeat
-  t->Frames(3);
+  t->Frames(4);
   EXPECT_EQ(t->device->prefs().GetInt("RateCounter"), 7);
 }
 
@@ -146,13 +147,13 @@ TEST_F(VersionCheck, ASecondVisitGoesStraightToSignIn) {
   t->device->scenes().LoadInBackground(1);
   t->Frames(3);
   t->device->scenes().LoadInBackground(0);
-  t->Frames(3);
+  t->Frames(4);  // the load, then the handler's start
   EXPECT_TRUE(Shown("LoginScreen"));
   EXPECT_FALSE(Shown("NewVersionCheck"));
 }
 
 TEST_F(VersionCheck, ACompletionAfterTheSceneIsGoneTouchesNothing) {
-  Boot({});
+  Boot({.fetchFrames = 20});
   t->device->scenes().LoadInBackground(1);  // leaves before the fetch completes
   t->Frames(10);
   EXPECT_FALSE(hub().IsVersionChecked);

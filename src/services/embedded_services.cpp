@@ -1,0 +1,24 @@
+#include "services/embedded_services.h"
+
+#include "platform/device.h"
+#include "services/backend/embedded_client.h"
+#include "services/signin/social_clients.h"
+
+namespace brakmoor {
+
+std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const EmbeddedServicesOptions& options,
+                                                     std::string* error) {
+  EmbeddedServices s;
+  auto core = OpenSharedBackend(options.dataDir, error);
+  if (!core) return std::nullopt;
+  if (!ProvideLocalSocialLogins(device, options.dataDir, error)) return std::nullopt;
+  s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
+                                                      EmbeddedBackendOptions{options.backendLatencySeconds});
+  device.Provide<BackendClient>(s.backend);
+  s.remoteConfig = std::make_shared<EmbeddedRemoteConfig>(
+      device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
+  device.Provide<RemoteConfig>(s.remoteConfig);
+  return s;
+}
+
+}  // namespace brakmoor
