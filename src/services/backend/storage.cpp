@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 
 namespace brakmoor::backend {
@@ -164,12 +167,26 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
     if (!options.readOnly) {
       // WAL with synchronous NORMAL: a committed transaction is in the log before the call
       // returns, so it survives a crash of the process (an OS crash may lose the last ones).
-      s->Exec("PRAGMA journal_mode = WAL");
+      // Switching to WAL needs the database to itself: another process opening the same
+      // folder at the same moment makes it busy for a while, so wait for it.
+      for (int attempt = 0;; ++attempt) {
+        try {
+          s->Exec("PRAGMA journal_mode = WAL");
+          break;
+        } catch (const StorageError&) {
+          if (attempt >= 100) throw;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
       s->Exec("PRAGMA synchronous = NORMAL");
     }
-    Statement version(s->db_, "PRAGMA user_version");
-    version.Step();
-    s->schemaVersion_ = static_cast<int>(version.Int(0));
+    {
+      // Finished before any write: an open read would pin a snapshot that another
+      // process's commit makes stale, and the write would then fail at once as busy.
+      Statement version(s->db_, "PRAGMA user_version");
+      version.Step();
+      s->schemaVersion_ = static_cast<int>(version.Int(0));
+    }
     if (s->schemaVersion_ > kLatestSchema)
       return failWith(options.path.string() + " has schema version " + std::to_string(s->schemaVersion_) +
                       ", newer than this build knows (" + std::to_string(kLatestSchema) + ")");
@@ -207,6 +224,16 @@ void Storage::Migrate(int target) {
     if (m.version <= schemaVersion_ || m.version > target) continue;
     Exec("BEGIN IMMEDIATE");
     try {
+      // Another process may have migrated while this one waited for the lock.
+      {
+        Statement current(db_, "PRAGMA user_version");
+        current.Step();
+        schemaVersion_ = static_cast<int>(current.Int(0));
+      }
+      if (m.version <= schemaVersion_) {
+        Exec("COMMIT");
+        continue;
+      }
       Exec(m.sql);
       Exec(("PRAGMA user_version = " + std::to_string(m.version)).c_str());
       Exec("COMMIT");

@@ -106,17 +106,24 @@ std::optional<SigningKey> LoadOrCreateSigningKey(const std::filesystem::path& pa
     if (!RandomBytes(bytes)) return fail("the random generator failed");
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    // O_EXCL: two processes making the key at once cannot overwrite each other's.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno != EEXIST) return fail("cannot create the key file");
-    } else {
-      const std::string text = Hex(bytes) + "\n";
-      const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-      ::close(fd);
-      if (!ok) return fail("cannot write the key file");
-      return SigningKey{std::move(bytes)};
+    // The key is written whole to a temporary file, then linked into place: the link fails
+    // if another process made the key first, and nobody ever reads a half-written key.
+    std::string tmp = path.string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail("cannot create the key file");
+    const std::string text = Hex(bytes) + "\n";
+    const bool ok = ::fchmod(fd, 0600) == 0 &&
+                    ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+      ::unlink(tmp.c_str());
+      return fail("cannot write the key file");
     }
+    const bool linked = ::link(tmp.c_str(), path.c_str()) == 0;
+    const int linkErrno = errno;
+    ::unlink(tmp.c_str());
+    if (linked) return SigningKey{std::move(bytes)};
+    if (linkErrno != EEXIST) return fail("cannot create the key file");
     if (::stat(path.c_str(), &st) != 0) return fail("cannot read the key file");
   }
   if ((st.st_mode & 077) != 0) return fail("the key file may be read or written by others (chmod 600 it)");
