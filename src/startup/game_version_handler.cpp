@@ -1,16 +1,13 @@
 #include "startup/game_version_handler.h"
 
 #include "platform/device.h"
+#include "startup/waiting_screen.h"
 #include "platform/remote_config.h"
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
 namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-  if (o) o->SetActive(shown);
-}
 
 // Starts counted for the rate prompt; "RateType" -1 stops the counting.
 void CountStart(Preferences& prefs) {
@@ -60,9 +57,7 @@ void GameVersionHandler::OnStart() {
 void GameVersionHandler::OnFrame() {
   // The spinner turns a fixed step per frame while its panel shows.
   if (NewVersionCheck && NewVersionCheck->activeInHierarchy()) {
-    speed += 12;
-    if (speed == 360) speed = 0;
-    if (Circle) Circle->transform().SetLocalEulerAngles({0, 180, speed});
+    TurnSpinner(speed, Circle);
   } else {
     speed = 0;
   }

@@ -4,6 +4,7 @@
 
 #include "platform/backend_client.h"
 #include "platform/device.h"
+#include "startup/waiting_screen.h"
 #include "platform/social_login.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/slider.h"
@@ -13,10 +14,6 @@
 
 namespace brakmoor {
 namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-  if (o) o->SetActive(shown);
-}
 
 void Tint(const Ref<Image>& image, Color c) {
   if (image) image->color = c;
@@ -69,9 +66,7 @@ void LoginController::OnStart() {
 
 void LoginController::OnFrame() {
   if (Loggin && Loggin->activeInHierarchy()) {
-    speed += 12;
-    if (speed == 360) speed = 0;
-    if (Circle) Circle->transform().SetLocalEulerAngles({0, 180, speed});
+    TurnSpinner(speed, Circle);
   } else {
     speed = 0;
   }

@@ -13,12 +13,6 @@
 namespace brakmoor {
 namespace {
 
-Catalog GameScenes() {
-  Catalog c;
-  RegisterScenes(c);
-  return c;
-}
-
 struct Start {
   std::string appVersion = "1.0.0";
   std::string config = R"({"Version": "1.0.0", "UpdateLink": "https://brakmoor.example/download",
@@ -33,7 +27,7 @@ struct VersionCheck : ::testing::Test {
 
   void Boot(const Start& s) {
     t.reset();  // one device at a time: its scope makes it current
-    t = std::make_unique<test::TestDevice>(GameScenes(), 1.0f / 60, 1);
+    t = std::make_unique<test::TestDevice>(test::GameCatalog(), 1.0f / 60, 1);
     Device& d = *t->device;
     d.app().SetVersion(s.appVersion);
     if (s.offline) d.app().SetReachability(Reachability::NotReachable);

@@ -16,14 +16,8 @@
 namespace brakmoor {
 namespace {
 
-Catalog GameScenes() {
-  Catalog c;
-  RegisterScenes(c);
-  return c;
-}
-
 struct SignIn : ::testing::Test {
-  test::TestDevice t{GameScenes(), 1.0f / 60, 3};
+  test::TestDevice t{test::GameCatalog(), 1.0f / 60, 3};
   std::shared_ptr<EmbeddedBackendClient> backend;
 
   // `settings`: the sign-in settings of the data folder (the local accounts).

@@ -8,14 +8,8 @@
 namespace brakmoor {
 namespace {
 
-Catalog GameScenes() {
-  Catalog c;
-  RegisterScenes(c);
-  return c;
-}
-
 struct HubFixture : ::testing::Test {
-  test::TestDevice t{GameScenes(), 1.0f / 60, 1};
+  test::TestDevice t{test::GameCatalog(), 1.0f / 60, 1};
   void SetUp() override { t.device->Boot(); }
 };
 
@@ -68,7 +62,7 @@ TEST_F(HubFixture, LoadingTheFirstSceneAgainKeepsTheFirstHubAndDestroysTheCopy) 
 }
 
 TEST(HubInstance, IsPerDeviceAndNoneOnceDestroyed) {
-  test::TestDevice a{GameScenes()}, b{GameScenes()};
+  test::TestDevice a{test::GameCatalog()}, b{test::GameCatalog()};
   GameManager* hubA;
   {
     DeviceScope s(*a.device);

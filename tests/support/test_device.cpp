@@ -3,7 +3,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "scenes/scenes.h"
+
 namespace brakmoor::test {
+
+Catalog GameCatalog() {
+  Catalog c;
+  RegisterScenes(c);
+  return c;
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "brakmoor-test-XXXXXX").string();

@@ -11,6 +11,9 @@
 
 namespace brakmoor::test {
 
+// The game's own catalog: every scene and template.
+Catalog GameCatalog();
+
 // A temporary folder removed at the end of the test.
 class TempDir {
  public:
