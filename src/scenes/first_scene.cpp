@@ -69,7 +69,7 @@ void BuildSignIn(GameObject& screen, LoginController& c) {
 
 void BuildFirstScene(World& world) {
   using ui::Place;
-  world.CreateObject("GameManager").AddComponent<GameManager>();
+  SetCombatAssets(world.CreateObject("GameManager").AddComponent<GameManager>());
 
   GameObject& canvas = ui::Canvas(world, "Canvas");
   GameObject& checking = ui::Panel(canvas, "NewVersionCheck", Place::Fill());

@@ -4,15 +4,37 @@
 namespace brakmoor {
 
 class Catalog;
+class GameManager;
 
 // Build index 0: the first scene; build index 1: the main menu.
 inline constexpr const char* kFirstScene = "Start";
 inline constexpr const char* kMainMenuScene = "MainMenu";
+// Loaded by name only: a walled arena where the equipped character can be tried out.
+inline constexpr const char* kArenaScene = "Arena";
+inline constexpr float kArenaSize = 40;
+
+// The player character templates by character index (the state hub's Player1 to Player4).
+inline constexpr const char* kPlayerTemplates[4] = {"Soldier", "Swat", "GasMask", "SwatGuy"};
+// What the player's weapons make.
+inline constexpr const char* kPlayerBulletTemplate = "PlayerBullet";
+inline constexpr const char* kMuzzleFlashTemplate = "MuzzleFlash";
+inline constexpr const char* kPlayerKnifeTemplate = "PlayerKnife";
+inline constexpr const char* kPlayerGrenadeTemplate = "PlayerGrenade";
+inline constexpr const char* kPlayerMissileTemplate = "PlayerMissile";
 
 void RegisterScenes(Catalog& catalog);
 
 // The scenes one by one (each in its own source file).
 void BuildFirstScene(class World& world);
 void BuildMainMenuScene(class World& world);
+void BuildArenaScene(class World& world);
+
+// Templates by family.
+void RegisterPlayerTemplates(Catalog& catalog);
+void RegisterProjectileTemplates(Catalog& catalog);
+
+// The character templates and the combat sound clips, set on the state hub where it is
+// built (the clips are added to the device's clip library).
+void SetCombatAssets(GameManager& hub);
 
 }  // namespace brakmoor

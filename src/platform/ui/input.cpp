@@ -13,7 +13,8 @@ namespace {
 
 PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
 
-// Depth first, in child order: later objects are drawn over earlier ones.
+// Depth first, in child order: later objects are drawn over earlier ones. A canvas nested
+// under this one is hit on its own, in its sorting order.
 void Collect(GameObject& o, Vector2 p, GameObject*& top) {
   if (!o.activeInHierarchy() || o.destroying()) return;
   for (Graphic* g : o.GetComponents<Graphic>()) {
@@ -23,7 +24,8 @@ void Collect(GameObject& o, Vector2 p, GameObject*& top) {
       break;
     }
   }
-  for (GameObject* child : o.transform().children()) Collect(*child, p, top);
+  for (GameObject* child : o.transform().children())
+    if (!child->GetComponent<Canvas>()) Collect(*child, p, top);
 }
 
 }  // namespace
@@ -47,9 +49,11 @@ Vector2 Input::PointerPosition(int id) const {
 }
 
 GameObject* Input::HitTest(Vector2 p) const {
+  // Every active canvas, roots and those nested under scene objects (a character's own
+  // game-play interface) alike, in creation order before sorting.
   std::vector<std::pair<int, GameObject*>> canvases;
-  for (GameObject* root : device_->world().RootObjects())
-    if (auto* c = root->GetComponent<Canvas>(); c && root->activeInHierarchy()) canvases.emplace_back(c->sortingOrder, root);
+  for (Canvas* c : device_->world().FindObjectsOfType<Canvas>())
+    canvases.emplace_back(c->sortingOrder, &c->gameObject());
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
   GameObject* top = nullptr;
   for (auto& [order, root] : canvases) Collect(*root, p, top);

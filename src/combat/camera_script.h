@@ -1,0 +1,36 @@
+#pragma once
+// The main camera behind the player: placed at an offset from the player's look target,
+// pulled in front of any wall between the two, and pitched by the look field's vertical
+// drag within ±26 degrees. The camera is a child of the player, so it turns with it.
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace brakmoor {
+
+class FixedTouchField;
+class GameObject;
+class PlayerAnimation;
+class PlayerMovement;
+
+class CameraScript : public Component {
+ public:
+  Ref<FixedTouchField> touchField;
+  Ref<PlayerAnimation> playerAnimation;
+  Ref<PlayerMovement> playerMovement;
+  Ref<GameObject> player;
+  Ref<GameObject> cameraLookTarget;
+  Vector3 cameraOffSet;
+  float rotationY = 0;
+
+  static constexpr float kPitchLimit = 26;
+  static constexpr float kWallGap = 0.2f;
+
+ protected:
+  void OnCreate() override;
+  // After all movement, so the camera sees where the player went this frame.
+  void OnLateFrame() override;
+};
+
+}  // namespace brakmoor

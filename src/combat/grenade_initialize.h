@@ -1,0 +1,25 @@
+#pragma once
+// The grenade spawner in the player's hand: each time it is enabled (at the moment of
+// release in the throw animation) a grenade is thrown forward and up from the hand.
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace brakmoor {
+
+class GameObject;
+
+class GrenadeInitialize : public Component {
+ public:
+  std::string grenade;  // object template name
+  Ref<GameObject> player;
+
+  static constexpr float kLifetime = 5;
+
+ protected:
+  void OnEnable() override;
+};
+
+}  // namespace brakmoor

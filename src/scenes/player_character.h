@@ -1,0 +1,66 @@
+#pragma once
+// The player character template and its parts, shared by the scene builders.
+
+#include <array>
+#include <memory>
+
+#include "platform/math.h"
+
+namespace brakmoor {
+
+class AnimationGraph;
+class Button;
+class GameObject;
+class Image;
+class Joystick;
+class Label;
+class PlayerAttack;
+class PlayerHealth;
+class PlayerMovement;
+class PlayerUI;
+class PointerEvents;
+class World;
+
+// Seconds of the firing states (the player does not walk while one plays) and the moments
+// at which the throw animations let go of the knife and the grenade.
+inline constexpr float kFireStateSeconds = 0.2f;
+inline constexpr float kKnifeReleaseSeconds = 0.9f;
+inline constexpr float kGrenadeReleaseSeconds = 1.4f;
+
+std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
+
+// Character 0 to 3.
+GameObject& BuildPlayerCharacter(World& world, int character);
+
+// The widgets of the game-play interface, made before the character's components so that
+// the look field measures its drag before the movement reads it each frame.
+struct GamePlayWidgets {
+  GameObject* root = nullptr;  // "GamePlay UI"
+  GameObject* fixedJoystick = nullptr;
+  GameObject* floatingJoystick = nullptr;
+  GameObject* variableJoystick = nullptr;
+  PointerEvents* fire = nullptr;
+  Button* crouch = nullptr;
+  Button* sprint = nullptr;
+  Button* knife = nullptr;
+  Button* grenade = nullptr;
+  Button* medicine = nullptr;
+  Label* knifeAmount = nullptr;
+  Label* grenadeAmount = nullptr;
+  Label* medicineAmount = nullptr;
+  struct Slot {
+    Image* background = nullptr;
+    Image* frame = nullptr;
+    Image* image = nullptr;
+    Label* clipSize = nullptr;
+    Label* amount = nullptr;
+    Button* button = nullptr;
+  };
+  std::array<Slot, 4> slots;
+};
+GamePlayWidgets BuildGamePlayWidgets(GameObject& player);
+// Binds the controls and fills the references of the character's components.
+void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& ui,
+                    PlayerHealth& health);
+
+}  // namespace brakmoor

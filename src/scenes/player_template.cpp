@@ -1,0 +1,179 @@
+// The four player characters: one builder, parameterised by character index. Each is tagged
+// "Player" and carries its capsule, animation controller, sounds, movement and weapon
+// components, the main camera behind it, the hands with their models and spawners, the 17
+// rifle models and the consumable models, and its game-play interface.
+
+#include <string>
+
+#include "combat/bazooka_initialize.h"
+#include "combat/camera_script.h"
+#include "combat/consumable_state.h"
+#include "combat/grenade_initialize.h"
+#include "combat/knife_initialize.h"
+#include "combat/player_animation.h"
+#include "combat/player_attack.h"
+#include "combat/player_health.h"
+#include "combat/player_movement.h"
+#include "combat/player_ui.h"
+#include "combat/rifle_state.h"
+#include "combat/throw_release.h"
+#include "combat/weapon_handler.h"
+#include "combat/weapon_manager.h"
+#include "combat/weapon_table.h"
+#include "platform/animation/animation_controller.h"
+#include "platform/audio/sound_source.h"
+#include "platform/camera.h"
+#include "platform/catalog.h"
+#include "platform/physics/collider.h"
+#include "platform/primitive_mesh.h"
+#include "platform/world.h"
+#include "scenes/player_character.h"
+#include "scenes/scenes.h"
+
+namespace brakmoor {
+
+namespace {
+
+struct Look {
+  Color body;
+  Color head;
+  Vector3 headSize;
+};
+// The starting soldier, Swat, GasMask, SwatGuy.
+constexpr Look kLooks[4] = {
+    {{0.33f, 0.4f, 0.2f, 1}, {0.8f, 0.65f, 0.5f, 1}, {0.26f, 0.3f, 0.28f}},
+    {{0.1f, 0.12f, 0.22f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.3f, 0.32f, 0.3f}},
+    {{0.36f, 0.36f, 0.33f, 1}, {0.2f, 0.22f, 0.2f, 1}, {0.3f, 0.34f, 0.34f}},
+    {{0.07f, 0.07f, 0.08f, 1}, {0.3f, 0.3f, 0.32f, 1}, {0.28f, 0.32f, 0.3f}},
+};
+
+constexpr float kCapsuleRadius = 0.35f;
+
+GameObject& Part(GameObject& parent, const std::string& name, Vector3 at, MeshShape shape, Vector3 size, Color colour) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  o.transform().SetLocalPosition(at);
+  o.AddComponent<PrimitiveMesh>(shape, size, colour);
+  return o;
+}
+
+GameObject& Point(GameObject& parent, const std::string& name, Vector3 at) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  o.transform().SetLocalPosition(at);
+  return o;
+}
+
+// The rifles differ a little in length and shade, so a renderer tells them apart.
+void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
+  for (int i = 0; i < kRifleCount; ++i) {
+    const RifleRow& row = *RifleRowOf(i);
+    const float length = 0.6f + 0.025f * static_cast<float>(i % 7);
+    const float shade = 0.12f + 0.02f * static_cast<float>(i % 5);
+    GameObject& model = Part(manager, std::string(row.record), {0, 0, 0.25f}, MeshShape::Box,
+                             {0.07f, 0.16f, length}, {shade, shade, shade, 1});
+    AddRifleState(model, i);
+    model.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
+    Point(model, "StartPosition", {0, 0.04f, length / 2 + 0.02f});
+    model.SetActive(false);
+    wm.weapons.emplace_back(model);
+  }
+}
+
+void BuildConsumables(GameObject& manager, GameObject& hand, WeaponManager& wm) {
+  GameObject& group = manager.world().CreateObject("Consumables", &manager);
+  GameObject& med = Part(group, "MedicineKit", {}, MeshShape::Box, {0.2f, 0.12f, 0.08f}, {0.8f, 0.1f, 0.1f, 1});
+  med.AddComponent<medicineKitState>();
+  GameObject& knife = Part(group, "Knife", {}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
+  knife.AddComponent<knifeState>();
+  GameObject& grenade = Part(group, "Grenade", {}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
+  grenade.AddComponent<grenadeState>();
+  GameObject& bazooka =
+      Part(group, "Bazooka", {0, 0.15f, 0}, MeshShape::Cylinder, {0.16f, 1.1f, 0.16f}, {0.25f, 0.3f, 0.2f, 1});
+  bazooka.transform().SetLocalEulerAngles({90, 0, 0});  // the tube lies along the aim
+  bazooka.AddComponent<bazookaState>();
+  bazooka.AddComponent<BazookaInitialize>().missile = kPlayerMissileTemplate;
+  bazooka.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
+  Point(bazooka, "MuzzleFlashPosition", {0, 0.6f, 0});
+  Point(bazooka, "startPosition", {0, 0.75f, 0});
+  for (GameObject* m : {&med, &knife, &grenade, &bazooka}) {
+    m->SetActive(false);
+    wm.consumables.emplace_back(m);
+  }
+}
+
+}  // namespace
+
+GameObject& BuildPlayerCharacter(World& world, int character) {
+  const Look& look = kLooks[character >= 0 && character < 4 ? character : 0];
+  GameObject& player = world.CreateObject(kPlayerTemplates[character >= 0 && character < 4 ? character : 0]);
+  player.SetTag("Player");
+
+  Part(player, "Body", {0, 0.8f, 0}, MeshShape::Capsule, {0.6f, 1.35f, 0.45f}, look.body);
+  Part(player, "Head", {0, 1.6f, 0}, MeshShape::Sphere, look.headSize, look.head);
+  GameObject& lookTarget = Point(player, "cameraLookTarget", {0, 1.45f, 0});
+  (void)lookTarget;
+
+  GameObject& hand = Part(player, "RightHand", {0.25f, 1.2f, 0.35f}, MeshShape::Sphere, {0.1f, 0.1f, 0.1f}, look.body);
+  Part(player, "LeftHand", {-0.15f, 1.2f, 0.55f}, MeshShape::Sphere, {0.1f, 0.1f, 0.1f}, look.body);
+  GameObject& handKnife = Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f},
+                               {0.7f, 0.7f, 0.75f, 1});
+  handKnife.SetActive(false);
+  GameObject& handGrenade =
+      Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
+  handGrenade.SetActive(false);
+  auto& knifeSpawner = Point(hand, "KnifeSpawner", {0, 0.05f, 0.15f}).AddComponent<KnifeInitialize>();
+  knifeSpawner.knife = kPlayerKnifeTemplate;
+  knifeSpawner.SetEnabled(false);
+  auto& grenadeSpawner = Point(hand, "GrenadeSpawner", {0, 0.1f, 0.1f}).AddComponent<GrenadeInitialize>();
+  grenadeSpawner.grenade = kPlayerGrenadeTemplate;
+  grenadeSpawner.player = Ref<GameObject>(player);
+  grenadeSpawner.SetEnabled(false);
+
+  GameObject& managerObject = world.CreateObject("WeaponManager", &player);
+  auto& weaponManager = managerObject.AddComponent<WeaponManager>();
+  BuildRifles(managerObject, hand, weaponManager);
+  BuildConsumables(managerObject, hand, weaponManager);
+
+  auto& footSteps = world.CreateObject("FootSteps", &player).AddComponent<SoundSource>();
+  footSteps.mixerGroup = "SFX";
+  auto& weaponSfx = world.CreateObject("WeaponSfx", &player).AddComponent<SoundSource>();
+  weaponSfx.mixerGroup = "SFX";
+
+  PlayerMovement defaults;  // the camera starts at the standing offset
+  GameObject& cameraObject = Point(player, "Main Camera", defaults.stand + Vector3{0, 1.45f, 0});
+  cameraObject.SetTag("MainCamera");
+  cameraObject.AddComponent<Camera>();
+  cameraObject.AddComponent<CameraScript>().cameraOffSet = defaults.stand;
+
+  const GamePlayWidgets widgets = BuildGamePlayWidgets(player);
+
+  // The character's own components come after its parts (see GamePlayWidgets).
+  player.AddComponent<CapsuleVolume>(kCapsuleRadius, 1.7f, Vector3{0, 0.85f, 0});
+  auto& animator = player.AddComponent<AnimationController>(PlayerAnimationGraph());
+  auto& voice = player.AddComponent<SoundSource>();
+  voice.mixerGroup = "SFX";
+  auto& animation = player.AddComponent<PlayerAnimation>();
+  animation.animate = Ref<AnimationController>(animator);
+  animation.audioSource = Ref<SoundSource>(voice);
+  animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
+  animation.knife = Ref<GameObject>(handKnife);
+  animation.grenade = Ref<GameObject>(handGrenade);
+  auto& movement = player.AddComponent<PlayerMovement>();
+  movement.footStepAudioSource = Ref<SoundSource>(footSteps);
+  auto& health = player.AddComponent<PlayerHealth>();
+  auto& attack = player.AddComponent<PlayerAttack>();
+  attack.muzzleFlash = kMuzzleFlashTemplate;
+  attack.bullet = kPlayerBulletTemplate;
+  auto& playerUI = player.AddComponent<PlayerUI>();
+  auto& release = player.AddComponent<ThrowRelease>();
+  release.knifeSpawner = Ref<Component>(knifeSpawner);
+  release.grenadeSpawner = Ref<Component>(grenadeSpawner);
+  WireGamePlayUI(widgets, movement, attack, playerUI, health);
+  return player;
+}
+
+void RegisterPlayerTemplates(Catalog& catalog) {
+  for (int c = 0; c < 4; ++c)
+    catalog.AddTemplate(kPlayerTemplates[c], [c](World& w) -> GameObject& { return BuildPlayerCharacter(w, c); });
+}
+
+}  // namespace brakmoor

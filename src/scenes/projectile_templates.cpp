@@ -1,0 +1,76 @@
+// The short-lived objects the player's weapons make: bullets, muzzle flashes, knives,
+// grenades and missiles.
+
+#include "combat/destroy_muzzle_flash.h"
+#include "combat/missile.h"
+#include "combat/player_bullet_script.h"
+#include "platform/catalog.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_body.h"
+#include "platform/primitive_mesh.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+
+namespace brakmoor {
+
+namespace {
+
+PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
+  auto& b = o.AddComponent<PhysicsBody>();
+  b.mass = mass;
+  b.useGravity = gravity;
+  return b;
+}
+
+GameObject& PlayerBullet(World& w) {
+  GameObject& o = w.CreateObject(kPlayerBulletTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1});
+  o.AddComponent<SphereVolume>(0.05f);
+  Body(o, 0.01f, false).freezeRotation = true;
+  o.AddComponent<PlayerBulletScript>();
+  return o;
+}
+
+GameObject& MuzzleFlash(World& w) {
+  GameObject& o = w.CreateObject(kMuzzleFlashTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.15f, 0.15f, 0.15f}, Color{1, 0.6f, 0.1f, 0.8f});
+  o.AddComponent<DestroyMuzzleFlash>();
+  return o;
+}
+
+GameObject& PlayerKnife(World& w) {
+  GameObject& o = w.CreateObject(kPlayerKnifeTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
+  o.AddComponent<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
+  Body(o, 0.2f, false);
+  return o;
+}
+
+GameObject& PlayerGrenade(World& w) {
+  GameObject& o = w.CreateObject(kPlayerGrenadeTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
+  o.AddComponent<SphereVolume>(0.08f);
+  Body(o, 0.4f, true);
+  return o;
+}
+
+GameObject& PlayerMissile(World& w) {
+  GameObject& o = w.CreateObject(kPlayerMissileTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
+  o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
+  Body(o, 2, false).freezeRotation = true;
+  o.AddComponent<Missile>();
+  return o;
+}
+
+}  // namespace
+
+void RegisterProjectileTemplates(Catalog& catalog) {
+  catalog.AddTemplate(kPlayerBulletTemplate, PlayerBullet);
+  catalog.AddTemplate(kMuzzleFlashTemplate, MuzzleFlash);
+  catalog.AddTemplate(kPlayerKnifeTemplate, PlayerKnife);
+  catalog.AddTemplate(kPlayerGrenadeTemplate, PlayerGrenade);
+  catalog.AddTemplate(kPlayerMissileTemplate, PlayerMissile);
+}
+
+}  // namespace brakmoor
