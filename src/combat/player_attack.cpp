@@ -12,9 +12,9 @@
 #include "combat/weapon_table.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/camera.h"
+#include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
-#include "platform/time.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 

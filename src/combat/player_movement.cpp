@@ -9,9 +9,9 @@
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
 #include "platform/physics/collider.h"
+#include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
-#include "platform/time.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 
@@ -37,7 +37,8 @@ void PlayerMovement::OnCreate() {
   GameObject& self = gameObject();
   playerAnimation = Ref<PlayerAnimation>(self.GetComponent<PlayerAnimation>());
   animator = Ref<AnimationController>(self.GetComponent<AnimationController>());
-  if (GameObject* cam = world().FindWithTag("MainCamera")) cameraScript = Ref<CameraScript>(cam->GetComponent<CameraScript>());
+  if (GameObject* cam = world().FindWithTag("MainCamera"))
+    cameraScript = Ref<CameraScript>(cam->GetComponent<CameraScript>());
   touchField = Ref<FixedTouchField>(self.GetComponentInChildren<FixedTouchField>(true));
   joystick = Ref<Joystick>(self.GetComponentInChildren<Joystick>());
   capsule = Ref<CapsuleVolume>(self.GetComponent<CapsuleVolume>());
@@ -86,8 +87,7 @@ void PlayerMovement::StandForBazookaFire() {
 
 void PlayerMovement::OnFrame() {
   const float dt = time().deltaTime;
-  const bool firing =
-      animator && (animator->IsInState(0, "Crouch_Fire") || animator->IsInState(0, "Bullet Fire"));
+  const bool firing = animator && (animator->IsInState(0, "Crouch_Fire") || animator->IsInState(0, "Bullet Fire"));
   if (firing) {
     if (playerAnimation) playerAnimation->Aiming(true);
   } else {
@@ -127,7 +127,8 @@ void PlayerMovement::Footsteps(Vector3 movement) {
                                       : chapter <= 4 ? (Crouch ? &Grass_Slow : &Grass_Fast)
                                                      : (Crouch ? &Concret_Slow : &Concret_Fast);
   if (footStepAudioSource && !set->empty()) {
-    footStepAudioSource->clip = (*set)[static_cast<std::size_t>(device().random().Range(0, static_cast<int>(set->size())))];
+    footStepAudioSource->clip =
+        (*set)[static_cast<std::size_t>(device().random().Range(0, static_cast<int>(set->size())))];
     footStepAudioSource->Play();
   }
   accumulated_Distance = 0;

@@ -48,7 +48,8 @@ void PlayerUI::OnFrame() {
 void PlayerUI::ShowControls(bool on) {
   if (playerMovement && playerMovement->joystick) playerMovement->joystick->gameObject().SetActive(on);
   if (!playerAttack) return;
-  for (const Ref<Image>* b : {&playerAttack->Crouch, &playerAttack->Sprint, &playerAttack->Knife, &playerAttack->Grenade})
+  for (const Ref<Image>* b :
+       {&playerAttack->Crouch, &playerAttack->Sprint, &playerAttack->Knife, &playerAttack->Grenade})
     if (Image* i = b->get()) i->gameObject().SetActive(on);
 }
 

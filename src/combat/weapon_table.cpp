@@ -44,14 +44,22 @@ const std::array<ConsumableRow, 4> kConsumables{{
 
 std::string_view OperationOf(FireSound s) {
   switch (s) {
-    case S::RifleState1: return "RifleState1";
-    case S::RifleState2: return "RifleState2";
-    case S::RifleState3: return "RifleState3";
-    case S::RifleState5: return "RifleState5";
-    case S::PlayCarbineM4: return "PlayCarbineM4";
-    case S::PlayM16A1: return "PlayM16A1";
-    case S::PlayItalianMachineGun: return "PlayItalianMachineGun";
-    case S::PlaySmgSfx: return "PlaySmgSfx";
+    case S::RifleState1:
+      return "RifleState1";
+    case S::RifleState2:
+      return "RifleState2";
+    case S::RifleState3:
+      return "RifleState3";
+    case S::RifleState5:
+      return "RifleState5";
+    case S::PlayCarbineM4:
+      return "PlayCarbineM4";
+    case S::PlayM16A1:
+      return "PlayM16A1";
+    case S::PlayItalianMachineGun:
+      return "PlayItalianMachineGun";
+    case S::PlaySmgSfx:
+      return "PlaySmgSfx";
   }
   return {};
 }

@@ -35,7 +35,8 @@ Place Corner(Vector2 fromCorner, Vector2 size) { return {{1, 0}, {1, 0}, size, f
 GameObject& Stick(GameObject& parent, const std::string& name, JoystickKind kind) {
   // Floating and variable joysticks take the whole lower-left area; the fixed one its disc.
   const bool fixed = kind == JoystickKind::Fixed;
-  const Place place = fixed ? Place{{0, 0}, {0, 0}, {300, 300}, {260, 260}} : Place{{0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0}};
+  const Place place =
+      fixed ? Place{{0, 0}, {0, 0}, {300, 300}, {260, 260}} : Place{{0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0}};
   GameObject& o = ui::Panel(parent, name, place, fixed ? Color{1, 1, 1, 0.25f} : Color{1, 1, 1, 0.05f});
   o.AddComponent<Joystick>().kind = kind;
   return o;
@@ -79,9 +80,8 @@ GamePlayWidgets BuildGamePlayWidgets(GameObject& player) {
   for (int i = 0; i < 4; ++i) {
     auto& s = w.slots[static_cast<std::size_t>(i)];
     const bool first = i == 0;
-    GameObject& entry =
-        ui::Panel(bar, "Slot" + std::to_string(i), Place::At({-330.0f + 220.0f * i, 0}, {200, 120}),
-                  first ? kActiveBackground : kInactiveBackground);
+    GameObject& entry = ui::Panel(bar, "Slot" + std::to_string(i), Place::At({-330.0f + 220.0f * i, 0}, {200, 120}),
+                                  first ? kActiveBackground : kInactiveBackground);
     s.background = entry.GetComponent<Image>();
     s.button = &entry.AddComponent<Button>();
     s.frame = &ui::Picture(entry, "Frame", "slot-frame", Place::Fill(), Color{1, 0.8f, 0.3f, 1});
@@ -133,8 +133,12 @@ void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAt
                                       Ref<Label>(s.clipSize), Ref<Label>(s.amount)});
 
   Ref<Component> a(attack);
-  w.fire->onDown.AddListener([a] { if (a) a->CallByName("BulletPressedDown"); });
-  w.fire->onUp.AddListener([a] { if (a) a->CallByName("BulletPressedUp"); });
+  w.fire->onDown.AddListener([a] {
+    if (a) a->CallByName("BulletPressedDown");
+  });
+  w.fire->onUp.AddListener([a] {
+    if (a) a->CallByName("BulletPressedUp");
+  });
   BindClick(*w.crouch, movement, "OnCrouchUIClick");
   BindClick(*w.sprint, movement, "OnSprintUIClick");
   BindClick(*w.knife, attack, "KnifeClick");

@@ -17,17 +17,17 @@ using Cond = AnimationCondition;
 
 const std::vector<std::string> kLocomotion = {"Idle", "Walk", "Sprint", "Crouch Idle", "Crouch Walk"};
 // States that play once and return to standing or crouching.
-const std::vector<std::string> kOneShots = {"Bullet Fire", "Crouch_Fire",  "Reload",      "KnifeThrow",
+const std::vector<std::string> kOneShots = {"Bullet Fire",  "Crouch_Fire", "Reload",      "KnifeThrow",
                                             "GrenadeThrow", "BazookaFire", "ChangeWeapon"};
 
 AnimationGraphDesc Describe() {
   AnimationGraphDesc d;
   d.parameters = {
-      AnimationParameter::Float("Vertical"),      AnimationParameter::Float("Horizontal"),
-      AnimationParameter::Bool("Movement"),       AnimationParameter::Bool("Crouch"),
-      AnimationParameter::Bool("Sprint"),         AnimationParameter::Bool("Aiming"),
-      AnimationParameter::Float("AimAngle"),      AnimationParameter::Trigger("BulletFire"),
-      AnimationParameter::Trigger("Reload"),      AnimationParameter::Trigger("KnifeThrow"),
+      AnimationParameter::Float("Vertical"),       AnimationParameter::Float("Horizontal"),
+      AnimationParameter::Bool("Movement"),        AnimationParameter::Bool("Crouch"),
+      AnimationParameter::Bool("Sprint"),          AnimationParameter::Bool("Aiming"),
+      AnimationParameter::Float("AimAngle"),       AnimationParameter::Trigger("BulletFire"),
+      AnimationParameter::Trigger("Reload"),       AnimationParameter::Trigger("KnifeThrow"),
       AnimationParameter::Trigger("GrenadeThrow"), AnimationParameter::Trigger("BazookaFire"),
       AnimationParameter::Trigger("ChangeWeapon"), AnimationParameter::Trigger("Death"),
   };
@@ -42,7 +42,9 @@ AnimationGraphDesc Describe() {
       {.name = "Crouch Walk", .duration = 1, .loop = true},
       {.name = "Bullet Fire", .duration = kFireStateSeconds},
       {.name = "Crouch_Fire", .duration = kFireStateSeconds},
-      {.name = "Reload", .duration = 2.5f, .events = {{.time = 0.4f, .operation = "ClipOut"}, {.time = 1.8f, .operation = "ClipIn"}}},
+      {.name = "Reload",
+       .duration = 2.5f,
+       .events = {{.time = 0.4f, .operation = "ClipOut"}, {.time = 1.8f, .operation = "ClipIn"}}},
       {.name = "KnifeThrow",
        .duration = 1.75f,
        .events = {{.time = 0.1f, .operation = "KnifeOn"},
@@ -66,8 +68,10 @@ AnimationGraphDesc Describe() {
   std::vector<std::string> ready = kLocomotion;
   ready.insert(ready.end(), {"Bullet Fire", "Crouch_Fire"});
   for (const std::string& s : ready) {
-    t.push_back({.from = s, .to = "Crouch_Fire", .conditions = {Cond::Triggered("BulletFire"), Cond::IsTrue("Crouch")}});
-    t.push_back({.from = s, .to = "Bullet Fire", .conditions = {Cond::Triggered("BulletFire"), Cond::IsFalse("Crouch")}});
+    t.push_back(
+        {.from = s, .to = "Crouch_Fire", .conditions = {Cond::Triggered("BulletFire"), Cond::IsTrue("Crouch")}});
+    t.push_back(
+        {.from = s, .to = "Bullet Fire", .conditions = {Cond::Triggered("BulletFire"), Cond::IsFalse("Crouch")}});
     t.push_back({.from = s, .to = "Reload", .conditions = {Cond::Triggered("Reload")}});
     t.push_back({.from = s, .to = "KnifeThrow", .conditions = {Cond::Triggered("KnifeThrow")}});
     t.push_back({.from = s, .to = "GrenadeThrow", .conditions = {Cond::Triggered("GrenadeThrow")}});

@@ -68,8 +68,8 @@ void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
     const RifleRow& row = *RifleRowOf(i);
     const float length = 0.6f + 0.025f * static_cast<float>(i % 7);
     const float shade = 0.12f + 0.02f * static_cast<float>(i % 5);
-    GameObject& model = Part(manager, std::string(row.record), {0, 0, 0.25f}, MeshShape::Box,
-                             {0.07f, 0.16f, length}, {shade, shade, shade, 1});
+    GameObject& model = Part(manager, std::string(row.record), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
+                             {shade, shade, shade, 1});
     AddRifleState(model, i);
     model.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
     Point(model, "StartPosition", {0, 0.04f, length / 2 + 0.02f});
@@ -114,8 +114,8 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
 
   GameObject& hand = Part(player, "RightHand", {0.25f, 1.2f, 0.35f}, MeshShape::Sphere, {0.1f, 0.1f, 0.1f}, look.body);
   Part(player, "LeftHand", {-0.15f, 1.2f, 0.55f}, MeshShape::Sphere, {0.1f, 0.1f, 0.1f}, look.body);
-  GameObject& handKnife = Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f},
-                               {0.7f, 0.7f, 0.75f, 1});
+  GameObject& handKnife =
+      Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
   handKnife.SetActive(false);
   GameObject& handGrenade =
       Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});

@@ -53,9 +53,7 @@ struct ArenaDevice {
   }
   AnimationController& animator() { return Get<AnimationController>(); }
   // A widget of the game-play interface by its path under "GamePlay UI".
-  GameObject& Ui(const std::string& path) {
-    return player->transform().Find("GamePlay UI/" + path)->gameObject();
-  }
+  GameObject& Ui(const std::string& path) { return player->transform().Find("GamePlay UI/" + path)->gameObject(); }
   std::string Text(const std::string& path) { return Ui(path).GetComponent<Label>()->text; }
   void Tap(const std::string& path) {
     std::string why;

@@ -48,6 +48,18 @@ TEST(PlayerMovement, StandingStillThenCrouchRaisesMovementForOneFrame) {
   EXPECT_EQ(a.player->transform().position(), start);
 }
 
+TEST(PlayerMovement, TheJoystickSettingChoosesTheJoystickThatMoves) {
+  const char* sticks[] = {"FixedJoystick", "FloatingJoystick", "VariableJoystick"};
+  for (int mode = 0; mode < 3; ++mode) {
+    ArenaDevice a([&](GameManager& hub) { hub.JoystickMode = mode; });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.Ui(sticks[i]).activeSelf(), i == mode) << mode;
+    ASSERT_EQ(&a.joystick().gameObject(), &a.Ui(sticks[mode]));
+    a.input().HoldJoystick(a.joystick(), {1, 0});
+    a.Frames(30);
+    EXPECT_GT(a.player->transform().position().x, 1.5f) << mode;
+  }
+}
+
 TEST(PlayerMovement, AFiringStateStopsWalkingButNotTurningOrPitching) {
   ArenaDevice a;
   a.input().HoldJoystick(a.joystick(), {0, 1});
@@ -99,11 +111,9 @@ TEST(PlayerMovement, CrouchOverridesSprintAndSprintResumesOnStandingUp) {
     float speed, height;
   };
   const Step steps[] = {
-      {"SprintButton", false, true, 7, 1.7f},
-      {"CrouchButton", true, true, 2, 1.22f},
+      {"SprintButton", false, true, 7, 1.7f}, {"CrouchButton", true, true, 2, 1.22f},
       {"SprintButton", true, true, 2, 1.22f},  // ignored while crouched
-      {"CrouchButton", false, true, 7, 1.7f},
-      {"SprintButton", false, false, 4, 1.7f},
+      {"CrouchButton", false, true, 7, 1.7f}, {"SprintButton", false, false, 4, 1.7f},
   };
   for (const Step& s : steps) {
     a.Tap(s.tap);
@@ -155,8 +165,8 @@ TEST(PlayerMovement, FootstepsFollowTheChapterAndTheCrouch) {
     float interval;
   };
   const Case cases[] = {
-      {1, false, "Dirt_Fast_", 0.4f},     {3, false, "Grass_Fast_", 0.4f},   {3, true, "Grass_Slow_", 0.5f},
-      {6, false, "Concret_Fast_", 0.4f},  {5, true, "Concret_Slow_", 0.5f},
+      {1, false, "Dirt_Fast_", 0.4f},    {3, false, "Grass_Fast_", 0.4f},  {3, true, "Grass_Slow_", 0.5f},
+      {6, false, "Concret_Fast_", 0.4f}, {5, true, "Concret_Slow_", 0.5f},
   };
   for (const Case& c : cases) {
     ArenaDevice a([&](GameManager& hub) { hub.CampChap = c.chapter; });
@@ -177,7 +187,8 @@ TEST(PlayerCharacter, EveryVisiblePartHasAShapeToDraw) {
   for (int character = 0; character < 4; ++character) {
     ArenaDevice a([&](GameManager& hub) { hub.equippedAvatar = character; });
     EXPECT_EQ(a.player->name(), kPlayerTemplates[character]);
-    for (const char* part : {"Body", "Head", "RightHand", "LeftHand", "RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
+    for (const char* part :
+         {"Body", "Head", "RightHand", "LeftHand", "RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
       EXPECT_NE(a.player->transform().Find(part)->gameObject().GetComponent<PrimitiveMesh>(), nullptr) << part;
     EXPECT_EQ(a.player->GetComponentsInChildren<RifleState>(true).size(), 17u);
   }

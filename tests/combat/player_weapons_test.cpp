@@ -128,7 +128,8 @@ TEST(PlayerWeapons, AShotLaunchesABulletAlongTheViewWithTheSlotsDamage) {
 
   a.Frames(1);
   const Vector3 v = bullets[0]->gameObject().GetComponent<PhysicsBody>()->velocity();
-  const Vector3 view = a.world().FindWithTag("MainCamera")->GetComponent<Camera>()->ViewportPointToRay({0.5f, 0.5f, 0}).direction;
+  const Vector3 view =
+      a.world().FindWithTag("MainCamera")->GetComponent<Camera>()->ViewportPointToRay({0.5f, 0.5f, 0}).direction;
   EXPECT_NEAR(v.magnitude(), 70, 1e-3);
   EXPECT_NEAR(Dot(v.normalized(), view), 1, 1e-3);
   a.Seconds(1);
@@ -149,8 +150,8 @@ TEST(PlayerWeapons, LoopingAndPerShotFireSounds) {
     SoundSource& voice = Source(a, nullptr);
     a.Press("FireButton");
     a.Seconds(0.5);
-    const int shots = std::stoi(a.Text("WeaponSlots/Slot0/ClipSize").substr(1)) -
-                      std::stoi(a.Text("WeaponSlots/Slot0/Amount"));
+    const int shots =
+        std::stoi(a.Text("WeaponSlots/Slot0/ClipSize").substr(1)) - std::stoi(a.Text("WeaponSlots/Slot0/Amount"));
     ASSERT_GE(shots, 4);
     std::size_t loops = 0, singles = 0;
     for (const auto& p : loop.history()) loops += p.clip == c.clip && p.loop;
