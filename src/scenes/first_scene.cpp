@@ -1,10 +1,13 @@
 // The first scene: the state hub, the version check, and the sign-in screen it reveals.
 
+#include "platform/audio/audio_clip.h"
+#include "platform/device.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/slider.h"
 #include "platform/world.h"
+#include "scenes/main_menu_parts.h"
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 #include "startup/game_version_handler.h"
@@ -69,7 +72,9 @@ void BuildSignIn(GameObject& screen, LoginController& c) {
 
 void BuildFirstScene(World& world) {
   using ui::Place;
-  SetCombatAssets(world.CreateObject("GameManager").AddComponent<GameManager>());
+  auto& hub = world.CreateObject("GameManager").AddComponent<GameManager>();
+  SetCombatAssets(hub);
+  SetMenuClips(hub, world.device().Subsystem<ClipLibrary>());
 
   GameObject& canvas = ui::Canvas(world, "Canvas");
   GameObject& checking = ui::Panel(canvas, "NewVersionCheck", Place::Fill());

@@ -1,10 +1,382 @@
-// The main menu scene. For now an empty stand-in that later menu work fills.
+// The main menu scene (build index 1): the central object with the menu controller, its
+// sounds and matchmaking; a canvas with the top bar, the tab column, the two mode pages, the
+// sixteen content panels, the equipped rifles, the notices and the loading covers.
 
+#include "combat/level_loader_script.h"
+#include "menu/dynamic_content.h"
+#include "menu/player_inventory_sfx.h"
+#include "menu/player_inventory_ui.h"
+#include "multiplayer/photon_controller.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/sound_source.h"
+#include "platform/catalog.h"
+#include "platform/primitive_mesh.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/pointer_events.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/world.h"
+#include "scenes/main_menu_parts.h"
 #include "scenes/scenes.h"
+#include "state/game_manager.h"
+#include "state/player_engagement.h"
 
 namespace brakmoor {
+namespace menu_scene {
 
-void BuildMainMenuScene(World& world) { world.CreateObject("MainMenu"); }
+using ui::Place;
+
+void Bind(Button& button, PlayerInventoryUI& ui, const std::string& operation, CallArgs args) {
+  BindClick(button, ui, operation, std::move(args));
+}
+
+void OnClick(Button& button, PlayerInventoryUI& ui, std::function<void(PlayerInventoryUI&)> action) {
+  Ref<PlayerInventoryUI> target(ui);
+  button.onClick.AddListener([target, action = std::move(action)] {
+    if (PlayerInventoryUI* t = target.get()) action(*t);
+  });
+}
+
+GameObject& Cover(GameObject& parent, const std::string& name, Color color) {
+  return ui::Panel(parent, name, Place::Fill(), color);
+}
+
+GameObject& ContentPanel(Context& c, const std::string& name, const std::string& title, std::function<void()> close) {
+  GameObject& panel = ui::Panel(c.canvas, name, Place::At(kContentCenter, kContentSize), {0.08f, 0.1f, 0.08f, 0.95f});
+  ui::Text(panel, "Title", title, Place::At({0, 360}, {1000, 60}), 40);
+  Button& closeButton = ui::ButtonWith(panel, "CloseButton", "X", Place::At({740, 360}, {80, 70}));
+  if (close)
+    closeButton.onClick.AddListener(std::move(close));
+  else
+    Bind(closeButton, c.ui, "AllTabClose");
+  panel.SetActive(false);
+  return panel;
+}
+
+namespace {
+// A button that also reports the finger going down and up (a tab's pressed look).
+class PressButton final : public Button {
+ public:
+  UiEvent<> onDown, onUp;
+  void OnPointerDown(const PointerEvent&) override { onDown.Invoke(); }
+  void OnPointerUp(const PointerEvent&) override { onUp.Invoke(); }
+};
+}  // namespace
+
+GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, const std::string& caption, Place place,
+                      const std::string& operation, CallArgs args) {
+  Image& background = ui::Picture(parent, name, "tab", place, c.ui.tabUp);
+  GameObject& o = background.gameObject();
+  Image& icon = ui::Picture(o, "Image", "", Place::Fill(), Color::clear());
+  icon.raycastTarget = false;
+  ui::Text(icon.gameObject(), "Text", caption, Place::Fill(), 30).color = c.ui.tabTextUp;
+  // Press and release colour the tab; the click runs its operation.
+  auto& button = o.AddComponent<PressButton>();
+  Ref<PlayerInventoryUI> target(c.ui);
+  Ref<Image> image(background);
+  button.onDown.AddListener([target, image] {
+    if (target && image) target->TabDown(*image);
+  });
+  button.onUp.AddListener([target, image] {
+    if (target && image) target->TabUp(*image);
+  });
+  Bind(button, c.ui, operation, std::move(args));
+  return o;
+}
+
+Button& ImageTextButton(GameObject& parent, const std::string& name, const std::string& caption, Place place) {
+  GameObject& o = ui::Panel(parent, name, place, Color::clear());
+  Image& inner = ui::Picture(o, "Image", "button", Place::Fill(), {0.2f, 0.25f, 0.2f, 1});
+  inner.raycastTarget = false;
+  ui::Text(inner.gameObject(), "Text", caption, Place::Fill(), 28);
+  return o.AddComponent<Button>();
+}
+
+GameObject& ListContent(GameObject& parent, const std::string& name, Place place, float rowHeight) {
+  GameObject& content = ui::Panel(parent, name, place, Color::clear());
+  auto& sizing = content.AddComponent<DynamicContent>();
+  sizing.objHieght = rowHeight;
+  sizing.objSpace = 8;
+  sizing.padding = 16;
+  return content;
+}
+
+namespace {
+
+void Colours(PlayerInventoryUI& ui) {
+  ui.tabDown = {0.85f, 0.65f, 0.2f, 1};
+  ui.tabUp = {0.18f, 0.22f, 0.18f, 1};
+  ui.buttonTabDown = {0.85f, 0.65f, 0.2f, 1};
+  ui.buttonTabUp = {0.2f, 0.25f, 0.2f, 1};
+  ui.headerTabDown = {0.85f, 0.65f, 0.2f, 1};
+  ui.headerTabUp = {0.18f, 0.22f, 0.18f, 1};
+  ui.tabTextDown = {0.08f, 0.08f, 0.08f, 1};
+  ui.tabTextUp = Color::white();
+  ui.claimedText = {0.6f, 0.6f, 0.6f, 1};
+  ui.missionCompleted = {0.3f, 0.75f, 0.3f, 1};
+  ui.missionUnompleted = {0.5f, 0.5f, 0.5f, 1};
+}
+
+void BuildTopBar(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& bar = ui::Panel(c.canvas, "TopBar", {{0, 1}, {1, 1}, {0, 100}, {0, -50}}, {0.05f, 0.06f, 0.05f, 0.95f});
+  ui.DisplayName = Ref<Label>(ui::Text(bar, "DisplayName", "", Place{{0, 0.5f}, {0, 0.5f}, {420, 60}, {240, 0}}, 34));
+  ui::Text(bar, "GoldIcon", "GOLD", Place{{1, 0.5f}, {1, 0.5f}, {100, 50}, {-700, 0}}, 24);
+  ui.gold = Ref<Label>(ui::Text(bar, "Gold", "0", Place{{1, 0.5f}, {1, 0.5f}, {180, 60}, {-570, 0}}, 34));
+  ui::Text(bar, "DiamondIcon", "DIAMONDS", Place{{1, 0.5f}, {1, 0.5f}, {160, 50}, {-400, 0}}, 24);
+  ui.diamond = Ref<Label>(ui::Text(bar, "Diamond", "0", Place{{1, 0.5f}, {1, 0.5f}, {200, 60}, {-220, 0}}, 34));
+  c.photon.NetworkStatus =
+      Ref<Label>(ui::Text(bar, "NetworkStatus", "", Place{{1, 0.5f}, {1, 0.5f}, {220, 40}, {-80, -30}}, 18));
+  Bind(ui::ButtonWith(bar, "SinglePlayerButton", "SINGLE PLAYER", Place::At({-200, 0}, {320, 80})), ui,
+       "SinglePlayerTabClick");
+  Bind(ui::ButtonWith(bar, "MultiplayerButton", "MULTIPLAYER", Place::At({160, 0}, {320, 80})), ui,
+       "MultiplayerTabClick");
+}
+
+void BuildTabColumn(Context& c) {
+  GameObject& column = ui::Panel(c.canvas, "Tabs", Place::At({-810, 40}, {300, 800}), {0.05f, 0.06f, 0.05f, 0.8f});
+  struct T {
+    const char* name;
+    const char* caption;
+    const char* operation;
+  };
+  const T tabs[] = {{"StoreTab", "STORE", "StoreTabClick"},
+                    {"WeaponTab", "WEAPONS", "WeaponTabClick"},
+                    {"ConsumableTab", "CONSUMABLES", "ConsumableTabClick"},
+                    {"CharacterTab", "CHARACTERS", "CharacterTabClick"},
+                    {"MissionTab", "MISSIONS", "MissionTabClick"},
+                    {"LeaderboardTab", "LEADERBOARD", "LeaderboardClick"},
+                    {"FriendTab", "FRIENDS", "FriendTabClick"},
+                    {"MessageTab", "MESSAGES", "MessageTabClick"},
+                    {"SettingTab", "SETTINGS", "SettingTabClick"},
+                    {"PlayerProfileTab", "PROFILE", "PlayerProfileTabClick"}};
+  float y = 340;
+  for (const T& t : tabs) {
+    TabButton(c, column, t.name, t.caption, Place::At({0, y}, {280, 64}), t.operation);
+    y -= 76;
+  }
+}
+
+void BuildModePages(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& single = ui::Panel(c.canvas, "SinglePlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
+  ui.singleplayerPanel = Ref<GameObject>(single);
+  Bind(ui::ButtonWith(single, "CampaignButton", "CAMPAIGN", Place::At({-300, 0}, {480, 300})), ui, "CampaignTabClick");
+  Bind(ui::ButtonWith(single, "SurvivalButton", "SURVIVAL", Place::At({300, 0}, {480, 300})), ui, "SurvivalTabClick");
+
+  GameObject& multi = ui::Panel(c.canvas, "MultiPlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
+  ui.multiplayerPanel = Ref<GameObject>(multi);
+  // The room buttons are bound with the room operations.
+  ui::ButtonWith(multi, "QuickMatchButton", "QUICK MATCH", Place::At({-400, 120}, {440, 200}));
+  ui::ButtonWith(multi, "CustomRoomsButton", "CUSTOM ROOMS", Place::At({100, 120}, {440, 200}));
+  ui::ButtonWith(multi, "CreateRoomButton", "CREATE ROOM", Place::At({-400, -140}, {440, 200}));
+  Bind(ui::ButtonWith(multi, "MapSelectionButton", "MAP", Place::At({100, -140}, {440, 200})), ui,
+       "MapSelectionTabClick");
+  c.photon.MatchmakingLabel =
+      Ref<Label>(ui::Text(multi, "MatchmakingLabel", "FINDING A MATCH", Place::At({540, 160}, {400, 50})));
+  c.photon.MatchmakingText = Ref<Label>(ui::Text(multi, "MatchmakingText", "", Place::At({540, 100}, {200, 50})));
+  c.photon.cancelButton = Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
+  for (auto* o : {&c.photon.MatchmakingLabel->gameObject(), &c.photon.MatchmakingText->gameObject(),
+                  &c.photon.cancelButton->gameObject()})
+    o->SetActive(false);
+  multi.SetActive(false);
+}
+
+void BuildEquippedStrip(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& strip =
+      ui::Panel(c.canvas, "EquippedWeapons", {{0, 0}, {0, 0}, {1200, 140}, {760, 75}}, {0.05f, 0.06f, 0.05f, 0.85f});
+  Ref<Image>* images[] = {&ui.Weapon1Image, &ui.Weapon2Image, &ui.Weapon3Image};
+  Ref<Label>* texts[] = {&ui.Weapon1Text, &ui.Weapon2Text, &ui.Weapon3Text};
+  for (int i = 0; i < 3; ++i) {
+    const float x = -400.0f + 400.0f * static_cast<float>(i);
+    const std::string n = std::to_string(i + 1);
+    *images[i] = Ref<Image>(ui::Picture(strip, "Weapon" + n + "Image", "", Place::At({x, 16}, {300, 80})));
+    (*images[i])->raycastTarget = false;
+    *texts[i] = Ref<Label>(ui::Text(strip, "Weapon" + n + "Text", "", Place::At({x, -48}, {360, 40}), 24));
+  }
+}
+
+void BuildNotices(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  // The display-name box sits in the corner; it does not hold up the rest of the menu.
+  GameObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {600, 150}, {-310, 80}});
+  ui::Text(name, "Prompt", "CHOOSE YOUR NAME", Place::At({0, 50}, {560, 40}), 26);
+  ui.DisplayNameIF = Ref<InputField>(
+      ui::Panel(name, "DisplayNameIF", Place::At({-80, -10}, {400, 56}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
+  ui.DisplayNameIF->characterLimit = 20;
+  ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({210, -10}, {120, 56}));
+  ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -60}, {560, 30}), 20));
+  ui.DisplayNamePopUp = Ref<GameObject>(name);
+  name.SetActive(false);
+
+  ui.InternetConnectionDisplay = Ref<GameObject>(
+      ui::Text(c.canvas, "InternetConnectionDisplay", "NO INTERNET CONNECTION", Place::At({160, 420}, {900, 50}), 30)
+          .gameObject());
+  ui.InternetConnectionDisplay->SetActive(false);
+
+  auto modal = [&](const std::string& objectName, const std::string& message, Vector2 box) -> GameObject& {
+    GameObject& cover = Cover(c.canvas, objectName, {0, 0, 0, 0.6f});
+    GameObject& panel = ui::Panel(cover, "Box", Place::At({0, 0}, box), {0.1f, 0.12f, 0.1f, 1});
+    ui::Text(panel, "Message", message, Place::At({0, box.y / 2 - 80}, {box.x - 60, 120}), 32);
+    cover.SetActive(false);
+    return panel;
+  };
+  GameObject& notEnough = modal("NotEnoughGold", "NOT ENOUGH GOLD", {800, 400});
+  Bind(ui::ButtonWith(notEnough, "OkayButton", "OKAY", Place::At({0, -120}, {260, 90})), ui, "closeNotEnoughGold");
+  ui.NotEnoughGold = Ref<GameObject>(notEnough.transform().parent()->gameObject());
+
+  GameObject& notice =
+      modal("MultiplayerNotification",
+            "MULTIPLAYER MATCHES NEED A STEADY CONNECTION. TEAMS ARE CHOSEN IN CUSTOM ROOMS.", {1000, 500});
+  GameObject& mark = ui::Panel(notice, "MarkAsRead", Place::At({-120, -80}, {60, 60}), {1, 1, 1, 0.3f});
+  ui.MarkAsRead = Ref<Toggle>(mark.AddComponent<Toggle>());
+  ui::Text(notice, "MarkAsReadText", "DO NOT SHOW AGAIN", Place::At({130, -80}, {380, 50}), 26);
+  Bind(ui::ButtonWith(notice, "OkayButton", "OKAY", Place::At({0, -180}, {260, 90})), ui,
+       "MultiplayerNotificationOkay");
+  ui.MultiplayerNotification = Ref<GameObject>(notice.transform().parent()->gameObject());
+
+  GameObject& rate = modal("RateAppDisplay", "ENJOYING BRAKMOOR? RATE IT!", {900, 420});
+  ui::ButtonWith(rate, "RateButton", "RATE", Place::At({-160, -120}, {260, 90}));
+  ui::ButtonWith(rate, "LaterButton", "LATER", Place::At({160, -120}, {260, 90}));
+  ui.RateAppDisplay = Ref<GameObject>(rate.transform().parent()->gameObject());
+
+  GameObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});
+  ui.AgreementDisplay = Ref<GameObject>(agreement.transform().parent()->gameObject());
+
+  GameObject& invitation = modal("RoomInvitation", "", {900, 360});
+  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-160, -110}, {260, 90}));
+  ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({160, -110}, {260, 90}));
+  ui.roomInvitation = Ref<GameObject>(invitation.transform().parent()->gameObject());
+}
+
+void BuildCovers(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& purchase = Cover(c.canvas, "PurchaseLoader");
+  ui::Text(purchase, "Text", "PURCHASING...", Place::At({0, 0}, {800, 80}), 40);
+  ui.PurchaseLoader = Ref<GameObject>(purchase);
+  purchase.SetActive(false);
+
+  GameObject& changing = Cover(c.canvas, "ChangeRoomScreenLoader");
+  ui::Text(changing, "Text", "JOINING ROOM...", Place::At({0, 0}, {800, 80}), 40);
+  c.photon.ChangeRoomScreenLoader = Ref<GameObject>(changing);
+  changing.SetActive(false);
+  GameObject& starting = Cover(c.canvas, "StartRoomScreenLoader");
+  ui::Text(starting, "Text", "STARTING MATCH...", Place::At({0, 0}, {800, 80}), 40);
+  c.photon.StartRoomScreenLoader = Ref<GameObject>(starting);
+  starting.SetActive(false);
+
+  GameObject& loader = Cover(c.canvas, "LoaderScreen", {0, 0, 0, 0.9f});
+  ui::Text(loader, "Text", "CONNECTING...", Place::At({0, 0}, {800, 80}), 40);
+  ui.LoaderScreen = Ref<GameObject>(loader);
+
+  // The loading screen of a level, with its briefing.
+  GameObject& load = Cover(c.canvas, "LoadScreen", {0.02f, 0.02f, 0.02f, 1});
+  auto& briefing = c.world.CreateObject("LevelLoaderScript").AddComponent<LevelLoaderScript>();
+  briefing.LevelText = Ref<Label>(ui::Text(load, "LevelText", "", Place::At({0, 320}, {1400, 90}), 56));
+  Ref<Label>* missions[] = {&briefing.Mission1Text, &briefing.Mission2Text, &briefing.Mission3Text};
+  Ref<Label>* rewards[] = {&briefing.Mission1Reward, &briefing.Mission2Reward, &briefing.Mission3Reward};
+  for (int i = 0; i < 3; ++i) {
+    const float y = 150.0f - 90.0f * static_cast<float>(i);
+    const std::string n = std::to_string(i + 1);
+    *missions[i] = Ref<Label>(ui::Text(load, "Mission" + n + "Text", "", Place::At({-150, y}, {900, 60}), 34));
+    *rewards[i] = Ref<Label>(ui::Text(load, "Mission" + n + "Reward", "", Place::At({450, y}, {200, 60}), 34));
+  }
+  GameObject& bar = ui::Panel(load, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
+  ui.slider = Ref<Slider>(bar.AddComponent<Slider>());
+  ui.LoadScreen = Ref<GameObject>(load);
+  load.SetActive(false);
+}
+
+void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, PhotonController& photon) {
+  auto& uiSource = menu.AddComponent<SoundSource>();
+  uiSource.mixerGroup = "SFX";
+  auto& sfx = menu.AddComponent<PlayerInventorySfx>();
+  GameObject& music = world.CreateObject("BackgroundMusic", &menu);
+  auto& musicSource = music.AddComponent<SoundSource>();
+  musicSource.loop = true;
+  musicSource.mixerGroup = "Music";
+  sfx.BackgroundAudioSource = Ref<SoundSource>(musicSource);
+  (void)ui;
+
+  GameObject& spot = world.CreateObject("PlayerPosition");
+  spot.transform().SetPosition({0, 0, 4});
+  spot.transform().SetEulerAngles({0, 180, 0});
+  photon.PlayerPosition = Ref<GameObject>(spot);
+  photon.playerTemplates.assign(std::begin(kMenuCharacterTemplates), std::end(kMenuCharacterTemplates));
+  photon.player = Ref<GameObject>(
+      world.Instantiate(kMenuCharacterTemplates[0], spot.transform().position(), spot.transform().rotation()));
+}
+
+}  // namespace
+}  // namespace menu_scene
+
+void BuildMainMenuScene(World& world) {
+  using namespace menu_scene;
+  world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
+  GameObject& menu = world.CreateObject("MainMenu");
+  auto& ui = menu.AddComponent<PlayerInventoryUI>();
+  auto& photon = menu.AddComponent<PhotonController>();
+  BuildCentralObject(world, menu, ui, photon);
+  Colours(ui);
+
+  GameObject& canvas = ui::Canvas(world, "Canvas");
+  Context c{world, canvas, ui, photon};
+  BuildModePages(c);
+  BuildTopBar(c);
+  BuildTabColumn(c);
+  BuildStorePanels(c);
+  BuildLevelPanels(c);
+  BuildProfilePanels(c);
+  BuildRoomPanels(c);
+  BuildEquippedStrip(c);
+  BuildNotices(c);
+  BuildCovers(c);
+}
+
+void RegisterMenuTemplates(Catalog& catalog) {
+  static constexpr Color kColours[4] = {
+      {0.35f, 0.4f, 0.3f, 1}, {0.15f, 0.15f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}, {0.2f, 0.2f, 0.15f, 1}};
+  for (int i = 0; i < 4; ++i) {
+    catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> GameObject& {
+      GameObject& o = w.CreateObject(kMenuCharacterTemplates[i]);
+      o.AddComponent<PrimitiveMesh>(MeshShape::Capsule, Vector3{0.8f, 1.8f, 0.8f}, kColours[i], Vector3{0, 0.9f, 0});
+      return o;
+    });
+  }
+  catalog.AddTemplate("LeaderboardRow", [](World& w) -> GameObject& {
+    GameObject& row = w.CreateObject("LeaderboardRow");
+    auto& rect = row.AddComponent<UiRect>();
+    rect.sizeDelta = {1400, 56};
+    row.AddComponent<Image>().color = {0.16f, 0.18f, 0.16f, 1};
+    ui::Text(row, "Position", "", ui::Place{{0, 0}, {0.15f, 1}, {0, 0}, {0, 0}}, 26);
+    ui::Text(row, "Name", "", ui::Place{{0.15f, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 26);
+    ui::Text(row, "Value", "", ui::Place{{0.75f, 0}, {1, 1}, {0, 0}, {0, 0}}, 26);
+    return row;
+  });
+}
+
+void SetMenuClips(GameManager& hub, ClipLibrary& clips) {
+  struct Clip {
+    ClipRef GameManager::*ref;
+    const char* name;
+    float seconds;
+  };
+  const Clip menuClips[] = {{&GameManager::MainUI_Select, "MainUI_Select", 0.3f},
+                            {&GameManager::InsideUI_Select, "InsideUI_Select", 0.25f},
+                            {&GameManager::ButtonUI, "ButtonUI", 0.2f},
+                            {&GameManager::UIError, "UIError", 0.4f},
+                            {&GameManager::CreateRoom_UI, "CreateRoom_UI", 0.8f},
+                            {&GameManager::SingleMultiPlayerMode, "SingleMultiPlayerMode", 0.5f},
+                            {&GameManager::InventoryBackgroundMusic, "InventoryBackgroundMusic", 95.0f}};
+  for (const Clip& c : menuClips) {
+    hub.*c.ref = c.name;
+    clips.Add({c.name, c.seconds});
+  }
+}
 
 }  // namespace brakmoor

@@ -1,12 +1,14 @@
 #include "scenes/scenes.h"
 
 #include "platform/catalog.h"
+#include "scenes/main_menu_parts.h"
 
 namespace brakmoor {
 
 void RegisterScenes(Catalog& catalog) {
   catalog.AddScene(kFirstScene, 0, BuildFirstScene);
   catalog.AddScene(kMainMenuScene, 1, BuildMainMenuScene);
+  RegisterMenuTemplates(catalog);
   catalog.AddScene(kArenaScene, -1, BuildArenaScene);
   RegisterPlayerTemplates(catalog);
   RegisterProjectileTemplates(catalog);

@@ -2,6 +2,7 @@
 
 #include "platform/device.h"
 #include "services/backend/embedded_client.h"
+#include "services/rooms/embedded_room_client.h"
 #include "services/signin/social_clients.h"
 
 namespace brakmoor {
@@ -18,6 +19,11 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   s.remoteConfig = std::make_shared<EmbeddedRemoteConfig>(
       device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
   device.Provide<RemoteConfig>(s.remoteConfig);
+  EmbeddedRoomOptions rooms;
+  rooms.settings.appVersion = device.app().version();
+  rooms.latencySeconds = options.roomLatencySeconds;
+  s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedRoomService(), rooms);
+  device.Provide<RoomClient>(s.rooms);
   return s;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Wires the services that run inside the game onto a device: the remote configuration, the
 // game backend of the data folder (shared by every device of the process that uses the same
-// folder) and the local Google and Facebook sign-ins.
+// folder), the room service of the process and the local Google and Facebook sign-ins.
 
 #include <filesystem>
 #include <memory>
@@ -13,17 +13,20 @@ namespace brakmoor {
 
 class Device;
 class EmbeddedBackendClient;
+class EmbeddedRoomClient;
 
 struct EmbeddedServicesOptions {
   std::filesystem::path dataDir;      // where the backend and the sign-in settings live
   std::string remoteConfigJson = EmbeddedRemoteConfig::Defaults();
   bool remoteConfigFails = false;
   double backendLatencySeconds = 0;
+  double roomLatencySeconds = 0;
 };
 
 struct EmbeddedServices {
   std::shared_ptr<EmbeddedRemoteConfig> remoteConfig;
   std::shared_ptr<EmbeddedBackendClient> backend;
+  std::shared_ptr<EmbeddedRoomClient> rooms;
 };
 
 // None (and why in `error`) when the backend or the sign-in settings cannot be opened.

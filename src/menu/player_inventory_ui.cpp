@@ -1,0 +1,187 @@
+// The menu controller's life: start-up in its order, the frame steps, and the operations
+// that controls call by name.
+
+#include "menu/player_inventory_ui.h"
+
+#include "menu/menu_internal.h"
+#include "menu/player_inventory_sfx.h"
+#include "multiplayer/constant_string.h"
+#include "multiplayer/photon_controller.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/room_client.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+
+const CallTable* PlayerInventoryUI::calls() const {
+  using P = PlayerInventoryUI;
+  using E = CallEntry;
+  static const CallTable table(std::vector<E>{
+      CallTable::Entry("ActivatePanel", &P::ActivatePanel),
+      CallTable::Entry("StoreTabClick", &P::StoreTabClick),
+      CallTable::Entry("WeaponTabClick", &P::WeaponTabClick),
+      CallTable::Entry("ConsumableTabClick", &P::ConsumableTabClick),
+      CallTable::Entry("CharacterTabClick", &P::CharacterTabClick),
+      CallTable::Entry("MissionTabClick", &P::MissionTabClick),
+      CallTable::Entry("LeaderboardClick", &P::LeaderboardClick),
+      CallTable::Entry("FriendTabClick", &P::FriendTabClick),
+      CallTable::Entry("MessageTabClick", &P::MessageTabClick),
+      CallTable::Entry("SettingTabClick", &P::SettingTabClick),
+      CallTable::Entry("PlayerProfileTabClick", &P::PlayerProfileTabClick),
+      CallTable::Entry("MapSelectionTabClick", &P::MapSelectionTabClick),
+      CallTable::Entry("CampaignTabClick", &P::CampaignTabClick),
+      CallTable::Entry("SurvivalTabClick", &P::SurvivalTabClick),
+      CallTable::Entry("AllTabClose", &P::AllTabClose),
+      CallTable::Entry("MultiplayerTabClick", &P::MultiplayerTabClick),
+      CallTable::Entry("SinglePlayerTabClick", &P::SinglePlayerTabClick),
+      CallTable::Entry("MultiplayerNotificationOkay", &P::MultiplayerNotificationOkay),
+      CallTable::Entry("closeNotEnoughGold", &P::closeNotEnoughGold),
+      CallTable::Entry("LogOut", &P::LogOut),
+      CallTable::Entry("OnWeaponTabClick", &P::OnWeaponTabClick),
+      CallTable::Entry("OnWeaponPurchaseButtonClick", &P::OnWeaponPurchaseButtonClick),
+      CallTable::Entry("OnWeaponUpgrade", &P::OnWeaponUpgrade),
+      CallTable::Entry("OnWeaponEquipButtonClick", &P::OnWeaponEquipButtonClick),
+      CallTable::Entry("WeaponEquipped1", &P::WeaponEquipped1),
+      CallTable::Entry("WeaponEquipped2", &P::WeaponEquipped2),
+      CallTable::Entry("WeaponEquipped3", &P::WeaponEquipped3),
+      CallTable::Entry("CloseWeaponEquipped", &P::CloseWeaponEquipped),
+      CallTable::Entry("OnConsumableItemClick", &P::OnConsumableItemClick),
+      CallTable::Entry("OnCharacterItemClick", &P::OnCharacterItemClick),
+      CallTable::Entry("OnCharacterPurchaseButtonClick", &P::OnCharacterPurchaseButtonClick),
+      CallTable::Entry("OnCharacterEquippedButtonclick", &P::OnCharacterEquippedButtonclick),
+      CallTable::Entry("CharacterHeaderAndPanelActivation", &P::CharacterHeaderAndPanelActivation),
+      CallTable::Entry("checkEquippedValidation", &P::checkEquippedValidation),
+      CallTable::Entry("CampaignNavigationRight", &P::CampaignNavigationRight),
+      CallTable::Entry("CampaignNavigationLeft", &P::CampaignNavigationLeft),
+      CallTable::Entry("SurvivalNavigationRight", &P::SurvivalNavigationRight),
+      CallTable::Entry("SurvivalNavigationLeft", &P::SurvivalNavigationLeft),
+      CallTable::Entry("MapIndex", &P::MapIndex),
+  });
+  return &table;
+}
+
+void PlayerInventoryUI::OnCreate() {
+  photonController = Ref<PhotonController>(gameObject().GetComponent<PhotonController>());
+  inventorySFX = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
+}
+
+void PlayerInventoryUI::OnStart() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return log().Error("The menu has no state hub");
+  Preferences& prefs = device().prefs();
+
+  // 1. The mode page last shown.
+  if (!prefs.HasKey(ConstantString::ModeKey)) prefs.SetString(ConstantString::ModeKey, ConstantString::Singleplayer);
+  const std::string mode = prefs.GetString(ConstantString::ModeKey);
+  if (mode == ConstantString::Multiplayer) MultiplayerTabClick();
+  if (mode == ConstantString::Singleplayer) SinglePlayerTabClick();
+  // 2. (the mission board judges its missions here, on the profile as it stands)
+  // 3, 4.
+  log().Info("PlayingSec: " + std::to_string(hub->PlayingSec));
+  InitializeGameManagerVariable();
+  // 5, 6, 7.
+  LoadData();
+  InitiateUI();
+  ActivatePanel("");
+  // 8. (the leaderboard and mission stars join here with their panels)
+  WeaponStats();
+  MakePurchaseValidate();
+  // 9, 10.
+  ShowLoaderScreen();
+  if (time().timeScale == 0) device().time().timeScale = 1;
+  // 11. Preference defaults and the volumes.
+  if (!prefs.HasKey(ConstantString::DefaultRoomModeKey))
+    prefs.SetString(ConstantString::DefaultRoomModeKey, ConstantString::DefaultRoomModeMap1);
+  if (!prefs.HasKey(ConstantString::PlayerModeKey))
+    prefs.SetString(ConstantString::PlayerModeKey, ConstantString::Solo);
+  for (const char* key : {ConstantString::MasterVol, ConstantString::MusicVol, ConstantString::SFXVol})
+    if (!prefs.HasKey(key)) prefs.SetFloat(key, -40);
+  hub->MasterVol = prefs.GetFloat(ConstantString::MasterVol);
+  hub->MusicVol = prefs.GetFloat(ConstantString::MusicVol);
+  hub->SFXVol = prefs.GetFloat(ConstantString::SFXVol);
+  if (MasterVolSlider) MasterVolSlider->SetValue(hub->MasterVol);
+  if (MusicVolSlider) MusicVolSlider->SetValue(hub->MusicVol);
+  if (SFXVolSlider) SFXVolSlider->SetValue(hub->SFXVol);
+  // 12. Settings toggles.
+  auto set = [](const Ref<Toggle>& t, bool on) {
+    if (t) t->SetIsOn(on);
+  };
+  set(NorthUp, hub->MiniMapNorthUp);
+  set(Rotating, !hub->MiniMapNorthUp);
+  set(FixedJoystick, hub->JoystickMode == 0);
+  set(FloatingJoystick, hub->JoystickMode == 1);
+  set(VariableJoystick, hub->JoystickMode == 2);
+  // 13. (friends are handed to the chat service here)
+  // 14. A player without a display name is asked for one.
+  menu::Show(DisplayNamePopUp, hub->displayName.empty());
+  if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
+  if (DisplayNameMessage) DisplayNameMessage->text.clear();
+  // 15. (the rate prompt comes last, with the settings panel)
+}
+
+void PlayerInventoryUI::OnFrame() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  // Once per visit, on the first frame after the backend statistics have arrived.
+  if (!makeStartupConnection && !hub->GettingData) {
+    makeStartupConnection = true;
+    checkEquippedValidation();
+  }
+  ShowLoaderScreen();
+  menu::Show(PurchaseLoader, hub->purchasing);
+  UIReferences();
+  menu::Show(InternetConnectionDisplay, device().app().reachability() == Reachability::NotReachable);
+  ProcessingPurchase();
+}
+
+void PlayerInventoryUI::ShowLoaderScreen() {
+  const RoomClient* client = device().FindSubsystem<RoomClient>();
+  menu::Show(LoaderScreen, !client || !client->IsConnectedAndReady());
+}
+
+void PlayerInventoryUI::InitializeGameManagerVariable() {
+  GameManager* hub = GameManager::Instance();
+  for (std::int32_t GameManager::*tally :
+       {&GameManager::diamondsInTheScene, &GameManager::grenadeKillsInTheScene, &GameManager::knifeKillsInTheScene,
+        &GameManager::bazookaKillsInTheScene, &GameManager::KillsInTheScene, &GameManager::headShotInTheScene,
+        &GameManager::MulKillsInTheScene, &GameManager::damageInTheScene, &GameManager::MulHeadshotInTheScene,
+        &GameManager::rankInTheScene})
+    hub->*tally = 0;
+}
+
+// Every save file into the hub, in this order. Records that an update made outdated are
+// written afresh from their defaults first.
+void PlayerInventoryUI::LoadData() {
+  GameManager& hub = *GameManager::Instance();
+  hub.LoadPurchaseData();
+  hub.LoadGameSetting();
+  hub.LoadEquipped();
+  hub.LoadAllPriceData();
+  hub.RefreshOutdatedPriceData();
+  hub.LoadLevel();
+  hub.LoadCampChapMission();
+  hub.LoadMissionData();
+  hub.LoadWeaponAk101Data();
+  hub.LoadWeaponAk102Data();
+  hub.RefreshOutdatedAk102Data();
+  for (void (GameManager::*load)() :
+       {&GameManager::LoadWeaponAk105Data, &GameManager::LoadWeaponCarbineM4Data, &GameManager::LoadWeaponFnScarHData,
+        &GameManager::LoadWeaponM16A1Data, &GameManager::LoadWeaponM16A2Data, &GameManager::LoadWeaponM16A3Data,
+        &GameManager::LoadWeaponM16A4Data, &GameManager::LoadWeaponM27IARData, &GameManager::LoadWeaponAK74MData,
+        &GameManager::LoadWeaponAK74UData, &GameManager::LoadWeaponAR15Data,
+        &GameManager::LoadWeaponItalianMachineGunData, &GameManager::LoadWeaponModernAssaultRifleData,
+        &GameManager::LoadWeaponSmgMk1Data, &GameManager::LoadWeaponM4OA3Data})
+    (hub.*load)();
+}
+
+void PlayerInventoryUI::InitiateUI() {
+  SetChapterLevel();
+  // (the mission board fills its lists here)
+  SetEquippedDataUI();
+}
+
+}  // namespace brakmoor

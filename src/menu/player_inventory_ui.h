@@ -1,0 +1,279 @@
+#pragma once
+// The menu controller. One component on the menu's central object, its operations split by
+// panel over several source files:
+//   player_inventory_ui.cpp  start-up, the frame steps, the call table
+//   menu_shell.cpp           content panels, tabs, mode pages, notices, highlighting, scene loading
+//   profile_labels.cpp       the labels refreshed every frame
+//   store_panel.cpp          rifle, upgrade, consumable and character purchases; purchase repair
+//   equipment_panel.cpp      equipping rifles and characters, the equipment check, rifle stats
+//   level_launch.cpp         chapter cards, locks, level launch, the map choice
+// Every reference below is set by the scene builder and only read by the code.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend_client.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace brakmoor {
+
+class GameManager;
+class GameObject;
+class Image;
+class InputField;
+class Label;
+class PhotonController;
+class PlayerInventorySfx;
+class Slider;
+class Toggle;
+
+// ---- Entries of the item lists
+struct LevelItems {
+  Ref<GameObject> lockImage;
+};
+struct ChapterItems {
+  Ref<GameObject> panel;
+};
+struct ChapterCards {
+  std::vector<ChapterItems> Item;
+  Ref<GameObject> navigationLeft, navigationRight;
+};
+struct MapItems {
+  Ref<GameObject> map1, map2, map3, map4;
+};
+struct CharacterItems {
+  Ref<Image> image;
+  Ref<GameObject> panel, purchase, equip;
+};
+struct SettingItems {
+  Ref<Image> image;
+  Ref<GameObject> panel;
+};
+struct CharacterEquipItems {
+  Ref<GameObject> equip;
+  Ref<Image> image;  // its label is the image's child "Text"
+};
+struct WeaponPurchaseItems {
+  Ref<GameObject> purchaseWep, equipWep;
+};
+struct MissionItems {
+  Ref<Image> image;
+  Ref<GameObject> panel;
+};
+struct MissionButtonItems {
+  Ref<Image> ButtonImage;
+};
+struct StatisticsItems {
+  Ref<Image> image;
+  Ref<GameObject> panel;
+};
+struct LeaderboardItems {
+  Ref<Image> image;
+};
+struct EquippedWeaponItems {
+  std::string WeaponSprite;
+  std::string WeaponString;
+};
+struct WeaponTabItems {
+  Ref<Image> TabImage;
+  Ref<GameObject> WeaponPanel;
+};
+
+// The labels of one rifle, by weapon index (named in the scene "<rifle>MultiDamageWep" ...).
+struct WeaponLabels {
+  Ref<Label> MultiDamageWep, DamageWep, FireRateWep, ClipSizeWep, priceWep;
+  Ref<Label> Status;   // "<rifle>Status", store rifles only; no operation writes it
+  std::string Sprite;  // "<rifle>Sprite", "<rifle>Text": read by no operation
+  std::string Text;
+};
+
+class PlayerInventoryUI : public Component {
+ public:
+  // 1, 2
+  std::int32_t weaponIndex = 0;
+  Ref<PhotonController> photonController;
+  Ref<Component> chatController;  // the chat controller, once the chat service is built
+  Ref<PlayerInventorySfx> inventorySFX;
+
+  // 3. Chapter cards (index 0 is chapter 1)
+  std::array<std::vector<LevelItems>, 6> _campaignChapter;  // _campaignChapter1 .. _campaignChapter6
+  std::array<std::vector<LevelItems>, 6> _survivalChapter;  // _survivalChapter1 .. _survivalChapter6
+  MapItems _maps;
+  ChapterCards _campaignChapterItem, _survivalChapterItem;
+
+  // 4. Item lists
+  std::vector<CharacterItems> _characterItem;
+  std::vector<SettingItems> _settingItem;
+  std::vector<CharacterEquipItems> _characterEquip;
+  std::vector<WeaponPurchaseItems> _weaponPurchaseButton;  // by weapon index
+  std::vector<MissionItems> _missionItem;
+  std::vector<MissionButtonItems> _campMissionButton, _survMissionButton, _mulMissionButton;
+  std::vector<StatisticsItems> _playerStatisticsItem, _playerStatisticsMultiplayerItem;
+  std::vector<LeaderboardItems> _leaderboardItem;
+  std::vector<EquippedWeaponItems> _equippedWeaponItem;  // by weapon index
+  std::vector<WeaponTabItems> _weaponTab;
+
+  // 5. Colours
+  Color tabDown, tabUp, buttonTabDown, buttonTabUp, headerTabDown, headerTabUp, tabTextDown, tabTextUp, claimedText,
+      missionCompleted, missionUnompleted;
+
+  // 6. Panels: the two mode pages, the sixteen content panels, the leaderboards
+  Ref<GameObject> multiplayerPanel, singleplayerPanel;
+  Ref<GameObject> storePanel, weaponPanel, consumablePanel, characterPanel, missionPanel, leaderboardPanel, friendPanel,
+      messagePanel, settingPanel, playerProfilePanel, campaignPanel, survivalPanel, mapSelectionPanel, InsideRoomPanel,
+      CustomRoomPanel, CreateCustomRoomPanel;
+  Ref<GameObject> killsLeaderboard, winsLeaderboard, headshotLeaderboard, damageLeaderboard;
+  std::string leaderboardRowTemplate;
+  Ref<GameObject> KillsLeaderboardContent, WinsLeaderboardContent, HeadshotsLeaderboardContent,
+      DamageLeaderboardContent;
+
+  // 7. Notices and small objects
+  Ref<GameObject> friendList, roomInvitation;
+  Ref<Label> playerStatsLabel, playerStatsText;
+  Ref<GameObject> WeaponPriority, NotEnoughGold, AgreementDisplay, InternetConnectionDisplay;
+
+  // 8. Labels refreshed every frame
+  Ref<Label> gold, diamond, medicineAmount, knifeAmount, grenadeAmount, bazookaAmount, gasMask, swat, swatGuy,
+      equippedCharacter;
+  Ref<Label> campMission, campKnifekills, campGrenadeKills, campBazookaKills, campKills, campHeadshots;
+  Ref<Label> survMission, survKnifekills, survGrenadeKills, survBazookaKills, survKills, survHeadshots;
+  Ref<Label> mulRank, mulMatches, mulWins, mulKills, mulDamage, mulHeadshots;
+  std::array<WeaponLabels, 17> weaponLabels;  // by weapon index (also 9's sprites and names, 13's rifle statuses)
+  Ref<Label> swatPrice, swatGuyPrice, gasMaskPrice, medPrice, knifePrice, grenadePrice, bazookaPrice;
+
+  // 9. The three equipped slots
+  Ref<Image> Weapon1Image, Weapon2Image, Weapon3Image;
+  Ref<Label> Weapon1Text, Weapon2Text, Weapon3Text;
+
+  // 10
+  Ref<Label> DisplayName;
+  Ref<GameObject> LoadScreen;
+  Ref<Slider> slider;
+  Ref<GameObject> LoaderScreen, PurchaseLoader;
+  Ref<Slider> MasterVolSlider, MusicVolSlider, SFXVolSlider;
+
+  // 11. Rows spawned at run time
+  std::map<std::string, Ref<GameObject>> killsLeaderboardRows, winsLeaderboardRows, headshotLeaderboardRows,
+      damageLeaderboardRows, friendRows;
+  std::vector<std::string> friends;
+
+  // 12
+  std::int32_t campaignIndex = 0, survivalIndex = 0;
+  bool makeStartupConnection = false;
+
+  // 13. Status labels (the rifles' are in weaponLabels)
+  Ref<Label> swatStatus, swatGuyStatus, gasMaskStatus, medicineStatus, knifeStatus, grenadeStatus, bazookaStatus;
+
+  // 14-18
+  Ref<Toggle> NorthUp, Rotating, FixedJoystick, FloatingJoystick, VariableJoystick;
+  Ref<GameObject> DisplayNamePopUp;
+  Ref<InputField> DisplayNameIF;
+  Ref<Label> DisplayNameMessage;
+  Ref<GameObject> RateAppDisplay;
+  std::int32_t rateCounter = 25, remindCounter = 10;
+  Ref<GameObject> MultiplayerNotification;
+  Ref<Toggle> MarkAsRead;
+  std::vector<FriendInfo> _friends;
+  std::string friendSearchString;
+
+  // ---- Shell (menu_shell.cpp)
+  void ActivatePanel(const std::string& panelNameToBeActivated);
+  void StoreTabClick();
+  void WeaponTabClick();
+  void ConsumableTabClick();
+  void CharacterTabClick();
+  void MissionTabClick();
+  void LeaderboardClick();
+  void FriendTabClick();
+  void MessageTabClick();
+  void SettingTabClick();
+  void PlayerProfileTabClick();
+  void MapSelectionTabClick();
+  void CampaignTabClick();
+  void SurvivalTabClick();
+  void AllTabClose();
+  void MultiplayerTabClick();
+  void SinglePlayerTabClick();
+  void TabDown(Image& image);
+  void TabUp(Image& image);
+  void OnButtonTabDown(Image& image);
+  void OnButtonTabUp(Image& image);
+  void OnHeaderTabDown(Image& image);
+  void OnHeaderTabUp(Image& image);
+  void MultiplayerNotificationOkay();
+  void closeNotEnoughGold();
+  void LogOut();
+  Sequence LoadAsynchronously(std::string sceneName);
+
+  // ---- Start-up pieces
+  void InitializeGameManagerVariable();
+  void LoadData();
+  void InitiateUI();
+  void UIReferences();  // profile_labels.cpp
+
+  // ---- Store (store_panel.cpp)
+  void OnWeaponPurchaseButtonClick(std::int32_t mount);
+  void OnWeaponUpgrade(std::int32_t no);
+  void OnConsumableItemClick(std::int32_t mount);
+  void OnCharacterPurchaseButtonClick(std::int32_t mount);
+  void MakePurchaseValidate();
+  void ProcessingPurchase();
+
+  // ---- Equipment (equipment_panel.cpp)
+  void OnWeaponTabClick(std::int32_t mount);
+  void OnWeaponEquipButtonClick(std::int32_t mount);
+  void WeaponEquipped1();
+  void WeaponEquipped2();
+  void WeaponEquipped3();
+  void CloseWeaponEquipped();
+  void OnCharacterItemClick(std::int32_t mount);
+  void OnCharacterEquippedButtonclick(std::int32_t mount);
+  void CharacterHeaderAndPanelActivation();
+  void checkEquippedValidation();
+  void SetEquippedDataUI();
+  void WeaponStats();
+  void ak101stats();
+
+  // ---- Level launch (level_launch.cpp)
+  void CampaignNavigationRight();
+  void CampaignNavigationLeft();
+  void SurvivalNavigationRight();
+  void SurvivalNavigationLeft();
+  void SetChapterLevel();
+  void LoadLevel(Image& level);
+  void closeLoadLevel(GameObject& obj);
+  void OnMapSelectection(Image& mapImage);
+  void MapIndex(std::int32_t no);
+
+  // The sixteen content panels in their order.
+  std::array<Ref<GameObject>*, 16> ContentPanels();
+
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void ShowLoaderScreen();
+  void WeaponEquipped(int slot);
+  void ShowWeaponInSlot(int weapon, const Ref<Image>& image, const Ref<Label>& text);
+  void ShowChapterCard(ChapterCards& cards, std::int32_t& index, int step);
+  void OpenChapterPanel(ChapterCards& cards, std::int32_t& index, const std::string& panelName);
+  void PaintEquipButton(CharacterEquipItems& item, bool equipped);
+  void ResetCharacterItems();
+  void OnCharacterItemSelected(std::int32_t mount);
+  void ReplaceStandingCharacter();
+  void SaveAndReloadEquipped(GameManager& hub);
+};
+
+// The scene that a level name loads: the chapter-1 levels share one scene per mode.
+std::string LevelSceneName(const std::string& levelName);
+
+}  // namespace brakmoor

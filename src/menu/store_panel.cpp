@@ -1,0 +1,124 @@
+// The store: rifles paid in diamonds or gold, the ak101 upgrades and the ak102, consumables
+// and characters; the purchase status labels; the repair of pending purchases at menu start.
+// The menu never changes a currency or an owned flag itself: it hands the new value to the
+// state hub, which sends it to the backend and takes the value read back.
+
+#include <string>
+
+#include "menu/menu_internal.h"
+#include "menu/menu_tables.h"
+#include "menu/player_inventory_sfx.h"
+#include "menu/player_inventory_ui.h"
+#include "platform/log.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+namespace {
+
+// Weapon index = button argument + 1; store rifles paid in gold take purchase indices
+// 10 (ar15) to 22 (smgmk1).
+constexpr std::int32_t kGoldPurchaseIndexOffset = 7;
+constexpr std::int32_t kConsumablePurchaseIndexOffset = 4;
+
+}  // namespace
+
+void PlayerInventoryUI::OnWeaponPurchaseButtonClick(std::int32_t mount) {
+  if (inventorySFX) inventorySFX->ButtonUI();
+  GameManager* hub = GameManager::Instance();
+  if (!hub || mount < 1 || mount > 15) return;
+  const std::int32_t gold = hub->GoldAmount;
+  const std::int32_t diamonds = hub->DiamondAmount;
+  hub->RefreshPriceData();  // the price charged is always the catalogue's
+  const menu::Rifle& rifle = menu::Rifles()[static_cast<std::size_t>(mount + 1)];
+  const std::int32_t price = hub->*rifle.price;
+  if (rifle.paidInDiamonds) {
+    if (diamonds - price < 0) return menu::Show(NotEnoughGold, true);
+    hub->SetDiamondAmount(diamonds - price);
+    hub->SendStatistic(rifle.stat, 1);
+    return;
+  }
+  if (gold - price < 0) return menu::Show(NotEnoughGold, true);
+  hub->purchaseIndex = mount + kGoldPurchaseIndexOffset;
+  hub->SetGoldAmount(gold - price);
+}
+
+void PlayerInventoryUI::OnWeaponUpgrade(std::int32_t no) {
+  if (inventorySFX) inventorySFX->ButtonUI();
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  if (no == 1) {
+    const std::int32_t left = hub->DiamondAmount - hub->ak102.ak102diamond;
+    if (left < 0) return menu::Show(NotEnoughGold, true);
+    hub->SetDiamondAmount(left);
+    hub->Setak102(1);
+  } else if (no == 0) {
+    const std::int32_t left = hub->DiamondAmount - hub->ak101.ak101diamond;
+    if (left < 0) return menu::Show(NotEnoughGold, true);
+    if (hub->ak101.Level > 3) return;  // the top level: nothing more, nothing shown
+    hub->SetDiamondAmount(left);
+    hub->UpgradeAk101();  // the level is local, saved at once; only the diamonds go to the backend
+    ak101stats();
+  }
+}
+
+void PlayerInventoryUI::OnConsumableItemClick(std::int32_t mount) {
+  if (inventorySFX) inventorySFX->ButtonUI();
+  GameManager* hub = GameManager::Instance();
+  if (!hub || mount < 0 || mount > 3) return;
+  const menu::Consumable& item = menu::Consumables()[static_cast<std::size_t>(mount)];
+  const std::int32_t left = hub->GoldAmount - hub->*item.price;
+  if (left < 0) return menu::Show(NotEnoughGold, true);
+  hub->purchaseIndex = mount + kConsumablePurchaseIndexOffset;
+  hub->SetGoldAmount(left);
+}
+
+void PlayerInventoryUI::OnCharacterPurchaseButtonClick(std::int32_t mount) {
+  if (inventorySFX) inventorySFX->ButtonUI();
+  GameManager* hub = GameManager::Instance();
+  const menu::Character* character = menu::CharacterOf(mount);
+  if (!hub || !character) return;
+  const std::int32_t left = hub->GoldAmount - hub->*character->price;
+  if (left < 0) return menu::Show(NotEnoughGold, true);
+  hub->purchaseIndex = character->purchaseIndex;
+  const Ref<Label>* status[] = {&swatStatus, &gasMaskStatus, &swatGuyStatus};
+  menu::Write(*status[mount - 1], character->waitingText);
+  hub->SetGoldAmount(left);
+}
+
+// Swat and SwatGuy report on their counter labels, GasMask on its status label.
+void PlayerInventoryUI::ProcessingPurchase() {
+  const GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  struct Shown {
+    const Ref<Label>* label;
+    bool GameManager::*purchase;
+    bool GameManager::*verify;
+  };
+  const Shown shown[] = {{&swat, &GameManager::swatPurchase, &GameManager::swatVerify},
+                         {&swatGuy, &GameManager::swatGuyPurchase, &GameManager::swatGuyVerify},
+                         {&gasMaskStatus, &GameManager::gasMaskPurchase, &GameManager::gasMaskVerify}};
+  for (const Shown& s : shown) {
+    if (hub->*s.verify)
+      menu::Write(*s.label, "Purchased");
+    else if (hub->*s.purchase)
+      menu::Write(*s.label, "Purchasing");
+  }
+}
+
+// A purchase whose item update never succeeded (the game closed, the backend refused) is
+// sent again: an ownership until confirmed, a consumable with the count fixed when paid.
+void PlayerInventoryUI::MakePurchaseValidate() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  log().Info(std::string("Gold ") + (hub->goldPurchase ? "True" : "False") + " " +
+             std::to_string(hub->goldVerifyAmount));
+  if (hub->goldPurchase) hub->SetGoldAmount(hub->goldVerifyAmount);
+  for (const menu::Character* c : {menu::CharacterOf(1), menu::CharacterOf(3), menu::CharacterOf(2)})
+    if (hub->*c->purchase && !(hub->*c->verify)) hub->SendStatistic(c->stat, 1);
+  for (const menu::Consumable& c : menu::Consumables())
+    if (hub->*c.purchase) hub->SendStatistic(c.stat, hub->*c.verifyAmount);
+  for (const menu::Rifle& r : menu::Rifles())
+    if (r.purchase && hub->*r.purchase && !(hub->*r.verify)) hub->SendStatistic(r.stat, 1);
+}
+
+}  // namespace brakmoor

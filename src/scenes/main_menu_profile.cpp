@@ -1,0 +1,231 @@
+// The profile side of the main menu: the mission board, leaderboards, friends, messages,
+// settings and the player's statistics.
+
+#include "menu/player_inventory_ui.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "platform/world.h"
+#include "scenes/main_menu_parts.h"
+
+namespace brakmoor::menu_scene {
+namespace {
+
+using ui::Place;
+using P = PlayerInventoryUI;
+
+// A header tab (image with the label "Text") and the page it shows.
+struct Page {
+  Image& tab;
+  GameObject& page;
+};
+Page HeaderPage(Context& c, GameObject& parent, const std::string& name, const std::string& caption, int i, int count) {
+  const float width = 1400.0f / static_cast<float>(count);
+  Image& tab =
+      ui::Picture(parent, name + "Tab", "tab",
+                  Place::At({-700 + width * (static_cast<float>(i) + 0.5f), 280}, {width - 20, 70}), c.ui.headerTabUp);
+  tab.fillCenter = i == 0;
+  ui::Text(tab.gameObject(), "Text", caption, Place::Fill(), 28);
+  tab.gameObject().AddComponent<Button>();  // bound with the panel's own operations
+  GameObject& page = ui::Panel(parent, name + "Page", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
+  page.SetActive(i == 0);
+  return {tab, page};
+}
+
+void BuildMissions(Context& c) {
+  GameObject& panel = ContentPanel(c, "MissionPanel", "MISSIONS");
+  c.ui.missionPanel = Ref<GameObject>(panel);
+  struct Board {
+    const char* name;
+    const char* caption;
+    int count;
+    std::vector<MissionButtonItems> P::*buttons;
+  };
+  const Board boards[] = {{"CampaignMissions", "CAMPAIGN", 19, &P::_campMissionButton},
+                          {"SurvivalMissions", "SURVIVAL", 15, &P::_survMissionButton},
+                          {"MultiplayerMissions", "MULTIPLAYER", 16, &P::_mulMissionButton}};
+  for (int b = 0; b < 3; ++b) {
+    Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 3);
+    c.ui._missionItem.push_back({Ref<Image>(p.tab), Ref<GameObject>(p.page)});
+    GameObject& content = ListContent(p.page, "Content", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 60);
+    for (int m = 0; m < boards[b].count; ++m) {
+      GameObject& row = ui::Panel(content, "Mission" + std::to_string(m),
+                                  Place{{0, 1}, {1, 1}, {-40, 56}, {0, -44.0f - 68.0f * static_cast<float>(m)}},
+                                  {0.16f, 0.18f, 0.16f, 1});
+      ui::Text(row, "Text", "", Place{{0, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 24);
+      Image& claim = ui::Picture(row, "ButtonImage", "claim", Place{{1, 0.5f}, {1, 0.5f}, {220, 50}, {-120, 0}},
+                                 c.ui.missionUnompleted);
+      ui::Text(claim.gameObject(), "Text", "CLAIM", Place::Fill(), 24);
+      claim.gameObject().AddComponent<Button>();
+      (c.ui.*boards[b].buttons).push_back({Ref<Image>(claim)});
+    }
+  }
+}
+
+void BuildLeaderboards(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "LeaderboardPanel", "LEADERBOARD");
+  ui.leaderboardPanel = Ref<GameObject>(panel);
+  struct Board {
+    const char* name;
+    const char* caption;
+    Ref<GameObject> P::*board;
+    const char* content;
+    Ref<GameObject> P::*contentField;
+  };
+  const Board boards[] = {
+      {"KillsLeaderboard", "KILLS", &P::killsLeaderboard, "KillsLeaderboardContent", &P::KillsLeaderboardContent},
+      {"WinsLeaderboard", "WINS", &P::winsLeaderboard, "WinsLeaderboardContent", &P::WinsLeaderboardContent},
+      {"HeadshotLeaderboard", "HEADSHOTS", &P::headshotLeaderboard, "HeadshotsLeaderboardContent",
+       &P::HeadshotsLeaderboardContent},
+      {"DamageLeaderboard", "DAMAGE", &P::damageLeaderboard, "DamageLeaderboardContent", &P::DamageLeaderboardContent}};
+  for (int b = 0; b < 4; ++b) {
+    Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 4);
+    ui._leaderboardItem.push_back({Ref<Image>(p.tab)});
+    ui.*boards[b].board = Ref<GameObject>(p.page);
+    ui.*boards[b].contentField =
+        Ref<GameObject>(ListContent(p.page, boards[b].content, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 56));
+  }
+  ui.leaderboardRowTemplate = "LeaderboardRow";
+}
+
+void BuildFriends(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "FriendPanel", "FRIENDS");
+  ui.friendPanel = Ref<GameObject>(panel);
+  ui::Panel(panel, "FriendSearchIF", Place::At({-300, 280}, {700, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>();
+  ui::ButtonWith(panel, "AddFriendButton", "ADD FRIEND", Place::At({250, 280}, {300, 60}));
+  GameObject& list = ui::Panel(panel, "FriendList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
+  ListContent(list, "FriendListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70);
+  ui.friendList = Ref<GameObject>(list);
+  GameObject& stats = ui::Panel(panel, "FriendStatistics", Place::At({0, -60}, {900, 500}), {0.1f, 0.12f, 0.1f, 1});
+  stats.SetActive(false);
+}
+
+void BuildMessages(Context& c) {
+  GameObject& panel = ContentPanel(c, "MessagePanel", "MESSAGES");
+  c.ui.messagePanel = Ref<GameObject>(panel);
+  GameObject& people = ui::Panel(panel, "ChatPlayers", Place::At({-560, -40}, {420, 640}), {0.12f, 0.14f, 0.12f, 1});
+  ListContent(people, "ChatPlayerContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70);
+  GameObject& messages = ui::Panel(panel, "ChatMessages", Place::At({220, 20}, {1080, 520}), {0.12f, 0.14f, 0.12f, 1});
+  ListContent(messages, "MessageContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 50);
+  ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>();
+  ui::ButtonWith(panel, "SendButton", "SEND", Place::At({640, -300}, {200, 60}));
+}
+
+void BuildSettings(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "SettingPanel", "SETTINGS");
+  ui.settingPanel = Ref<GameObject>(panel);
+  Page audio = HeaderPage(c, panel, "Audio", "AUDIO", 0, 3);
+  Page controls = HeaderPage(c, panel, "Controls", "CONTROLS", 1, 3);
+  Page about = HeaderPage(c, panel, "About", "ABOUT", 2, 3);
+  for (Page* p : {&audio, &controls, &about}) ui._settingItem.push_back({Ref<Image>(p->tab), Ref<GameObject>(p->page)});
+
+  Ref<Slider>* sliders[] = {&ui.MasterVolSlider, &ui.MusicVolSlider, &ui.SFXVolSlider};
+  const char* names[] = {"MasterVolSlider", "MusicVolSlider", "SFXVolSlider"};
+  const char* captions[] = {"MASTER", "MUSIC", "EFFECTS"};
+  for (int i = 0; i < 3; ++i) {
+    const float y = 160.0f - 140.0f * static_cast<float>(i);
+    ui::Text(audio.page, std::string(names[i]) + "Caption", captions[i], Place::At({-500, y}, {300, 50}), 28);
+    GameObject& s = ui::Panel(audio.page, names[i], Place::At({150, y}, {800, 40}), {0.2f, 0.2f, 0.2f, 1});
+    Slider& slider = s.AddComponent<Slider>();
+    slider.minValue = -80;
+    slider.maxValue = 0;
+    *sliders[i] = Ref<Slider>(slider);
+  }
+
+  auto toggles = [&](GameObject& page, const std::string& groupName, float y,
+                     std::initializer_list<std::pair<const char*, Ref<Toggle> P::*>> items) {
+    auto& group = c.world.CreateObject(groupName, &page).AddComponent<ToggleGroup>();
+    float x = -450;
+    for (const auto& [name, field] : items) {
+      GameObject& t = ui::Panel(page, name, Place::At({x, y}, {60, 60}), {1, 1, 1, 0.3f});
+      Toggle& toggle = t.AddComponent<Toggle>();
+      toggle.group = Ref<ToggleGroup>(group);
+      ui.*field = Ref<Toggle>(toggle);
+      ui::Text(page, std::string(name) + "Text", name, Place::At({x + 160, y}, {240, 50}), 24);
+      x += 420;
+    }
+  };
+  ui::Text(controls.page, "MiniMapCaption", "MINIMAP", Place::At({0, 200}, {400, 50}), 28);
+  toggles(controls.page, "MiniMapGroup", 130, {{"NorthUp", &P::NorthUp}, {"Rotating", &P::Rotating}});
+  ui::Text(controls.page, "JoystickCaption", "JOYSTICK", Place::At({0, 20}, {400, 50}), 28);
+  toggles(controls.page, "JoystickGroup", -50,
+          {{"FixedJoystick", &P::FixedJoystick},
+           {"FloatingJoystick", &P::FloatingJoystick},
+           {"VariableJoystick", &P::VariableJoystick}});
+
+  const char* links[] = {"RateUsButton", "PrivacyPolicyButton", "TermsConditionsButton", "FacebookButton",
+                         "ShareButton"};
+  float y = 200;
+  for (const char* link : links) {
+    ui::ButtonWith(about.page, link, link, Place::At({0, y}, {520, 80}));
+    y -= 100;
+  }
+}
+
+void BuildPlayerProfile(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "PlayerProfilePanel", "PROFILE");
+  ui.playerProfilePanel = Ref<GameObject>(panel);
+  struct Stat {
+    const char* name;
+    const char* caption;
+    Ref<Label> P::*label;
+  };
+  const Stat camp[] = {{"campMission", "LEVELS COMPLETED", &P::campMission},
+                       {"campKills", "KILLS", &P::campKills},
+                       {"campHeadshots", "HEADSHOTS", &P::campHeadshots},
+                       {"campKnifekills", "KNIFE KILLS", &P::campKnifekills},
+                       {"campGrenadeKills", "GRENADE KILLS", &P::campGrenadeKills},
+                       {"campBazookaKills", "BAZOOKA KILLS", &P::campBazookaKills}};
+  const Stat surv[] = {{"survMission", "GAMES FINISHED", &P::survMission},
+                       {"survKills", "KILLS", &P::survKills},
+                       {"survHeadshots", "HEADSHOTS", &P::survHeadshots},
+                       {"survKnifekills", "KNIFE KILLS", &P::survKnifekills},
+                       {"survGrenadeKills", "GRENADE KILLS", &P::survGrenadeKills},
+                       {"survBazookaKills", "BAZOOKA KILLS", &P::survBazookaKills}};
+  const Stat mul[] = {{"mulRank", "AVERAGE RANK", &P::mulRank}, {"mulMatches", "MATCHES", &P::mulMatches},
+                      {"mulWins", "WINS", &P::mulWins},         {"mulKills", "KILLS", &P::mulKills},
+                      {"mulDamage", "DAMAGE", &P::mulDamage},   {"mulHeadshots", "HEADSHOTS", &P::mulHeadshots}};
+  const std::pair<const char*, const Stat*> pages[] = {
+      {"CampaignStatistics", camp}, {"SurvivalStatistics", surv}, {"MultiplayerStatistics", mul}};
+  const char* captions[] = {"CAMPAIGN", "SURVIVAL", "MULTIPLAYER"};
+  for (int p = 0; p < 3; ++p) {
+    Page page = HeaderPage(c, panel, pages[p].first, captions[p], p, 3);
+    ui._playerStatisticsItem.push_back({Ref<Image>(page.tab), Ref<GameObject>(page.page)});
+    for (int i = 0; i < 6; ++i) {
+      const Stat& s = pages[p].second[i];
+      const float y = 220.0f - 80.0f * static_cast<float>(i);
+      ui::Text(page.page, std::string(s.name) + "Caption", s.caption, Place::At({-200, y}, {500, 56}), 28);
+      ui.*s.label = Ref<Label>(ui::Text(page.page, s.name, "0", Place::At({250, y}, {240, 56}), 30));
+    }
+    if (p == 2) {
+      // The multiplayer page: the player's own totals and a friend's.
+      for (int i = 0; i < 2; ++i) {
+        Image& tab = ui::Picture(page.page, i == 0 ? "OwnStatistics" : "FriendStatistics", "tab",
+                                 Place::At({520, 200.0f - 90.0f * static_cast<float>(i)}, {300, 70}), ui.headerTabUp);
+        ui::Text(tab.gameObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24);
+        ui._playerStatisticsMultiplayerItem.push_back({Ref<Image>(tab), Ref<GameObject>(page.page)});
+      }
+    }
+  }
+  ui.playerStatsLabel = Ref<Label>(ui::Text(panel, "playerStatsLabel", "", Place::At({-500, 360}, {400, 50}), 26));
+  ui.playerStatsText = Ref<Label>(ui::Text(panel, "playerStatsText", "", Place::At({400, 360}, {500, 50}), 26));
+}
+
+}  // namespace
+
+void BuildProfilePanels(Context& c) {
+  BuildMissions(c);
+  BuildLeaderboards(c);
+  BuildFriends(c);
+  BuildMessages(c);
+  BuildSettings(c);
+  BuildPlayerProfile(c);
+}
+
+}  // namespace brakmoor::menu_scene

@@ -1,0 +1,130 @@
+// The room panels of the main menu: the custom room list with its search, room creation,
+// and the room panel with its member lists by team.
+
+#include "menu/player_inventory_ui.h"
+#include "multiplayer/photon_controller.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/world.h"
+#include "scenes/main_menu_parts.h"
+
+namespace brakmoor::menu_scene {
+namespace {
+
+using ui::Place;
+
+InputField& Field(GameObject& parent, const std::string& name, Place place) {
+  return ui::Panel(parent, name, place, {1, 1, 1, 0.15f}).AddComponent<InputField>();
+}
+
+void BuildCustomRooms(Context& c) {
+  PhotonController& p = c.photon;
+  GameObject& panel = ContentPanel(c, "CustomRoomPanel", "CUSTOM ROOMS");
+  c.ui.CustomRoomPanel = Ref<GameObject>(panel);
+  p.CustomRoomPanel = Ref<GameObject>(panel);
+  GameObject& list = ui::Panel(panel, "CustomRoomList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
+  p.CustomRoomListContent =
+      Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 80));
+  p.CustomRoomNotAvailable = Ref<GameObject>(
+      ui::Text(list, "CustomRoomNotAvailable", "NO ROOMS OPEN", Place::At({0, 0}, {800, 60}), 32).gameObject());
+  ui::ButtonWith(panel, "SearchRoomButton", "SEARCH", Place::At({500, 280}, {260, 64}));
+
+  GameObject& search = ui::Panel(panel, "SearchRoomPanel", Place::At({0, -40}, {1200, 600}), {0.1f, 0.12f, 0.1f, 1});
+  p.SearchRoomPanel = Ref<GameObject>(search);
+  p.RoomNameInputField = Ref<InputField>(Field(search, "RoomNameInputField", Place::At({-150, 230}, {700, 60})));
+  ui::ButtonWith(search, "SearchButton", "SEARCH", Place::At({380, 230}, {260, 60}));
+  ui::ButtonWith(search, "CloseButton", "X", Place::At({560, 260}, {70, 60}));
+  p.SearchRoomListContent =
+      Ref<GameObject>(ListContent(search, "SearchRoomListContent", Place::At({0, -40}, {1100, 400}), 80));
+  p.SearchRoomNotAvailable = Ref<GameObject>(
+      ui::Text(search, "SearchRoomNotAvailable", "NO SUCH ROOM", Place::At({0, -40}, {600, 60}), 30).gameObject());
+  p.SearchRoomNotAvailable->SetActive(false);
+  search.SetActive(false);
+}
+
+void BuildCreateRoom(Context& c) {
+  PhotonController& p = c.photon;
+  GameObject& panel = ContentPanel(c, "CreateCustomRoomPanel", "CREATE ROOM");
+  c.ui.CreateCustomRoomPanel = Ref<GameObject>(panel);
+  p.CreateCustomRoomPanel = Ref<GameObject>(panel);
+  ui::Text(panel, "RoomNameCaption", "ROOM NAME", Place::At({-560, 250}, {300, 50}), 26);
+  p.CustomRoomName = Ref<InputField>(Field(panel, "CustomRoomName", Place::At({-80, 250}, {600, 60})));
+  p.CustomRoomName->characterLimit = 20;
+  ui::Text(panel, "MaxPlayerCaption", "PLAYERS", Place::At({360, 250}, {200, 50}), 26);
+  GameObject& limit = ui::Panel(panel, "CustomRoomMaxPlayer", Place::At({560, 250}, {160, 60}), {1, 1, 1, 0.15f});
+  auto& dropdown = limit.AddComponent<Dropdown>();
+  dropdown.options = {"5", "10", "15", "20"};
+  p.CustomRoomMaxPlayer = Ref<Dropdown>(dropdown);
+  for (int i = 0; i < 4; ++i) {
+    Image& map = ui::Picture(panel, "Map" + std::to_string(i), "map" + std::to_string(i + 1),
+                             Place::At({-540.0f + 360.0f * static_cast<float>(i), 20}, {320, 300}));
+    map.gameObject().AddComponent<Button>();
+    map.gameObject().SetActive(i == 0);
+    p.Map.Item.push_back({Ref<Image>(map)});
+  }
+  const char* modes[] = {"SOLO", "DUO", "SQUAD"};
+  for (int i = 0; i < 3; ++i)
+    ui::ButtonWith(panel, std::string(modes[i]) + "Button", modes[i],
+                   Place::At({-400.0f + 260.0f * static_cast<float>(i), -220}, {220, 70}));
+  ui::ButtonWith(panel, "CreateButton", "CREATE", Place::At({500, -220}, {300, 90}));
+  p.ErrorMessage = Ref<Label>(ui::Text(panel, "CreateRoomErrorMessage", "", Place::At({0, -320}, {1200, 50}), 26));
+  p.ErrorMessage->gameObject().SetActive(false);
+}
+
+void BuildInsideRoom(Context& c) {
+  PhotonController& p = c.photon;
+  GameObject& panel = ContentPanel(c, "InsideRoomPanel", "ROOM");
+  c.ui.InsideRoomPanel = Ref<GameObject>(panel);
+  p.InsideRoomPanel = Ref<GameObject>(panel);
+  p.RoomName = Ref<Label>(ui::Text(panel, "RoomName", "", Place::At({-450, 280}, {600, 50}), 28));
+  p.playerMode = Ref<Label>(ui::Text(panel, "playerMode", "", Place::At({50, 280}, {300, 50}), 28));
+  p.RoomPlayer = Ref<Label>(ui::Text(panel, "RoomPlayer", "", Place::At({450, 280}, {400, 50}), 28));
+  p.RoomStartRequirement = Ref<GameObject>(ui::Text(panel, "RoomStartRequirement", "FIVE PLAYERS ARE NEEDED TO START",
+                                                    Place::At({-200, -330}, {900, 50}), 24)
+                                               .gameObject());
+  p.startButton = Ref<Button>(ui::ButtonWith(panel, "StartButton", "START", Place::At({400, -320}, {260, 80})));
+  p.startButton->gameObject().SetActive(false);
+  ui::ButtonWith(panel, "LeaveButton", "LEAVE", Place::At({640, -320}, {200, 80}));
+
+  auto area = [&](const char* name) -> GameObject& {
+    return ui::Panel(panel, name, Place::At({0, -30}, {1500, 540}), {0.12f, 0.14f, 0.12f, 1});
+  };
+  GameObject& solo = area("SoloScrollBar");
+  p.SoloScrollBar = Ref<GameObject>(solo);
+  p.SoloPlayerListContent =
+      Ref<GameObject>(ListContent(solo, "SoloPlayerListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 60));
+
+  GameObject& duo = area("DuoScrollBar");
+  p.DuoScrollBar = Ref<GameObject>(duo);
+  p.SoloTeamInDuoContent =
+      Ref<GameObject>(ListContent(duo, "SoloTeamInDuoContent", Place::At({-600, 0}, {280, 500}), 60));
+  for (int t = 0; t < 10; ++t)
+    p.DuoTeamContent[static_cast<std::size_t>(t)] = Ref<GameObject>(ListContent(
+        duo, "DuoTeam" + std::to_string(t + 1) + "Content",
+        Place::At({-300.0f + 230.0f * static_cast<float>(t % 5), t < 5 ? 130.0f : -130.0f}, {210, 240}), 60));
+  duo.SetActive(false);
+
+  GameObject& squad = area("SquadScrollBar");
+  p.SquadScrollBar = Ref<GameObject>(squad);
+  p.SoloInSquadTeamContent =
+      Ref<GameObject>(ListContent(squad, "SoloInSquadTeamContent", Place::At({-600, 0}, {280, 500}), 60));
+  for (int t = 0; t < 5; ++t)
+    p.SquadTeamContent[static_cast<std::size_t>(t)] =
+        Ref<GameObject>(ListContent(squad, "SquadTeam" + std::to_string(t + 1) + "Content",
+                                    Place::At({-300.0f + 230.0f * static_cast<float>(t), 0}, {210, 500}), 60));
+  squad.SetActive(false);
+  p.MasterClientImageColor = {0.85f, 0.65f, 0.2f, 1};
+  p.MasterClientTextColor = {0.08f, 0.08f, 0.08f, 1};
+}
+
+}  // namespace
+
+void BuildRoomPanels(Context& c) {
+  BuildCustomRooms(c);
+  BuildCreateRoom(c);
+  BuildInsideRoom(c);
+}
+
+}  // namespace brakmoor::menu_scene

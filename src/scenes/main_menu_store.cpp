@@ -1,0 +1,197 @@
+// The store's panels of the main menu: gold packs, the rifles with their tabs and the slot
+// chooser, consumables and characters.
+
+#include "menu/menu_tables.h"
+#include "menu/player_inventory_ui.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/world.h"
+#include "scenes/main_menu_parts.h"
+
+namespace brakmoor::menu_scene {
+namespace {
+
+using ui::Place;
+
+void BuildGoldStore(Context& c) {
+  GameObject& panel = ContentPanel(c, "StorePanel", "STORE");
+  c.ui.storePanel = Ref<GameObject>(panel);
+  for (int i = 0; i < 5; ++i) {
+    const float x = -600.0f + 300.0f * static_cast<float>(i);
+    GameObject& pack =
+        ui::Panel(panel, "Pack" + std::to_string(i), Place::At({x, 0}, {260, 420}), {0.2f, 0.2f, 0.1f, 1});
+    ui::Text(pack, "Text", "GOLD PACK " + std::to_string(i + 1), Place::At({0, 150}, {240, 50}), 26);
+  }
+}
+
+void BuildWeapons(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "WeaponPanel", "WEAPONS");
+  ui.weaponPanel = Ref<GameObject>(panel);
+  const auto& rifles = menu::Rifles();
+  for (int i = 0; i < menu::kRifleCount; ++i) {
+    const menu::Rifle& rifle = rifles[static_cast<std::size_t>(i)];
+    const std::string name = rifle.name;
+    // The tab on the left, its panel on the right.
+    Image& tab = ui::Picture(panel, name + "Tab", "tab",
+                             Place::At({-620, 320.0f - 42.0f * static_cast<float>(i)}, {300, 38}), ui.tabUp);
+    tab.fillCenter = i == 0;
+    ui::Text(tab.gameObject(), "Text", rifle.title, Place::Fill(), 22);
+    Bind(tab.gameObject().AddComponent<Button>(), ui, "OnWeaponTabClick", {std::int32_t{i}});
+    GameObject& detail = ui::Panel(panel, name + "Panel", Place::At({160, -30}, {1200, 700}), {0.12f, 0.14f, 0.12f, 1});
+    detail.SetActive(i == 0);
+    ui._weaponTab.push_back({Ref<Image>(tab), Ref<GameObject>(detail)});
+
+    ui::Picture(detail, name + "Sprite", name, Place::At({-280, 160}, {520, 260})).raycastTarget = false;
+    ui::Text(detail, "Name", rifle.title, Place::At({280, 250}, {520, 60}), 40);
+    WeaponLabels& labels = ui.weaponLabels[static_cast<std::size_t>(i)];
+    labels.Sprite = name;
+    labels.Text = rifle.title;
+    struct Stat {
+      const char* caption;
+      const char* suffix;
+      Ref<Label> WeaponLabels::*label;
+    };
+    const Stat stats[] = {{"DAMAGE (MULTIPLAYER)", "MultiDamageWep", &WeaponLabels::MultiDamageWep},
+                          {"DAMAGE", "DamageWep", &WeaponLabels::DamageWep},
+                          {"FIRE RATE", "FireRateWep", &WeaponLabels::FireRateWep},
+                          {"CLIP SIZE", "ClipSizeWep", &WeaponLabels::ClipSizeWep}};
+    float y = 170;
+    for (const Stat& s : stats) {
+      ui::Text(detail, std::string(s.suffix) + "Caption", s.caption, Place::At({200, y}, {360, 44}), 24);
+      labels.*s.label = Ref<Label>(ui::Text(detail, name + s.suffix, "", Place::At({460, y}, {160, 44}), 28));
+      y -= 56;
+    }
+    ui::Text(detail, "PriceCaption", rifle.paidInDiamonds ? "DIAMONDS" : "GOLD", Place::At({-400, -140}, {200, 44}),
+             24);
+    labels.priceWep = Ref<Label>(ui::Text(detail, name + "priceWep", "", Place::At({-220, -140}, {160, 44}), 30));
+    if (i >= 2)
+      labels.Status = Ref<Label>(ui::Text(detail, name + "Status", "", Place::At({280, -140}, {400, 44}), 24));
+
+    Button& buy =
+        ui::ButtonWith(detail, name + "Purchase", i == 0 ? "UPGRADE" : "BUY", Place::At({-300, -260}, {300, 90}));
+    if (i <= 1)
+      Bind(buy, ui, "OnWeaponUpgrade", {std::int32_t{i}});
+    else
+      Bind(buy, ui, "OnWeaponPurchaseButtonClick", {std::int32_t{i - 1}});
+    Button& equip = ImageTextButton(detail, name + "Equip", "EQUIP", Place::At({300, -260}, {300, 90}));
+    Bind(equip, ui, "OnWeaponEquipButtonClick", {std::int32_t{i}});
+    ui._weaponPurchaseButton.push_back({Ref<GameObject>(buy.gameObject()), Ref<GameObject>(equip.gameObject())});
+    ui._equippedWeaponItem.push_back({name, rifle.title});
+  }
+
+  // The slot chooser, over the weapon panel.
+  GameObject& chooser = Cover(c.canvas, "WeaponPriority", {0, 0, 0, 0.6f});
+  GameObject& box = ui::Panel(chooser, "Box", Place::At({0, 0}, {1000, 420}), {0.1f, 0.12f, 0.1f, 1});
+  ui::Text(box, "Message", "CHOOSE A SLOT", Place::At({0, 130}, {800, 60}), 36);
+  const char* slots[] = {"WeaponEquipped1", "WeaponEquipped2", "WeaponEquipped3"};
+  for (int s = 0; s < 3; ++s)
+    Bind(ui::ButtonWith(box, "Slot" + std::to_string(s + 1), "SLOT " + std::to_string(s + 1),
+                        Place::At({-300.0f + 300.0f * static_cast<float>(s), -20}, {240, 110})),
+         ui, slots[s]);
+  Bind(ui::ButtonWith(box, "CloseButton", "X", Place::At({440, 160}, {80, 70})), ui, "CloseWeaponEquipped");
+  ui.WeaponPriority = Ref<GameObject>(chooser);
+  chooser.SetActive(false);
+}
+
+void BuildConsumables(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "ConsumablePanel", "CONSUMABLES");
+  ui.consumablePanel = Ref<GameObject>(panel);
+  struct Row {
+    const char* title;
+    const char* amount;
+    const char* price;
+    const char* status;
+    Ref<Label> PlayerInventoryUI::*amountLabel;
+    Ref<Label> PlayerInventoryUI::*priceLabel;
+    Ref<Label> PlayerInventoryUI::*statusLabel;
+  };
+  using P = PlayerInventoryUI;
+  const Row rows[] = {
+      {"MEDICINE KIT", "medicineAmount", "medPrice", "medicineStatus", &P::medicineAmount, &P::medPrice,
+       &P::medicineStatus},
+      {"KNIFE", "knifeAmount", "knifePrice", "knifeStatus", &P::knifeAmount, &P::knifePrice, &P::knifeStatus},
+      {"GRENADE", "grenadeAmount", "grenadePrice", "grenadeStatus", &P::grenadeAmount, &P::grenadePrice,
+       &P::grenadeStatus},
+      {"BAZOOKA ROUND", "bazookaAmount", "bazookaPrice", "bazookaStatus", &P::bazookaAmount, &P::bazookaPrice,
+       &P::bazookaStatus},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Row& r = rows[i];
+    const float x = -570.0f + 380.0f * static_cast<float>(i);
+    const std::string item = menu::Consumables()[static_cast<std::size_t>(i)].name;
+    GameObject& card = ui::Panel(panel, item + "Item", Place::At({x, -20}, {340, 600}), {0.12f, 0.14f, 0.12f, 1});
+    ui::Text(card, "Name", r.title, Place::At({0, 240}, {320, 50}), 28);
+    ui::Text(card, "OwnedCaption", "OWNED", Place::At({-60, 120}, {160, 40}), 22);
+    ui.*r.amountLabel = Ref<Label>(ui::Text(card, r.amount, "0", Place::At({80, 120}, {120, 50}), 32));
+    ui::Text(card, "PriceCaption", "GOLD", Place::At({-60, 40}, {160, 40}), 22);
+    ui.*r.priceLabel = Ref<Label>(ui::Text(card, r.price, "", Place::At({80, 40}, {120, 50}), 32));
+    ui.*r.statusLabel = Ref<Label>(ui::Text(card, r.status, "", Place::At({0, -60}, {320, 40}), 22));
+    Bind(ui::ButtonWith(card, item + "Buy", "BUY", Place::At({0, -220}, {260, 90})), ui, "OnConsumableItemClick",
+         {std::int32_t{i}});
+  }
+}
+
+void BuildCharacters(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  GameObject& panel = ContentPanel(c, "CharacterPanel", "CHARACTERS");
+  ui.characterPanel = Ref<GameObject>(panel);
+  using P = PlayerInventoryUI;
+  struct Info {
+    const char* title;
+    const char* counter;  // the label that also reports the purchase (Swat, SwatGuy)
+    Ref<Label> P::*counterLabel;
+    const char* price;
+    Ref<Label> P::*priceLabel;
+    const char* status;
+    Ref<Label> P::*statusLabel;
+  };
+  // By character index: 0 the starting character, 1 Swat, 2 GasMask, 3 SwatGuy.
+  const Info infos[] = {
+      {"RANGER", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+      {"SWAT", "swat", &P::swat, "swatPrice", &P::swatPrice, "swatStatus", &P::swatStatus},
+      {"GAS MASK", "gasMask", &P::gasMask, "gasMaskPrice", &P::gasMaskPrice, "gasMaskStatus", &P::gasMaskStatus},
+      {"SWAT GUY", "swatGuy", &P::swatGuy, "swatGuyPrice", &P::swatGuyPrice, "swatGuyStatus", &P::swatGuyStatus}};
+  ui.equippedCharacter = Ref<Label>(ui::Text(panel, "equippedCharacter", "", Place::At({-400, 360}, {300, 50}), 24));
+  for (int i = 0; i < 4; ++i) {
+    const Info& info = infos[i];
+    Image& header = ui::Picture(panel, "CharacterTab" + std::to_string(i), "tab",
+                                Place::At({-600, 240.0f - 110.0f * static_cast<float>(i)}, {320, 90}), ui.headerTabUp);
+    header.fillCenter = false;
+    ui::Text(header.gameObject(), "Text", info.title, Place::Fill(), 28);
+    Bind(header.gameObject().AddComponent<Button>(), ui, "OnCharacterItemClick", {std::int32_t{i}});
+
+    GameObject& page = ui::Panel(panel, "Character" + std::to_string(i) + "Panel", Place::At({200, -30}, {1100, 700}),
+                                 {0.12f, 0.14f, 0.12f, 1});
+    page.SetActive(false);
+    ui::Text(page, "Name", info.title, Place::At({0, 290}, {600, 60}), 40);
+    CharacterItems item{Ref<Image>(header), Ref<GameObject>(page), {}, {}};
+    if (info.counter) {
+      ui.*info.counterLabel = Ref<Label>(ui::Text(page, info.counter, "", Place::At({0, 200}, {500, 44}), 26));
+      ui::Text(page, "PriceCaption", "GOLD", Place::At({-120, 100}, {160, 44}), 24);
+      ui.*info.priceLabel = Ref<Label>(ui::Text(page, info.price, "", Place::At({40, 100}, {140, 44}), 30));
+      ui.*info.statusLabel = Ref<Label>(ui::Text(page, info.status, "", Place::At({0, 30}, {500, 44}), 24));
+      Button& buy = ui::ButtonWith(page, "Purchase", "BUY", Place::At({-200, -250}, {300, 90}));
+      Bind(buy, ui, "OnCharacterPurchaseButtonClick", {std::int32_t{i}});
+      item.purchase = Ref<GameObject>(buy.gameObject());
+    }
+    Button& equip = ui::ButtonWith(page, "Equip", "EQUIP", Place::At({200, -250}, {300, 90}));
+    Bind(equip, ui, "OnCharacterEquippedButtonclick", {std::int32_t{i}});
+    item.equip = Ref<GameObject>(equip.gameObject());
+    ui._characterItem.push_back(item);
+    ui._characterEquip.push_back(
+        {Ref<GameObject>(equip.gameObject()), Ref<Image>(equip.gameObject().GetComponent<Image>())});
+  }
+}
+
+}  // namespace
+
+void BuildStorePanels(Context& c) {
+  BuildGoldStore(c);
+  BuildWeapons(c);
+  BuildConsumables(c);
+  BuildCharacters(c);
+}
+
+}  // namespace brakmoor::menu_scene

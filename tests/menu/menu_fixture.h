@@ -1,0 +1,133 @@
+#pragma once
+// The real start: first scene, sign-in and the main menu, on the embedded services. The
+// catalog adds stand-in level scenes (with a button back to the menu) under the names the
+// level launch routes to.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "combat/level_table.h"
+#include "menu/player_inventory_sfx.h"
+#include "menu/player_inventory_ui.h"
+#include "multiplayer/photon_controller.h"
+#include "platform/audio/sound_source.h"
+#include "platform/script/script_runner.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/slider.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
+#include "services/backend/embedded_client.h"
+#include "services/embedded_services.h"
+#include "services/rooms/embedded_room_client.h"
+#include "state/game_manager.h"
+#include "support/test_device.h"
+
+namespace brakmoor::test {
+
+inline constexpr const char* kStandInLevels[] = {"Level1.1", "Level1.1.1", "Level2.3", "Level3.2", "Level3.2.1"};
+
+inline Catalog MenuCatalog() {
+  Catalog c = GameCatalog();
+  for (const char* level : kStandInLevels)
+    c.AddScene(level, -1, [](World& w) {
+      GameObject& canvas = ui::Canvas(w, "Canvas");
+      ui::ButtonWith(canvas, "BackToMenu", "MENU", ui::Place::At({0, 0}, {300, 100})).onClick.AddListener([&w] {
+        w.device().scenes().LoadInBackground(1);
+      });
+    });
+  return c;
+}
+
+struct MenuFixture : ::testing::Test {
+  std::unique_ptr<TestDevice> t = std::make_unique<TestDevice>(MenuCatalog(), 1.0f / 60, 3);
+  std::shared_ptr<EmbeddedBackendClient> backend;
+  std::shared_ptr<EmbeddedRoomClient> rooms;
+
+  Device& device() { return *t->device; }
+  World& world() { return t->world(); }
+  void Frames(int n) { t->Frames(n); }
+
+  void Wire() {
+    std::filesystem::create_directories(t->dir.path() / "backend");
+    std::ofstream(t->dir.path() / "backend" / "signin.json") << "{}";
+    std::string error;
+    EmbeddedServicesOptions o;
+    o.dataDir = t->dir.path();
+    o.remoteConfigJson = R"({"Version": ")" + device().app().version() + R"("})";
+    auto s = WireEmbeddedServices(device(), o, &error);
+    ASSERT_TRUE(s) << error;
+    backend = s->backend;
+    rooms = s->rooms;
+  }
+  // Boots and waits until the menu has its statistics and its room connection.
+  void ReachMenu() {
+    Wire();
+    device().Boot();
+    WaitForMenu();
+  }
+  void WaitForMenu() {
+    for (int i = 0; i < 120 && !MenuReady(); ++i) Frames(1);
+    ASSERT_TRUE(MenuReady());
+    Frames(1);
+  }
+  bool MenuReady() {
+    return device().scenes().activeBuildIndex() == 1 && !device().scenes().loading() && Hub() && !Hub()->GettingData &&
+           rooms->IsConnectedAndReady();
+  }
+
+  GameManager* Hub() { return GameManager::Instance(); }
+  PlayerInventoryUI& Ui() { return *world().FindObjectOfType<PlayerInventoryUI>(); }
+  PhotonController& Photon() { return *world().FindObjectOfType<PhotonController>(); }
+  SoundSource& UiSound() { return *world().Find("MainMenu")->GetComponent<SoundSource>(); }
+  // By name, or by a path whose first name is found anywhere.
+  GameObject& Object(const std::string& path) {
+    GameObject* o = world().FindAny(path);
+    if (const auto slash = path.find('/'); !o && slash != std::string::npos)
+      if (GameObject* first = world().FindAny(path.substr(0, slash)))
+        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->gameObject();
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  bool Active(const std::string& path) { return Object(path).activeInHierarchy(); }
+  std::string Text(const std::string& path) { return TextOf(Object(path)).value_or("<none>"); }
+  // Taps a widget as a player would; the tap lands in the next frame.
+  void Tap(const std::string& path) {
+    std::string why;
+    ASSERT_TRUE(device().Subsystem<Input>().Tap(Object(path), &why)) << path << ": " << why;
+    Frames(1);
+  }
+  // Sets a statistic on the backend through the hub and waits for its read-back.
+  void Give(Stat stat, std::int32_t amount) {
+    Hub()->SendStatistic(stat, amount);
+    Frames(3);
+    ASSERT_EQ(Hub()->*FamilyOf(stat).mirror, amount);
+  }
+  std::int32_t BackendStat(const char* name) {
+    std::int32_t v = -1;
+    backend->GetPlayerStatistics(
+        [&](const GetPlayerStatisticsResult& r) {
+          v = 0;
+          for (const auto& s : r.statistics)
+            if (s.statisticName == name) v = s.value;
+        },
+        nullptr);
+    Frames(1);
+    return v;
+  }
+  // The clips the menu's own sound source started since the last call.
+  std::vector<std::string> SoundsPlayed() {
+    std::vector<std::string> out;
+    for (const auto& p : UiSound().history()) out.push_back(p.clip);
+    UiSound().ClearHistory();
+    return out;
+  }
+};
+
+}  // namespace brakmoor::test

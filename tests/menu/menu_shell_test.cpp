@@ -1,0 +1,173 @@
+// The menu shell on the real start: first visit, labels, panels, the multiplayer notice,
+// the once-per-visit equipment check and the room connection behind the loader screen.
+#include "menu/menu_fixture.h"
+
+namespace brakmoor {
+namespace {
+
+using Shell = test::MenuFixture;
+
+TEST_F(Shell, AFirstStartWritesTheDefaultsAndShowsTheSinglePlayerPage) {
+  ReachMenu();
+  Preferences& prefs = device().prefs();
+  EXPECT_EQ(prefs.GetString("PlayerInventory"), "Singleplayer");
+  EXPECT_TRUE(Active("SinglePlayerPage"));
+  EXPECT_FALSE(Active("MultiPlayerPage"));
+  EXPECT_EQ(prefs.GetString("DefaultRoomMode"), "DRMM1");
+  EXPECT_EQ(prefs.GetString("Player Mode"), "SOLO");
+  for (const char* key : {"MasterVol", "MusicVol", "SFXVol"}) EXPECT_EQ(prefs.GetFloat(key, 0), -40) << key;
+  EXPECT_EQ(Hub()->MusicVol, -40);
+  EXPECT_FALSE(prefs.HasKey("MultiplayerNotification"));
+  EXPECT_FALSE(Active("MultiplayerNotification"));
+  EXPECT_FALSE(Active("LoaderScreen"));
+  EXPECT_TRUE(Active("DisplayNamePopUp"));  // a new guest has no name yet
+
+  Tap("MultiplayerButton");
+  EXPECT_EQ(prefs.GetInt("MultiplayerNotification", -1), 0);
+  EXPECT_TRUE(Active("MultiplayerNotification"));
+  EXPECT_EQ(prefs.GetString("PlayerInventory"), "Multiplayer");
+}
+
+TEST_F(Shell, ProfileLabelsFollowTheHub) {
+  ReachMenu();
+  struct Case {
+    std::int32_t diamonds, rank, matches;
+    const char* diamond;
+    const char* mulRank;
+  };
+  const Case cases[] = {
+      {99998, 7, 2, "99998", "3"}, {99999, 0, 0, "99999+", "0"}, {120000, 9, 4, "120000+", "2"}, {0, 5, 0, "0", "0"}};
+  for (const Case& c : cases) {
+    Hub()->DiamondAmount = c.diamonds;
+    Hub()->MulRank = c.rank;
+    Hub()->MulMatches = c.matches;
+    Frames(1);
+    EXPECT_EQ(Text("Diamond"), c.diamond) << c.diamonds;
+    EXPECT_EQ(Text("mulRank"), c.mulRank) << c.rank << "/" << c.matches;
+  }
+  // Prices come from the price record: ar15 40 gold, ak101's next upgrade 900 diamonds.
+  EXPECT_EQ(Text("ar15priceWep"), "40");
+  EXPECT_EQ(Text("ak101priceWep"), "900");
+  EXPECT_EQ(Text("ak102priceWep"), "1500");
+  // Rifle statistics: ak101 at level 1, damage 30 shown as 12 for multiplayer.
+  EXPECT_EQ(Text("ak101DamageWep"), "30");
+  EXPECT_EQ(Text("ak101MultiDamageWep"), "12");
+}
+
+TEST_F(Shell, ActivatePanelShowsOnePanelAndCountsVisitsByName) {
+  ReachMenu();
+  struct Case {
+    const char* panel;  // "" hides all
+    bool sound;
+    bool visit;
+  };
+  const Case cases[] = {
+      {"", false, false}, {"InsideRoomPanel", false, true}, {"StorePanel", true, false}, {"MissionPanel", true, true}};
+  for (const Case& c : cases) {
+    SoundsPlayed();
+    const std::int32_t visits = BackendStat("VISITPlayerInventory");
+    Ui().ActivatePanel(c.panel);
+    for (Ref<GameObject>* p : Ui().ContentPanels())
+      EXPECT_EQ((*p)->activeSelf(), (*p)->name() == c.panel) << c.panel << ": " << (*p)->name();
+    Frames(3);
+    EXPECT_EQ(SoundsPlayed(), c.sound ? std::vector<std::string>{"MainUI_Select"} : std::vector<std::string>{})
+        << c.panel;
+    EXPECT_EQ(BackendStat("VISITPlayerInventory"), visits + (c.visit ? 1 : 0)) << c.panel;
+  }
+}
+
+TEST_F(Shell, TheMultiplayerNoticeStaysUntilMarkedAsRead) {
+  ReachMenu();
+  Tap("MultiplayerButton");
+  ASSERT_TRUE(Active("MultiplayerNotification"));
+  Tap("MultiplayerNotification/Box/OkayButton");  // not marked as read
+  EXPECT_FALSE(Active("MultiplayerNotification"));
+  Tap("SinglePlayerButton");
+  Tap("MultiplayerButton");
+  ASSERT_TRUE(Active("MultiplayerNotification"));
+  Tap("MarkAsRead");
+  Tap("MultiplayerNotification/Box/OkayButton");
+  EXPECT_EQ(device().prefs().GetInt("MultiplayerNotification", -1), 1);
+  Tap("SinglePlayerButton");
+  Tap("MultiplayerButton");
+  EXPECT_FALSE(Active("MultiplayerNotification"));
+}
+
+TEST_F(Shell, TabsHighlightWhilePressedAndOpenTheirPanel) {
+  ReachMenu();
+  Image& tab = *Object("StoreTab").GetComponent<Image>();
+  Input& input = device().Subsystem<Input>();
+  ASSERT_TRUE(input.Press(Object("StoreTab")));
+  Frames(1);
+  EXPECT_EQ(tab.color, Ui().tabDown);
+  EXPECT_EQ(Object("StoreTab/Image/Text").GetComponent<Label>()->color, Ui().tabTextDown);
+  input.Release(Object("StoreTab"));
+  Frames(1);
+  EXPECT_EQ(tab.color, Ui().tabUp);
+  EXPECT_TRUE(Active("StorePanel"));
+  Tap("StorePanel/CloseButton");
+  EXPECT_FALSE(Active("StorePanel"));
+}
+
+TEST_F(Shell, TheEquipmentCheckRunsOncePerVisit) {
+  ReachMenu();
+  GameManager& hub = *Hub();
+  hub.equippedAvatar = 2;  // GasMask, not owned
+  hub.GettingData = true;
+  Frames(2);
+  hub.GettingData = false;
+  Frames(2);
+  EXPECT_EQ(hub.equippedAvatar, 2);  // the check of this visit has run already
+  hub.SaveEquipped();
+  device().scenes().LoadInBackground(1);  // the next visit
+  WaitForMenu();
+  EXPECT_EQ(Hub()->equippedAvatar, 0);
+}
+
+TEST_F(Shell, TheLoaderCoversTheMenuUntilTheRoomServiceIsReadyAndAfterALoss) {
+  Wire();
+  rooms->SetLatency(0.5);
+  device().Boot();
+  for (int i = 0; i < 120 && device().scenes().activeBuildIndex() != 1; ++i) Frames(1);
+  Frames(2);
+  EXPECT_TRUE(Active("LoaderScreen"));
+  EXPECT_EQ(Text("NetworkStatus"), "ConnectingToMaster");
+  Frames(40);
+  EXPECT_FALSE(Active("LoaderScreen"));
+  EXPECT_EQ(Text("NetworkStatus"), "ConnectedToMaster");
+  EXPECT_TRUE(rooms->AutomaticallySyncScene());
+  Frames(400);  // connection checks keep coming while connected: they leave the connection alone
+  EXPECT_EQ(rooms->connectionAttempts(), 1);
+
+  rooms->DropConnection();
+  Frames(2);
+  EXPECT_TRUE(Active("LoaderScreen"));
+  Frames(6 * 60);  // a check armed in the last ready frame reconnects
+  EXPECT_FALSE(Active("LoaderScreen"));
+  EXPECT_EQ(rooms->connectionAttempts(), 2);
+}
+
+TEST_F(Shell, EachConnectionSetsTheNickNameToTheDisplayName) {
+  ReachMenu();
+  EXPECT_EQ(rooms->NickName(), "");  // a new guest has no name yet
+  Hub()->displayName = "Rook";
+  rooms->DropConnection();
+  Frames(6 * 60);
+  ASSERT_TRUE(rooms->IsConnectedAndReady());
+  EXPECT_EQ(rooms->NickName(), "Rook");
+}
+
+TEST_F(Shell, TheFriendTabJoinsTheLobby) {
+  ReachMenu();
+  EXPECT_FALSE(rooms->InLobby());
+  Tap("FriendTab");
+  Frames(1);
+  EXPECT_TRUE(rooms->InLobby());
+  EXPECT_EQ(Text("NetworkStatus"), "JoinedLobby");
+  Tap("FriendPanel/CloseButton");
+  Tap("FriendTab");  // already in the lobby: nothing asked
+  EXPECT_FALSE(device().log().Contains("Room service: JoinLobby refused in state JoinedLobby"));
+}
+
+}  // namespace
+}  // namespace brakmoor
