@@ -15,6 +15,9 @@ class PlayerHealth : public Component {
   float healingAmount = 70;
   bool playerDied = false;
   Ref<Label> healthText;
+
+  // Enemy bullets, knives and blasts: takes `damage` off the health.
+  void TakeDamage(float damage);
 };
 
 }  // namespace brakmoor

@@ -1,6 +1,7 @@
 #include "scenes/scenes.h"
 
 #include "platform/catalog.h"
+#include "scenes/enemy_templates.h"
 #include "scenes/main_menu_parts.h"
 
 namespace brakmoor {
@@ -12,6 +13,7 @@ void RegisterScenes(Catalog& catalog) {
   catalog.AddScene(kArenaScene, -1, BuildArenaScene);
   RegisterPlayerTemplates(catalog);
   RegisterProjectileTemplates(catalog);
+  RegisterEnemyTemplates(catalog);
 }
 
 }  // namespace brakmoor

@@ -1,0 +1,25 @@
+#pragma once
+// The grenade spawner in an enemy's hand: each time it is enabled (at the release moment
+// of the throw animation) a grenade is made there, thrown along the enemy's facing.
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace brakmoor {
+
+class EnemyWeaponManager;
+class GameObject;
+
+class EnemyGrenadeInitialize : public Component {
+ public:
+  std::string grenade;  // object template
+  Ref<EnemyWeaponManager> enemyWeaponManager;
+  Ref<GameObject> enemy;
+
+ protected:
+  void OnEnable() override;
+};
+
+}  // namespace brakmoor

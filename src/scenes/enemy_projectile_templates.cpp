@@ -1,0 +1,108 @@
+// What the enemies' weapons make (bullets, knives, grenades, missiles and their blast) and
+// the destructible cover.
+
+#include "combat/bullet_script.h"
+#include "combat/destroy_protection.h"
+#include "combat/enemy_explosion.h"
+#include "combat/enemy_grenade_script.h"
+#include "combat/enemy_knife_script.h"
+#include "combat/enemy_missile.h"
+#include "platform/audio/sound_source.h"
+#include "platform/catalog.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_body.h"
+#include "platform/primitive_mesh.h"
+#include "platform/world.h"
+#include "scenes/enemy_templates.h"
+
+namespace brakmoor {
+
+namespace {
+
+constexpr float kEnemyBlastRadius = 2.5f;
+constexpr float kGrenadeTouchRadius = 0.25f;
+
+PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
+  auto& b = o.AddComponent<PhysicsBody>();
+  b.mass = mass;
+  b.useGravity = gravity;
+  b.freezeRotation = true;
+  return b;
+}
+
+SoundSource& Sfx(GameObject& o) {
+  auto& s = o.AddComponent<SoundSource>();
+  s.mixerGroup = "SFX";
+  return s;
+}
+
+GameObject& EnemyBullet(World& w) {
+  GameObject& o = w.CreateObject(kEnemyBulletTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.45f, 0.2f, 1});
+  o.AddComponent<SphereVolume>(0.05f);
+  Body(o, 0.01f, false);
+  o.AddComponent<BulletScript>();
+  return o;
+}
+
+GameObject& EnemyKnife(World& w) {
+  GameObject& o = w.CreateObject(kEnemyKnifeTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.6f, 0.6f, 0.65f, 1});
+  o.AddComponent<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
+  Body(o, 0.2f, false);
+  o.AddComponent<EnemyKnifeScript>();
+  return o;
+}
+
+GameObject& EnemyGrenade(World& w) {
+  GameObject& o = w.CreateObject(kEnemyGrenadeTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.3f, 0.3f, 0.15f, 1});
+  // Only a trigger: the grenade flies through enemies and goes off at anything else.
+  o.AddComponent<SphereVolume>(kGrenadeTouchRadius).isTrigger = true;
+  Body(o, 0.4f, true);
+  Sfx(o);
+  o.AddComponent<EnemyGrenadeScript>().explosion = kEnemyBlastTemplate;
+  return o;
+}
+
+GameObject& EnemyMissileTemplate(World& w) {
+  GameObject& o = w.CreateObject(kEnemyMissileTemplate);
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.35f, 0.25f, 0.2f, 1});
+  o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
+  Body(o, 2, false);
+  o.AddComponent<EnemyMissile>().explosion = kEnemyBlastTemplate;
+  return o;
+}
+
+GameObject& EnemyBlast(World& w) {
+  GameObject& o = w.CreateObject(kEnemyBlastTemplate);
+  const float d = 2 * kEnemyBlastRadius;
+  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{d, d, d}, Color{1, 0.5f, 0.1f, 0.5f});
+  o.AddComponent<SphereVolume>(kEnemyBlastRadius).isTrigger = true;
+  Sfx(o);
+  o.AddComponent<EnemyExplosion>();
+  return o;
+}
+
+GameObject& Protection(World& w) {
+  GameObject& o = w.CreateObject(kProtectionTemplate);
+  o.SetTag("Protection");
+  const Vector3 size{2, 1.2f, 0.5f};
+  o.AddComponent<BoxVolume>(size, Vector3{0, size.y / 2, 0});
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, Color{0.45f, 0.4f, 0.3f, 1}, Vector3{0, size.y / 2, 0});
+  o.AddComponent<DestroyProtection>();
+  return o;
+}
+
+}  // namespace
+
+void RegisterEnemyProjectileTemplates(Catalog& catalog) {
+  catalog.AddTemplate(kEnemyBulletTemplate, EnemyBullet);
+  catalog.AddTemplate(kEnemyKnifeTemplate, EnemyKnife);
+  catalog.AddTemplate(kEnemyGrenadeTemplate, EnemyGrenade);
+  catalog.AddTemplate(kEnemyMissileTemplate, EnemyMissileTemplate);
+  catalog.AddTemplate(kEnemyBlastTemplate, EnemyBlast);
+  catalog.AddTemplate(kProtectionTemplate, Protection);
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,218 @@
+// The four Campaign enemy kinds: one builder, parameterised by kind. Each enemy object is
+// tagged "Enemy" and carries its head box and body capsule, the animation controller, its
+// voice, the navigation agent and the enemy components; its hand holds the rifle (and the
+// knife, grenade or bazooka of its kind) and the spawners that the throw animations fire.
+
+#include <string>
+
+#include "combat/enemy_animation.h"
+#include "combat/enemy_grenade_initialize.h"
+#include "combat/enemy_health.h"
+#include "combat/enemy_knife_initializer.h"
+#include "combat/enemy_movement.h"
+#include "combat/enemy_weapon_handler.h"
+#include "combat/enemy_weapon_manager.h"
+#include "combat/throw_release.h"
+#include "platform/animation/animation_controller.h"
+#include "platform/animation/animation_graph.h"
+#include "platform/audio/sound_source.h"
+#include "platform/catalog.h"
+#include "platform/navigation/nav_agent.h"
+#include "platform/physics/collider.h"
+#include "platform/primitive_mesh.h"
+#include "platform/world.h"
+#include "scenes/enemy_templates.h"
+#include "scenes/scenes.h"
+
+namespace brakmoor {
+
+namespace {
+
+constexpr float kRifleLength = 0.7f;
+constexpr float kBazookaLength = 1.1f;
+constexpr Vector3 kHandAt{0.25f, 1.1f, 0.3f};
+constexpr Vector3 kReleaseAt{0.25f, 1.1f, 0.65f};
+
+struct KindLook {
+  Color uniform;
+  Color rifle;
+};
+constexpr KindLook kLooks[4] = {
+    {{0.35f, 0.3f, 0.2f, 1}, {0.15f, 0.15f, 0.15f, 1}},
+    {{0.25f, 0.3f, 0.35f, 1}, {0.2f, 0.18f, 0.15f, 1}},
+    {{0.3f, 0.35f, 0.25f, 1}, {0.12f, 0.14f, 0.12f, 1}},
+    {{0.4f, 0.25f, 0.2f, 1}, {0.18f, 0.18f, 0.2f, 1}},
+};
+
+GameObject& Part(GameObject& parent, const std::string& name, Vector3 at, MeshShape shape, Vector3 size, Color colour) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  o.transform().SetLocalPosition(at);
+  o.AddComponent<PrimitiveMesh>(shape, size, colour);
+  return o;
+}
+
+GameObject& Point(GameObject& parent, const std::string& name, Vector3 at) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  o.transform().SetLocalPosition(at);
+  return o;
+}
+
+// The models are laid out in their own frame and the weapon handler turns them by a fixed
+// rotation in the hand, so the hand is turned such that the rifle points where the enemy
+// faces: along the model's left (-x) for most kinds, along its forward (+z) for enemy2.
+Quaternion HandRotation(bool forwardRifle) {
+  const Quaternion aim = forwardRifle ? Quaternion::identity() : Quaternion::Euler(0, 90, 0);
+  return aim * Quaternion::Euler(EnemyWeaponHandler::kLocalEulerAngles).inverse();
+}
+
+// A model that lies along -x (or +z) from the hand, with its muzzle point at the far end.
+GameObject& HeldModel(GameObject& parent, GameObject& hand, const std::string& name, bool forward, float length,
+                      Color colour, const char* muzzle) {
+  const Vector3 size = forward ? Vector3{0.07f, 0.14f, length} : Vector3{length, 0.14f, 0.07f};
+  const Vector3 centre = forward ? Vector3{0, 0, length / 2} : Vector3{-length / 2, 0, 0};
+  GameObject& model = parent.world().CreateObject(name, &parent);
+  model.AddComponent<PrimitiveMesh>(MeshShape::Box, size, colour, centre);
+  model.AddComponent<EnemyWeaponHandler>().hand = Ref<GameObject>(hand);
+  Point(model, muzzle, centre * 2);
+  return model;
+}
+
+GameObject& BuildEnemy(World& world, Enemy kind) {
+  const int k = static_cast<int>(kind);
+  const KindLook& look = kLooks[k];
+  const bool forwardRifle = KindOf(kind).firesForward;
+  GameObject& enemy = world.CreateObject(kEnemyTemplates[k]);
+  enemy.SetTag("Enemy");
+
+  Part(enemy, "Body", {0, 0.75f, 0}, MeshShape::Capsule, {0.7f, 1.5f, 0.5f}, look.uniform);
+  Part(enemy, "Head", {0, 1.65f, 0}, MeshShape::Sphere, {0.28f, 0.3f, 0.28f}, {0.75f, 0.6f, 0.45f, 1});
+  GameObject& hand = Point(enemy, "RightHand", kHandAt);
+  hand.transform().SetLocalRotation(HandRotation(forwardRifle));
+
+  GameObject& managerObject = world.CreateObject("EnemyWeaponManager", &enemy);
+  auto& weapons = managerObject.AddComponent<EnemyWeaponManager>();
+  weapons.enemy = kind;
+  GameObject& rifle = HeldModel(managerObject, hand, "Rifle", forwardRifle, kRifleLength, look.rifle, "StartPosition");
+  weapons.weapon = Ref<GameObject>(rifle);
+
+  auto& release = enemy.AddComponent<ThrowRelease>();
+  GameObject* consumable = nullptr;
+  switch (kind) {
+    case Enemy::enemy1:
+      break;
+    case Enemy::enemy2: {
+      consumable = &Part(hand, "Knife", {0, 0.05f, 0}, MeshShape::Box, {0.03f, 0.25f, 0.03f}, {0.7f, 0.7f, 0.75f, 1});
+      auto& spawner = Point(enemy, "KnifeSpawner", kReleaseAt).AddComponent<EnemyKnifeInitializer>();
+      spawner.knife = kEnemyKnifeTemplate;
+      spawner.enemyWeaponManager = Ref<EnemyWeaponManager>(weapons);
+      spawner.enemy = Ref<GameObject>(enemy);
+      spawner.SetEnabled(false);
+      release.knifeSpawner = Ref<Component>(spawner);
+      break;
+    }
+    case Enemy::enemy3: {
+      consumable =
+          &Part(hand, "Grenade", {0, 0.05f, 0}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.3f, 0.3f, 0.15f, 1});
+      auto& spawner = Point(enemy, "GrenadeSpawner", kReleaseAt).AddComponent<EnemyGrenadeInitialize>();
+      spawner.grenade = kEnemyGrenadeTemplate;
+      spawner.enemyWeaponManager = Ref<EnemyWeaponManager>(weapons);
+      spawner.enemy = Ref<GameObject>(enemy);
+      spawner.SetEnabled(false);
+      release.grenadeSpawner = Ref<Component>(spawner);
+      break;
+    }
+    case Enemy::enemy4:
+      consumable = &HeldModel(managerObject, hand, "Bazooka", false, kBazookaLength, {0.25f, 0.3f, 0.2f, 1},
+                              "muzzleStartPosition");
+      weapons.missile = kEnemyMissileTemplate;
+      break;
+  }
+  if (consumable) {
+    consumable->SetActive(false);
+    weapons.consumable = Ref<GameObject>(consumable);
+  }
+
+  enemy.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.65f, 0});
+  enemy.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+  auto& animator = enemy.AddComponent<AnimationController>(EnemyAnimationGraph());
+  auto& voice = enemy.AddComponent<SoundSource>();
+  voice.mixerGroup = "SFX";
+  auto& agent = enemy.AddComponent<NavAgent>();
+  agent.speed = 3;
+  agent.angularSpeed = 240;
+  agent.stoppingDistance = 0;
+  auto& animation = enemy.AddComponent<EnemyAnimation>();
+  animation.animator = Ref<AnimationController>(animator);
+  animation.audioSource = Ref<SoundSource>(voice);
+  if (consumable && kind != Enemy::enemy4) animation.consumable = Ref<GameObject>(consumable);
+  auto& movement = enemy.AddComponent<EnemyMovement>();
+  movement.bullet = kEnemyBulletTemplate;
+  movement.muzzleFlash = kMuzzleFlashTemplate;
+  enemy.AddComponent<EnemyHealth>();
+  return enemy;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimationGraph> EnemyAnimationGraph() {
+  static const std::shared_ptr<const AnimationGraph> graph = [] {
+    using P = AnimationParameter;
+    using C = AnimationCondition;
+    AnimationLayer layer{.name = "Base Layer", .defaultState = "Rifle Idle simple"};
+    layer.states = {
+        {.name = "Rifle Idle simple", .duration = 2, .loop = true},
+        {.name = "Rifle Idle Left Right Show", .duration = 3},
+        {.name = "Rifle Idle up down pose", .duration = 3},
+        {.name = "Rifle Run", .duration = 0.8f, .loop = true},
+        {.name = "Firing Rifle", .duration = 0.5f},
+        {.name = "Hit", .duration = 0.3f},
+        {.name = "Knife Throw Enemy",
+         .duration = 1.2f,
+         .events = {{.time = 0.1f, .operation = "TurnOnConsumable"},
+                    {.time = kEnemyKnifeReleaseSeconds, .operation = "PlayKnifeSfx"},
+                    {.time = kEnemyKnifeReleaseSeconds, .operation = "TurnOffConsumable"},
+                    {.time = kEnemyKnifeReleaseSeconds, .operation = "ReleaseKnife"}}},
+        {.name = "Throw Grenade Enemy",
+         .duration = 1.5f,
+         .events = {{.time = 0.1f, .operation = "TurnOnConsumable"},
+                    {.time = 0.4f, .operation = "PlayImpactGrenade"},
+                    {.time = kEnemyGrenadeReleaseSeconds, .operation = "PlayThrowGrenade"},
+                    {.time = kEnemyGrenadeReleaseSeconds, .operation = "TurnOffConsumable"},
+                    {.time = kEnemyGrenadeReleaseSeconds, .operation = "ReleaseGrenade"}}},
+        {.name = "Bazooka Fire Enemy", .duration = 1, .events = {{.time = 0, .operation = "PlayThrowBazooka"}}},
+        {.name = "Death", .duration = 2},
+    };
+    // Death is final: it is entered from any state and no transition leaves it.
+    layer.transitions.push_back({.from = std::string(kAnyState), .to = "Death", .conditions = {C::Triggered("Death")}});
+    const char* live[] = {"Rifle Idle simple", "Rifle Idle Left Right Show", "Rifle Idle up down pose", "Rifle Run",
+                          "Firing Rifle", "Hit", "Knife Throw Enemy", "Throw Grenade Enemy", "Bazooka Fire Enemy"};
+    const std::pair<const char*, const char*> asked[] = {{"Knife", "Knife Throw Enemy"},
+                                                         {"Grenade", "Throw Grenade Enemy"},
+                                                         {"BazookaFire", "Bazooka Fire Enemy"},
+                                                         {"BulletFire", "Firing Rifle"},
+                                                         {"Hit", "Hit"}};
+    for (const char* from : live)
+      for (const auto& [trigger, to] : asked) layer.transitions.push_back({.from = from, .to = to, .conditions = {C::Triggered(trigger)}});
+    layer.transitions.push_back({.from = "Rifle Idle simple", .to = "Rifle Run", .conditions = {C::IsTrue("Run")}});
+    layer.transitions.push_back({.from = "Rifle Run", .to = "Rifle Idle simple", .conditions = {C::IsFalse("Run")}});
+    for (const char* oneShot : {"Rifle Idle Left Right Show", "Rifle Idle up down pose", "Firing Rifle", "Hit",
+                                "Knife Throw Enemy", "Throw Grenade Enemy", "Bazooka Fire Enemy"})
+      layer.transitions.push_back({.from = oneShot, .to = "Rifle Idle simple", .exitTime = 1.0f});
+    return AnimationGraph::Make({
+        .parameters = {P::Trigger("BulletFire"), P::Trigger("Death"), P::Bool("Run"), P::Trigger("Hit"),
+                       P::Trigger("Knife"), P::Trigger("Grenade"), P::Trigger("BazookaFire"), P::Bool("Aiming"),
+                       P::Float("AimAngle")},
+        .layers = {std::move(layer)},
+    });
+  }();
+  return graph;
+}
+
+void RegisterEnemyTemplates(Catalog& catalog) {
+  for (int k = 0; k < 4; ++k)
+    catalog.AddTemplate(kEnemyTemplates[k],
+                        [k](World& w) -> GameObject& { return BuildEnemy(w, static_cast<Enemy>(k)); });
+  RegisterEnemyProjectileTemplates(catalog);
+}
+
+}  // namespace brakmoor

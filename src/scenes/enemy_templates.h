@@ -1,0 +1,32 @@
+#pragma once
+// The Campaign enemies and what the enemies' weapons make, by template name; destructible
+// cover; the blasts of the player's grenades and missiles.
+
+#include <memory>
+
+namespace brakmoor {
+
+class AnimationGraph;
+class Catalog;
+
+// Enemy kinds enemy1 to enemy4 (the state hub's Enemy1 to Enemy4).
+inline constexpr const char* kEnemyTemplates[4] = {"Enemy1", "Enemy2", "Enemy3", "Enemy4"};
+inline constexpr const char* kEnemyBulletTemplate = "EnemyBullet";
+inline constexpr const char* kEnemyKnifeTemplate = "EnemyKnife";
+inline constexpr const char* kEnemyGrenadeTemplate = "EnemyGrenade";
+inline constexpr const char* kEnemyMissileTemplate = "EnemyMissile";
+inline constexpr const char* kEnemyBlastTemplate = "EnemyBlast";
+inline constexpr const char* kProtectionTemplate = "Protection";
+
+// Seconds into the throw animations at which the knife and the grenade leave the hand.
+inline constexpr float kEnemyKnifeReleaseSeconds = 0.6f;
+inline constexpr float kEnemyGrenadeReleaseSeconds = 0.9f;
+
+// The enemy animation controller: the parameters and states the enemy components name.
+std::shared_ptr<const AnimationGraph> EnemyAnimationGraph();
+
+// Everything of this header (the enemy kinds, their projectiles, the cover).
+void RegisterEnemyTemplates(Catalog& catalog);
+void RegisterEnemyProjectileTemplates(Catalog& catalog);
+
+}  // namespace brakmoor
