@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/device.h"
+#include "scenes/enemy_templates.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
 
@@ -30,6 +31,10 @@ void SetCombatAssets(GameManager& hub) {
   hub.Player2 = kPlayerTemplates[1];
   hub.Player3 = kPlayerTemplates[2];
   hub.Player4 = kPlayerTemplates[3];
+  hub.Enemy1 = kEnemyTemplates[0];
+  hub.Enemy2 = kEnemyTemplates[1];
+  hub.Enemy3 = kEnemyTemplates[2];
+  hub.Enemy4 = kEnemyTemplates[3];
 
   ClipLibrary& clips = hub.device().Subsystem<ClipLibrary>();
   struct Clip {
