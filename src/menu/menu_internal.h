@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers the menu's source files share.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/game_object.h"
 #include "platform/handle.h"
 #include "platform/ui/graphic.h"
@@ -34,6 +37,27 @@ inline void Paint(Graphic* g, const Color& c) {
 }
 inline void Write(const Ref<Label>& label, std::string text) {
   if (label) label->text = std::move(text);
+}
+
+}  // namespace brakmoor::menu
+
+namespace brakmoor::menu {
+
+// A selection list inside a panel (mission tabs, settings tabs, statistics pages): entry
+// `selected` gets its image's centre fill, its label (the image's child "Text") in `down` and
+// its panel shown; every other entry the fill off, `up` and its panel hidden. A position
+// outside the list leaves every entry off.
+template <class Entry>
+void Select(std::vector<Entry>& entries, std::int32_t selected, const Color& down, const Color& up) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool on = static_cast<std::int32_t>(i) == selected;
+    Entry& e = entries[i];
+    if (e.image) {
+      e.image->fillCenter = on;
+      Paint(LabelAt(e.image->gameObject(), "Text"), on ? down : up);
+    }
+    Show(e.panel, on);
+  }
 }
 
 }  // namespace brakmoor::menu

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "state/game_manager.h"
@@ -69,5 +70,23 @@ inline const Character* CharacterOf(std::int32_t characterIndex) {
 // A number as the menu shows it: the shortest plain decimal text (20, 1.5).
 std::string PlainNumber(double value);
 std::string PlainNumber(float value);  // as the float holds it: 1.5f shows 1.5, 0.1f shows 0.1
+
+}  // namespace brakmoor::menu
+
+namespace brakmoor::menu {
+
+// ---- The mission board: one table per list, in the order of the list's claim buttons.
+struct Mission {
+  const char* text;                 // what the board shows beside the claim button
+  bool (*holds)(GameManager& hub);  // judged on the hub as it stands when the menu opens
+};
+enum class MissionList { Campaign = 0, Survival = 1, Multiplayer = 2 };
+std::span<const Mission> Missions(MissionList list);
+// Diamonds paid for one claim of the list.
+std::int32_t MissionReward(MissionList list);
+// The list's claimed flag of mission `i`, in the hub's mission record.
+bool& MissionClaimed(GameManager& hub, MissionList list, int i);
+// All eighteen level missions of one chapter (1..6) done.
+bool ChapterDone(const ChapterMissions& chapter);
 
 }  // namespace brakmoor::menu

@@ -60,6 +60,10 @@ const CallTable* PlayerInventoryUI::calls() const {
       CallTable::Entry("SurvivalNavigationRight", &P::SurvivalNavigationRight),
       CallTable::Entry("SurvivalNavigationLeft", &P::SurvivalNavigationLeft),
       CallTable::Entry("MapIndex", &P::MapIndex),
+      CallTable::Entry("OnCampMissionClaim", &P::OnCampMissionClaim),
+      CallTable::Entry("OnSurvMissionClaim", &P::OnSurvMissionClaim),
+      CallTable::Entry("OnMulMissionClaim", &P::OnMulMissionClaim),
+      CallTable::Entry("OnMissionTabClick", &P::OnMissionTabClick),
   });
   return &table;
 }
@@ -79,7 +83,10 @@ void PlayerInventoryUI::OnStart() {
   const std::string mode = prefs.GetString(ConstantString::ModeKey);
   if (mode == ConstantString::Multiplayer) MultiplayerTabClick();
   if (mode == ConstantString::Singleplayer) SinglePlayerTabClick();
-  // 2. (the mission board judges its missions here, on the profile as it stands)
+  // 2. The mission board, on the profile as the hub holds it before the records are read.
+  CampaignMissionCompletion();
+  SurvivalMissionCompletion();
+  MultiplayerMissionCompletion();
   // 3, 4.
   log().Info("PlayingSec: " + std::to_string(hub->PlayingSec));
   InitializeGameManagerVariable();
@@ -87,8 +94,9 @@ void PlayerInventoryUI::OnStart() {
   LoadData();
   InitiateUI();
   ActivatePanel("");
-  // 8. (the leaderboard and mission stars join here with their panels)
+  // 8. (the leaderboard joins here with its panel)
   WeaponStats();
+  MissionStar();
   MakePurchaseValidate();
   // 9, 10.
   ShowLoaderScreen();
@@ -180,7 +188,9 @@ void PlayerInventoryUI::LoadData() {
 
 void PlayerInventoryUI::InitiateUI() {
   SetChapterLevel();
-  // (the mission board fills its lists here)
+  SetCampaignMission();
+  SetSurvivalMission();
+  SetMultiplayerMission();
   SetEquippedDataUI();
 }
 

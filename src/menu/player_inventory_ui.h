@@ -7,6 +7,7 @@
 //   store_panel.cpp          rifle, upgrade, consumable and character purchases; purchase repair
 //   equipment_panel.cpp      equipping rifles and characters, the equipment check, rifle stats
 //   level_launch.cpp         chapter cards, locks, level launch, the map choice
+//   mission_board.cpp        judging the missions, claims, mission tabs, the level stars
 // Every reference below is set by the scene builder and only read by the code.
 
 #include <array>
@@ -249,6 +250,19 @@ class PlayerInventoryUI : public Component {
   void closeLoadLevel(GameObject& obj);
   void OnMapSelectection(Image& mapImage);
   void MapIndex(std::int32_t no);
+
+  // ---- Mission board (mission_board.cpp)
+  void CampaignMissionCompletion();
+  void SurvivalMissionCompletion();
+  void MultiplayerMissionCompletion();
+  void SetCampaignMission();
+  void SetSurvivalMission();
+  void SetMultiplayerMission();
+  void OnCampMissionClaim(std::int32_t mount);
+  void OnSurvMissionClaim(std::int32_t mount);
+  void OnMulMissionClaim(std::int32_t mount);
+  void OnMissionTabClick(std::int32_t mount);
+  void MissionStar();
 
   // The sixteen content panels in their order.
   std::array<Ref<GameObject>*, 16> ContentPanels();

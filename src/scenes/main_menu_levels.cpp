@@ -40,7 +40,7 @@ void BuildChapters(Context& c, bool survival) {
       ui::Text(button.gameObject(), "Text", std::to_string(chapter) + "." + std::to_string(level),
                Place::At({0, 30}, {300, 60}), 40);
       for (int star = 1; star <= 3; ++star)
-        ui::Picture(button.gameObject(), "Star" + std::to_string(star), "star",
+        ui::Picture(button.gameObject(), "Mission" + std::to_string(star), "star",
                     Place::At({-80.0f + 80.0f * static_cast<float>(star - 1), -60}, {60, 60}), {0.3f, 0.3f, 0.3f, 1})
             .raycastTarget = false;
       Image& lock = ui::Picture(button.gameObject(), "Lock", "lock", Place::Fill(), {0, 0, 0, 0.6f});

@@ -1,6 +1,7 @@
 // The profile side of the main menu: the mission board, leaderboards, friends, messages,
 // settings and the player's statistics.
 
+#include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -40,25 +41,32 @@ void BuildMissions(Context& c) {
   struct Board {
     const char* name;
     const char* caption;
-    int count;
+    menu::MissionList list;
     std::vector<MissionButtonItems> P::*buttons;
+    const char* claim;
   };
-  const Board boards[] = {{"CampaignMissions", "CAMPAIGN", 19, &P::_campMissionButton},
-                          {"SurvivalMissions", "SURVIVAL", 15, &P::_survMissionButton},
-                          {"MultiplayerMissions", "MULTIPLAYER", 16, &P::_mulMissionButton}};
+  const Board boards[] = {
+      {"CampaignMissions", "CAMPAIGN", menu::MissionList::Campaign, &P::_campMissionButton, "OnCampMissionClaim"},
+      {"SurvivalMissions", "SURVIVAL", menu::MissionList::Survival, &P::_survMissionButton, "OnSurvMissionClaim"},
+      {"MultiplayerMissions", "MULTIPLAYER", menu::MissionList::Multiplayer, &P::_mulMissionButton,
+       "OnMulMissionClaim"}};
   for (int b = 0; b < 3; ++b) {
     Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 3);
     c.ui._missionItem.push_back({Ref<Image>(p.tab), Ref<GameObject>(p.page)});
+    Bind(*p.tab.gameObject().GetComponent<Button>(), c.ui, "OnMissionTabClick", {std::int32_t{b}});
     GameObject& content = ListContent(p.page, "Content", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 60);
-    for (int m = 0; m < boards[b].count; ++m) {
+    const auto missions = menu::Missions(boards[b].list);
+    for (std::size_t m = 0; m < missions.size(); ++m) {
       GameObject& row = ui::Panel(content, "Mission" + std::to_string(m),
                                   Place{{0, 1}, {1, 1}, {-40, 56}, {0, -44.0f - 68.0f * static_cast<float>(m)}},
                                   {0.16f, 0.18f, 0.16f, 1});
-      ui::Text(row, "Text", "", Place{{0, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 24);
+      ui::Text(row, "Text", missions[m].text, Place{{0, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 24);
+      // The claim button: its face "Image" holds the label "Text".
       Image& claim = ui::Picture(row, "ButtonImage", "claim", Place{{1, 0.5f}, {1, 0.5f}, {220, 50}, {-120, 0}},
-                                 c.ui.missionUnompleted);
-      ui::Text(claim.gameObject(), "Text", "CLAIM", Place::Fill(), 24);
-      claim.gameObject().AddComponent<Button>();
+                                 Color::clear());
+      Image& face = ui::Picture(claim.gameObject(), "Image", "button", Place::Fill(), c.ui.buttonTabUp);
+      ui::Text(face.gameObject(), "Text", "CLAIM", Place::Fill(), 24);
+      Bind(claim.gameObject().AddComponent<Button>(), c.ui, boards[b].claim, {static_cast<std::int32_t>(m)});
       (c.ui.*boards[b].buttons).push_back({Ref<Image>(claim)});
     }
   }

@@ -98,6 +98,10 @@ Button& ImageTextButton(GameObject& parent, const std::string& name, const std::
 
 GameObject& ListContent(GameObject& parent, const std::string& name, Place place, float rowHeight) {
   GameObject& content = ui::Panel(parent, name, place, Color::clear());
+  // It grows down from the top of its list, and its clear background takes no touches (the
+  // rows do), so a long list never covers the tabs above it.
+  content.GetComponent<UiRect>()->pivot = {0.5f, 1};
+  content.GetComponent<Image>()->raycastTarget = false;
   auto& sizing = content.AddComponent<DynamicContent>();
   sizing.objHieght = rowHeight;
   sizing.objSpace = 8;
