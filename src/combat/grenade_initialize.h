@@ -1,6 +1,7 @@
 #pragma once
 // The grenade spawner in the player's hand: each time it is enabled (at the moment of
-// release in the throw animation) a grenade is thrown forward and up from the hand.
+// release in the throw animation) a grenade is made there, thrown along the player's
+// facing, and removed 5 s later.
 
 #include <string>
 

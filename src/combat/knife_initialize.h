@@ -5,15 +5,19 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 
 namespace brakmoor {
 
+class Camera;
+
 class KnifeInitialize : public Component {
  public:
-  std::string knife;  // object template name
-
+  static constexpr float kDamage = 50;
   static constexpr float kSpeed = 30;
-  static constexpr float kLifetime = 10;
+
+  std::string knife;  // object template name
+  Ref<Camera> mainCamera;  // found when enabled unless set
 
  protected:
   void OnEnable() override;

@@ -1,12 +1,14 @@
-// What the enemies' weapons make (bullets, knives, grenades, missiles and their blast) and
-// the destructible cover.
+// What the enemies' weapons make (bullets, knives, grenades, missiles and their blast), the
+// blasts of the player's grenades and missiles, and the destructible cover.
 
+#include "combat/bazooka_explosion.h"
 #include "combat/bullet_script.h"
 #include "combat/destroy_protection.h"
 #include "combat/enemy_explosion.h"
 #include "combat/enemy_grenade_script.h"
 #include "combat/enemy_knife_script.h"
 #include "combat/enemy_missile.h"
+#include "combat/explosion.h"
 #include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"
@@ -20,6 +22,8 @@ namespace brakmoor {
 namespace {
 
 constexpr float kEnemyBlastRadius = 2.5f;
+constexpr float kPlayerGrenadeBlastRadius = 3;
+constexpr float kPlayerMissileBlastRadius = 3.5f;
 constexpr float kGrenadeTouchRadius = 0.25f;
 
 PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
@@ -74,14 +78,25 @@ GameObject& EnemyMissileTemplate(World& w) {
   return o;
 }
 
-GameObject& EnemyBlast(World& w) {
-  GameObject& o = w.CreateObject(kEnemyBlastTemplate);
-  const float d = 2 * kEnemyBlastRadius;
-  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{d, d, d}, Color{1, 0.5f, 0.1f, 0.5f});
-  o.AddComponent<SphereVolume>(kEnemyBlastRadius).isTrigger = true;
+template <class B>
+GameObject& BlastOf(World& w, const char* name, float radius, Color colour) {
+  GameObject& o = w.CreateObject(name);
+  const float d = 2 * radius;
+  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{d, d, d}, colour);
+  o.AddComponent<SphereVolume>(radius).isTrigger = true;
   Sfx(o);
-  o.AddComponent<EnemyExplosion>();
+  o.AddComponent<B>();
   return o;
+}
+
+GameObject& EnemyBlast(World& w) {
+  return BlastOf<EnemyExplosion>(w, kEnemyBlastTemplate, kEnemyBlastRadius, {1, 0.5f, 0.1f, 0.5f});
+}
+GameObject& PlayerGrenadeBlast(World& w) {
+  return BlastOf<explosion>(w, kPlayerGrenadeBlastTemplate, kPlayerGrenadeBlastRadius, {1, 0.6f, 0.2f, 0.5f});
+}
+GameObject& PlayerMissileBlast(World& w) {
+  return BlastOf<BazookaExplosion>(w, kPlayerMissileBlastTemplate, kPlayerMissileBlastRadius, {1, 0.4f, 0.1f, 0.5f});
 }
 
 GameObject& Protection(World& w) {
@@ -103,6 +118,8 @@ void RegisterEnemyProjectileTemplates(Catalog& catalog) {
   catalog.AddTemplate(kEnemyMissileTemplate, EnemyMissileTemplate);
   catalog.AddTemplate(kEnemyBlastTemplate, EnemyBlast);
   catalog.AddTemplate(kProtectionTemplate, Protection);
+  catalog.AddTemplate(kPlayerGrenadeBlastTemplate, PlayerGrenadeBlast);
+  catalog.AddTemplate(kPlayerMissileBlastTemplate, PlayerMissileBlast);
 }
 
 }  // namespace brakmoor

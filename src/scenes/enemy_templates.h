@@ -17,6 +17,8 @@ inline constexpr const char* kEnemyGrenadeTemplate = "EnemyGrenade";
 inline constexpr const char* kEnemyMissileTemplate = "EnemyMissile";
 inline constexpr const char* kEnemyBlastTemplate = "EnemyBlast";
 inline constexpr const char* kProtectionTemplate = "Protection";
+inline constexpr const char* kPlayerGrenadeBlastTemplate = "PlayerGrenadeBlast";
+inline constexpr const char* kPlayerMissileBlastTemplate = "PlayerMissileBlast";
 
 // Seconds into the throw animations at which the knife and the grenade leave the hand.
 inline constexpr float kEnemyKnifeReleaseSeconds = 0.6f;

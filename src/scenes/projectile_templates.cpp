@@ -2,13 +2,17 @@
 // grenades and missiles.
 
 #include "combat/destroy_muzzle_flash.h"
+#include "combat/grenade_explosion.h"
 #include "combat/missile.h"
 #include "combat/player_bullet_script.h"
+#include "combat/player_knife_script.h"
+#include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
 #include "platform/primitive_mesh.h"
 #include "platform/world.h"
+#include "scenes/enemy_templates.h"
 #include "scenes/scenes.h"
 
 namespace brakmoor {
@@ -43,6 +47,7 @@ GameObject& PlayerKnife(World& w) {
   o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
   o.AddComponent<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
   Body(o, 0.2f, false);
+  o.AddComponent<PlayerKnifeScript>();
   return o;
 }
 
@@ -50,7 +55,10 @@ GameObject& PlayerGrenade(World& w) {
   GameObject& o = w.CreateObject(kPlayerGrenadeTemplate);
   o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
   o.AddComponent<SphereVolume>(0.08f);
+  o.AddComponent<SphereVolume>(0.25f).isTrigger = true;  // what sets it off
   Body(o, 0.4f, true);
+  o.AddComponent<SoundSource>().mixerGroup = "SFX";
+  o.AddComponent<GrenadeExplosion>().explosion = kPlayerGrenadeBlastTemplate;
   return o;
 }
 
@@ -59,7 +67,7 @@ GameObject& PlayerMissile(World& w) {
   o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
   o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
   Body(o, 2, false).freezeRotation = true;
-  o.AddComponent<Missile>();
+  o.AddComponent<Missile>().explosion = kPlayerMissileBlastTemplate;
   return o;
 }
 

@@ -36,6 +36,17 @@ struct Range {
     while (now() < until - 1e-9) t.Frames(1);
   }
 
+  // Runs until `done` holds or `seconds` pass; false on time-out.
+  template <class F>
+  bool RunFor(F done, double seconds) {
+    const double until = now() + seconds;
+    while (!done()) {
+      if (now() > until) return false;
+      t.Frames(1);
+    }
+    return true;
+  }
+
   GameObject& Box(const std::string& name, Vector3 at, Vector3 size, const std::string& tag = "") {
     GameObject& o = world().CreateObject(name);
     o.transform().SetPosition(at);
