@@ -174,9 +174,12 @@ static_assert(std::size(kMultiplayer) == MultiplayerMissions::kCount);
 
 std::span<const Mission> Missions(MissionList list) {
   switch (list) {
-    case MissionList::Campaign: return kCampaign;
-    case MissionList::Survival: return kSurvival;
-    case MissionList::Multiplayer: return kMultiplayer;
+    case MissionList::Campaign:
+      return kCampaign;
+    case MissionList::Survival:
+      return kSurvival;
+    case MissionList::Multiplayer:
+      return kMultiplayer;
   }
   return {};
 }
@@ -185,9 +188,12 @@ std::int32_t MissionReward(MissionList list) { return list == MissionList::Multi
 
 bool& MissionClaimed(GameManager& hub, MissionList list, int i) {
   switch (list) {
-    case MissionList::Campaign: return hub.campaignmissions.Claimed(i);
-    case MissionList::Survival: return hub.survivalMissions.Claimed(i);
-    case MissionList::Multiplayer: break;
+    case MissionList::Campaign:
+      return hub.campaignmissions.Claimed(i);
+    case MissionList::Survival:
+      return hub.survivalMissions.Claimed(i);
+    case MissionList::Multiplayer:
+      break;
   }
   return hub.multiplayerMissions.Claimed(i);
 }

@@ -17,9 +17,12 @@ using menu::MissionList;
 
 std::vector<MissionButtonItems>& ButtonsOf(P& ui, MissionList list) {
   switch (list) {
-    case MissionList::Campaign: return ui._campMissionButton;
-    case MissionList::Survival: return ui._survMissionButton;
-    case MissionList::Multiplayer: break;
+    case MissionList::Campaign:
+      return ui._campMissionButton;
+    case MissionList::Survival:
+      return ui._survMissionButton;
+    case MissionList::Multiplayer:
+      break;
   }
   return ui._mulMissionButton;
 }

@@ -64,6 +64,18 @@ const CallTable* PlayerInventoryUI::calls() const {
       CallTable::Entry("OnSurvMissionClaim", &P::OnSurvMissionClaim),
       CallTable::Entry("OnMulMissionClaim", &P::OnMulMissionClaim),
       CallTable::Entry("OnMissionTabClick", &P::OnMissionTabClick),
+      CallTable::Entry("OnSettingItemClick", &P::OnSettingItemClick),
+      CallTable::Entry("SetMasterVol", &P::SetMasterVol),
+      CallTable::Entry("SetMusicVol", &P::SetMusicVol),
+      CallTable::Entry("SetSFXVol", &P::SetSFXVol),
+      CallTable::Entry("SetMiniMap", &P::SetMiniMap),
+      CallTable::Entry("SetJoystick", &P::SetJoystick),
+      CallTable::Entry("OpenFacebookLink", &P::OpenFacebookLink),
+      CallTable::Entry("OpenPrivacyPolicy", &P::OpenPrivacyPolicy),
+      CallTable::Entry("OpenTermsCondition", &P::OpenTermsCondition),
+      CallTable::Entry("RateThisGame", &P::RateThisGame),
+      CallTable::Entry("RateAppPopUp", &P::RateAppPopUp),
+      CallTable::Entry("RateApp", &P::RateApp),
   });
   return &table;
 }
@@ -128,7 +140,8 @@ void PlayerInventoryUI::OnStart() {
   menu::Show(DisplayNamePopUp, hub->displayName.empty());
   if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
   if (DisplayNameMessage) DisplayNameMessage->text.clear();
-  // 15. (the rate prompt comes last, with the settings panel)
+  // 15. The rate prompt comes last.
+  RatePromptAtStartUp();
 }
 
 void PlayerInventoryUI::OnFrame() {

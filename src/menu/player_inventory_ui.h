@@ -8,6 +8,7 @@
 //   equipment_panel.cpp      equipping rifles and characters, the equipment check, rifle stats
 //   level_launch.cpp         chapter cards, locks, level launch, the map choice
 //   mission_board.cpp        judging the missions, claims, mission tabs, the level stars
+//   settings_panel.cpp       settings tabs, volumes, minimap and joystick, links, the rate prompt
 // Every reference below is set by the scene builder and only read by the code.
 
 #include <array>
@@ -263,6 +264,21 @@ class PlayerInventoryUI : public Component {
   void OnMulMissionClaim(std::int32_t mount);
   void OnMissionTabClick(std::int32_t mount);
   void MissionStar();
+
+  // ---- Settings (settings_panel.cpp)
+  void OnSettingItemClick(std::int32_t mount);
+  void SetMasterVol();
+  void SetMusicVol();
+  void SetSFXVol();
+  void SetMiniMap(bool mount);
+  void SetJoystick(std::int32_t mount);
+  void OpenFacebookLink();
+  void OpenPrivacyPolicy();
+  void OpenTermsCondition();
+  void RateThisGame();
+  void RateAppPopUp();
+  void RateApp(std::int32_t mount);
+  void RatePromptAtStartUp();  // start-up step 15
 
   // The sixteen content panels in their order.
   std::array<Ref<GameObject>*, 16> ContentPanels();

@@ -3,6 +3,7 @@
 
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
+#include "menu/share_script.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -62,8 +63,8 @@ void BuildMissions(Context& c) {
                                   {0.16f, 0.18f, 0.16f, 1});
       ui::Text(row, "Text", missions[m].text, Place{{0, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 24);
       // The claim button: its face "Image" holds the label "Text".
-      Image& claim = ui::Picture(row, "ButtonImage", "claim", Place{{1, 0.5f}, {1, 0.5f}, {220, 50}, {-120, 0}},
-                                 Color::clear());
+      Image& claim =
+          ui::Picture(row, "ButtonImage", "claim", Place{{1, 0.5f}, {1, 0.5f}, {220, 50}, {-120, 0}}, Color::clear());
       Image& face = ui::Picture(claim.gameObject(), "Image", "button", Place::Fill(), c.ui.buttonTabUp);
       ui::Text(face.gameObject(), "Text", "CLAIM", Place::Fill(), 24);
       Bind(claim.gameObject().AddComponent<Button>(), c.ui, boards[b].claim, {static_cast<std::int32_t>(m)});
@@ -130,11 +131,16 @@ void BuildSettings(Context& c) {
   Page audio = HeaderPage(c, panel, "Audio", "AUDIO", 0, 3);
   Page controls = HeaderPage(c, panel, "Controls", "CONTROLS", 1, 3);
   Page about = HeaderPage(c, panel, "About", "ABOUT", 2, 3);
-  for (Page* p : {&audio, &controls, &about}) ui._settingItem.push_back({Ref<Image>(p->tab), Ref<GameObject>(p->page)});
+  std::int32_t tab = 0;
+  for (Page* p : {&audio, &controls, &about}) {
+    ui._settingItem.push_back({Ref<Image>(p->tab), Ref<GameObject>(p->page)});
+    Bind(*p->tab.gameObject().GetComponent<Button>(), ui, "OnSettingItemClick", {tab++});
+  }
 
   Ref<Slider>* sliders[] = {&ui.MasterVolSlider, &ui.MusicVolSlider, &ui.SFXVolSlider};
   const char* names[] = {"MasterVolSlider", "MusicVolSlider", "SFXVolSlider"};
   const char* captions[] = {"MASTER", "MUSIC", "EFFECTS"};
+  const char* operations[] = {"SetMasterVol", "SetMusicVol", "SetSFXVol"};
   for (int i = 0; i < 3; ++i) {
     const float y = 160.0f - 140.0f * static_cast<float>(i);
     ui::Text(audio.page, std::string(names[i]) + "Caption", captions[i], Place::At({-500, y}, {300, 50}), 28);
@@ -143,36 +149,53 @@ void BuildSettings(Context& c) {
     slider.minValue = -80;
     slider.maxValue = 0;
     *sliders[i] = Ref<Slider>(slider);
+    Ref<PlayerInventoryUI> target(ui);
+    slider.onValueChanged.AddListener([target, operation = std::string(operations[i])](float) {
+      if (target) target->CallByName(operation, {});
+    });
   }
 
-  auto toggles = [&](GameObject& page, const std::string& groupName, float y,
-                     std::initializer_list<std::pair<const char*, Ref<Toggle> P::*>> items) {
+  auto toggles = [&](GameObject& page, const std::string& groupName, float y, const std::string& operation,
+                     std::initializer_list<std::pair<const char*, Ref<Toggle> P::*>> items,
+                     std::function<CallArg(int)> argument) {
     auto& group = c.world.CreateObject(groupName, &page).AddComponent<ToggleGroup>();
     float x = -450;
+    int index = 0;
     for (const auto& [name, field] : items) {
       GameObject& t = ui::Panel(page, name, Place::At({x, y}, {60, 60}), {1, 1, 1, 0.3f});
       Toggle& toggle = t.AddComponent<Toggle>();
       toggle.group = Ref<ToggleGroup>(group);
       ui.*field = Ref<Toggle>(toggle);
+      // A toggle of the group that comes on makes its choice.
+      Ref<PlayerInventoryUI> target(ui);
+      toggle.onValueChanged.AddListener([target, operation, arg = argument(index++)](bool on) {
+        if (on && target) target->CallByName(operation, {arg});
+      });
       ui::Text(page, std::string(name) + "Text", name, Place::At({x + 160, y}, {240, 50}), 24);
       x += 420;
     }
   };
   ui::Text(controls.page, "MiniMapCaption", "MINIMAP", Place::At({0, 200}, {400, 50}), 28);
-  toggles(controls.page, "MiniMapGroup", 130, {{"NorthUp", &P::NorthUp}, {"Rotating", &P::Rotating}});
+  toggles(controls.page, "MiniMapGroup", 130, "SetMiniMap", {{"NorthUp", &P::NorthUp}, {"Rotating", &P::Rotating}},
+          [](int i) { return CallArg{i == 0}; });
   ui::Text(controls.page, "JoystickCaption", "JOYSTICK", Place::At({0, 20}, {400, 50}), 28);
-  toggles(controls.page, "JoystickGroup", -50,
+  toggles(controls.page, "JoystickGroup", -50, "SetJoystick",
           {{"FixedJoystick", &P::FixedJoystick},
            {"FloatingJoystick", &P::FloatingJoystick},
-           {"VariableJoystick", &P::VariableJoystick}});
+           {"VariableJoystick", &P::VariableJoystick}},
+          [](int i) { return CallArg{std::int32_t{i}}; });
 
-  const char* links[] = {"RateUsButton", "PrivacyPolicyButton", "TermsConditionsButton", "FacebookButton",
-                         "ShareButton"};
+  const std::pair<const char*, const char*> links[] = {{"RateUsButton", "RateThisGame"},
+                                                       {"PrivacyPolicyButton", "OpenPrivacyPolicy"},
+                                                       {"TermsConditionsButton", "OpenTermsCondition"},
+                                                       {"FacebookButton", "OpenFacebookLink"}};
   float y = 200;
-  for (const char* link : links) {
-    ui::ButtonWith(about.page, link, link, Place::At({0, y}, {520, 80}));
+  for (const auto& [link, operation] : links) {
+    Bind(ui::ButtonWith(about.page, link, link, Place::At({0, y}, {520, 80})), ui, operation);
     y -= 100;
   }
+  Button& share = ui::ButtonWith(about.page, "ShareButton", "ShareButton", Place::At({0, y}, {520, 80}));
+  share.gameObject().AddComponent<ShareScript>().shareButton = Ref<Button>(share);
 }
 
 void BuildPlayerProfile(Context& c) {

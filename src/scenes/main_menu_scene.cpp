@@ -245,8 +245,13 @@ void BuildNotices(Context& c) {
   ui.MultiplayerNotification = Ref<GameObject>(notice.transform().parent()->gameObject());
 
   GameObject& rate = modal("RateAppDisplay", "ENJOYING BRAKMOOR? RATE IT!", {900, 420});
-  ui::ButtonWith(rate, "RateButton", "RATE", Place::At({-160, -120}, {260, 90}));
-  ui::ButtonWith(rate, "LaterButton", "LATER", Place::At({160, -120}, {260, 90}));
+  const char* rateButtons[] = {"RateButton", "LaterButton", "NeverButton", "CloseButton"};
+  const char* rateCaptions[] = {"RATE", "LATER", "NEVER", "X"};
+  for (std::int32_t i = 0; i < 4; ++i)
+    Bind(ui::ButtonWith(rate, rateButtons[i], rateCaptions[i],
+                        i < 3 ? Place::At({-300.0f + 300.0f * static_cast<float>(i), -120}, {260, 90})
+                              : Place::At({400, 160}, {80, 70})),
+         ui, "RateApp", {i});
   ui.RateAppDisplay = Ref<GameObject>(rate.transform().parent()->gameObject());
 
   GameObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});

@@ -86,8 +86,7 @@ TEST_F(Board, AClaimPaysItsListsRewardAndStaysClaimed) {
   EXPECT_EQ(SoundsPlayed(), std::vector<std::string>{"ButtonUI"});
   Frames(3);
   EXPECT_EQ(BackendStat("Diamond"), 1200);
-  for (int i = 0; i < MultiplayerMissions::kCount; ++i)
-    EXPECT_EQ(Hub()->multiplayerMissions.Claimed(i), i == 15) << i;
+  for (int i = 0; i < MultiplayerMissions::kCount; ++i) EXPECT_EQ(Hub()->multiplayerMissions.Claimed(i), i == 15) << i;
   for (int i = 0; i < CampaignMissions::kCount; ++i) EXPECT_FALSE(Hub()->campaignmissions.Claimed(i)) << i;
 
   Tap("CampaignMissionsTab");

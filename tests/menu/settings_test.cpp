@@ -1,0 +1,239 @@
+// Settings and sharing on the real start: volumes bounded by the master volume and handed to
+// the mixer, every setting across a restart, the rate prompt and the share text.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "menu/menu_fixture.h"
+#include "menu/share_script.h"
+#include "platform/audio/mixer.h"
+#include "platform/ui/toggle.h"
+
+namespace brakmoor {
+namespace {
+
+struct Settings : test::MenuFixture {
+  // The game closed and started again on the same data folder.
+  void Restart() {
+    t->scope.reset();
+    t->device.reset();
+    backend.reset();
+    rooms.reset();
+    DeviceOptions o;
+    o.dataDir = t->dir.path();
+    o.fixedStep = 1.0f / 60;
+    o.sceneLoadFrames = 3;
+    t->device = std::make_unique<Device>(*t->catalog_, o);
+    t->scope = std::make_unique<DeviceScope>(*t->device);
+    ReachMenu();
+  }
+  Slider& SliderOf(const char* name) { return *Object(name).GetComponent<Slider>(); }
+  float Mixed(const char* name) {
+    float v = 1;
+    EXPECT_TRUE(device().Subsystem<Mixer>().GetFloat(name, &v)) << name;
+    return v;
+  }
+  // Each volume's slider, stored value and mixer parameter agree.
+  void ExpectVolumes(float master, float music, float sfx) {
+    const std::pair<const char*, float> volumes[] = {{"MasterVol", master}, {"MusicVol", music}, {"SFXVol", sfx}};
+    for (const auto& [key, value] : volumes) {
+      EXPECT_EQ(SliderOf((std::string(key) + "Slider").c_str()).value(), value) << key;
+      EXPECT_EQ(device().prefs().GetFloat(key, 1), value) << key;
+      EXPECT_EQ(Mixed(key), value) << key;
+    }
+  }
+};
+
+TEST_F(Settings, TheMasterVolumeBoundsTheOthers) {
+  ReachMenu();
+  ExpectVolumes(-40, -40, -40);  // the defaults reach the mixer at start-up
+  SliderOf("MasterVolSlider").SetValue(-20);
+  SliderOf("MusicVolSlider").SetValue(-30);
+  SliderOf("SFXVolSlider").SetValue(-70);
+  ExpectVolumes(-20, -30, -70);
+
+  SliderOf("MasterVolSlider").SetValue(-60);  // music follows it down, effects stay below
+  ExpectVolumes(-60, -60, -70);
+  SliderOf("MasterVolSlider").SetValue(-20);
+  SliderOf("MusicVolSlider").SetValue(-10);  // master follows it up
+  ExpectVolumes(-10, -10, -70);
+  SliderOf("SFXVolSlider").SetValue(-5);
+  ExpectVolumes(-5, -10, -5);
+}
+
+TEST_F(Settings, EverySettingSurvivesARestart) {
+  ReachMenu();
+  Tap("SettingTab");
+  Tap("AudioTab");
+  SliderOf("MasterVolSlider").SetValue(-15);
+  SliderOf("MusicVolSlider").SetValue(-25);
+  SliderOf("SFXVolSlider").SetValue(-35);
+  Tap("ControlsTab");
+  EXPECT_TRUE(Active("ControlsPage"));
+  EXPECT_FALSE(Active("AudioPage"));
+  Tap("NorthUp");
+  Tap("VariableJoystick");
+  EXPECT_TRUE(Hub()->MiniMapNorthUp);
+  EXPECT_EQ(Hub()->JoystickMode, 2);
+  Frames(1);
+
+  Restart();
+  ExpectVolumes(-15, -25, -35);
+  EXPECT_EQ(Hub()->MasterVol, -15);
+  EXPECT_TRUE(Hub()->MiniMapNorthUp);
+  EXPECT_EQ(Hub()->JoystickMode, 2);
+  EXPECT_TRUE(Object("NorthUp").GetComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("Rotating").GetComponent<Toggle>()->isOn());
+  EXPECT_TRUE(Object("VariableJoystick").GetComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("FixedJoystick").GetComponent<Toggle>()->isOn());
+
+  Tap("SettingTab");
+  Tap("ControlsTab");
+  Tap("Rotating");
+  Tap("FloatingJoystick");
+  Frames(1);
+  Restart();
+  EXPECT_FALSE(Hub()->MiniMapNorthUp);
+  EXPECT_EQ(Hub()->JoystickMode, 1);
+  EXPECT_TRUE(Object("FloatingJoystick").GetComponent<Toggle>()->isOn());
+}
+
+TEST_F(Settings, TheRatePromptAsksAfterItsThreshold) {
+  ReachMenu();
+  struct Case {
+    std::int32_t type, counter;
+    bool shown;
+  };
+  const Case cases[] = {{0, 25, false}, {0, 26, true},    {1, 10, false},
+                        {1, 11, true},  {-1, 500, false}, {2, 500, false}};
+  for (const Case& c : cases) {
+    device().prefs().SetInt("RateType", c.type);
+    device().prefs().SetInt("RateCounter", c.counter);
+    Ui().RateAppDisplay->SetActive(false);
+    Ui().RatePromptAtStartUp();
+    EXPECT_EQ(Active("RateAppDisplay"), c.shown) << c.type << " " << c.counter;
+  }
+}
+
+// The counter is raised by each game start; the buttons decide what it does next.
+TEST_F(Settings, TheRateButtonsDecideWhenThePromptReturns) {
+  ReachMenu();
+  Hub()->RateUsLink = "https://example.org/rate";
+  struct Case {
+    const char* button;
+    std::int32_t type, counter;  // afterwards
+    bool opened;
+  };
+  const Case cases[] = {{"LaterButton", 1, 0, false},
+                        {"CloseButton", 0, 30, false},
+                        {"NeverButton", -1, 30, false},
+                        {"RateButton", -1, 30, true}};
+  for (const Case& c : cases) {
+    device().prefs().SetInt("RateType", 0);
+    device().prefs().SetInt("RateCounter", 30);
+    Ui().RateAppPopUp();
+    const std::size_t opened = device().app().openedUrls().size();
+    Tap(std::string("RateAppDisplay/Box/") + c.button);
+    EXPECT_FALSE(Active("RateAppDisplay")) << c.button;
+    EXPECT_EQ(device().prefs().GetInt("RateType", 9), c.type) << c.button;
+    EXPECT_EQ(device().prefs().GetInt("RateCounter", 9), c.counter) << c.button;
+    EXPECT_EQ(device().app().openedUrls().size(), opened + (c.opened ? 1 : 0)) << c.button;
+  }
+  // Declined: the next start counts nothing and asks nothing.
+  Frames(1);
+  Restart();
+  EXPECT_EQ(device().prefs().GetInt("RateCounter", 9), 30);
+  EXPECT_FALSE(Active("RateAppDisplay"));
+}
+
+TEST_F(Settings, TheFirstPromptComesAtTheTwentySixthStart) {
+  ReachMenu();
+  EXPECT_EQ(device().prefs().GetInt("RateCounter"), 1);
+  device().prefs().SetInt("RateCounter", 24);  // 24 starts counted
+  Frames(1);
+  Restart();  // the 25th
+  EXPECT_FALSE(Active("RateAppDisplay"));
+  Restart();  // the 26th
+  EXPECT_TRUE(Active("RateAppDisplay"));
+}
+
+TEST_F(Settings, LinksOpenOnlyWhenTheConfigurationHasThem) {
+  ReachMenu();
+  Hub()->FacebookLink = "https://example.org/page";
+  Hub()->PrivacyPolicyLink = "";
+  Hub()->TermsConditionsLink.reset();
+  Tap("SettingTab");
+  Tap("AboutTab");
+  for (const char* button : {"FacebookButton", "PrivacyPolicyButton", "TermsConditionsButton"}) Tap(button);
+  EXPECT_EQ(device().app().openedUrls(), std::vector<std::string>{"https://example.org/page"});
+}
+
+// An environment variable set for one test and put back after it.
+struct ScopedEnv {
+  std::string name;
+  std::optional<std::string> old;
+  ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+    if (value)
+      ::setenv(name.c_str(), value, 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  ~ScopedEnv() {
+    if (old)
+      ::setenv(name.c_str(), old->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+};
+
+constexpr const char* kShareText =
+    "Brakmoor\nOnline Single Player And Multiplayer Battle Arena\nGet the Brakmoor Game from the link below.\n\n"
+    "https://example.org/get";
+
+TEST_F(Settings, SharingOnADesktopWithAClipboardToolCopiesTheText) {
+  ReachMenu();
+  Hub()->UpdateLink = "https://example.org/get";
+  // A stand-in clipboard tool that keeps what it is given.
+  const auto bin = t->dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto copied = t->dir.path() / "clipboard.txt";
+  std::ofstream(bin / "xclip") << "#!/bin/sh\ncat > '" << copied.string() << "'\n";
+  std::filesystem::permissions(bin / "xclip", std::filesystem::perms::owner_all);
+  ScopedEnv path("PATH", (bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")).c_str());
+  ScopedEnv display("DISPLAY", ":77");
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+
+  Tap("SettingTab");
+  Tap("AboutTab");
+  Tap("ShareButton");
+  std::stringstream text;
+  text << std::ifstream(copied).rdbuf();
+  EXPECT_EQ(text.str(), kShareText);
+  EXPECT_TRUE(device().log().Contains("Share: the text is on the clipboard (xclip)"));
+}
+
+TEST_F(Settings, SharingWithoutADisplayPrintsTheTextOncePerShare) {
+  ReachMenu();
+  Hub()->UpdateLink = "https://example.org/get";
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  Tap("SettingTab");
+  Tap("AboutTab");
+  ShareScript& share = *Object("ShareButton").GetComponent<ShareScript>();
+  share.OnApplicationFocus(false);  // the share sheet has the focus
+
+  testing::internal::CaptureStdout();
+  share.ShareText();
+  share.ShareText();  // while the first is under way: nothing
+  Frames(2);
+  EXPECT_TRUE(share.isProcessing);
+  share.OnApplicationFocus(true);
+  Frames(2);
+  EXPECT_FALSE(share.isProcessing);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kShareText) + "\n");
+  EXPECT_TRUE(device().log().Contains("Share: no display; the text is printed"));
+}
+
+}  // namespace
+}  // namespace brakmoor
