@@ -21,8 +21,8 @@ struct EnemyKind {
   float consumableDamage;                // of the knife; unused by the others
   void (EnemyAnimation::*special)();     // the special attack's trigger; null for none
   void (EnemyAnimation::*fireSound)();
-  bool loopingFireSound;                 // started once per burst and stopped at its end
-  bool firesForward;                     // bullets leave along the muzzle's forward, else its left
+  bool loopingFireSound;  // started once per burst and stopped at its end
+  bool firesForward;      // bullets leave along the muzzle's forward, else its left
 };
 
 const EnemyKind& KindOf(Enemy enemy);

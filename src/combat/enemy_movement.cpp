@@ -117,7 +117,8 @@ void EnemyMovement::Idle() {
 }
 
 void EnemyMovement::Attack() {
-  if (player) transform().SetRotation(Quaternion::LookRotation(player->transform().position() - transform().position()));
+  if (player)
+    transform().SetRotation(Quaternion::LookRotation(player->transform().position() - transform().position()));
   nextTimeToAttack += time().deltaTime;
   EnemyWeaponManager* wm = enemyWeaponManager.get();
   if (wm && wm->weapon && !Throwing()) wm->weapon->SetActive(true);

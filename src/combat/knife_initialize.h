@@ -16,7 +16,7 @@ class KnifeInitialize : public Component {
   static constexpr float kDamage = 50;
   static constexpr float kSpeed = 30;
 
-  std::string knife;  // object template name
+  std::string knife;       // object template name
   Ref<Camera> mainCamera;  // found when enabled unless set
 
  protected:

@@ -64,8 +64,8 @@ class ThrownGrenade : public Component {
 
   Ref<PhysicsBody> body;
   Ref<SoundSource> audioSource;
-  std::string explosion;           // blast object template
-  Ref<GameObject> grenadePosition; // the thrower, whose transform gives the throw direction
+  std::string explosion;            // blast object template
+  Ref<GameObject> grenadePosition;  // the thrower, whose transform gives the throw direction
   Ref<GameObject> exp;
 
  protected:

@@ -3,6 +3,8 @@
 // voice, the navigation agent and the enemy components; its hand holds the rifle (and the
 // knife, grenade or bazooka of its kind) and the spawners that the throw animations fire.
 
+#include "scenes/enemy_templates.h"
+
 #include <string>
 
 #include "combat/enemy_animation.h"
@@ -21,7 +23,6 @@
 #include "platform/physics/collider.h"
 #include "platform/primitive_mesh.h"
 #include "platform/world.h"
-#include "scenes/enemy_templates.h"
 #include "scenes/scenes.h"
 
 namespace brakmoor {
@@ -184,15 +185,23 @@ std::shared_ptr<const AnimationGraph> EnemyAnimationGraph() {
     };
     // Death is final: it is entered from any state and no transition leaves it.
     layer.transitions.push_back({.from = std::string(kAnyState), .to = "Death", .conditions = {C::Triggered("Death")}});
-    const char* live[] = {"Rifle Idle simple", "Rifle Idle Left Right Show", "Rifle Idle up down pose", "Rifle Run",
-                          "Firing Rifle", "Hit", "Knife Throw Enemy", "Throw Grenade Enemy", "Bazooka Fire Enemy"};
+    const char* live[] = {"Rifle Idle simple",
+                          "Rifle Idle Left Right Show",
+                          "Rifle Idle up down pose",
+                          "Rifle Run",
+                          "Firing Rifle",
+                          "Hit",
+                          "Knife Throw Enemy",
+                          "Throw Grenade Enemy",
+                          "Bazooka Fire Enemy"};
     const std::pair<const char*, const char*> asked[] = {{"Knife", "Knife Throw Enemy"},
                                                          {"Grenade", "Throw Grenade Enemy"},
                                                          {"BazookaFire", "Bazooka Fire Enemy"},
                                                          {"BulletFire", "Firing Rifle"},
                                                          {"Hit", "Hit"}};
     for (const char* from : live)
-      for (const auto& [trigger, to] : asked) layer.transitions.push_back({.from = from, .to = to, .conditions = {C::Triggered(trigger)}});
+      for (const auto& [trigger, to] : asked)
+        layer.transitions.push_back({.from = from, .to = to, .conditions = {C::Triggered(trigger)}});
     layer.transitions.push_back({.from = "Rifle Idle simple", .to = "Rifle Run", .conditions = {C::IsTrue("Run")}});
     layer.transitions.push_back({.from = "Rifle Run", .to = "Rifle Idle simple", .conditions = {C::IsFalse("Run")}});
     for (const char* oneShot : {"Rifle Idle Left Right Show", "Rifle Idle up down pose", "Firing Rifle", "Hit",

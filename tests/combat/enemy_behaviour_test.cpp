@@ -179,8 +179,8 @@ TEST(EnemyMovement, AimsDownOnlyAtACrouchedPlayerByDistance) {
     bool aims;
     float angle;
   };
-  const Case cases[] = {{10, false, false, 0}, {1.5f, true, true, -10}, {4, true, true, -5},  {8, true, true, -3},
-                        {10, true, true, -2},   {20, true, true, -1},    {35, true, true, -0.5f}};
+  const Case cases[] = {{10, false, false, 0}, {1.5f, true, true, -10}, {4, true, true, -5},    {8, true, true, -3},
+                        {10, true, true, -2},  {20, true, true, -1},    {35, true, true, -0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.distance) + (c.crouched ? " crouched" : " standing"));
     Arena a(Enemy::enemy2, c.distance);
