@@ -111,14 +111,17 @@ void PlayerInventoryUI::CharacterTabClick() {
 void PlayerInventoryUI::MissionTabClick() { OpenTab(*this, kMission); }
 void PlayerInventoryUI::LeaderboardClick() {
   OpenTab(*this, kLeaderboard);
-  // (the four leaderboards are requested here once the leaderboard panel is built)
+  RequestLeaderboards();
 }
 void PlayerInventoryUI::FriendTabClick() {
   if (RoomClient* client = device().FindSubsystem<RoomClient>(); client && !client->InLobby()) client->JoinLobby();
   OpenTab(*this, kFriend);
-  // (the friend list is fetched here once the friends panel is built)
+  GetFriends();
 }
-void PlayerInventoryUI::MessageTabClick() { OpenTab(*this, kMessage); }
+void PlayerInventoryUI::MessageTabClick() {
+  OpenTab(*this, kMessage);
+  GetChatFriend();
+}
 void PlayerInventoryUI::SettingTabClick() { OpenTab(*this, kSetting); }
 void PlayerInventoryUI::PlayerProfileTabClick() { OpenTab(*this, kPlayerProfile); }
 void PlayerInventoryUI::MapSelectionTabClick() { OpenTab(*this, kMapSelection); }

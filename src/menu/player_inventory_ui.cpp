@@ -6,6 +6,7 @@
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
 #include "multiplayer/constant_string.h"
+#include "multiplayer/photon_chat_controller.h"
 #include "multiplayer/photon_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -65,6 +66,21 @@ const CallTable* PlayerInventoryUI::calls() const {
       CallTable::Entry("OnMulMissionClaim", &P::OnMulMissionClaim),
       CallTable::Entry("OnMissionTabClick", &P::OnMissionTabClick),
       CallTable::Entry("OnSettingItemClick", &P::OnSettingItemClick),
+      CallTable::Entry("OnPlayerStatisticsTabClick", &P::OnPlayerStatisticsTabClick),
+      CallTable::Entry("OnPlayerProfileMultiplayerTabClick", &P::OnPlayerProfileMultiplayerTabClick),
+      CallTable::Entry("ClearAllLeaderboards", &P::ClearAllLeaderboards),
+      CallTable::Entry("ActivateLeaderboardHeaderPanel", &P::ActivateLeaderboardHeaderPanel),
+      CallTable::Entry("GetFriends", &P::GetFriends),
+      CallTable::Entry("GetChatFriend", &P::GetChatFriend),
+      CallTable::Entry("GetFriendName", &P::GetFriendName),
+      CallTable::Entry("InputFriendId", &P::InputFriendId),
+      CallTable::Entry("SentFriendRequest", &P::SentFriendRequest),
+      CallTable::Entry("FriendListAndRoomInvitationListActivation", &P::FriendListAndRoomInvitationListActivation),
+      CallTable::Entry("DeselectFriendRows", &P::DeselectFriendRows),
+      CallTable::Entry("DeselectChatRows", &P::DeselectChatRows),
+      CallTable::Entry("OnSetDisplayName", &P::OnSetDisplayName),
+      CallTable::Entry("ActivateDisplayNamePopUps", &P::ActivateDisplayNamePopUps),
+      CallTable::Entry("CloseDisplayNamePopUps", &P::CloseDisplayNamePopUps),
       CallTable::Entry("SetMasterVol", &P::SetMasterVol),
       CallTable::Entry("SetMusicVol", &P::SetMusicVol),
       CallTable::Entry("SetSFXVol", &P::SetSFXVol),
@@ -82,6 +98,7 @@ const CallTable* PlayerInventoryUI::calls() const {
 
 void PlayerInventoryUI::OnCreate() {
   photonController = Ref<PhotonController>(gameObject().GetComponent<PhotonController>());
+  chatController = Ref<PhotonChatController>(gameObject().GetComponent<PhotonChatController>());
   inventorySFX = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
 }
 
@@ -106,7 +123,8 @@ void PlayerInventoryUI::OnStart() {
   LoadData();
   InitiateUI();
   ActivatePanel("");
-  // 8. (the leaderboard joins here with its panel)
+  // 8.
+  if (killsLeaderboard) ActivateLeaderboardStats(*killsLeaderboard);
   WeaponStats();
   MissionStar();
   MakePurchaseValidate();
@@ -135,7 +153,8 @@ void PlayerInventoryUI::OnStart() {
   set(FixedJoystick, hub->JoystickMode == 0);
   set(FloatingJoystick, hub->JoystickMode == 1);
   set(VariableJoystick, hub->JoystickMode == 2);
-  // 13. (friends are handed to the chat service here)
+  // 13. The friends' names for the chat service.
+  AddPhotonFriend();
   // 14. A player without a display name is asked for one.
   menu::Show(DisplayNamePopUp, hub->displayName.empty());
   if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");

@@ -9,6 +9,8 @@
 //   level_launch.cpp         chapter cards, locks, level launch, the map choice
 //   mission_board.cpp        judging the missions, claims, mission tabs, the level stars
 //   settings_panel.cpp       settings tabs, volumes, minimap and joystick, links, the rate prompt
+//   leaderboard_panel.cpp    profile page tabs, the four leaderboards, a friend's statistics
+//   friends_panel.cpp        friend lists and rows, chat partner, adding friends, the display name
 // Every reference below is set by the scene builder and only read by the code.
 
 #include <array>
@@ -29,6 +31,7 @@ class GameObject;
 class Image;
 class InputField;
 class Label;
+class PhotonChatController;
 class PhotonController;
 class PlayerInventorySfx;
 class Slider;
@@ -99,7 +102,7 @@ class PlayerInventoryUI : public Component {
   // 1, 2
   std::int32_t weaponIndex = 0;
   Ref<PhotonController> photonController;
-  Ref<Component> chatController;  // the chat controller, once the chat service is built
+  Ref<PhotonChatController> chatController;
   Ref<PlayerInventorySfx> inventorySFX;
 
   // 3. Chapter cards (index 0 is chapter 1)
@@ -279,6 +282,50 @@ class PlayerInventoryUI : public Component {
   void RateAppPopUp();
   void RateApp(std::int32_t mount);
   void RatePromptAtStartUp();  // start-up step 15
+
+  // ---- Profile and leaderboards (leaderboard_panel.cpp)
+  void OnPlayerStatisticsTabClick(std::int32_t mount);
+  void OnPlayerProfileMultiplayerTabClick(std::int32_t mount);
+  void RequestLeaderboards();  // the four boards, as the leaderboard tab asks for them
+  void GetKillsLeaderboard(std::string statisticsName);
+  void GetWinsLeaderboard(std::string statisticsName);
+  void GetHeadshotsLeaderboard(std::string statisticsName);
+  void GetDamageLeaderboard(std::string statisticsName);
+  void OnGetKillsLeadboard(const GetLeaderboardResult& result);
+  void OnGetWinsLeadboard(const GetLeaderboardResult& result);
+  void OnGetHeadshotsLeadboard(const GetLeaderboardResult& result);
+  void OnGetDamageLeadboard(const GetLeaderboardResult& result);
+  void ClearKillsLeaderboard();
+  void ClearWinsLeaderboard();
+  void ClearHeadshotsLeaderboard();
+  void ClearDamageLeaderboard();
+  void ClearAllLeaderboards();
+  void ActivateLeaderboardStats(GameObject& board);
+  void ActivateLeaderboardHeaderPanel(const std::string& panelNameToBeActivated);
+  void GetPlayerInformation(std::string playFabId, std::string displayName);
+  void MulDamageSuccess(const ExecuteFunctionResult& result);
+  void MulDamageError(const BackendError& error);
+  void OnError(const BackendError& error);  // the menu's backend requests
+
+  // ---- Friends and the display name (friends_panel.cpp)
+  enum class FriendIdType { PlayerId = 0, Username = 1, Email = 2, DisplayName = 3 };
+  void GetFriends();
+  void DisplayFriends(const std::vector<FriendInfo>& friendsCache);
+  void GetChatFriend();
+  void DisplayChatFriends(const std::vector<FriendInfo>& friendsCache);
+  void GetFriendName(std::string playerName);
+  void AddPhotonFriend();
+  void InputFriendId(std::string friendId);
+  void SentFriendRequest();
+  void AddFriend(FriendIdType idType, const std::string& friendId);
+  void FriendListAndRoomInvitationListActivation(std::string panelName);
+  void DeselectFriendRows();
+  void DeselectChatRows();
+  void OnSetDisplayName();
+  void OnSuccess(const UpdateDisplayNameResult& result);
+  void OnDisplayNameError(const BackendError& error);
+  void ActivateDisplayNamePopUps();
+  void CloseDisplayNamePopUps();
 
   // The sixteen content panels in their order.
   std::array<Ref<GameObject>*, 16> ContentPanels();

@@ -4,6 +4,7 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "menu/share_script.h"
+#include "multiplayer/photon_chat_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -94,30 +95,77 @@ void BuildLeaderboards(Context& c) {
     Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 4);
     ui._leaderboardItem.push_back({Ref<Image>(p.tab)});
     ui.*boards[b].board = Ref<GameObject>(p.page);
+    Ref<GameObject> board(p.page);
+    OnClick(*p.tab.gameObject().GetComponent<Button>(), ui, [board](PlayerInventoryUI& menu) {
+      if (board) menu.ActivateLeaderboardStats(*board);
+    });
     ui.*boards[b].contentField =
         Ref<GameObject>(ListContent(p.page, boards[b].content, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 56));
   }
   ui.leaderboardRowTemplate = "LeaderboardRow";
+  Bind(ui::ButtonWith(panel, "ClearLeaderboardsButton", "CLEAR", Place::At({-620, 360}, {200, 70})), ui,
+       "ClearAllLeaderboards");
 }
 
 void BuildFriends(Context& c) {
   PlayerInventoryUI& ui = c.ui;
+  PhotonChatController& chat = *ui.gameObject().GetComponent<PhotonChatController>();
   GameObject& panel = ContentPanel(c, "FriendPanel", "FRIENDS");
   ui.friendPanel = Ref<GameObject>(panel);
-  ui::Panel(panel, "FriendSearchIF", Place::At({-300, 280}, {700, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>();
-  ui::ButtonWith(panel, "AddFriendButton", "ADD FRIEND", Place::At({250, 280}, {300, 60}));
-  GameObject& list = ui::Panel(panel, "FriendList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
-  ListContent(list, "FriendListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70);
+  auto& search = ui::Panel(panel, "FriendSearchIF", Place::At({-300, 280}, {700, 60}), {1, 1, 1, 0.15f})
+                     .AddComponent<InputField>();
+  Ref<PlayerInventoryUI> target(ui);
+  search.onValueChanged.AddListener([target](const std::string& text) {
+    if (target) target->InputFriendId(text);
+  });
+  Bind(ui::ButtonWith(panel, "AddFriendButton", "ADD FRIEND", Place::At({250, 280}, {300, 60})), ui,
+       "SentFriendRequest");
+  // The two sub-lists: the friends and the room invitations received.
+  Bind(ui::ButtonWith(panel, "FriendListButton", "FRIENDS", Place::At({520, 280}, {200, 60})), ui,
+       "FriendListAndRoomInvitationListActivation", {std::string("FriendList")});
+  Bind(ui::ButtonWith(panel, "RoomInvitationButton", "INVITES", Place::At({720, 280}, {180, 60})), ui,
+       "FriendListAndRoomInvitationListActivation", {std::string("RoomInvitationList")});
+  GameObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
+  chat.FriendListContent =
+      Ref<GameObject>(ListContent(list, "FriendListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
+  chat.friendRowTemplate = "FriendRow";
   ui.friendList = Ref<GameObject>(list);
-  GameObject& stats = ui::Panel(panel, "FriendStatistics", Place::At({0, -60}, {900, 500}), {0.1f, 0.12f, 0.1f, 1});
-  stats.SetActive(false);
+  GameObject& invitations =
+      ui::Panel(panel, "RoomInvitationList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
+  ListContent(invitations, "roomInvitationContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70);
+  invitations.SetActive(false);
+  ui.roomInvitation = Ref<GameObject>(invitations);
+
+  // A friend's statistics, beside the list.
+  GameObject& stats = ui::Panel(panel, "FriendStatistics", Place::At({400, -60}, {720, 580}), {0.1f, 0.12f, 0.1f, 1});
+  ui.playerStatsLabel =
+      Ref<Label>(ui::Text(stats, "playerStatsLabel", "PLAYER STATISTICS", Place::At({0, 240}, {600, 50}), 30));
+  ui.playerStatsText = Ref<Label>(ui::Text(stats, "playerStatsText", "MATCHES\nWINS\nKILLS\nDAMAGE\nHEADSHOTS",
+                                           Place::At({-150, -20}, {300, 400}), 28));
+  ui.playerStatsLabel->gameObject().SetActive(false);
+  ui.playerStatsText->gameObject().SetActive(false);
+  const std::pair<const char*, Ref<Label> PhotonChatController::*> labels[] = {
+      {"FriendDisplayName", &PhotonChatController::DisplayName},
+      {"FriendMatches", &PhotonChatController::Matches},
+      {"FriendWins", &PhotonChatController::Wins},
+      {"FriendKills", &PhotonChatController::Kills},
+      {"FriendDamage", &PhotonChatController::Damage},
+      {"FriendHeadshot", &PhotonChatController::Headshot}};
+  float y = 180;
+  for (const auto& [name, field] : labels) {
+    chat.*field = Ref<Label>(ui::Text(stats, name, "", Place::At({150, y}, {300, 50}), 28));
+    y -= 70;
+  }
 }
 
 void BuildMessages(Context& c) {
   GameObject& panel = ContentPanel(c, "MessagePanel", "MESSAGES");
   c.ui.messagePanel = Ref<GameObject>(panel);
   GameObject& people = ui::Panel(panel, "ChatPlayers", Place::At({-560, -40}, {420, 640}), {0.12f, 0.14f, 0.12f, 1});
-  ListContent(people, "ChatPlayerContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70);
+  PhotonChatController& chat = *c.ui.gameObject().GetComponent<PhotonChatController>();
+  chat.ChatPlayerContent =
+      Ref<GameObject>(ListContent(people, "ChatPlayerContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
+  chat.chatRowTemplate = "ChatRow";
   GameObject& messages = ui::Panel(panel, "ChatMessages", Place::At({220, 20}, {1080, 520}), {0.12f, 0.14f, 0.12f, 1});
   ListContent(messages, "MessageContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 50);
   ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>();
@@ -228,6 +276,7 @@ void BuildPlayerProfile(Context& c) {
   for (int p = 0; p < 3; ++p) {
     Page page = HeaderPage(c, panel, pages[p].first, captions[p], p, 3);
     ui._playerStatisticsItem.push_back({Ref<Image>(page.tab), Ref<GameObject>(page.page)});
+    Bind(*page.tab.gameObject().GetComponent<Button>(), ui, "OnPlayerStatisticsTabClick", {std::int32_t{p}});
     for (int i = 0; i < 6; ++i) {
       const Stat& s = pages[p].second[i];
       const float y = 220.0f - 80.0f * static_cast<float>(i);
@@ -244,8 +293,6 @@ void BuildPlayerProfile(Context& c) {
       }
     }
   }
-  ui.playerStatsLabel = Ref<Label>(ui::Text(panel, "playerStatsLabel", "", Place::At({-500, 360}, {400, 50}), 26));
-  ui.playerStatsText = Ref<Label>(ui::Text(panel, "playerStatsText", "", Place::At({400, 360}, {500, 50}), 26));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "combat/level_loader_script.h"
 #include "menu/dynamic_content.h"
+#include "menu/leaderboard.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
+#include "multiplayer/photon_chat_controller.h"
 #include "multiplayer/photon_controller.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/sound_source.h"
@@ -135,6 +137,8 @@ void BuildTopBar(Context& c) {
   ui.diamond = Ref<Label>(ui::Text(bar, "Diamond", "0", Place{{1, 0.5f}, {1, 0.5f}, {200, 60}, {-220, 0}}, 34));
   c.photon.NetworkStatus =
       Ref<Label>(ui::Text(bar, "NetworkStatus", "", Place{{1, 0.5f}, {1, 0.5f}, {220, 40}, {-80, -30}}, 18));
+  Bind(ui::ButtonWith(bar, "EditNameButton", "NAME", Place{{0, 0.5f}, {0, 0.5f}, {100, 50}, {500, 0}}), ui,
+       "ActivateDisplayNamePopUps");
   Bind(ui::ButtonWith(bar, "SinglePlayerButton", "SINGLE PLAYER", Place::At({-200, 0}, {320, 80})), ui,
        "SinglePlayerTabClick");
   Bind(ui::ButtonWith(bar, "MultiplayerButton", "MULTIPLAYER", Place::At({160, 0}, {320, 80})), ui,
@@ -213,7 +217,8 @@ void BuildNotices(Context& c) {
   ui.DisplayNameIF = Ref<InputField>(
       ui::Panel(name, "DisplayNameIF", Place::At({-80, -10}, {400, 56}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
   ui.DisplayNameIF->characterLimit = 20;
-  ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({210, -10}, {120, 56}));
+  Bind(ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({210, -10}, {120, 56})), ui, "OnSetDisplayName");
+  Bind(ui::ButtonWith(name, "DisplayNameClose", "X", Place::At({260, 50}, {60, 40})), ui, "CloseDisplayNamePopUps");
   ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -60}, {560, 30}), 20));
   ui.DisplayNamePopUp = Ref<GameObject>(name);
   name.SetActive(false);
@@ -260,7 +265,7 @@ void BuildNotices(Context& c) {
   GameObject& invitation = modal("RoomInvitation", "", {900, 360});
   ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-160, -110}, {260, 90}));
   ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({160, -110}, {260, 90}));
-  ui.roomInvitation = Ref<GameObject>(invitation.transform().parent()->gameObject());
+  (void)invitation;  // the popup of an invitation received
 }
 
 void BuildCovers(Context& c) {
@@ -330,6 +335,7 @@ void BuildMainMenuScene(World& world) {
   GameObject& menu = world.CreateObject("MainMenu");
   auto& ui = menu.AddComponent<PlayerInventoryUI>();
   auto& photon = menu.AddComponent<PhotonController>();
+  menu.AddComponent<PhotonChatController>();
   BuildCentralObject(world, menu, ui, photon);
   Colours(ui);
 
@@ -362,9 +368,38 @@ void RegisterMenuTemplates(Catalog& catalog) {
     auto& rect = row.AddComponent<UiRect>();
     rect.sizeDelta = {1400, 56};
     row.AddComponent<Image>().color = {0.16f, 0.18f, 0.16f, 1};
-    ui::Text(row, "Position", "", ui::Place{{0, 0}, {0.15f, 1}, {0, 0}, {0, 0}}, 26);
-    ui::Text(row, "Name", "", ui::Place{{0.15f, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 26);
-    ui::Text(row, "Value", "", ui::Place{{0.75f, 0}, {1, 1}, {0, 0}, {0, 0}}, 26);
+    auto& line = row.AddComponent<Leaderboard>();
+    line.Rank = Ref<Label>(ui::Text(row, "Rank", "", ui::Place{{0, 0}, {0.15f, 1}, {0, 0}, {0, 0}}, 26));
+    line.Name = Ref<Label>(ui::Text(row, "Name", "", ui::Place{{0.15f, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 26));
+    line.Amount = Ref<Label>(ui::Text(row, "Amount", "", ui::Place{{0.75f, 0}, {1, 1}, {0, 0}, {0, 0}}, 26));
+    return row;
+  });
+  // A friend of the friend panel: the name (a tap shows the friend's statistics) and the
+  // button to join the friend's room.
+  catalog.AddTemplate("FriendRow", [](World& w) -> GameObject& {
+    GameObject& row = w.CreateObject("FriendRow");
+    row.AddComponent<UiRect>().sizeDelta = {700, 64};
+    row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+    row.AddComponent<Button>();
+    auto& init = row.AddComponent<FriendListInitializer>();
+    init.DisplayName = Ref<Label>(ui::Text(row, "DisplayName", "", ui::Place{{0, 0}, {0.7f, 1}, {0, 0}, {0, 0}}, 26));
+    Button& join = ui::ButtonWith(row, "Join", "JOIN", ui::Place{{0.75f, 0.1f}, {0.98f, 0.9f}, {0, 0}, {0, 0}});
+    init.Join = Ref<GameObject>(join.gameObject());
+    return row;
+  });
+  // A friend of the message panel: the name (a tap makes the friend the chat partner) and
+  // the online mark.
+  catalog.AddTemplate("ChatRow", [](World& w) -> GameObject& {
+    GameObject& row = w.CreateObject("ChatRow");
+    row.AddComponent<UiRect>().sizeDelta = {400, 64};
+    row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+    row.AddComponent<Button>();
+    auto& init = row.AddComponent<ChatFriendListInitializer>();
+    init.DisplayName = Ref<Label>(ui::Text(row, "DisplayName", "", ui::Place{{0, 0}, {0.8f, 1}, {0, 0}, {0, 0}}, 26));
+    Image& online = ui::Picture(row, "onlineStatus", "online", ui::Place{{0.85f, 0.3f}, {0.95f, 0.7f}, {0, 0}, {0, 0}},
+                                {0.3f, 0.8f, 0.3f, 1});
+    online.raycastTarget = false;
+    init.onlineStatus = Ref<GameObject>(online.gameObject());
     return row;
   });
 }
