@@ -53,7 +53,10 @@ GameObject* MakeRow(P& ui, const std::string& templateName, const Ref<GameObject
                     std::function<void(P&)> click) {
   GameObject* row = ui.world().Instantiate(templateName);
   if (!row) return nullptr;
-  if (content) row->transform().SetParent(&content->transform(), false);
+  if (content) {
+    row->transform().SetParent(&content->transform(), false);
+    menu::PlaceInList(*row, *content);
+  }
   row->transform().SetLocalScale({1, 1, 1});
   if (auto* button = row->GetComponent<Button>()) {
     Ref<P> self(ui);

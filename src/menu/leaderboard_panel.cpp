@@ -71,7 +71,10 @@ void Fill(P& ui, int which, const GetLeaderboardResult& result) {
   for (const LeaderboardEntry& entry : result.leaderboard) {
     GameObject* row = ui.world().Instantiate(ui.leaderboardRowTemplate);
     if (row) {
-      if (ui.*board.content) row->transform().SetParent(&(ui.*board.content)->transform(), false);
+      if (GameObject* content = (ui.*board.content).get()) {
+        row->transform().SetParent(&content->transform(), false);
+        menu::PlaceInList(*row, *content);
+      }
       row->transform().SetLocalScale({1, 1, 1});
       if (auto* line = row->GetComponent<Leaderboard>())
         line->SetLeaderboard(std::to_string(rank), entry.displayName, std::to_string(entry.value));

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "menu/dynamic_content.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_rect.h"
 
 namespace brakmoor {
 class PlayerInventorySfx;
@@ -58,6 +60,24 @@ void Select(std::vector<Entry>& entries, std::int32_t selected, const Color& dow
     }
     Show(e.panel, on);
   }
+}
+
+}  // namespace brakmoor::menu
+
+namespace brakmoor::menu {
+
+// Puts a row just made under a list's content object below the rows before it, at the
+// content's row height and spacing, stretched across the list.
+inline void PlaceInList(GameObject& row, GameObject& content) {
+  UiRect* rect = row.GetComponent<UiRect>();
+  const DynamicContent* list = content.GetComponent<DynamicContent>();
+  if (!rect || !list) return;
+  const auto index = static_cast<float>(content.transform().childCount() - 1);
+  rect->anchorMin = {0, 1};
+  rect->anchorMax = {1, 1};
+  rect->pivot = {0.5f, 1};
+  rect->sizeDelta = {-list->objSpace * 2, list->objHieght};
+  rect->anchoredPosition = {0, -(list->padding / 2 + index * (list->objHieght + list->objSpace))};
 }
 
 }  // namespace brakmoor::menu

@@ -4,6 +4,7 @@
 #include "menu/menu_fixture.h"
 #include "multiplayer/photon_chat_controller.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/ui_rect.h"
 #include "services/backend/backend.h"
 
 namespace brakmoor {
@@ -65,6 +66,12 @@ TEST_F(Social, BoardsShowTheBackendsTopTwentyByRank) {
   EXPECT_EQ(Rows("DamageLeaderboardContent"), "");  // nobody has damage
   EXPECT_TRUE(Ui().damageLeaderboardRows.empty());
   EXPECT_TRUE(device().log().Contains("Soldier00: 100"));
+  // Each row sits below the one before it.
+  const auto& rows = Object("KillsLeaderboardContent").transform().children();
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_LT(rows[i]->GetComponent<UiRect>()->anchoredPosition.y,
+              rows[i - 1]->GetComponent<UiRect>()->anchoredPosition.y)
+        << i;
 
   // Asked again without a clear, rows add up; the clear empties all four boards.
   Ui().ClearAllLeaderboards();
