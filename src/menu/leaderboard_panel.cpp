@@ -155,7 +155,7 @@ void PlayerInventoryUI::ActivateLeaderboardHeaderPanel(const std::string& panelN
     if (const Ref<GameObject>& board = this->*b.board) board->SetActive(board->name() == panelNameToBeActivated);
 }
 
-void PlayerInventoryUI::GetPlayerInformation(std::string playFabId, std::string displayName) {
+void PlayerInventoryUI::GetPlayerInformation(std::string playerId, std::string displayName) {
   menu::Show(playerStatsLabel, true);
   menu::Show(playerStatsText, true);
   if (chatController) {
@@ -167,7 +167,7 @@ void PlayerInventoryUI::GetPlayerInformation(std::string playFabId, std::string 
   if (!backend) return log().Error("Friend statistics: no backend");
   ExecuteFunctionRequest request;
   request.functionName = "GetOtherPlayerStatistics";
-  request.functionParameter = {{"otherPlayFabID", playFabId}};
+  request.functionParameter = {{"otherPlayFabID", playerId}};
   Ref<P> self(*this);
   backend->ExecuteFunction(
       request,

@@ -302,7 +302,7 @@ class PlayerInventoryUI : public Component {
   void ClearAllLeaderboards();
   void ActivateLeaderboardStats(GameObject& board);
   void ActivateLeaderboardHeaderPanel(const std::string& panelNameToBeActivated);
-  void GetPlayerInformation(std::string playFabId, std::string displayName);
+  void GetPlayerInformation(std::string playerId, std::string displayName);
   void MulDamageSuccess(const ExecuteFunctionResult& result);
   void MulDamageError(const BackendError& error);
   void OnError(const BackendError& error);  // the menu's backend requests
