@@ -1,23 +1,50 @@
 #pragma once
-// The player's health and medicine kit. For now it holds what the weapons need: the label
-// that shows the medicine count. Damage, healing and death come with the level managers.
+// The player's health and medicine kit: damage from the enemies' bullets, knives and blasts,
+// the death that stops the character, and the kit that heals up to full while health is low.
 
 #include "platform/component.h"
 #include "platform/handle.h"
 
 namespace brakmoor {
 
+class CapsuleVolume;
 class Label;
+class PlayerAnimation;
+class PlayerAttack;
+class PlayerHealthUI;
+class PlayerMovement;
 
 class PlayerHealth : public Component {
  public:
+  // Found when the object is created (the health bar: the scene's one, unless set).
+  Ref<PlayerMovement> playerMovement;
+  Ref<PlayerAnimation> playerAnimation;
+  Ref<PlayerAttack> playerAttack;
+  Ref<PlayerHealthUI> playerHealthUI;
+  Ref<CapsuleVolume> capsuleCollider;
+
   float health = 100;
   float healingAmount = 70;
   bool playerDied = false;
   Ref<Label> healthText;
 
-  // Enemy bullets, knives and blasts: takes `damage` off the health.
+  // A kit is used only below this health.
+  static constexpr float kHealBelow = 75;
+
+  // Enemy bullets, knives and blasts: takes `damage` off the health; at 0 or below the
+  // player dies (the death animation plays once).
   void TakeDamage(float damage);
+  // The medicine button.
+  void OnHealthHealing();
+
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+
+ private:
+  void Show();
 };
 
 }  // namespace brakmoor

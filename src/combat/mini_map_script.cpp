@@ -1,0 +1,16 @@
+#include "combat/mini_map_script.h"
+
+#include "platform/game_object.h"
+
+namespace brakmoor {
+
+void MiniMapScript::OnLateFrame() {
+  if (!player) return;
+  Transform& t = transform();
+  const Transform& pt = player->transform();
+  const Vector3 p = pt.position();
+  t.SetPosition({p.x, t.position().y, p.z});
+  t.SetRotation(Quaternion::Euler({90, pt.eulerAngles().y, 0}));
+}
+
+}  // namespace brakmoor
