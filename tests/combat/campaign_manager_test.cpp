@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "combat/background_music.h"
 #include "combat/enemy_health.h"
 #include "combat/enemy_movement.h"
 #include "combat/manager.h"
@@ -18,6 +19,7 @@
 #include "combat/player_health_ui.h"
 #include "combat/player_movement.h"
 #include "platform/application.h"
+#include "platform/audio/sound_source.h"
 #include "platform/device.h"
 #include "platform/game_object.h"
 #include "platform/physics/collider.h"
@@ -125,7 +127,11 @@ struct CampaignLevel : ::testing::Test {
     manager->silverAmount = silver;
     manager->mission1Logo = logos[0], manager->mission2Logo = logos[1], manager->mission3Logo = logos[2];
     manager->EnemiesCounting = counter;
-    manager->playerSpawnPoint = &Point("PlayerSpawn", {0, 0, 0});
+    GameObject& spawnParent = Point("SpawnParent", {0, 0, 0});
+    spawnParent.transform().SetRotation(Quaternion::Euler({0, 90, 0}));
+    GameObject& spawn = t.world().CreateObject("PlayerSpawn", &spawnParent);
+    spawn.transform().SetLocalRotation(Quaternion::Euler({0, 45, 0}));
+    manager->playerSpawnPoint = &spawn;
     manager->enemy1SpawnPoint = {&Point("E1a", {12, 0, 30}), &Point("E1b", {-12, 0, 30})};
     manager->enemy2SpawnPoint = {&Point("E2", {0, 0, 34})};
     manager->enemy4SpawnPoint = {&Point("E4", {20, 0, 34})};
@@ -201,8 +207,10 @@ TEST_F(CampaignLevel, TheLevelEntryIsCountedAndASecondManagerRemovesItself) {
   GameObject& second = t.world().CreateObject("Manager2");
   second.AddComponent<Manager>();
   t.Frames(1);
-  EXPECT_TRUE(second.destroying() || t.world().Find("Manager2") == nullptr);
+  EXPECT_EQ(t.world().Find("Manager2"), nullptr);  // removed with its object
   EXPECT_EQ(Manager::Instance(), manager);
+  t.Frames(3);
+  EXPECT_EQ(BackendStats()["VISITInsideCampaignSurvival"], 2);  // the entry is counted by both
 }
 
 struct WinCase {
@@ -434,6 +442,37 @@ TEST_F(CampaignLevel, TheMinimapFollowsThePlayerFromAboveWithItsHeading) {
   const Vector3 heading = manager->player()->transform().forward();
   EXPECT_NEAR(up.x, heading.x, 0.05);
   EXPECT_NEAR(up.z, heading.z, 0.05);
+}
+
+// Chapter 1's shared scene turns the character as its spawn point; other chapters do not.
+TEST_F(CampaignLevel, OnlyChapterOneTakesTheSpawnPointsFacing) {
+  struct Case {
+    const char* level;
+    int avatar;
+    float yaw;
+  } cases[] = {{"Level1.4", 0, 135}, {"Level1.4", 1, 45}, {"Level2.1", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " character " + std::to_string(c.avatar));
+    for (GameObject* o : t.world().RootObjects())
+      if (o->name() != "GameManager") t.world().Destroy(*o);
+    t.Frames(1);
+    Play({.level = c.level, .equippedAvatar = c.avatar});
+    ASSERT_NE(manager->player(), nullptr);
+    const Vector3 facing = manager->player()->transform().forward();
+    const Vector3 expected = Quaternion::Euler({0, c.yaw, 0}) * Vector3::forward();
+    EXPECT_NEAR(facing.x, expected.x, 0.01);
+    EXPECT_NEAR(facing.z, expected.z, 0.01);
+  }
+}
+
+TEST_F(CampaignLevel, BackgroundMusicPlaysTheHubsClip) {
+  hub->GamePlayBacgroundMusic = hub->SmgSfx;
+  GameObject& o = t.world().CreateObject("Music");
+  auto& source = o.AddComponent<SoundSource>();
+  o.AddComponent<BackgroundMusic>();
+  t.Frames(2);
+  EXPECT_TRUE(source.isPlaying());
+  EXPECT_FALSE(source.clip.name.empty());
 }
 
 }  // namespace
