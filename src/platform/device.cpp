@@ -80,6 +80,16 @@ void Device::Post(std::function<void()> work) {
   posted_.push_back(std::move(work));
 }
 
+void Device::PostAfter(double seconds, std::function<void()> work) {
+  const double due = time_.unscaledTime + (seconds > 0 ? seconds : 0);
+  Post([this, due, work = std::move(work)]() mutable {
+    if (time_.unscaledTime >= due)
+      work();
+    else
+      PostAfter(due - time_.unscaledTime, std::move(work));
+  });
+}
+
 void Device::AddStage(Stage stage, std::function<void()> step) {
   (stage == Stage::Deliver ? deliverStages_ : physicsStages_).push_back(std::move(step));
 }

@@ -110,6 +110,9 @@ class Device {
   // Queues work for the delivery step of the next frame. Safe from any thread; this is how
   // services hand their results to the main thread.
   void Post(std::function<void()> work);
+  // Queues work for the first delivery step at least `seconds` of unscaled time from now (a
+  // service's latency); 0 behaves as Post.
+  void PostAfter(double seconds, std::function<void()> work);
   // Extra steps that a subsystem adds at a fixed place in the frame (physics, services).
   enum class Stage { Deliver, Physics };
   void AddStage(Stage stage, std::function<void()> step);

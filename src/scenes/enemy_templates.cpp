@@ -24,6 +24,7 @@
 #include "platform/primitive_mesh.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
+#include "scenes/model_parts.h"
 
 namespace brakmoor {
 
@@ -45,18 +46,6 @@ constexpr KindLook kLooks[4] = {
     {{0.4f, 0.25f, 0.2f, 1}, {0.18f, 0.18f, 0.2f, 1}},
 };
 
-GameObject& Part(GameObject& parent, const std::string& name, Vector3 at, MeshShape shape, Vector3 size, Color colour) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  o.transform().SetLocalPosition(at);
-  o.AddComponent<PrimitiveMesh>(shape, size, colour);
-  return o;
-}
-
-GameObject& Point(GameObject& parent, const std::string& name, Vector3 at) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  o.transform().SetLocalPosition(at);
-  return o;
-}
 
 // The models are laid out in their own frame and the weapon handler turns them by a fixed
 // rotation in the hand, so the hand is turned such that the rifle points where the enemy

@@ -29,6 +29,7 @@
 #include "platform/world.h"
 #include "scenes/player_character.h"
 #include "scenes/scenes.h"
+#include "scenes/model_parts.h"
 
 namespace brakmoor {
 
@@ -49,18 +50,6 @@ constexpr Look kLooks[4] = {
 
 constexpr float kCapsuleRadius = 0.35f;
 
-GameObject& Part(GameObject& parent, const std::string& name, Vector3 at, MeshShape shape, Vector3 size, Color colour) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  o.transform().SetLocalPosition(at);
-  o.AddComponent<PrimitiveMesh>(shape, size, colour);
-  return o;
-}
-
-GameObject& Point(GameObject& parent, const std::string& name, Vector3 at) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  o.transform().SetLocalPosition(at);
-  return o;
-}
 
 // The rifles differ a little in length and shade, so a renderer tells them apart.
 void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {

@@ -8,15 +8,6 @@
 namespace brakmoor {
 namespace {
 
-void PostWhenDue(Device* device, double due, std::function<void()> work) {
-  device->Post([device, due, work = std::move(work)]() mutable {
-    if (device->time().unscaledTime >= due)
-      work();
-    else
-      PostWhenDue(device, due, std::move(work));
-  });
-}
-
 std::shared_ptr<LifeToken> TokenOf(const Referenceable* owner) { return owner ? owner->lifeToken() : nullptr; }
 
 bool OwnerGone(const std::shared_ptr<LifeToken>& token) { return token && !token->alive; }
@@ -37,7 +28,7 @@ void EmbeddedBackendClient::Schedule(std::function<void()> work) {
     device_.Post(std::move(work));
     return;
   }
-  PostWhenDue(&device_, device_.time().unscaledTime + options_.latencySeconds, std::move(work));
+  device_.PostAfter(options_.latencySeconds, std::move(work));
 }
 
 bool EmbeddedBackendClient::TakeFailure(const std::string& name) {

@@ -7,15 +7,6 @@
 namespace brakmoor {
 namespace {
 
-void PostWhenDue(Device* device, double due, std::function<void()> work) {
-  device->Post([device, due, work = std::move(work)]() mutable {
-    if (device->time().unscaledTime >= due)
-      work();
-    else
-      PostWhenDue(device, due, std::move(work));
-  });
-}
-
 constexpr const char* kRoomsNotAvailable = "Rooms are not available on this service yet";
 
 }  // namespace
@@ -37,7 +28,7 @@ void EmbeddedRoomClient::Schedule(std::function<void()> work) {
     device_.Post(std::move(guarded));
     return;
   }
-  PostWhenDue(&device_, device_.time().unscaledTime + options_.latencySeconds, std::move(guarded));
+  device_.PostAfter(options_.latencySeconds, std::move(guarded));
 }
 
 void EmbeddedRoomClient::Report(const std::function<void(RoomCallbacks&)>& report) {
