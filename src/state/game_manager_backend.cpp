@@ -18,7 +18,6 @@ BackendClient* Backend(GameManager& hub) {
   return b;
 }
 
-void LogMessageValue(GameManager& hub, const ExecuteFunctionResult& r) { LogMessageValue(hub.log(), r); }
 
 void ReadBack(GameManager& hub, const StatisticFamily& f) {
   BackendClient* backend = Backend(hub);
@@ -41,7 +40,7 @@ void OnSent(GameManager& hub, const StatisticFamily& f, const ExecuteFunctionRes
   switch (f.kind) {
     case FamilyKind::Plain:
       ReadBack(hub, f);
-      LogMessageValue(hub, r);
+      LogMessageValue(hub.log(), r);
       break;
     case FamilyKind::Consumable:
       hub.purchasing = false;
@@ -50,19 +49,19 @@ void OnSent(GameManager& hub, const StatisticFamily& f, const ExecuteFunctionRes
       hub.*f.verifyAmount = 0;
       SaveAndReloadPurchases(hub);
       ReadBack(hub, f);
-      LogMessageValue(hub, r);
+      LogMessageValue(hub.log(), r);
       break;
     case FamilyKind::Ownership:
       hub.purchasing = false;
       hub.*f.verifyFlag = true;
       SaveAndReloadPurchases(hub);
       ReadBack(hub, f);
-      LogMessageValue(hub, r);
+      LogMessageValue(hub.log(), r);
       break;
     case FamilyKind::Gold: {
       hub.purchasing = false;
       ReadBack(hub, f);
-      LogMessageValue(hub, r);
+      LogMessageValue(hub.log(), r);
       hub.goldPurchase = false;
       hub.goldVerifyAmount = 0;
       SaveAndReloadPurchases(hub);

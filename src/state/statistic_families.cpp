@@ -135,13 +135,11 @@ const StatisticFamily* FamilyForPurchaseIndex(std::int32_t purchaseIndex) {
   return &FamilyOf(kPurchaseItems[purchaseIndex - 1]);
 }
 
-}  // namespace brakmoor
-
-namespace brakmoor {
 void LogMessageValue(Log& log, const ExecuteFunctionResult& r) {
   if (!r.functionResult || !r.functionResult->is_object()) return;
   auto it = r.functionResult->find("messageValue");
   if (it == r.functionResult->end()) return;
   log.Info(it->is_string() ? it->get<std::string>() : it->dump());
 }
+
 }  // namespace brakmoor

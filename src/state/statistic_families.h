@@ -62,9 +62,7 @@ inline constexpr const char* kGameCounterStatistic = "GameCounter";
 inline constexpr const char* kGameCounterFunction = "UpdateGameCounter";
 inline constexpr const char* kGameCounterArgument = "gameCounter";
 
-}  // namespace brakmoor
-
-namespace brakmoor {
 // Writes a server function result's "messageValue", if it has one, to the log.
 void LogMessageValue(Log& log, const ExecuteFunctionResult& result);
+
 }  // namespace brakmoor
