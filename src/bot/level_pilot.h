@@ -1,0 +1,37 @@
+#pragma once
+// Plays a single-player level through the game-play interface only, as a player would: it
+// reads the scene to see (where the enemies stand, its own health, the counts on the
+// buttons) and acts only by dragging the look field, holding joysticks and pressing buttons.
+// Called once before each frame while a level is being played.
+
+#include <cstdint>
+
+namespace brakmoor {
+
+class Device;
+
+class LevelPilot {
+ public:
+  struct Options {
+    bool throwGrenades = true;  // now and then, at groups of enemies
+    bool throwKnives = true;    // now and then, at a near enemy
+  };
+
+  explicit LevelPilot(Device& device);
+  LevelPilot(Device& device, Options options);
+  ~LevelPilot();
+  LevelPilot(const LevelPilot&) = delete;
+  LevelPilot& operator=(const LevelPilot&) = delete;
+
+  // One decision and its input for the coming frame. Does nothing when no player character
+  // is in the scene or its game-play interface is hidden.
+  void Step();
+
+ private:
+  struct State;
+  Device& device_;
+  Options options_;
+  State* state_;
+};
+
+}  // namespace brakmoor
