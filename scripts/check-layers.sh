@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own.
-# Layers, lowest first: platform, services, state, startup|menu|combat|multiplayer, scenes.
+# Layers, lowest first: platform, services, state, startup|menu|combat|multiplayer, bot, scenes.
 # The game layers reach services only through the client interfaces in platform/: only
 # the apps (and tests) include services/ to wire an implementation.
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 rank() {
   case "$1" in
     platform) echo 0 ;; services) echo 1 ;; state) echo 2 ;;
-    startup|menu|combat|multiplayer) echo 3 ;; scenes) echo 4 ;; *) echo -1 ;;
+    startup|menu|combat|multiplayer) echo 3 ;; bot) echo 4 ;; scenes) echo 5 ;; *) echo -1 ;;
   esac
 }
 

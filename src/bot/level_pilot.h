@@ -5,6 +5,7 @@
 // Called once before each frame while a level is being played.
 
 #include <cstdint>
+#include <memory>
 
 namespace brakmoor {
 
@@ -15,6 +16,7 @@ class LevelPilot {
   struct Options {
     bool throwGrenades = true;  // now and then, at groups of enemies
     bool throwKnives = true;    // now and then, at a near enemy
+    std::uint64_t seed = 1;     // the pilot's own choices (throw pauses, side steps)
   };
 
   explicit LevelPilot(Device& device);
@@ -31,7 +33,7 @@ class LevelPilot {
   struct State;
   Device& device_;
   Options options_;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace brakmoor

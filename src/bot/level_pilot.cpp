@@ -1,0 +1,302 @@
+#include "bot/level_pilot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "combat/camera_script.h"
+#include "combat/enemy_health.h"
+#include "combat/player_attack.h"
+#include "combat/player_health.h"
+#include "combat/player_movement.h"
+#include "combat/weapon_manager.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/navigation/nav_agent.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/world.h"
+
+namespace brakmoor {
+namespace {
+
+// One finger each: the joystick, the look field, the fire button, and taps on the others.
+constexpr int kStickPointer = 1, kLookPointer = 2, kFirePointer = 3, kTapPointer = 4;
+
+// A drag of d pixels on the look field turns the player by d * dt * 4 degrees in the frame
+// that reads it (PlayerMovement), and pitches the camera by the vertical drag the same way
+// (CameraScript, within its limit).
+constexpr float kDegreesPerPixelSecond = 4;
+constexpr float kRadToDeg = 57.2957795f;
+
+// Bullets leave the muzzle along the view: on target when the line through the muzzle
+// passes this close to the aim point (the head box is 0.3 wide); released past the wider one.
+constexpr float kOnTarget = 0.1f, kOffTarget = 0.25f;
+// Beyond this the pilot closes in rather than stands and shoots.
+constexpr float kEngageRange = 40;
+// A grenade flies about 10 units before it lands; a knife is thrown at nearer enemies.
+constexpr float kGrenadeMin = 7, kGrenadeMax = 13, kGroupRadius = 5;
+constexpr float kKnifeRange = 12;
+// Below this health, after a recent hit, the pilot steps back for a moment.
+constexpr float kBackOffHealth = 40;
+constexpr double kBackOffSeconds = 1.5, kBackOffPause = 6, kHurtWindow = 1;
+// Without a line to any enemy for this long, it side-steps while it walks.
+constexpr double kBlockedSeconds = 2, kSideStepSeconds = 2;
+
+float WrapDegrees(float a) {
+  a = std::fmod(a + 180.0f, 360.0f);
+  if (a < 0) a += 360.0f;
+  return a - 180.0f;
+}
+float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
+float ElevationOf(Vector3 d) { return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg; }
+
+// The count shown on a consumable button; 0 when the button or its label is missing.
+int CountOn(const Transform* ui, const std::string& button) {
+  const Transform* t = ui->Find(button + "/" + button.substr(0, button.size() - 6) + "Amount");
+  const Label* label = t ? t->gameObject().GetComponent<Label>() : nullptr;
+  if (!label) return 0;
+  int n = 0;
+  std::from_chars(label->text.data(), label->text.data() + label->text.size(), n);
+  return n;
+}
+
+GameObject* Widget(Transform* ui, const char* path) {
+  Transform* t = ui->Find(path);
+  return t ? &t->gameObject() : nullptr;
+}
+
+struct Seen {
+  EnemyHealth* health = nullptr;
+  Vector3 aim;  // the head, led by the enemy's walk over the bullet's flight
+  float distance = 0;
+  bool shootable = false;  // nothing between the eye and the head, nor between muzzle and head
+};
+
+}  // namespace
+
+struct LevelPilot::State {
+  explicit State(std::uint64_t seed) : random(seed) {}
+
+  Random random;
+  Ref<GameObject> player;
+  // The look finger: where it went down and where it is now.
+  bool lookDown = false;
+  Vector2 lookAnchor, lookAt;
+  bool fireDown = false;
+  bool stickHeld = false;
+  Vector2 stickAxes;
+  Ref<EnemyHealth> target;
+  double nextTap = 0, nextGrenade = 0, nextKnife = 0;
+  double lastSight = 0, sideStepUntil = 0;
+  float sideStep = 1;
+  float lastHealth = -1;
+  double lastHurt = -1e9, backOffUntil = -1e9, nextBackOff = 0;
+
+  void ReleaseAll(Input& input) {
+    if (fireDown) input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
+    if (lookDown) input.PointerUp(kLookPointer, lookAt);
+    if (stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
+    fireDown = lookDown = stickHeld = false;
+  }
+
+  void Look(Input& input, Transform& ui, float yawError, float elevationError, float dt) {
+    const Vector2 drag{yawError / (kDegreesPerPixelSecond * dt), elevationError / (kDegreesPerPixelSecond * dt)};
+    if (std::abs(drag.x) < 1e-3f && std::abs(drag.y) < 1e-3f) return;
+    // The finger goes down where nothing covers the look field and drags from there; far
+    // from where it went down it lifts and goes down again.
+    if (!lookDown || (lookAt - lookAnchor).magnitude() > 2000) {
+      GameObject* field = Widget(&ui, "TouchField");
+      ScreenRect r;
+      if (!field || !field->activeInHierarchy() || !ScreenRectOf(*field, &r)) return;
+      std::optional<Vector2> free;
+      for (float fy : {0.5f, 0.65f, 0.35f, 0.8f})
+        for (float fx : {0.5f, 0.35f, 0.65f, 0.2f})
+          if (const Vector2 p{r.xMin + r.width() * fx, r.yMin + r.height() * fy}; !free && input.HitTest(p) == field)
+            free = p;
+      if (!free) return;
+      if (lookDown) input.PointerUp(kLookPointer, lookAt);
+      input.PointerDown(kLookPointer, *free);
+      lookDown = true;
+      lookAnchor = lookAt = *free;
+    }
+    lookAt = lookAt + drag;
+    input.PointerMove(kLookPointer, lookAt);
+  }
+};
+
+LevelPilot::LevelPilot(Device& device) : LevelPilot(device, Options{}) {}
+LevelPilot::LevelPilot(Device& device, Options options)
+    : device_(device), options_(options), state_(std::make_unique<State>(options.seed)) {}
+LevelPilot::~LevelPilot() = default;
+
+void LevelPilot::Step() {
+  State& s = *state_;
+  World& world = device_.world();
+  Input& input = device_.Subsystem<Input>();
+  const Time& clock = device_.time();
+
+  GameObject* player = world.FindWithTag("Player");
+  if (!player) return;
+  if (s.player.get() != player) {  // a new character: nothing of the last one is held
+    s = State(options_.seed);
+    s.player = Ref<GameObject>(player);
+  }
+  Transform* ui = player->transform().Find("GamePlay UI");
+  if (!ui || !ui->gameObject().activeInHierarchy()) return;
+  auto* movement = player->GetComponent<PlayerMovement>();
+  auto* health = player->GetComponent<PlayerHealth>();
+  auto* attack = player->GetComponent<PlayerAttack>();
+  if (!movement || !health || !attack || !movement->cameraScript) return;
+  if (health->playerDied) return s.ReleaseAll(input);
+  // The game time the coming frame will run; none while paused.
+  const float dt = clock.unscaledDeltaTime * clock.timeScale;
+  if (dt <= 0) return;
+  const double now = clock.time;
+
+  // --- What it sees
+  const Transform& cam = movement->cameraScript->transform();
+  const Vector3 eye = cam.position();
+  Vector3 muzzle = player->transform().TransformPoint({0.25f, 1.2f, 0.35f});
+  if (attack->weaponManager)
+    if (GameObject* m = attack->weaponManager->SlotFields(attack->weaponIndex).position->get())
+      muzzle = m->transform().position();
+  PhysicsWorld& physics = device_.Subsystem<PhysicsWorld>();
+  QueryOptions ignoreSelf;
+  ignoreSelf.ignore = player;
+  auto clear = [&](Vector3 from, Vector3 to, const EnemyHealth* enemy) {
+    const auto hit = physics.Linecast(from, to, ignoreSelf);
+    return !hit || hit->gameObject().GetComponentInParent<EnemyHealth>() == enemy;
+  };
+
+  std::vector<Seen> enemies;
+  for (EnemyHealth* e : world.FindObjectsOfType<EnemyHealth>()) {
+    GameObject& o = e->gameObject();
+    if (e->enemyDied || o.destroying() || !o.CompareTag("Enemy")) continue;
+    Seen seen;
+    seen.health = e;
+    const BoxVolume* head = o.GetComponent<BoxVolume>();
+    const Vector3 at = o.transform().TransformPoint(head ? head->center : Vector3{0, 1.65f, 0});
+    seen.distance = Distance(at, muzzle);
+    const NavAgent* agent = o.GetComponent<NavAgent>();
+    seen.aim = at + (agent ? agent->velocity() : Vector3::zero()) * (seen.distance / PlayerAttack::kBulletSpeed);
+    seen.shootable = clear(eye, at, e) && clear(muzzle, at, e);
+    enemies.push_back(seen);
+  }
+
+  // --- Its target: the one it had while it still has a line to it, else the nearest it can shoot.
+  const Seen* target = nullptr;
+  for (const Seen& e : enemies)
+    if (e.shootable && e.health == s.target.get()) target = &e;
+  if (!target)
+    for (const Seen& e : enemies)
+      if (e.shootable && (!target || e.distance < target->distance)) target = &e;
+  const Seen* nearest = nullptr;
+  for (const Seen& e : enemies)
+    if (!nearest || e.distance < nearest->distance) nearest = &e;
+  s.target = Ref<EnemyHealth>(target ? target->health : nullptr);
+  if (target || enemies.empty()) s.lastSight = now;
+
+  // --- Health: a kit below the line, a step back after a hard hit.
+  if (s.lastHealth >= 0 && health->health < s.lastHealth) s.lastHurt = now;
+  s.lastHealth = health->health;
+  GameObject* medicine = Widget(ui, "MedicineButton");
+  const int kits = CountOn(ui, "MedicineButton");
+  if (health->health < PlayerHealth::kHealBelow && kits > 0 && medicine && now >= s.nextTap &&
+      input.Tap(*medicine, nullptr, kTapPointer)) {
+    s.nextTap = now + 0.5;
+    return;
+  }
+  if (health->health < kBackOffHealth && now - s.lastHurt < kHurtWindow && now >= s.nextBackOff && nearest) {
+    s.backOffUntil = now + kBackOffSeconds;
+    s.nextBackOff = now + kBackOffPause;
+  }
+  const bool backingOff = now < s.backOffUntil;
+
+  // --- Where to look: the aim point of the target, or level toward the nearest enemy.
+  const Vector3 forward = cam.forward();
+  float wantYaw = YawOf(forward), wantElevation = ElevationOf(forward);
+  float miss = 1e9f;
+  if (target) {
+    const Vector3 d = target->aim - muzzle;
+    wantYaw = YawOf(d);
+    wantElevation = ElevationOf(d);
+    miss = Cross(forward, d).magnitude();
+  } else if (nearest) {
+    wantYaw = YawOf(nearest->aim - player->transform().position());
+    wantElevation = 0;
+  }
+  wantElevation = std::clamp(wantElevation, -CameraScript::kPitchLimit, CameraScript::kPitchLimit);
+  const float yawError = WrapDegrees(wantYaw - YawOf(forward));
+  const float elevationError = wantElevation - ElevationOf(forward);
+  s.Look(input, *ui, yawError, elevationError, dt);
+
+  // --- Fire: held while the line through the muzzle crosses the target.
+  GameObject* fire = Widget(ui, "FireButton");
+  const bool fireShown = fire && fire->activeInHierarchy();
+  const bool wantFire = target && !backingOff && fireShown && miss < (s.fireDown ? kOffTarget : kOnTarget);
+  if (s.fireDown && !wantFire) {
+    input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
+    s.fireDown = false;
+  } else if (!s.fireDown && wantFire && input.Press(*fire, nullptr, kFirePointer)) {
+    s.fireDown = true;
+  }
+
+  // --- Throws, now and then.
+  if (target && !backingOff && now >= s.nextTap) {
+    GameObject* grenade = Widget(ui, "GrenadeButton");
+    GameObject* knife = Widget(ui, "KnifeButton");
+    int group = 0;
+    for (const Seen& e : enemies)
+      if (Distance(e.aim, target->aim) < kGroupRadius) ++group;
+    if (options_.throwGrenades && grenade && grenade->activeInHierarchy() && CountOn(ui, "GrenadeButton") > 0 &&
+        now >= s.nextGrenade && group >= 2 && target->distance > kGrenadeMin && target->distance < kGrenadeMax &&
+        std::abs(yawError) < 5 && input.Tap(*grenade, nullptr, kTapPointer)) {
+      s.nextGrenade = now + s.random.Range(8.0f, 16.0f);
+      s.nextTap = now + 0.5;
+    } else if (options_.throwKnives && knife && knife->activeInHierarchy() && CountOn(ui, "KnifeButton") > 0 &&
+               !movement->Crouch && now >= s.nextKnife && target->distance < kKnifeRange && miss < kOffTarget &&
+               input.Tap(*knife, nullptr, kTapPointer)) {
+      s.nextKnife = now + s.random.Range(4.0f, 8.0f);
+      s.nextTap = now + 0.5;
+    }
+  }
+
+  // --- Walk: back after a hit, toward enemies out of range or out of sight, side-stepping
+  // when no line to any has opened for a while.
+  Vector2 axes{0, 0};
+  if (backingOff) {
+    axes = {0, -1};
+  } else if (target && target->distance > kEngageRange && !s.fireDown) {
+    axes = {0, 1};
+  } else if (!target && nearest && std::abs(yawError) < 45) {
+    axes = {0, 1};
+    if (now - s.lastSight > kBlockedSeconds && now >= s.sideStepUntil) {
+      s.sideStep = s.random.Value() < 0.5f ? -1.0f : 1.0f;
+      s.sideStepUntil = now + kSideStepSeconds;
+      s.lastSight = now;
+    }
+    if (now < s.sideStepUntil) axes = {s.sideStep, 0.5f};
+  }
+  Joystick* stick = movement->joystick.get();
+  if (!stick || !stick->gameObject().activeInHierarchy()) {
+    if (s.stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
+    s.stickHeld = false;
+  } else if (axes.x != 0 || axes.y != 0) {
+    s.stickHeld = input.HoldJoystick(*stick, axes, kStickPointer);
+  } else if (s.stickHeld) {
+    input.HoldJoystick(*stick, {0, 0}, kStickPointer);
+    s.stickHeld = false;
+  }
+}
+
+}  // namespace brakmoor
