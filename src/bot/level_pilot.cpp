@@ -227,10 +227,21 @@ void LevelPilot::Step() {
   float wantYaw = YawOf(forward), wantElevation = ElevationOf(forward);
   float miss = 1e9f;
   if (target) {
-    const Vector3 d = target->aim - muzzle;
+    miss = Cross(forward, target->aim - muzzle).magnitude();
+    // The muzzle swings with the turn about the player's axis: the turn that lines the view
+    // up with the head from where the muzzle will be, found in a few rounds.
+    const Vector3 pivot = player->transform().position();
+    const Vector3 offset = muzzle - pivot;
+    const float yawNow = YawOf(forward);
+    Vector3 d = target->aim - muzzle;
+    for (int round = 0; round < 3; ++round) {
+      const float turn = WrapDegrees(YawOf(d) - yawNow) / kRadToDeg;
+      const Vector3 swung{offset.x * std::cos(turn) + offset.z * std::sin(turn), offset.y,
+                          -offset.x * std::sin(turn) + offset.z * std::cos(turn)};
+      d = target->aim - (pivot + swung);
+    }
     wantYaw = YawOf(d);
     wantElevation = ElevationOf(d);
-    miss = Cross(forward, d).magnitude();
   } else if (nearest) {
     wantYaw = YawOf(nearest->aim - player->transform().position());
     wantElevation = 0;

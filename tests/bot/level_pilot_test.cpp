@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "combat/enemy_health.h"
@@ -17,6 +18,8 @@
 #include "combat/player_health.h"
 #include "combat/player_health_ui.h"
 #include "combat/player_movement.h"
+#include "combat/weapon_manager.h"
+#include "combat/camera_script.h"
 #include "combat/destroy_protection.h"
 #include "platform/device.h"
 #include "platform/game_object.h"
@@ -34,7 +37,7 @@ namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
 
-[[maybe_unused]] float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * 57.2957795f; }
+float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * 57.2957795f; }
 
 // A fresh profile's hub: the starting rifle at level 1 as its record is first written, no
 // consumables, the enemies of `chapter` as the menu sets them before a launch.
@@ -136,15 +139,113 @@ struct PilotLevel {
   LevelPilot pilot;
 };
 
+// Chapter 1 and the strongest chapter, both from a fresh profile: every enemy killed, mostly
+// by headshots, and the player alive.
 TEST(LevelPilot, WinsAHandBuiltLevelWithTheStartingRifle) {
-  PilotLevel level({.chapter = 6});
-  ASSERT_EQ(level.Alive(), 4);
-  ASSERT_TRUE(level.PlayUntilSettled(240)) << level.Alive() << " alive, health " << level.health().health;
+  for (int chapter : {1, 6}) {
+    SCOPED_TRACE("chapter " + std::to_string(chapter));
+    PilotLevel level({.chapter = chapter});
+    ASSERT_EQ(level.Alive(), 4);
+    ASSERT_TRUE(level.PlayUntilSettled(240)) << level.Alive() << " alive, health " << level.health().health;
+    EXPECT_TRUE(level.manager->assigned);
+    EXPECT_FALSE(level.health().playerDied);
+    const float perHeadshot = 2 * level.hub.ak101.damage;
+    EXPECT_GE(level.hub.headShotInTheScene, 4 * static_cast<int>(std::ceil(level.hub.enemyHealth / perHeadshot)) / 2);
+  }
+}
+
+// A lone enemy to the side or behind: the look drag turns the player onto it without
+// passing it, and the first bullet is a headshot.
+TEST(LevelPilot, TurnsOntoATargetWithoutOvershootAndHitsTheHead) {
+  for (Vector3 at : {Vector3{20, 0, 0}, Vector3{-12, 0, -20}, Vector3{3, 0, 30}}) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.z));
+    PilotLevel level({.enemies = {{1, at}}});
+    // Bullets leave the muzzle along the view: the error is the view's yaw off the line
+    // from the muzzle to the head.
+    PlayerAttack& attack = *level.manager->playerAttack;
+    auto error = [&] {
+      const Vector3 muzzle = attack.weaponManager->SlotFields(0).position->get()->transform().position();
+      const Vector3 view = level.player().GetComponent<PlayerMovement>()->cameraScript->transform().forward();
+      float e = YawOf(at + Vector3{0, 1.65f, 0} - muzzle) - YawOf(view);
+      while (e > 180) e -= 360;
+      while (e < -180) e += 360;
+      return e;
+    };
+    const float first = error();
+    float last = first;
+    int frames = 0;
+    while (std::abs(last) > 0.5f && frames < 30) {
+      level.Frame();
+      const float e = error();
+      EXPECT_LE(std::abs(e), std::abs(last) + 0.05f) << "frame " << frames;
+      EXPECT_GE(e * first, -0.25f) << "passed the target at frame " << frames;
+      last = e, ++frames;
+    }
+    EXPECT_LT(std::abs(last), 0.5f);
+    EXPECT_LE(frames, 8);
+    while (level.hub.diamondsInTheScene == 0 && level.now() < 5) level.Frame();
+    EXPECT_EQ(level.hub.headShotInTheScene, 1);
+  }
+}
+
+struct MedicineCase {
+  float health;
+  int kits;
+  float healthAfter;
+  int kitsAfter;
+};
+
+// The kit is tapped only below 75 and only while the button shows one.
+TEST(LevelPilot, TapsTheMedicineKitBelow75WhileOneRemains) {
+  const MedicineCase cases[] = {{80, 2, 80, 2}, {60, 2, 100, 1}, {20, 3, 90, 2}, {60, 0, 60, 0}};
+  for (const MedicineCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.health) + " with " + std::to_string(c.kits));
+    // One enemy out of its sight range: nothing hurts the player meanwhile.
+    PilotLevel level({.medicine = c.kits, .enemies = {{1, {0, 0, 70}}}});
+    level.health().TakeDamage(100 - c.health);
+    for (int i = 0; i < 15; ++i) level.Frame();
+    EXPECT_FLOAT_EQ(level.health().health, c.healthAfter);
+    EXPECT_EQ(level.hub.medicineInitialize, c.kitsAfter);
+  }
+}
+
+// Badly hurt with no kit, it steps back from the enemy it fights, then turns on it again.
+TEST(LevelPilot, StepsBackWhenBadlyHurt) {
+  PilotLevel level({.enemies = {{1, {0, 0, 20}}}});
+  for (int i = 0; i < 10; ++i) level.Frame();
+  const float before = level.player().transform().position().z;
+  level.health().TakeDamage(70);
+  for (int i = 0; i < 40; ++i) level.Frame();
+  EXPECT_LT(level.player().transform().position().z, before - 3);
+  EXPECT_TRUE(level.PlayUntilSettled(60));
   EXPECT_TRUE(level.manager->assigned);
-  EXPECT_FALSE(level.health().playerDied);
-  EXPECT_GT(level.hub.headShotInTheScene, 0);
-  std::printf("won at %.1f s, health %.1f, headshots %d\n", level.now(), level.health().health,
-              level.hub.headShotInTheScene);
+}
+
+// With knives and grenades on hand, a close group draws both throws when the options allow
+// them, and none when they do not.
+TEST(LevelPilot, ThrowsKnivesAndGrenadesOnlyWhenAllowed) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+    PilotLevel level({.chapter = 4,
+                      .knives = 2,
+                      .grenades = 2,
+                      .enemies = {{1, {-1.5f, 0, 10}}, {1, {1.5f, 0, 10}}, {2, {0, 0, 11.5f}}},
+                      .pilot = {.throwGrenades = allowed, .throwKnives = allowed}});
+    ASSERT_TRUE(level.PlayUntilSettled(120));
+    EXPECT_TRUE(level.manager->assigned);
+    EXPECT_EQ(level.hub.knifeInitialize < 2, allowed);
+    EXPECT_EQ(level.hub.grenadeInitialize < 2, allowed);
+  }
+}
+
+// The same seed plays the same level frame for frame.
+TEST(LevelPilot, PlaysTheSameForTheSameSeed) {
+  auto play = [] {
+    PilotLevel level({.chapter = 3, .knives = 1, .grenades = 1, .pilot = {.seed = 7}});
+    level.PlayUntilSettled(240);
+    return std::tuple(level.t.device->time().frameCount, level.health().health, level.hub.headShotInTheScene);
+  };
+  EXPECT_EQ(play(), play());
 }
 
 }  // namespace
