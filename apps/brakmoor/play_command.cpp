@@ -1,5 +1,6 @@
-// `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]`:
-// boots the first scene and runs frames.
+// `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]
+//           [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]`:
+// boots the first scene and runs frames, driven by a script or played by the bot.
 
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "bot/bot.h"
 #include "commands.h"
 #include "platform/catalog.h"
 #include "platform/device.h"
@@ -31,6 +33,10 @@ struct PlayOptions {
   std::string remoteConfig;
   bool offline = false;
   bool fetchFails = false;
+  bool bot = false;
+  std::string botMode = "campaign";
+  int botLevels = 3;
+  std::string report;
 };
 
 // The remote configuration: --remote-config FILE, else remote-config.json in the data
@@ -95,14 +101,32 @@ int Play(const PlayOptions& o) {
     }
   }
 
-  // A script runs until it ends unless a length is given; otherwise 3 s of game time.
-  const bool bounded = o.frames || o.seconds || !script;
+  std::unique_ptr<Bot> bot;
+  std::string reportError;
+  if (o.bot) {
+    Bot::Options botOptions;
+    botOptions.mode = o.botMode == "survival" ? Bot::Mode::Survival : Bot::Mode::Campaign;
+    botOptions.levels = o.botLevels;
+    bot = std::make_unique<Bot>(device, botOptions);
+    // One line per level as it is played; the report file is rewritten after each level,
+    // so a run stopped later still leaves the levels it played.
+    bot->OnLevelReport([&](const LevelReport& r) {
+      std::printf("%s\n", ReportLine(r).c_str());
+      std::fflush(stdout);
+      if (!o.report.empty() && reportError.empty() && !WriteReport(o.report, bot->reports(), &reportError))
+        reportError = "cannot write the report " + o.report + ": " + reportError;
+    });
+  }
+
+  // A script or the bot runs until it ends unless a length is given; otherwise 3 s of game time.
+  const bool bounded = o.frames || o.seconds || (!script && !bot);
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   device.Boot();
   long ran = 0;
   while ((!bounded || ran < frames) && !device.quitRequested()) {
     if (script && script->Step() != ScriptRunner::Status::Running) break;
+    if (bot && bot->Step() != Bot::Status::Running) break;
     device.RunFrame();
     ++ran;
   }
@@ -112,6 +136,21 @@ int Play(const PlayOptions& o) {
   }
   if (script && script->status() == ScriptRunner::Status::Running && !device.quitRequested()) {
     std::fprintf(stderr, "brakmoor: the run ended before the script did\n");
+    return kExitFailed;
+  }
+  if (bot && bot->status() == Bot::Status::Failed) {
+    std::fprintf(stderr, "brakmoor: %s\n", bot->error().c_str());
+    return kExitFailed;
+  }
+  if (bot && bot->status() == Bot::Status::Running) {
+    std::fprintf(stderr, "brakmoor: the run ended before the bot did (%zu of %d levels played)\n",
+                 bot->reports().size(), o.botLevels);
+    return kExitFailed;
+  }
+  if (bot && !o.report.empty() && reportError.empty() && !WriteReport(o.report, bot->reports(), &reportError))
+    reportError = "cannot write the report " + o.report + ": " + reportError;
+  if (!reportError.empty()) {
+    std::fprintf(stderr, "brakmoor: %s\n", reportError.c_str());
     return kExitFailed;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -138,8 +177,17 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--seed", o->seed, "Seed of the random numbers");
   app.add_flag("-q,--quiet", o->quiet, "Do not echo the log to standard error");
   app.add_option("--log", o->logFile, "Append the log to FILE instead of standard error");
-  app.add_option("--script", o->script, "Drive the game's input by the script in FILE (see docs/SCRIPTING.md)")
-      ->check(CLI::ExistingFile);
+  auto* script = app.add_option("--script", o->script, "Drive the game's input by the script in FILE (see docs/SCRIPTING.md)")
+                     ->check(CLI::ExistingFile);
+  auto* bot = app.add_flag("--bot", o->bot, "Let the built-in bot play levels, then quit");
+  bot->excludes(script);
+  app.add_option("--bot-mode", o->botMode, "The bot's mode: campaign or survival")
+      ->check(CLI::IsMember({"campaign", "survival"}))
+      ->needs(bot);
+  app.add_option("--bot-levels", o->botLevels, "Levels the bot plays (won or lost) before it quits (default 3)")
+      ->check(CLI::Range(1, 1000))
+      ->needs(bot);
+  app.add_option("--report", o->report, "Write the bot's per-level report to FILE as JSON")->needs(bot);
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");

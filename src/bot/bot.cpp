@@ -1,0 +1,353 @@
+#include "bot/bot.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "menu/menu_tables.h"
+#include "menu/player_inventory_ui.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+namespace {
+
+// The bot's finger in the menus, apart from the pointers a pilot holds in a level.
+constexpr int kMenuPointer = 9;
+constexpr int kMainMenuBuildIndex = 1;
+// The consumables the pilot uses, by the store's button argument: medicine kit, knife, grenade.
+constexpr std::array<int, 3> kWantedConsumables = {0, 1, 2};
+
+// The first object named `name` at or below `root`, hidden ones too.
+GameObject* Descendant(GameObject* root, const std::string& name) {
+  if (!root) return nullptr;
+  if (root->name() == name) return root;
+  for (GameObject* child : root->transform().children())
+    if (GameObject* found = Descendant(child, name)) return found;
+  return nullptr;
+}
+
+bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+std::string ModeName(Bot::Mode mode) { return mode == Bot::Mode::Survival ? "Survival" : "Campaign"; }
+
+std::vector<bool>& Unlocks(GameManager& hub, const LevelId& id, int chapter) {
+  return id.survival ? hub.SurvivalUnlocks(chapter) : hub.CampaignUnlocks(chapter);
+}
+
+bool Unlocked(GameManager& hub, const LevelId& id, int chapter, int level) {
+  const std::vector<bool>& u = Unlocks(hub, id, chapter);
+  return level >= 1 && static_cast<std::size_t>(level) <= u.size() && u[static_cast<std::size_t>(level - 1)];
+}
+
+// A settled win sets the level's third mission ("kill all enemies" / "survive") and unlocks
+// the level after it.
+bool Won(GameManager& hub, const LevelId& id) {
+  ChapterMissions& flags =
+      id.survival ? hub.SurvivalChapterMissions(id.chapter) : hub.CampaignChapterMissions(id.chapter);
+  if (flags.Flag(id.level, 3)) return true;
+  if (id.level < 6) return Unlocked(hub, id, id.chapter, id.level + 1);
+  return id.chapter < 6 && Unlocked(hub, id, id.chapter + 1, 1);
+}
+
+}  // namespace
+
+Bot::Bot(Device& device, Options options) : device_(device), options_(std::move(options)) {
+  Enter(Phase::WaitMenu, "the main menu after sign-in");
+}
+
+Bot::~Bot() = default;
+
+std::optional<LevelId> Bot::NextLevel(Device& device, Mode mode) {
+  DeviceScope scope(device);
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return std::nullopt;
+  std::optional<LevelId> last;
+  for (int chapter = 1; chapter <= 6; ++chapter)
+    for (int level = 1; level <= 6; ++level) {
+      const LevelId id{chapter, level, mode == Mode::Survival};
+      GameObject* lock = Descendant(device.world().FindAny(LevelName(id)), "Lock");
+      if (!lock || lock->activeSelf()) continue;
+      if (!Won(*hub, id)) return id;
+      last = id;
+    }
+  return last;
+}
+
+// ---- Steps
+
+Bot::Status Bot::Step() {
+  if (status_ != Status::Running) return status_;
+  DeviceScope scope(device_);
+  if (framesToYield_ > 0) {
+    --framesToYield_;
+    return status_;
+  }
+  if (TimedOut()) {
+    std::string why = "bot: " + waitingFor_ + ": gave up after " +
+                      std::to_string(static_cast<int>(device_.time().unscaledTime - phaseStart_)) + " s";
+    if (phase_ == Phase::Playing)
+      why = "bot: " + waitingFor_ + ": not settled after " +
+            std::to_string(static_cast<int>(device_.time().time - levelGameStart_)) + " s of game time";
+    if (!lastWhy_.empty()) why += " (last try: " + lastWhy_ + ")";
+    Fail(why);
+    return status_;
+  }
+  switch (phase_) {
+    case Phase::WaitMenu: StepWaitMenu(); break;
+    case Phase::Shop: StepShop(); break;
+    case Phase::WaitPurchase: StepWaitPurchase(); break;
+    case Phase::OpenModePage: StepOpenModePage(); break;
+    case Phase::PageCards: StepPageCards(); break;
+    case Phase::TapLevel: StepTapLevel(); break;
+    case Phase::WaitLevel: StepWaitLevel(); break;
+    case Phase::Playing: StepPlaying(); break;
+    case Phase::LeaveLevel: StepLeaveLevel(); break;
+    case Phase::Done: break;
+  }
+  return status_;
+}
+
+void Bot::Enter(Phase phase, std::string waitingFor) {
+  phase_ = phase;
+  waitingFor_ = std::move(waitingFor);
+  phaseStart_ = device_.time().unscaledTime;
+  lastWhy_.clear();
+}
+
+bool Bot::Fail(const std::string& why) {
+  status_ = Status::Failed;
+  error_ = why;
+  pilot_.reset();
+  device_.log().Error(why);
+  return false;
+}
+
+bool Bot::TimedOut() const {
+  const double waited = device_.time().unscaledTime - phaseStart_;
+  switch (phase_) {
+    case Phase::Done: return false;
+    case Phase::Playing:
+      // Game time, and unscaled time as well in case time stands still for good.
+      return device_.time().time - levelGameStart_ > options_.levelGameSeconds ||
+             waited > 2 * options_.levelGameSeconds + options_.menuStepSeconds;
+    case Phase::WaitMenu:
+      return waited > (reports_.empty() ? options_.startSeconds : options_.menuStepSeconds);
+    default: return waited > options_.menuStepSeconds;
+  }
+}
+
+bool Bot::Tap(GameObject* object, const std::string& name) {
+  if (!object) {
+    lastWhy_ = name + ": not on screen";
+    return false;
+  }
+  std::string why;
+  if (!device_.Subsystem<Input>().Tap(*object, &why, kMenuPointer)) {
+    lastWhy_ = name + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+GameObject* Bot::Active(const std::string& path) const { return device_.world().Find(path); }
+
+bool Bot::MenuReady() const {
+  SceneLoader& scenes = device_.scenes();
+  if (scenes.activeBuildIndex() != kMainMenuBuildIndex || scenes.loading()) return false;
+  const GameManager* hub = GameManager::Instance();
+  const auto* ui = device_.world().FindObjectOfType<PlayerInventoryUI>();
+  // The menu has started once its first frame after the statistics ran (the equipment check).
+  if (!hub || hub->GettingData || !ui || !ui->makeStartupConnection) return false;
+  return !Active("LoaderScreen") && !Active("PurchaseLoader") && !Active("LoadScreen");
+}
+
+// Notices that cover the menu and ask for a tap: the rate prompt (later), not enough gold
+// and the multiplayer notice (okay). True when one was tapped this step.
+bool Bot::DismissNotices() {
+  const std::pair<const char*, const char*> notices[] = {
+      {"RateAppDisplay", "LaterButton"}, {"NotEnoughGold", "OkayButton"}, {"MultiplayerNotification", "OkayButton"}};
+  for (const auto& [notice, button] : notices)
+    if (GameObject* shown = Active(notice)) {
+      Tap(Descendant(shown, button), std::string(notice) + "/" + button);
+      return true;
+    }
+  return false;
+}
+
+void Bot::StepWaitMenu() {
+  if (!MenuReady()) {
+    if (GameObject* error = device_.world().FindAny("ErrorMessage"))
+      if (auto* label = error->GetComponent<Label>(); label && !label->text.empty() && Shown(error))
+        lastWhy_ = "the sign-in screen says \"" + label->text + "\"";
+    return;
+  }
+  if (static_cast<int>(reports_.size()) >= options_.levels) {
+    device_.log().Info("bot: " + std::to_string(reports_.size()) + " levels played, quitting");
+    device_.app().Quit();
+    status_ = Status::Finished;
+    Enter(Phase::Done, "");
+    return;
+  }
+  purchasesThisVisit_ = 0;
+  Enter(Phase::Shop, "the consumable store");
+}
+
+void Bot::StepShop() {
+  if (DismissNotices()) return;
+  GameManager* hub = GameManager::Instance();
+  GameObject* panel = Active("ConsumablePanel");
+  std::optional<int> item;
+  if (hub && options_.buyConsumables && purchasesThisVisit_ < options_.purchasesPerVisit) {
+    // The affordable item the player holds fewest of.
+    for (int i : kWantedConsumables) {
+      const menu::Consumable& c = menu::Consumables()[static_cast<std::size_t>(i)];
+      const std::int32_t price = hub->*c.price;
+      if (price <= 0 || hub->GoldAmount < price) continue;
+      if (!item || hub->*c.amount < hub->*menu::Consumables()[static_cast<std::size_t>(*item)].amount) item = i;
+    }
+  }
+  if (!item) {
+    if (panel) {
+      Tap(Descendant(panel, "CloseButton"), "ConsumablePanel/CloseButton");
+      return;
+    }
+    Enter(Phase::OpenModePage, "the " + ModeName(options_.mode) + " panel");
+    return;
+  }
+  if (!panel) {
+    Tap(Active("ConsumableTab"), "ConsumableTab");
+    return;
+  }
+  const menu::Consumable& c = menu::Consumables()[static_cast<std::size_t>(*item)];
+  const std::string button = std::string(c.name) + "Buy";
+  if (!Tap(Descendant(panel, button), "ConsumablePanel/" + button)) return;
+  purchase_ = Purchase{*item, hub->*c.amount, hub->GoldAmount};
+  ++purchasesThisVisit_;
+  Enter(Phase::WaitPurchase, std::string("the purchase of a ") + c.name);
+}
+
+void Bot::StepWaitPurchase() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub || !purchase_) return;
+  if (Active("NotEnoughGold")) {  // the price was more than the gold after all: stop shopping
+    purchasesThisVisit_ = options_.purchasesPerVisit;
+    purchase_.reset();
+    Enter(Phase::Shop, "the consumable store");
+    return;
+  }
+  const menu::Consumable& c = menu::Consumables()[static_cast<std::size_t>(purchase_->item)];
+  if (hub->purchasing || Active("PurchaseLoader") || hub->*c.amount <= purchase_->count) return;
+  device_.log().Info(std::string("bot: bought a ") + c.name + " (" + std::to_string(purchase_->gold) + " gold before, " +
+                     std::to_string(hub->GoldAmount) + " after)");
+  purchase_.reset();
+  Enter(Phase::Shop, "the consumable store");
+}
+
+void Bot::StepOpenModePage() {
+  if (DismissNotices()) return;
+  const std::string mode = ModeName(options_.mode);
+  if (Active(mode + "Panel")) {
+    target_ = NextLevel(device_, options_.mode);
+    if (!target_) {
+      Fail("bot: the " + mode + " panel shows no unlocked level");
+      return;
+    }
+    targetName_ = LevelName(*target_);
+    Enter(Phase::PageCards, "the chapter card of " + targetName_);
+    return;
+  }
+  if (Active("SinglePlayerPage")) {
+    Tap(Active(mode + "Button"), mode + "Button");
+    return;
+  }
+  Tap(Active("SinglePlayerButton"), "SinglePlayerButton");
+}
+
+void Bot::StepPageCards() {
+  if (DismissNotices()) return;
+  const std::string mode = ModeName(options_.mode);
+  if (Active(mode + "Chapter" + std::to_string(target_->chapter))) {
+    Enter(Phase::TapLevel, "the level button " + targetName_);
+    return;
+  }
+  int shown = 0;
+  for (int chapter = 1; chapter <= 6 && !shown; ++chapter)
+    if (Active(mode + "Chapter" + std::to_string(chapter))) shown = chapter;
+  const std::string arrow = mode + (shown < target_->chapter ? "Right" : "Left");
+  Tap(Active(arrow), arrow);
+}
+
+void Bot::StepTapLevel() {
+  if (DismissNotices()) return;
+  if (!Tap(Active(targetName_), targetName_)) return;
+  Enter(Phase::WaitLevel, "the level scene of " + targetName_);
+}
+
+void Bot::StepWaitLevel() {
+  SceneLoader& scenes = device_.scenes();
+  if (device_.log().Contains("Level Is Locked")) {
+    Fail("bot: " + targetName_ + " is locked, though its button showed no lock");
+    return;
+  }
+  if (scenes.loading() || scenes.activeSceneName() != LevelSceneName(targetName_)) return;
+  World& world = device_.world();
+  GameObject* ui = world.FindAny("LevelUI");
+  complete_ = Ref<GameObject>(ui ? Descendant(ui, "LevelComplete") : world.FindAny("LevelComplete"));
+  incomplete_ = Ref<GameObject>(ui ? Descendant(ui, "LevelInComplete") : world.FindAny("LevelInComplete"));
+  if (!complete_ || !incomplete_) {
+    Fail("bot: the scene " + scenes.activeSceneName() + " has no result panels (LevelComplete, LevelInComplete)");
+    return;
+  }
+  pilot_ = std::make_unique<LevelPilot>(device_, options_.pilot);
+  levelGameStart_ = device_.time().time;
+  levelWallStart_ = std::chrono::steady_clock::now();
+  Enter(Phase::Playing, "the result of " + targetName_);
+}
+
+void Bot::StepPlaying() {
+  if (Shown(complete_.get())) return RecordResult(true);
+  if (Shown(incomplete_.get())) return RecordResult(false);
+  pilot_->Step();
+}
+
+void Bot::RecordResult(bool won) {
+  pilot_.reset();
+  GameManager* hub = GameManager::Instance();
+  LevelReport r;
+  r.level = targetName_;
+  r.won = won;
+  if (won) {
+    for (int m = 1; m <= 3; ++m)
+      if (Shown(Descendant(complete_.get(), "Mission" + std::to_string(m) + "Logo"))) r.missions.push_back(m);
+    if (GameObject* silver = Descendant(complete_.get(), "SilverAmount"))
+      if (auto* label = silver->GetComponent<Label>())
+        std::from_chars(label->text.data(), label->text.data() + label->text.size(), r.diamonds);
+  }
+  if (hub) r.kills = hub->KillsInTheScene, r.headshots = hub->headShotInTheScene;
+  r.gameSeconds = device_.time().time - levelGameStart_;
+  r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - levelWallStart_).count();
+  reports_.push_back(r);
+  device_.log().Info("bot: " + ReportLine(r));
+  if (onReport_) onReport_(reports_.back());
+  wonLast_ = won;
+  Enter(Phase::LeaveLevel, "the main menu from the result of " + targetName_);
+}
+
+void Bot::StepLeaveLevel() {
+  if (device_.scenes().loading()) {
+    Enter(Phase::WaitMenu, "the main menu after " + targetName_);
+    return;
+  }
+  GameObject* panel = (wonLast_ ? complete_ : incomplete_).get();
+  Tap(Descendant(panel, "MainMenuButton"), (wonLast_ ? "LevelComplete" : "LevelInComplete") + std::string("/MainMenuButton"));
+}
+
+}  // namespace brakmoor

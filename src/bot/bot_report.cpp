@@ -1,0 +1,45 @@
+#include "bot/bot_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+
+namespace brakmoor {
+namespace {
+
+double Rounded(double seconds, double perSecond) { return std::round(seconds * perSecond) / perSecond; }
+
+}  // namespace
+
+std::string ReportLine(const LevelReport& r) {
+  std::string missions;
+  for (int m : r.missions) missions += (missions.empty() ? "" : ",") + std::to_string(m);
+  if (missions.empty()) missions = "-";
+  char line[256];
+  std::snprintf(line, sizeof line, "%-10s  %-4s  missions %-5s  diamonds %d  kills %d  headshots %d  game %.1f s  wall %.2f s",
+                r.level.c_str(), r.won ? "won" : "lost", missions.c_str(), r.diamonds, r.kills, r.headshots,
+                r.gameSeconds, r.wallSeconds);
+  return line;
+}
+
+std::string ReportJson(const std::vector<LevelReport>& reports) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const LevelReport& r : reports)
+    out.push_back({{"level", r.level},
+                   {"result", r.won ? "won" : "lost"},
+                   {"missions", r.missions},
+                   {"diamonds", r.diamonds},
+                   {"kills", r.kills},
+                   {"headshots", r.headshots},
+                   {"gameSeconds", Rounded(r.gameSeconds, 100)},
+                   {"wallSeconds", Rounded(r.wallSeconds, 1000)}});
+  return out.dump(2) + "\n";
+}
+
+bool WriteReport(const std::filesystem::path& path, const std::vector<LevelReport>& reports, std::string* error) {
+  return WriteFileAtomically(path, ReportJson(reports), error);
+}
+
+}  // namespace brakmoor
