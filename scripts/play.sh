@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays. Without a display the game runs headless.
-# Extra arguments go to the game, e.g. scripts/play.sh --seconds 10
+# Installs what is missing, builds, and plays. Without arguments the built-in bot plays the
+# next three Campaign levels of the profile in the default data folder (a second run goes on
+# where the first stopped) and prints one line per level; without a display the game runs
+# headless. Arguments go to the game instead, e.g. scripts/play.sh --bot --bot-mode survival
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh release -DBRAKMOOR_TESTS=OFF -DBRAKMOOR_BENCH=OFF >/dev/null
 args=("$@")
-[[ ${#args[@]} -eq 0 ]] && args=(--seconds 3)
+[[ ${#args[@]} -eq 0 ]] && args=(--bot --bot-levels 3 -q)
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then args=(--headless "${args[@]}"); fi
 exec build/release/apps/brakmoor/brakmoor "${args[@]}"

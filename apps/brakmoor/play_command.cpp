@@ -107,6 +107,7 @@ int Play(const PlayOptions& o) {
     Bot::Options botOptions;
     botOptions.mode = o.botMode == "survival" ? Bot::Mode::Survival : Bot::Mode::Campaign;
     botOptions.levels = o.botLevels;
+    botOptions.pilot.seed = o.seed;
     bot = std::make_unique<Bot>(device, botOptions);
     // One line per level as it is played; the report file is rewritten after each level,
     // so a run stopped later still leaves the levels it played.
