@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "combat/camera_script.h"
+#include "combat/enemy_explosion.h"
+#include "combat/enemy_grenade_script.h"
 #include "combat/enemy_health.h"
+#include "combat/enemy_missile.h"
 #include "combat/player_attack.h"
 #include "combat/player_health.h"
 #include "combat/player_movement.h"
@@ -17,6 +20,7 @@
 #include "platform/game_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -51,6 +55,10 @@ constexpr float kBackOffHealth = 40;
 constexpr double kBackOffSeconds = 1.5, kBackOffPause = 6, kHurtWindow = 1;
 // Without a line to any enemy for this long, it side-steps while it walks.
 constexpr double kBlockedSeconds = 2, kSideStepSeconds = 2;
+// Grenades and missiles are watched this far ahead; their blast reaches 2.5, kept clear by a margin.
+constexpr float kThreatSeconds = 2, kBlastReach = 3.5f;
+// The side-to-side step while fighting turns after a time drawn from this range.
+constexpr float kDodgeMin = 0.6f, kDodgeMax = 1.6f;
 
 float WrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -99,6 +107,8 @@ struct LevelPilot::State {
   double nextTap = 0, nextGrenade = 0, nextKnife = 0;
   double lastSight = 0, sideStepUntil = 0;
   float sideStep = 1;
+  float dodge = 1;
+  double dodgeUntil = 0;
   float lastHealth = -1;
   double lastHurt = -1e9, backOffUntil = -1e9, nextBackOff = 0;
 
@@ -138,6 +148,38 @@ LevelPilot::LevelPilot(Device& device) : LevelPilot(device, Options{}) {}
 LevelPilot::LevelPilot(Device& device, Options options)
     : device_(device), options_(options), state_(std::make_unique<State>(options.seed)) {}
 LevelPilot::~LevelPilot() = default;
+
+std::optional<Vector3> LevelPilot::Threat(Vector3 at, float side) const {
+  World& world = device_.world();
+  const Vector3 gravity = device_.Subsystem<PhysicsWorld>().gravity();
+  std::optional<Vector3> danger;
+  float nearest = kBlastReach;
+  Vector3 heading;
+  auto consider = [&](Vector3 point, Vector3 velocity) {
+    const Vector3 d{at.x - point.x, 0, at.z - point.z};
+    if (d.magnitude() < nearest) nearest = d.magnitude(), danger = point, heading = velocity;
+  };
+  auto flight = [&](const GameObject& o) {
+    const PhysicsBody* b = o.GetComponent<PhysicsBody>();
+    if (!b) return;
+    const Vector3 p = o.transform().position(), v = b->velocity(), g = b->useGravity ? gravity : Vector3::zero();
+    for (float t = 0; t <= kThreatSeconds; t += 0.05f) {
+      const Vector3 q = p + v * t + g * (0.5f * t * t);
+      consider(q, v);
+      if (q.y < at.y) break;  // down by then
+    }
+  };
+  for (const EnemyGrenadeScript* g : world.FindObjectsOfType<EnemyGrenadeScript>()) flight(g->gameObject());
+  for (const EnemyMissile* m : world.FindObjectsOfType<EnemyMissile>()) flight(m->gameObject());
+  for (const EnemyExplosion* e : world.FindObjectsOfType<EnemyExplosion>())
+    consider(e->transform().position(), Vector3::zero());
+  if (!danger) return std::nullopt;
+  Vector3 away{at.x - danger->x, 0, at.z - danger->z};
+  // Straight at the player: aside, across its flight.
+  if (away.magnitude() < 0.3f) away = Cross(Vector3::up(), Vector3{heading.x, 0, heading.z}) * side;
+  if (away.magnitude() < 1e-3f) return std::nullopt;
+  return away.normalized();
+}
 
 void LevelPilot::Step() {
   State& s = *state_;
@@ -222,18 +264,51 @@ void LevelPilot::Step() {
   }
   const bool backingOff = now < s.backOffUntil;
 
-  // --- Where to look: the aim point of the target, or level toward the nearest enemy.
+  // --- Walk, decided first so that the aim allows for the step: side to side while it
+  // fights (bullets aimed where it stood go by), closer when the target is far, back after
+  // a hard hit, toward the nearest enemy while it sees none, side-stepping when no line to
+  // any has opened for a while.
   const Vector3 forward = cam.forward();
+  const Transform& body = player->transform();
+  Vector2 axes{0, 0};
+  if (backingOff) {
+    axes = {0, -1};
+  } else if (target) {
+    if (now >= s.dodgeUntil) {
+      s.dodge = -s.dodge;
+      s.dodgeUntil = now + s.random.Range(kDodgeMin, kDodgeMax);
+    }
+    axes = target->distance > kEngageRange ? Vector2{s.dodge * 0.7f, 0.7f} : Vector2{s.dodge, 0};
+  } else if (nearest && std::abs(WrapDegrees(YawOf(nearest->aim - body.position()) - YawOf(forward))) < 45) {
+    axes = {0, 1};
+    if (now - s.lastSight > kBlockedSeconds && now >= s.sideStepUntil) {
+      s.sideStep = s.random.Value() < 0.5f ? -1.0f : 1.0f;
+      s.sideStepUntil = now + kSideStepSeconds;
+      s.lastSight = now;
+    }
+    if (now < s.sideStepUntil) axes = {s.sideStep * 0.9f, 0.45f};
+  }
+  // Away from where a grenade or missile in flight will pass near, or a blast stands.
+  if (const auto away = Threat(body.position(), s.dodge)) {
+    const Vector3 f = body.forward(), r = body.right();
+    const Vector2 v{Dot(*away, r), Dot(*away, f)};
+    const float m = v.magnitude();
+    if (m > 1e-3f) axes = v / m;
+  }
+  // Where that puts the player and its muzzle in the coming frame.
+  const Vector3 step = (body.forward() * axes.y + body.right() * axes.x) * (movement->speed * dt);
+  const Vector3 pivot = body.position() + step;
+  const Vector3 muzzleNext = muzzle + step;
+
+  // --- Where to look: the aim point of the target, or level toward the nearest enemy.
   float wantYaw = YawOf(forward), wantElevation = ElevationOf(forward);
   float miss = 1e9f;
   if (target) {
-    miss = Cross(forward, target->aim - muzzle).magnitude();
     // The muzzle swings with the turn about the player's axis: the turn that lines the view
     // up with the head from where the muzzle will be, found in a few rounds.
-    const Vector3 pivot = player->transform().position();
-    const Vector3 offset = muzzle - pivot;
+    const Vector3 offset = muzzleNext - pivot;
     const float yawNow = YawOf(forward);
-    Vector3 d = target->aim - muzzle;
+    Vector3 d = target->aim - muzzleNext;
     for (int round = 0; round < 3; ++round) {
       const float turn = WrapDegrees(YawOf(d) - yawNow) / kRadToDeg;
       const Vector3 swung{offset.x * std::cos(turn) + offset.z * std::sin(turn), offset.y,
@@ -243,13 +318,20 @@ void LevelPilot::Step() {
     wantYaw = YawOf(d);
     wantElevation = ElevationOf(d);
   } else if (nearest) {
-    wantYaw = YawOf(nearest->aim - player->transform().position());
+    wantYaw = YawOf(nearest->aim - pivot);
     wantElevation = 0;
   }
   wantElevation = std::clamp(wantElevation, -CameraScript::kPitchLimit, CameraScript::kPitchLimit);
   const float yawError = WrapDegrees(wantYaw - YawOf(forward));
   const float elevationError = wantElevation - ElevationOf(forward);
   s.Look(input, *ui, yawError, elevationError, dt);
+  // A shot of the coming frame leaves along the view as that frame's turn leaves it, at the
+  // camera's pitch of this frame (the camera pitches after the shot).
+  if (target) {
+    const float yaw = wantYaw / kRadToDeg, elevation = ElevationOf(forward) / kRadToDeg;
+    const Vector3 shot{std::cos(elevation) * std::sin(yaw), std::sin(elevation), std::cos(elevation) * std::cos(yaw)};
+    miss = Cross(shot, target->aim - muzzleNext).magnitude();
+  }
 
   // --- Fire: held while the line through the muzzle crosses the target.
   GameObject* fire = Widget(ui, "FireButton");
@@ -282,22 +364,6 @@ void LevelPilot::Step() {
     }
   }
 
-  // --- Walk: back after a hit, toward enemies out of range or out of sight, side-stepping
-  // when no line to any has opened for a while.
-  Vector2 axes{0, 0};
-  if (backingOff) {
-    axes = {0, -1};
-  } else if (target && target->distance > kEngageRange && !s.fireDown) {
-    axes = {0, 1};
-  } else if (!target && nearest && std::abs(yawError) < 45) {
-    axes = {0, 1};
-    if (now - s.lastSight > kBlockedSeconds && now >= s.sideStepUntil) {
-      s.sideStep = s.random.Value() < 0.5f ? -1.0f : 1.0f;
-      s.sideStepUntil = now + kSideStepSeconds;
-      s.lastSight = now;
-    }
-    if (now < s.sideStepUntil) axes = {s.sideStep, 0.5f};
-  }
   Joystick* stick = movement->joystick.get();
   if (!stick || !stick->gameObject().activeInHierarchy()) {
     if (s.stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));

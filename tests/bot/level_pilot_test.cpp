@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "combat/bullet_script.h"
+#include "combat/enemy_explosion.h"
+#include "combat/enemy_grenade_script.h"
 #include "combat/enemy_health.h"
+#include "combat/enemy_knife_script.h"
+#include "combat/enemy_missile.h"
 #include "combat/level_table.h"
 #include "combat/manager.h"
 #include "combat/player_attack.h"
@@ -19,6 +25,7 @@
 #include "combat/player_health_ui.h"
 #include "combat/player_movement.h"
 #include "combat/weapon_manager.h"
+#include "menu/player_inventory_ui.h"
 #include "combat/camera_script.h"
 #include "combat/destroy_protection.h"
 #include "platform/device.h"
@@ -247,6 +254,116 @@ TEST(LevelPilot, PlaysTheSameForTheSameSeed) {
   };
   EXPECT_EQ(play(), play());
 }
+
+// ---- Every level
+
+// What hurt the player, by the enemy projectile near it when its health fell: told when a
+// level is lost, for the level's maker.
+struct DamageLog {
+  std::map<std::string, float> byKind;
+  float lastHealth = 100;
+  std::vector<std::string> near;
+
+  void Watch(World& world, const GameObject& player, float health) {
+    if (health < lastHealth) {
+      const std::string kind = near.empty() ? "unknown" : near.front();
+      byKind[kind] += lastHealth - health;
+    }
+    lastHealth = health;
+    near.clear();
+    const Vector3 at = player.transform().position();
+    auto look = [&]<class T>(const char* kind) {
+      for (T* c : world.FindObjectsOfType<T>())
+        if (Distance(c->transform().position(), at) < 6) near.push_back(kind);
+    };
+    look.template operator()<EnemyMissile>("bazooka missile (kind 4)");
+    look.template operator()<EnemyExplosion>("blast (kind 3 or 4)");
+    look.template operator()<EnemyGrenadeScript>("grenade (kind 3)");
+    look.template operator()<EnemyKnifeScript>("knife (kind 2)");
+    look.template operator()<BulletScript>("rifle bullets");
+  }
+  std::string Report() const {
+    std::string out;
+    for (const auto& [kind, damage] : byKind) out += " " + kind + " " + std::to_string(static_cast<int>(damage));
+    return out.empty() ? " none" : out;
+  }
+};
+
+std::vector<std::string> EveryLevelName() {
+  std::vector<std::string> names;
+  for (bool survival : {false, true})
+    for (int chapter = 1; chapter <= 6; ++chapter)
+      for (int l = 1; l <= 6; ++l) names.push_back(LevelName({chapter, l, survival}));
+  return names;
+}
+
+// Game seconds a Campaign level may take.
+constexpr double kCampaignBudget = 300;
+
+struct PlayResult {
+  bool won = false, lost = false;
+  double seconds = 0;
+  float health = 0;
+  int alive = 0, total = 0;
+};
+
+// One play of a level from its launch; `damage`, when given, follows what hurts the player.
+PlayResult Play(const std::string& name, DamageLog* damage = nullptr) {
+  const auto id = ParseLevelName(name);
+  test::TestDevice t(test::GameCatalog(), kStep);
+  FreshHub(t, id->chapter, name);
+  const std::string scene = LevelSceneName(name);
+  t.device->scenes().LoadInBackground(scene);
+  while (t.device->scenes().activeSceneName() != scene) t.Frames(1);
+  t.Frames(2);
+  Manager* manager = Manager::Instance();
+  EXPECT_TRUE(manager && manager->player() && manager->TotalEnemies > 0) << name << ": no level to play";
+  if (!manager || !manager->player()) return {};
+  LevelPilot pilot(*t.device, {.seed = 1});
+  const double until = t.device->time().time + kCampaignBudget;
+  while (!manager->assigned && !manager->assigned2 && t.device->time().time < until) {
+    pilot.Step();
+    t.device->RunFrame();
+    if (damage) damage->Watch(t.world(), *manager->player(), manager->playerHealth->health);
+  }
+  PlayResult r;
+  r.won = manager->assigned && !manager->playerHealth->playerDied;
+  r.lost = manager->assigned2;
+  r.seconds = t.device->time().time;
+  r.health = manager->playerHealth->health;
+  r.total = manager->TotalEnemies;
+  for (const auto& e : manager->enemyHealth)
+    if (e && !e->enemyDied) ++r.alive;
+  return r;
+}
+
+struct EveryLevel : ::testing::TestWithParam<std::string> {};
+
+// Launched as the menu launches it, from a fresh profile with the starting rifle and no
+// consumables, the pilot wins the level alive within the budget. A lost level is played
+// again (the same play, the same seed) to tell what hurt the player.
+TEST_P(EveryLevel, IsWonWithTheStartingRifle) {
+  const std::string& name = GetParam();
+  const auto id = ParseLevelName(name);
+  ASSERT_TRUE(id);
+  if (!test::GameCatalog().FindScene(LevelSceneName(name))) GTEST_SKIP() << "no scene for " << name << " yet";
+  if (id->survival) GTEST_SKIP() << "Survival levels are played once their manager is built";
+  const PlayResult r = Play(name);
+  if (r.won) return;
+  DamageLog damage;
+  Play(name, &damage);
+  ADD_FAILURE() << name << ": " << (r.lost ? "lost" : "not settled") << " at " << r.seconds << " s game time, "
+                << r.alive << " of " << r.total << " enemies alive, health " << r.health << ", damage by"
+                << damage.Report();
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelPilot, EveryLevel, ::testing::ValuesIn(EveryLevelName()),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (c == '.') c = '_';
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace brakmoor
