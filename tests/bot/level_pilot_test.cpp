@@ -25,7 +25,6 @@
 #include "combat/player_health_ui.h"
 #include "combat/player_movement.h"
 #include "combat/weapon_manager.h"
-#include "menu/player_inventory_ui.h"
 #include "combat/camera_script.h"
 #include "combat/destroy_protection.h"
 #include "platform/device.h"
@@ -37,6 +36,7 @@
 #include "platform/world.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
+#include "bot/launch.h"
 #include "support/test_device.h"
 
 namespace brakmoor {
@@ -45,23 +45,6 @@ namespace {
 constexpr float kStep = 1.0f / 30.0f;
 
 float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * 57.2957795f; }
-
-// A fresh profile's hub: the starting rifle at level 1 as its record is first written, no
-// consumables, the enemies of `chapter` as the menu sets them before a launch.
-GameManager& FreshHub(test::TestDevice& t, int chapter, const std::string& level) {
-  GameManager& hub = t.world().CreateObject("GameManager").AddComponent<GameManager>();
-  SetCombatAssets(hub);
-  t.Frames(1);
-  hub.GettingData = false;
-  hub.LoadWeaponAk101Data();
-  hub.CampChap = chapter;
-  hub.SaveChapterSelection();
-  hub.LoadChapterSelection();
-  hub.SaveEnemyState();
-  hub.LoadEnemyState();
-  hub.level = level;
-  return hub;
-}
 
 struct Spawn {
   int kind;  // 1 to 4
@@ -78,7 +61,7 @@ struct PilotLevel {
     LevelPilot::Options pilot{};
   };
 
-  explicit PilotLevel(const Setup& s) : hub(FreshHub(t, s.chapter, "Level2.3")), pilot(*t.device, s.pilot) {
+  explicit PilotLevel(const Setup& s) : hub(test::FreshHub(t, s.chapter, "Level2.3")), pilot(*t.device, s.pilot) {
     hub.MedAmount = s.medicine, hub.KnifeAmount = s.knives, hub.GrenadeAmount = s.grenades;
     World& w = t.world();
     Block("Ground", {0, -0.5f, 0}, {100, 1, 100});
@@ -309,13 +292,8 @@ struct PlayResult {
 
 // One play of a level from its launch; `damage`, when given, follows what hurts the player.
 PlayResult Play(const std::string& name, DamageLog* damage = nullptr) {
-  const auto id = ParseLevelName(name);
   test::TestDevice t(test::GameCatalog(), kStep);
-  FreshHub(t, id->chapter, name);
-  const std::string scene = LevelSceneName(name);
-  t.device->scenes().LoadInBackground(scene);
-  while (t.device->scenes().activeSceneName() != scene) t.Frames(1);
-  t.Frames(2);
+  test::LaunchFresh(t, name);
   Manager* manager = Manager::Instance();
   EXPECT_TRUE(manager && manager->player() && manager->TotalEnemies > 0) << name << ": no level to play";
   if (!manager || !manager->player()) return {};
@@ -346,7 +324,7 @@ TEST_P(EveryLevel, IsWonWithTheStartingRifle) {
   const std::string& name = GetParam();
   const auto id = ParseLevelName(name);
   ASSERT_TRUE(id);
-  if (!test::GameCatalog().FindScene(LevelSceneName(name))) GTEST_SKIP() << "no scene for " << name << " yet";
+  if (!test::HasLevelScene(name)) GTEST_SKIP() << "no scene for " << name << " yet";
   if (id->survival) GTEST_SKIP() << "Survival levels are played once their manager is built";
   const PlayResult r = Play(name);
   if (r.won) return;

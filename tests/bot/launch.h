@@ -1,0 +1,50 @@
+#pragma once
+// A single-player level launched as the main menu launches it, from a fresh profile: the
+// starting rifle at level 1 as its record is first written, no consumables, the chapter's
+// enemy strength, the level name on the hub, then the level's scene loaded.
+
+#include <string>
+
+#include "combat/level_table.h"
+#include "menu/player_inventory_ui.h"
+#include "platform/device.h"
+#include "platform/scene_loader.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+#include "state/game_manager.h"
+#include "support/test_device.h"
+
+namespace brakmoor::test {
+
+inline GameManager& FreshHub(TestDevice& t, int chapter, const std::string& level) {
+  GameManager& hub = t.world().CreateObject("GameManager").AddComponent<GameManager>();
+  SetCombatAssets(hub);
+  t.Frames(1);
+  hub.GettingData = false;
+  hub.LoadWeaponAk101Data();
+  hub.CampChap = chapter;
+  hub.SaveChapterSelection();
+  hub.LoadChapterSelection();
+  hub.SaveEnemyState();
+  hub.LoadEnemyState();
+  hub.level = level;
+  return hub;
+}
+
+inline bool HasLevelScene(const std::string& level) {
+  static const Catalog catalog = GameCatalog();
+  return catalog.FindScene(LevelSceneName(level)) != nullptr;
+}
+
+// The hub, the scene, and the frames in which its manager spawns and the spawned start.
+inline GameManager& LaunchFresh(TestDevice& t, const std::string& level) {
+  const auto id = ParseLevelName(level);
+  GameManager& hub = FreshHub(t, id ? id->chapter : 1, level);
+  const std::string scene = LevelSceneName(level);
+  t.device->scenes().LoadInBackground(scene);
+  for (int i = 0; i < 100 && t.device->scenes().activeSceneName() != scene; ++i) t.Frames(1);
+  t.Frames(2);
+  return hub;
+}
+
+}  // namespace brakmoor::test
