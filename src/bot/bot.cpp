@@ -182,11 +182,32 @@ bool Bot::DismissNotices() {
   return false;
 }
 
+// What stands between the player and the menu now, as the screen shows it.
+std::string Bot::WhyNotReady() const {
+  const auto says = [this](const char* screen, const char* labelName) -> std::string {
+    GameObject* shown = Active(screen);
+    GameObject* o = shown ? Descendant(shown, labelName) : nullptr;
+    const auto* label = o ? o->GetComponent<Label>() : nullptr;
+    if (!label || !Shown(o) || label->text.empty()) return "";
+    std::string text;  // on one line
+    for (char c : label->text)
+      if (c != '\n' || (!text.empty() && text.back() != ' ')) text += c == '\n' ? ' ' : c;
+    return std::string(screen) + " says \"" + text + "\"";
+  };
+  SceneLoader& scenes = device_.scenes();
+  if (scenes.activeBuildIndex() != kMainMenuBuildIndex) {
+    for (const auto& [screen, label] : {std::pair{"VersionCheckScreen", "Message"}, std::pair{"LoginScreen", "ErrorMessage"}})
+      if (std::string text = says(screen, label); !text.empty()) return "scene " + scenes.activeSceneName() + ", " + text;
+    return "scene " + scenes.activeSceneName();
+  }
+  for (const char* cover : {"LoaderScreen", "PurchaseLoader", "LoadScreen"})
+    if (Active(cover)) return std::string(cover) + " shown";
+  return "the statistics not read yet";
+}
+
 void Bot::StepWaitMenu() {
   if (!MenuReady()) {
-    if (GameObject* error = device_.world().FindAny("ErrorMessage"))
-      if (auto* label = error->GetComponent<Label>(); label && !label->text.empty() && Shown(error))
-        lastWhy_ = "the sign-in screen says \"" + label->text + "\"";
+    lastWhy_ = WhyNotReady();
     return;
   }
   if (static_cast<int>(reports_.size()) >= options_.levels) {

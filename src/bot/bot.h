@@ -85,6 +85,7 @@ class Bot {
   bool Tap(GameObject* object, const std::string& name);
   GameObject* Active(const std::string& path) const;
   bool MenuReady() const;
+  std::string WhyNotReady() const;
   bool DismissNotices();
 
   void StepWaitMenu();
