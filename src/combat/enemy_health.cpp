@@ -2,6 +2,7 @@
 
 #include "combat/enemy_animation.h"
 #include "combat/enemy_movement.h"
+#include "combat/survival_enemy_script.h"
 #include "platform/game_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
@@ -14,6 +15,7 @@ void EnemyHealth::OnCreate() {
   GameObject& o = gameObject();
   enemyAnimation = o.GetComponent<EnemyAnimation>();
   enemyMovement = o.GetComponent<EnemyMovement>();
+  if (!enemyMovement) survivalEnemyScript = o.GetComponent<SurvivalEnemyScript>();
   enemyHealth = this;
   navMeshAgent = o.GetComponent<NavAgent>();
   boxCollider = o.GetComponent<BoxVolume>();

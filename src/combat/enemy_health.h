@@ -14,15 +14,15 @@ class CapsuleVolume;
 class EnemyAnimation;
 class EnemyMovement;
 class NavAgent;
+class SurvivalEnemyScript;
 
 class EnemyHealth : public Component {
  public:
   // Found when the object is created.
   Ref<EnemyAnimation> enemyAnimation;
   Ref<EnemyMovement> enemyMovement;
-  // The Survival enemy's state machine, used when there is no EnemyMovement; the Survival
-  // enemy sets it.
-  Ref<Component> survivalEnemyScript;
+  // The Survival enemy's state machine, looked for only when there is no EnemyMovement.
+  Ref<SurvivalEnemyScript> survivalEnemyScript;
   Ref<EnemyHealth> enemyHealth;
   Ref<NavAgent> navMeshAgent;
   Ref<BoxVolume> boxCollider;

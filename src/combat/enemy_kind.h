@@ -13,6 +13,9 @@ enum class Enemy { enemy1 = 0, enemy2 = 1, enemy3 = 2, enemy4 = 3 };
 
 enum class EnemyState { Idle = 0, Attack = 1, ConsumableAttack = 2, Walk = 3, Walking = 4 };
 
+// The Survival enemy never idles or walks.
+enum class SurvivalEnemyState { None = 0, Attack = 1, ConsumableAttack = 2 };
+
 struct EnemyKind {
   EnemyStrength GameManager::*strength;  // damage and fire rate of the launched chapter
   float attackTimeLeft;                  // seconds of one burst

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/manager.h"
+#include "combat/survival_manager.h"
 #include "platform/application.h"
 #include "platform/device.h"
 #include "platform/game_object.h"
@@ -33,6 +34,7 @@ const CallTable* PauseMenu::calls() const {
 void PauseMenu::OnFrame() {
   // A settled level keeps its time stopped behind the result panel, wherever this panel sits.
   if (Manager* m = Manager::Instance(); m && (m->assigned || m->assigned2)) return;
+  if (SurvivalManager* m = SurvivalManager::Instance(); m && (m->assigned || m->assigned2)) return;
   Device& d = device();
   if (d.app().reachability() != Reachability::NotReachable) {
     Show(InternetConnectionDisplay, false);
@@ -56,6 +58,7 @@ void PauseMenu::QuiteMenu() {
 }
 
 void PauseMenu::MainMenu() {
+  if (SurvivalManager* m = SurvivalManager::Instance(); m && m->countDown) m->countDown->gameObject().SetActive(false);
   stopeed = true;
   Show(LoadScreen, true);
   StartSequence(LoadMainMenu(*this, slider));

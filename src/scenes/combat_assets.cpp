@@ -35,6 +35,10 @@ void SetCombatAssets(GameManager& hub) {
   hub.Enemy2 = kEnemyTemplates[1];
   hub.Enemy3 = kEnemyTemplates[2];
   hub.Enemy4 = kEnemyTemplates[3];
+  hub.SurvEnemy1 = kSurvivalEnemyTemplates[0];
+  hub.SurvEnemy2 = kSurvivalEnemyTemplates[1];
+  hub.SurvEnemy3 = kSurvivalEnemyTemplates[2];
+  hub.SurvEnemy4 = kSurvivalEnemyTemplates[3];
 
   ClipLibrary& clips = hub.device().Subsystem<ClipLibrary>();
   struct Clip {
@@ -59,6 +63,7 @@ void SetCombatAssets(GameManager& hub) {
       {&hub.ThrowBazooka, "ThrowBazooka", 0.9f},
       {&hub.ExplosionBazooka, "ExplosionBazooka", 2.5f},
       {&hub.KnifeSfx, "KnifeSfx", 0.4f},
+      {&hub.GamePlayBacgroundMusic, "GamePlayBacgroundMusic", 120.0f},
   };
   for (const Clip& c : single) {
     *c.field = c.name;

@@ -1,4 +1,5 @@
-// The four Campaign enemy kinds: one builder, parameterised by kind. Each enemy object is
+// The four enemy kinds of Campaign and of Survival: one builder, parameterised by kind and
+// by mode (the Survival enemy has its own state machine and a starting health). Each enemy object is
 // tagged "Enemy" and carries its head box and body capsule, the animation controller, its
 // voice, the navigation agent and the enemy components; its hand holds the rifle (and the
 // knife, grenade or bazooka of its kind) and the spawners that the throw animations fire.
@@ -14,6 +15,7 @@
 #include "combat/enemy_movement.h"
 #include "combat/enemy_weapon_handler.h"
 #include "combat/enemy_weapon_manager.h"
+#include "combat/survival_enemy_script.h"
 #include "combat/throw_release.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/animation/animation_graph.h"
@@ -67,11 +69,13 @@ GameObject& HeldModel(GameObject& parent, GameObject& hand, const std::string& n
   return model;
 }
 
-GameObject& BuildEnemy(World& world, Enemy kind) {
+enum class Mode { Campaign, Survival };
+
+GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   const int k = static_cast<int>(kind);
   const KindLook& look = kLooks[k];
   const bool forwardRifle = KindOf(kind).firesForward;
-  GameObject& enemy = world.CreateObject(kEnemyTemplates[k]);
+  GameObject& enemy = world.CreateObject(mode == Mode::Campaign ? kEnemyTemplates[k] : kSurvivalEnemyTemplates[k]);
   enemy.SetTag("Enemy");
 
   Part(enemy, "Body", {0, 0.75f, 0}, MeshShape::Capsule, {0.7f, 1.5f, 0.5f}, look.uniform);
@@ -135,10 +139,15 @@ GameObject& BuildEnemy(World& world, Enemy kind) {
   animation.animator = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);
   if (consumable && kind != Enemy::enemy4) animation.consumable = Ref<GameObject>(consumable);
-  auto& movement = enemy.AddComponent<EnemyMovement>();
-  movement.bullet = kEnemyBulletTemplate;
-  movement.muzzleFlash = kMuzzleFlashTemplate;
-  enemy.AddComponent<EnemyHealth>();
+  EnemyAttacker* attacker = nullptr;
+  if (mode == Mode::Campaign)
+    attacker = &enemy.AddComponent<EnemyMovement>();
+  else
+    attacker = &enemy.AddComponent<SurvivalEnemyScript>();
+  attacker->bullet = kEnemyBulletTemplate;
+  attacker->muzzleFlash = kMuzzleFlashTemplate;
+  auto& health = enemy.AddComponent<EnemyHealth>();
+  if (mode == Mode::Survival) health.Health = kSurvivalEnemyHealth;
   return enemy;
 }
 
@@ -207,9 +216,13 @@ std::shared_ptr<const AnimationGraph> EnemyAnimationGraph() {
 }
 
 void RegisterEnemyTemplates(Catalog& catalog) {
-  for (int k = 0; k < 4; ++k)
+  for (int k = 0; k < 4; ++k) {
     catalog.AddTemplate(kEnemyTemplates[k],
-                        [k](World& w) -> GameObject& { return BuildEnemy(w, static_cast<Enemy>(k)); });
+                        [k](World& w) -> GameObject& { return BuildEnemy(w, static_cast<Enemy>(k), Mode::Campaign); });
+    catalog.AddTemplate(kSurvivalEnemyTemplates[k], [k](World& w) -> GameObject& {
+      return BuildEnemy(w, static_cast<Enemy>(k), Mode::Survival);
+    });
+  }
   RegisterEnemyProjectileTemplates(catalog);
 }
 

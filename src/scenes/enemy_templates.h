@@ -1,5 +1,5 @@
 #pragma once
-// The Campaign enemies and what the enemies' weapons make, by template name; destructible
+// The Campaign and Survival enemies and what the enemies' weapons make, by template name; destructible
 // cover; the blasts of the player's grenades and missiles.
 
 #include <memory>
@@ -11,6 +11,11 @@ class Catalog;
 
 // Enemy kinds enemy1 to enemy4 (the state hub's Enemy1 to Enemy4).
 inline constexpr const char* kEnemyTemplates[4] = {"Enemy1", "Enemy2", "Enemy3", "Enemy4"};
+// The Survival enemies of the same kinds (the state hub's SurvEnemy1 to SurvEnemy4): the same
+// body with the Survival state machine, and a health of their own that no manager changes.
+inline constexpr const char* kSurvivalEnemyTemplates[4] = {"SurvEnemy1", "SurvEnemy2", "SurvEnemy3", "SurvEnemy4"};
+// Four rifle hits or two headshots of the starting rifle (30 damage).
+inline constexpr float kSurvivalEnemyHealth = 100;
 inline constexpr const char* kEnemyBulletTemplate = "EnemyBullet";
 inline constexpr const char* kEnemyKnifeTemplate = "EnemyKnife";
 inline constexpr const char* kEnemyGrenadeTemplate = "EnemyGrenade";

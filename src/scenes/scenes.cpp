@@ -2,6 +2,7 @@
 
 #include "platform/catalog.h"
 #include "scenes/enemy_templates.h"
+#include "scenes/level_scene.h"
 #include "scenes/main_menu_parts.h"
 
 namespace brakmoor {
@@ -14,6 +15,7 @@ void RegisterScenes(Catalog& catalog) {
   RegisterPlayerTemplates(catalog);
   RegisterProjectileTemplates(catalog);
   RegisterEnemyTemplates(catalog);
+  RegisterLevelScenes(catalog);
 }
 
 }  // namespace brakmoor

@@ -1,7 +1,6 @@
 #pragma once
-// The real start: first scene, sign-in and the main menu, on the embedded services. The
-// catalog adds stand-in level scenes (with a button back to the menu) under the names the
-// level launch routes to.
+// The real start: first scene, sign-in and the main menu, on the embedded services, with the
+// game's own level scenes to launch.
 
 #include <gtest/gtest.h>
 
@@ -31,22 +30,8 @@
 
 namespace brakmoor::test {
 
-inline constexpr const char* kStandInLevels[] = {"Level1.1", "Level1.1.1", "Level2.3", "Level3.2", "Level3.2.1"};
-
-inline Catalog MenuCatalog() {
-  Catalog c = GameCatalog();
-  for (const char* level : kStandInLevels)
-    c.AddScene(level, -1, [](World& w) {
-      GameObject& canvas = ui::Canvas(w, "Canvas");
-      ui::ButtonWith(canvas, "BackToMenu", "MENU", ui::Place::At({0, 0}, {300, 100})).onClick.AddListener([&w] {
-        w.device().scenes().LoadInBackground(1);
-      });
-    });
-  return c;
-}
-
 struct MenuFixture : ::testing::Test {
-  std::unique_ptr<TestDevice> t = std::make_unique<TestDevice>(MenuCatalog(), 1.0f / 60, 3);
+  std::unique_ptr<TestDevice> t = std::make_unique<TestDevice>(GameCatalog(), 1.0f / 60, 3);
   std::shared_ptr<EmbeddedBackendClient> backend;
   std::shared_ptr<EmbeddedRoomClient> rooms;
 

@@ -33,7 +33,12 @@ click CampaignButton
 click Level1.1
 expect-active LoadScreen true
 wait-scene Level1.1
-click BackToMenu
+wait 1
+expect-text EnemiesCounting "ALIVE 5  / TOTAL 5"
+click PauseButton
+expect-active PausePanel true
+click LevelUI/PausePanel/MainMenuButton
+expect-active LoadScreen true
 wait-scene MainMenu
 wait 0.5
 expect-text Weapon2Text AR-15

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Lays out the single-player levels and writes assets/levels.json.
+
+The game reads only the JSON; this tool is how the layouts were drawn and is rerun when the
+rules below change. It is deterministic: the same rules give the same file.
+
+Rules of the layouts:
+- Each chapter has its own ground (dirt for chapter 1, grass for 2 to 4, concrete for 5 and 6,
+  as the footsteps expect), a square yard that grows with the chapter, walls round it, and
+  buildings along its flanks.
+- A Campaign level places its enemies in front of the player, 16 to 40 units away, in a cone
+  of 100 degrees, at least 4 units apart; the count and the kinds grow through the chapters.
+- A Survival level has the player in the middle and three venues (north, east, west) of
+  enemies 18 to 28 units away; venue 4 stays empty (the wave draw never chooses it).
+- No building or cover piece stands on the line from the player's spawn to an enemy's, so
+  every enemy can be seen and shot from the start.
+"""
+
+import json
+import math
+import random
+import sys
+from pathlib import Path
+
+GROUND = {1: "dirt", 2: "grass", 3: "grass", 4: "grass", 5: "concrete", 6: "concrete"}
+WALL_HEIGHT = 5.0
+COVER_SIZE = (2.0, 0.5)  # the cover template's footprint
+
+
+def rnd(value):
+    return round(value, 2)
+
+
+def yard_size(chapter):
+    return 64 + 6 * chapter
+
+
+def buildings(rng, size):
+    """Blocks [x, z, width, depth, height] along the east and west flanks."""
+    half = size / 2
+    out = []
+    for side in (-1, 1):
+        z = -half + 8
+        while z < half - 10:
+            width = rng.uniform(5, 8)
+            depth = rng.uniform(6, 10)
+            x = side * (half - 3 - width / 2 - rng.uniform(0, 2))
+            out.append([rnd(x), rnd(z + depth / 2), rnd(width), rnd(depth), rnd(rng.uniform(4, 7))])
+            z += depth + rng.uniform(5, 9)
+    return out
+
+
+def inside(point, block, margin):
+    x, z = point
+    bx, bz, w, d = block[:4]
+    return abs(x - bx) <= w / 2 + margin and abs(z - bz) <= d / 2 + margin
+
+
+def segment_hits(a, b, block, margin):
+    steps = 40
+    return any(inside((a[0] + (b[0] - a[0]) * i / steps, a[1] + (b[1] - a[1]) * i / steps), block, margin)
+               for i in range(steps + 1))
+
+
+def enemy_kinds(chapter, level, count, survival):
+    """Kinds 1 to 4 for `count` enemies: riflemen first, the special kinds joining by chapter."""
+    kinds = []
+    specials = [2]
+    if chapter >= 2 or level >= 4:
+        specials.append(3)
+    if chapter >= 3 or (survival and chapter >= 2):
+        specials.append(4)
+    for i in range(count):
+        kinds.append(1 if i % 2 == 0 else specials[(i // 2) % len(specials)])
+    return kinds
+
+
+def place_enemies(rng, origin, heading, count, near, far, cone, solids, taken, size):
+    half = size / 2 - 4
+    points = []
+    for _ in range(count):
+        for _attempt in range(500):
+            angle = math.radians(heading + rng.uniform(-cone / 2, cone / 2))
+            dist = rng.uniform(near, far)
+            p = (origin[0] + math.sin(angle) * dist, origin[1] + math.cos(angle) * dist)
+            if abs(p[0]) > half or abs(p[1]) > half:
+                continue
+            if any(math.dist(p, q) < 4 for q in taken + points):
+                continue
+            if any(inside(p, s, 1.5) or segment_hits(origin, p, s, 0.8) for s in solids):
+                continue
+            points.append(p)
+            break
+        else:
+            sys.exit(f"cannot place enemy {len(points) + 1} of {count}")
+    return points
+
+
+def place_cover(rng, origin, targets, count, size, solids):
+    """Cover pieces [x, z, yaw] in the middle ground, off every line of fire from the spawn."""
+    half = size / 2 - 6
+    out = []
+    for _ in range(count):
+        for _attempt in range(500):
+            p = (rng.uniform(-half, half), rng.uniform(-half, half))
+            if math.dist(p, origin) < 6:
+                continue
+            block = [p[0], p[1], COVER_SIZE[0] + 1, COVER_SIZE[0] + 1]
+            if any(segment_hits(origin, t, block, 0.5) for t in targets):
+                continue
+            if any(math.dist(p, t) < 3 for t in targets):
+                continue
+            if any(inside(p, s, 1.5) for s in solids) or any(math.dist(p, q[:2]) < 4 for q in out):
+                continue
+            out.append([rnd(p[0]), rnd(p[1]), rnd(rng.choice([0, 90, 45, -45]))])
+            break
+    return out
+
+
+def points(ps):
+    return [[rnd(x), rnd(z)] for x, z in ps]
+
+
+def campaign_level(rng, chapter, level, size, solids, taken):
+    count = 3 + chapter + (level + 1) // 2
+    spawn = (0.0, -size / 2 + 8)
+    enemies = place_enemies(rng, spawn, 0, count, 16, min(40, size - 20), 100, solids, taken, size)
+    by_kind = {str(k): [] for k in range(1, 5)}
+    for p, k in zip(enemies, enemy_kinds(chapter, level, count, False)):
+        by_kind[str(k)].append(p)
+    entry = {
+        "level": f"Level{chapter}.{level}",
+        "player": [rnd(spawn[0]), rnd(spawn[1]), 0],
+        "enemies": {k: points(v) for k, v in by_kind.items()},
+    }
+    return entry, enemies
+
+
+def survival_level(rng, chapter, level, size, solids):
+    spawn = (0.0, 0.0)
+    wave = 2 + (chapter + 1) // 2
+    venues = []
+    taken = []
+    for heading in (0, 90, -90):
+        ps = place_enemies(rng, spawn, heading, wave, 18, 28, 50, solids, taken, size)
+        taken += ps
+        by_kind = {str(k): [] for k in range(1, 5)}
+        for p, k in zip(ps, enemy_kinds(chapter, level, wave, True)):
+            by_kind[str(k)].append(p)
+        venues.append({k: points(v) for k, v in by_kind.items()})
+    venues.append({str(k): [] for k in range(1, 5)})
+    entry = {
+        "level": f"Level{chapter}.{level}.1",
+        "player": [rnd(spawn[0]), rnd(spawn[1]), 0],
+        "countdown": 100,
+        "venues": venues,
+    }
+    return entry, taken
+
+
+def scene(name, chapter, size, blocks, cover, levels):
+    return {"scene": name, "chapter": chapter, "ground": GROUND[chapter], "size": size,
+            "blocks": blocks, "cover": cover, "levels": levels}
+
+
+def main():
+    rng = random.Random(20261223)
+    scenes = []
+    for chapter in range(1, 7):
+        size = yard_size(chapter)
+        if chapter == 1:
+            # One yard for all six Campaign levels and one for all six Survival levels.
+            blocks = buildings(rng, size)
+            levels, targets = [], []
+            for level in range(1, 7):
+                entry, enemies = campaign_level(rng, 1, level, size, blocks, [])
+                levels.append(entry)
+                targets += enemies
+            origin = tuple(levels[0]["player"][:2])
+            scenes.append(scene("Level1.1", 1, size, blocks, place_cover(rng, origin, targets, 6, size, blocks), levels))
+            blocks = buildings(rng, size)
+            levels, targets = [], []
+            for level in range(1, 7):
+                entry, enemies = survival_level(rng, 1, level, size, blocks)
+                levels.append(entry)
+                targets += enemies
+            scenes.append(scene("Level1.1.1", 1, size, blocks, place_cover(rng, (0, 0), targets, 6, size, blocks), levels))
+            continue
+        for level in range(1, 7):
+            blocks = buildings(rng, size)
+            entry, enemies = campaign_level(rng, chapter, level, size, blocks, [])
+            origin = tuple(entry["player"][:2])
+            scenes.append(scene(entry["level"], chapter, size, blocks,
+                                place_cover(rng, origin, enemies, 4 + chapter, size, blocks), [entry]))
+            blocks = buildings(rng, size)
+            entry, enemies = survival_level(rng, chapter, level, size, blocks)
+            scenes.append(scene(entry["level"], chapter, size, blocks,
+                                place_cover(rng, (0, 0), enemies, 4 + chapter, size, blocks), [entry]))
+    out = Path(__file__).resolve().parent.parent / "assets" / "levels.json"
+    out.write_text(json.dumps({"scenes": scenes}, separators=(",", ":")) + "\n")
+    print(f"{out}: {len(scenes)} scenes")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+#pragma once
+// The single-player level scenes, built from their layouts (scenes/level_layouts.h): the yard,
+// the level interface, the level managers with their spawn points, the minimap camera, the
+// game-play music and the navigation mesh.
+
+#include <array>
+
+#include "scenes/level_layouts.h"
+
+namespace brakmoor {
+
+class Catalog;
+class GameObject;
+class Image;
+class Label;
+class World;
+
+// The level interface: a canvas over the character's own game-play interface.
+struct LevelUi {
+  GameObject* root = nullptr;
+  Label* counter = nullptr;  // "EnemiesCounting" in Campaign, "CountDown" in Survival
+  GameObject* complete = nullptr;
+  GameObject* incomplete = nullptr;
+  Label* silver = nullptr;
+  std::array<Image*, 3> logos{};
+};
+LevelUi BuildLevelUi(World& world, bool survival);
+
+void BuildLevelScene(World& world, const SceneLayout& layout);
+
+// One scene per layout, under the layout's scene name.
+void RegisterLevelScenes(Catalog& catalog);
+
+}  // namespace brakmoor
