@@ -8,8 +8,10 @@ Rules of the layouts:
 - Each chapter has its own ground (dirt for chapter 1, grass for 2 to 4, concrete for 5 and 6,
   as the footsteps expect), a square yard that grows with the chapter, walls round it, and
   buildings along its flanks.
-- A Campaign level places its enemies in front of the player, 16 to 40 units away, in a cone
-  of 100 degrees, at least 4 units apart; the count and the kinds grow through the chapters.
+- A Campaign level places its enemies in front of the player in two groups (three in the
+  largest yards), the first 16 to 28 units away and each further group 30 units deeper (out of the enemies' sight
+  until the player advances), at least 4 units apart; the count and the kinds grow through the
+  chapters.
 - A Survival level has the player in the middle and three venues (north, east, west) of
   enemies 18 to 28 units away; venue 4 stays empty (the wave draw never chooses it).
 - No building or cover piece stands on the line from the player's spawn to an enemy's, so
@@ -24,6 +26,7 @@ from pathlib import Path
 
 GROUND = {1: "dirt", 2: "grass", 3: "grass", 4: "grass", 5: "concrete", 6: "concrete"}
 WALL_HEIGHT = 5.0
+GROUP_DEPTH = 30   # how much further each group stands
 COVER_SIZE = (2.0, 0.5)  # the cover template's footprint
 
 
@@ -124,7 +127,15 @@ def points(ps):
 def campaign_level(rng, chapter, level, size, solids, taken):
     count = 3 + chapter + (level + 1) // 2
     spawn = (0.0, -size / 2 + 8)
-    enemies = place_enemies(rng, spawn, 0, count, 16, min(40, size - 20), 100, solids, taken, size)
+    # Groups of at most four, each further away: enemies beyond their sight range (45 units)
+    # stand until the player comes closer, so the yard is taken group by group.
+    groups = 3 if size >= 94 else 2
+    per_group = (count + groups - 1) // groups
+    enemies = []
+    for group in range(groups):
+        n = min(per_group, count - group * per_group)
+        near = 16 + group * GROUP_DEPTH
+        enemies += place_enemies(rng, spawn, 0, n, near, near + 12, 100 - 30 * group, solids, taken + enemies, size)
     by_kind = {str(k): [] for k in range(1, 5)}
     for p, k in zip(enemies, enemy_kinds(chapter, level, count, False)):
         by_kind[str(k)].append(p)
