@@ -58,7 +58,7 @@ constexpr double kBlockedSeconds = 2, kSideStepSeconds = 2;
 // Grenades and missiles are watched this far ahead; their blast reaches 2.5, kept clear by a margin.
 constexpr float kThreatSeconds = 2, kBlastReach = 3.5f;
 // The side-to-side step while fighting turns after a time drawn from this range.
-constexpr float kDodgeMin = 0.6f, kDodgeMax = 1.6f;
+constexpr float kDodgeMin = 1.2f, kDodgeMax = 2.5f;
 
 float WrapDegrees(float a) {
   a = std::fmod(a + 180.0f, 360.0f);
@@ -271,13 +271,13 @@ void LevelPilot::Step() {
   const Vector3 forward = cam.forward();
   const Transform& body = player->transform();
   Vector2 axes{0, 0};
+  if (target && now >= s.dodgeUntil) {
+    s.dodge = -s.dodge;
+    s.dodgeUntil = now + s.random.Range(kDodgeMin, kDodgeMax);
+  }
   if (backingOff) {
-    axes = {0, -1};
+    axes = {s.dodge * 0.7f, -0.7f};
   } else if (target) {
-    if (now >= s.dodgeUntil) {
-      s.dodge = -s.dodge;
-      s.dodgeUntil = now + s.random.Range(kDodgeMin, kDodgeMax);
-    }
     axes = target->distance > kEngageRange ? Vector2{s.dodge * 0.7f, 0.7f} : Vector2{s.dodge, 0};
   } else if (nearest && std::abs(WrapDegrees(YawOf(nearest->aim - body.position()) - YawOf(forward))) < 45) {
     axes = {0, 1};
@@ -336,7 +336,7 @@ void LevelPilot::Step() {
   // --- Fire: held while the line through the muzzle crosses the target.
   GameObject* fire = Widget(ui, "FireButton");
   const bool fireShown = fire && fire->activeInHierarchy();
-  const bool wantFire = target && !backingOff && fireShown && miss < (s.fireDown ? kOffTarget : kOnTarget);
+  const bool wantFire = target && fireShown && miss < (s.fireDown ? kOffTarget : kOnTarget);
   if (s.fireDown && !wantFire) {
     input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
     s.fireDown = false;

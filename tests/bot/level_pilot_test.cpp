@@ -34,6 +34,7 @@
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
+#include "scenes/enemy_templates.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
 #include "bot/launch.h"
@@ -199,16 +200,33 @@ TEST(LevelPilot, TapsTheMedicineKitBelow75WhileOneRemains) {
   }
 }
 
-// Badly hurt with no kit, it steps back from the enemy it fights, then turns on it again.
+// Badly hurt with no kit, it steps back from the enemy it fights (unhurt it steps around it),
+// then turns on it again.
 TEST(LevelPilot, StepsBackWhenBadlyHurt) {
-  PilotLevel level({.enemies = {{1, {0, 0, 20}}}});
-  for (int i = 0; i < 10; ++i) level.Frame();
-  const float before = level.player().transform().position().z;
-  level.health().TakeDamage(70);
-  for (int i = 0; i < 40; ++i) level.Frame();
-  EXPECT_LT(level.player().transform().position().z, before - 3);
-  EXPECT_TRUE(level.PlayUntilSettled(60));
-  EXPECT_TRUE(level.manager->assigned);
+  for (bool hurt : {true, false}) {
+    SCOPED_TRACE(hurt ? "hurt" : "unhurt");
+    PilotLevel level({.enemies = {{1, {0, 0, 20}}}});
+    for (int i = 0; i < 10; ++i) level.Frame();
+    auto distance = [&] { return Distance(level.player().transform().position(), Vector3{0, 0, 20}); };
+    const float before = distance();
+    if (hurt) level.health().TakeDamage(70);
+    for (int i = 0; i < 40; ++i) level.Frame();
+    const float back = distance() - before;
+    if (hurt) EXPECT_GT(back, 1.5f);
+    else EXPECT_LT(std::abs(back), 0.5f);
+    EXPECT_TRUE(level.PlayUntilSettled(60));
+    EXPECT_TRUE(level.manager->assigned);
+  }
+}
+
+// A blast on its way to the enemy: it keeps out of its reach.
+TEST(LevelPilot, LeavesTheReachOfABlast) {
+  PilotLevel level({.enemies = {{1, {0, 0, 70}}}});
+  const Vector3 at = level.player().transform().position() + Vector3{0.8f, 0, 2};
+  ASSERT_NE(level.t.world().Instantiate(kEnemyBlastTemplate, at), nullptr);
+  for (int i = 0; i < 30; ++i) level.Frame();
+  const Vector3 p = level.player().transform().position();
+  EXPECT_GT(Distance(Vector3{p.x, 0, p.z}, Vector3{at.x, 0, at.z}), 3.5f);
 }
 
 // With knives and grenades on hand, a close group draws both throws when the options allow
