@@ -18,6 +18,7 @@
 #include "combat/player_health.h"
 #include "combat/player_health_ui.h"
 #include "combat/player_movement.h"
+#include "level_fixture.h"
 #include "platform/application.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
@@ -45,12 +46,7 @@ struct LevelStart {
   int medicine = 3, knives = 4, grenades = 2, bazookas = 1;
 };
 
-struct CampaignLevel : ::testing::Test {
-  test::BackendFixture backend;
-  test::TestDevice t{test::GameCatalog()};
-  std::shared_ptr<EmbeddedBackendClient> client;
-  GameManager* hub = nullptr;
-  std::string ticket;
+struct CampaignLevel : test::LevelFixture {
   Manager* manager = nullptr;
   PauseMenu* pause = nullptr;
   GameObject* completeScreen = nullptr;
@@ -61,32 +57,6 @@ struct CampaignLevel : ::testing::Test {
   Label* silver = nullptr;
   Label* counter = nullptr;
   PlayerHealthUI* healthBar = nullptr;
-
-  void SetUp() override {
-    client = std::make_shared<EmbeddedBackendClient>(*t.device, backend.core);
-    t.device->Provide<BackendClient>(client);
-    GameObject& h = t.world().CreateObject("GameManager");
-    hub = &h.AddComponent<GameManager>();
-    h.AddComponent<PlayerEngagement>();
-    SetCombatAssets(*hub);
-    bool done = false;
-    client->LoginWithCustomId("device-1", true, [&](const LoginResult&) { done = true; }, nullptr);
-    t.Frames(2);
-    ASSERT_TRUE(done);
-    ticket = backend.Ticket("device-1");
-    hub->GettingData = false;
-  }
-
-  GameObject& Panel(const std::string& name, GameObject* parent) {
-    GameObject& o = t.world().CreateObject(name, parent);
-    o.SetActive(false);
-    return o;
-  }
-  GameObject& Point(const std::string& name, Vector3 at) {
-    GameObject& o = t.world().CreateObject(name);
-    o.transform().SetPosition(at);
-    return o;
-  }
 
   // Ground, a player spawn point, three enemy spawn points (kinds 1, 2 and 4), the result
   // panels with their logos and label, the alive counter, the health bar and the pause panels.
@@ -139,44 +109,8 @@ struct CampaignLevel : ::testing::Test {
   }
 
   PlayerHealth& health() { return *manager->playerHealth; }
-  // The consumable sends of a settlement: the level's counters as they are now.
-  std::map<Stat, int> Consumables() const {
-    return {{Stat::Medicine, hub->medicineInitialize}, {Stat::Knife, hub->knifeInitialize},
-            {Stat::Grenade, hub->grenadeInitialize}, {Stat::Bazooka, hub->bazookaInitialize}};
-  }
-  static std::map<Stat, int> With(std::map<Stat, int> a, const std::map<Stat, int>& b) {
-    a.insert(b.begin(), b.end());
-    return a;
-  }
   void KillAll() {
     for (const auto& e : manager->enemyHealth) e->TakeDamage(1000, "non-headshot");
-  }
-  void Seconds(double s) {
-    const double until = t.device->time().unscaledTime + s;
-    while (t.device->time().unscaledTime < until - 1e-9) t.Frames(1);
-  }
-
-  std::map<std::string, int> BackendStats() {
-    std::map<std::string, int> out;
-    auto r = backend.core->GetPlayerStatistics(ticket);
-    for (const auto& s : r.value().statistics) out[s.statisticName] = s.value;
-    return out;
-  }
-  static std::string Name(Stat stat) {
-    for (const auto& f : StatisticFamilies())
-      if (f.stat == stat) return f.statistic;
-    return {};
-  }
-  // The backend after the settlement differs from `before` in exactly `sent`.
-  void ExpectExactly(std::map<std::string, int> before, const std::map<Stat, int>& sent) {
-    t.Frames(3);
-    for (const auto& [stat, value] : sent) before[Name(stat)] = value;
-    std::map<std::string, int> after = BackendStats();
-    for (auto it = after.begin(); it != after.end();)  // a statistic never sent reads as absent or 0
-      it = it->second == 0 && !before.count(it->first) ? after.erase(it) : std::next(it);
-    for (auto it = before.begin(); it != before.end();)
-      it = it->second == 0 && !after.count(it->first) ? before.erase(it) : std::next(it);
-    EXPECT_EQ(after, before);
   }
 };
 
