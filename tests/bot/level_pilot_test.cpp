@@ -24,6 +24,7 @@
 #include "combat/player_health.h"
 #include "combat/player_health_ui.h"
 #include "combat/player_movement.h"
+#include "combat/survival_manager.h"
 #include "combat/weapon_manager.h"
 #include "combat/camera_script.h"
 #include "combat/destroy_protection.h"
@@ -298,58 +299,62 @@ std::vector<std::string> EveryLevelName() {
   return names;
 }
 
-// Game seconds a Campaign level may take.
-constexpr double kCampaignBudget = 300;
+// Game seconds a Campaign level may take; a Survival level is played to its countdown's end.
+constexpr double kCampaignBudget = 300, kSurvivalSlack = 30;
 
 struct PlayResult {
   bool won = false, lost = false;
   double seconds = 0;
   float health = 0;
-  int alive = 0, total = 0;
+  int alive = 0, kills = 0;
 };
 
 // One play of a level from its launch; `damage`, when given, follows what hurts the player.
 PlayResult Play(const std::string& name, DamageLog* damage = nullptr) {
   test::TestDevice t(test::GameCatalog(), kStep);
-  test::LaunchFresh(t, name);
-  Manager* manager = Manager::Instance();
-  EXPECT_TRUE(manager && manager->player() && manager->TotalEnemies > 0) << name << ": no level to play";
-  if (!manager || !manager->player()) return {};
+  GameManager& hub = test::LaunchFresh(t, name);
+  Manager* campaign = Manager::Instance();
+  SurvivalManager* survival = SurvivalManager::Instance();
+  GameObject* player = campaign ? campaign->player() : survival ? survival->player() : nullptr;
+  EXPECT_NE(player, nullptr) << name << ": no level to play";
+  if (!player) return {};
+  PlayerHealth& health = *player->GetComponent<PlayerHealth>();
+  auto won = [&] { return campaign ? campaign->assigned : survival->assigned; };
+  auto lost = [&] { return campaign ? campaign->assigned2 : survival->assigned2; };
+
   LevelPilot pilot(*t.device, {.seed = 1});
-  const double until = t.device->time().time + kCampaignBudget;
-  while (!manager->assigned && !manager->assigned2 && t.device->time().time < until) {
+  const double until = t.device->time().time + (campaign ? kCampaignBudget : survival->startingTime + kSurvivalSlack);
+  while (!won() && !lost() && t.device->time().time < until) {
     pilot.Step();
     t.device->RunFrame();
-    if (damage) damage->Watch(t.world(), *manager->player(), manager->playerHealth->health);
+    if (damage) damage->Watch(t.world(), *player, health.health);
   }
   PlayResult r;
-  r.won = manager->assigned && !manager->playerHealth->playerDied;
-  r.lost = manager->assigned2;
+  r.won = won() && !health.playerDied;
+  r.lost = lost();
   r.seconds = t.device->time().time;
-  r.health = manager->playerHealth->health;
-  r.total = manager->TotalEnemies;
-  for (const auto& e : manager->enemyHealth)
-    if (e && !e->enemyDied) ++r.alive;
+  r.health = health.health;
+  for (const EnemyHealth* e : t.world().FindObjectsOfType<EnemyHealth>())
+    if (!e->enemyDied) ++r.alive;
+  r.kills = hub.KillsInTheScene;
   return r;
 }
 
 struct EveryLevel : ::testing::TestWithParam<std::string> {};
 
 // Launched as the menu launches it, from a fresh profile with the starting rifle and no
-// consumables, the pilot wins the level alive within the budget. A lost level is played
-// again (the same play, the same seed) to tell what hurt the player.
+// consumables, the pilot wins the level alive: a Campaign level within the budget, a
+// Survival level at its countdown's end. A lost level is played again (the same play, the
+// same seed) to tell what hurt the player.
 TEST_P(EveryLevel, IsWonWithTheStartingRifle) {
   const std::string& name = GetParam();
-  const auto id = ParseLevelName(name);
-  ASSERT_TRUE(id);
   if (!test::HasLevelScene(name)) GTEST_SKIP() << "no scene for " << name << " yet";
-  if (id->survival) GTEST_SKIP() << "Survival levels are played once their manager is built";
   const PlayResult r = Play(name);
   if (r.won) return;
   DamageLog damage;
   Play(name, &damage);
   ADD_FAILURE() << name << ": " << (r.lost ? "lost" : "not settled") << " at " << r.seconds << " s game time, "
-                << r.alive << " of " << r.total << " enemies alive, health " << r.health << ", damage by"
+                << r.kills << " enemies killed, " << r.alive << " alive, health " << r.health << ", damage by"
                 << damage.Report();
 }
 
