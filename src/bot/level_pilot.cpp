@@ -90,6 +90,38 @@ struct Seen {
   bool shootable = false;  // nothing between the eye and the head, nor between muzzle and head
 };
 
+// The way out of the reach of an enemy grenade or missile in flight, or of a blast, near `at`;
+// `side` picks the side when one flies straight at it.
+std::optional<Vector3> Threat(const World& world, Vector3 gravity, Vector3 at, float side) {
+  std::optional<Vector3> danger;
+  float nearest = kBlastReach;
+  Vector3 heading;
+  auto consider = [&](Vector3 point, Vector3 velocity) {
+    const Vector3 d{at.x - point.x, 0, at.z - point.z};
+    if (d.magnitude() < nearest) nearest = d.magnitude(), danger = point, heading = velocity;
+  };
+  auto flight = [&](const GameObject& o) {
+    const PhysicsBody* b = o.GetComponent<PhysicsBody>();
+    if (!b) return;
+    const Vector3 p = o.transform().position(), v = b->velocity(), g = b->useGravity ? gravity : Vector3::zero();
+    for (float t = 0; t <= kThreatSeconds; t += 0.05f) {
+      const Vector3 q = p + v * t + g * (0.5f * t * t);
+      consider(q, v);
+      if (q.y < at.y) break;  // down by then
+    }
+  };
+  for (const EnemyGrenadeScript* g : world.FindObjectsOfType<EnemyGrenadeScript>()) flight(g->gameObject());
+  for (const EnemyMissile* m : world.FindObjectsOfType<EnemyMissile>()) flight(m->gameObject());
+  for (const EnemyExplosion* e : world.FindObjectsOfType<EnemyExplosion>())
+    consider(e->transform().position(), Vector3::zero());
+  if (!danger) return std::nullopt;
+  Vector3 away{at.x - danger->x, 0, at.z - danger->z};
+  // Straight at the player: aside, across its flight.
+  if (away.magnitude() < 0.3f) away = Cross(Vector3::up(), Vector3{heading.x, 0, heading.z}) * side;
+  if (away.magnitude() < 1e-3f) return std::nullopt;
+  return away.normalized();
+}
+
 }  // namespace
 
 struct LevelPilot::State {
@@ -102,7 +134,6 @@ struct LevelPilot::State {
   Vector2 lookAnchor, lookAt;
   bool fireDown = false;
   bool stickHeld = false;
-  Vector2 stickAxes;
   Ref<EnemyHealth> target;
   double nextTap = 0, nextGrenade = 0, nextKnife = 0;
   double lastSight = 0, sideStepUntil = 0;
@@ -149,38 +180,6 @@ LevelPilot::LevelPilot(Device& device, Options options)
     : device_(device), options_(options), state_(std::make_unique<State>(options.seed)) {}
 LevelPilot::~LevelPilot() = default;
 
-std::optional<Vector3> LevelPilot::Threat(Vector3 at, float side) const {
-  World& world = device_.world();
-  const Vector3 gravity = device_.Subsystem<PhysicsWorld>().gravity();
-  std::optional<Vector3> danger;
-  float nearest = kBlastReach;
-  Vector3 heading;
-  auto consider = [&](Vector3 point, Vector3 velocity) {
-    const Vector3 d{at.x - point.x, 0, at.z - point.z};
-    if (d.magnitude() < nearest) nearest = d.magnitude(), danger = point, heading = velocity;
-  };
-  auto flight = [&](const GameObject& o) {
-    const PhysicsBody* b = o.GetComponent<PhysicsBody>();
-    if (!b) return;
-    const Vector3 p = o.transform().position(), v = b->velocity(), g = b->useGravity ? gravity : Vector3::zero();
-    for (float t = 0; t <= kThreatSeconds; t += 0.05f) {
-      const Vector3 q = p + v * t + g * (0.5f * t * t);
-      consider(q, v);
-      if (q.y < at.y) break;  // down by then
-    }
-  };
-  for (const EnemyGrenadeScript* g : world.FindObjectsOfType<EnemyGrenadeScript>()) flight(g->gameObject());
-  for (const EnemyMissile* m : world.FindObjectsOfType<EnemyMissile>()) flight(m->gameObject());
-  for (const EnemyExplosion* e : world.FindObjectsOfType<EnemyExplosion>())
-    consider(e->transform().position(), Vector3::zero());
-  if (!danger) return std::nullopt;
-  Vector3 away{at.x - danger->x, 0, at.z - danger->z};
-  // Straight at the player: aside, across its flight.
-  if (away.magnitude() < 0.3f) away = Cross(Vector3::up(), Vector3{heading.x, 0, heading.z}) * side;
-  if (away.magnitude() < 1e-3f) return std::nullopt;
-  return away.normalized();
-}
-
 void LevelPilot::Step() {
   State& s = *state_;
   World& world = device_.world();
@@ -189,7 +188,9 @@ void LevelPilot::Step() {
 
   GameObject* player = world.FindWithTag("Player");
   if (!player) return;
-  if (s.player.get() != player) {  // a new character: nothing of the last one is held
+  if (s.player.get() != player) {  // a new character: no finger of the last one stays down
+    for (int id : {kStickPointer, kLookPointer, kFirePointer, kTapPointer})
+      if (input.IsPressed(id)) input.PointerUp(id, input.PointerPosition(id));
     s = State(options_.seed);
     s.player = Ref<GameObject>(player);
   }
@@ -289,7 +290,7 @@ void LevelPilot::Step() {
     if (now < s.sideStepUntil) axes = {s.sideStep * 0.9f, 0.45f};
   }
   // Away from where a grenade or missile in flight will pass near, or a blast stands.
-  if (const auto away = Threat(body.position(), s.dodge)) {
+  if (const auto away = Threat(world, physics.gravity(), body.position(), s.dodge)) {
     const Vector3 f = body.forward(), r = body.right();
     const Vector2 v{Dot(*away, r), Dot(*away, f)};
     const float m = v.magnitude();

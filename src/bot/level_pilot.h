@@ -6,9 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-
-#include "platform/math.h"
 
 namespace brakmoor {
 
@@ -34,9 +31,6 @@ class LevelPilot {
 
  private:
   struct State;
-  // The way out of the blast of a grenade or missile in flight, or of a blast, near `at`.
-  std::optional<Vector3> Threat(Vector3 at, float side) const;
-
   Device& device_;
   Options options_;
   std::unique_ptr<State> state_;

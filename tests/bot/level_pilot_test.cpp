@@ -366,5 +366,44 @@ INSTANTIATE_TEST_SUITE_P(LevelPilot, EveryLevel, ::testing::ValuesIn(EveryLevelN
                            return n;
                          });
 
+
+// One pilot for two levels in turn, as the bot's runner keeps it: the fingers it held when the
+// first was won do not hold up the second.
+TEST(LevelPilot, PlaysOneLevelAfterAnother) {
+  if (!test::HasLevelScene("Level2.1")) GTEST_SKIP() << "no level scenes yet";
+  test::TestDevice t(test::GameCatalog(), kStep);
+  GameManager& hub = test::LaunchFresh(t, "Level2.1");
+  LevelPilot pilot(*t.device, {.seed = 3});
+  auto play = [&] {
+    Manager* manager = Manager::Instance();
+    const double until = t.device->time().time + kCampaignBudget;
+    while (manager && !manager->assigned && !manager->assigned2 && t.device->time().time < until) {
+      pilot.Step();
+      t.device->RunFrame();
+    }
+    return manager && manager->assigned;
+  };
+  ASSERT_TRUE(play());
+  // The next launch, as the menu makes it: time running again, the level named, its scene.
+  t.device->time().timeScale = 1;
+  hub.level = "Level2.2";
+  t.device->scenes().LoadInBackground(LevelSceneName(hub.level));
+  for (int i = 0; i < 10; ++i) {
+    pilot.Step();
+    t.device->RunFrame();
+  }
+  ASSERT_EQ(t.device->scenes().activeSceneName(), "Level2.2");
+  GameObject* player = Manager::Instance()->player();
+  float walked = 0;
+  for (int i = 0; i < 90; ++i) {
+    const Vector3 before = player->transform().position();
+    pilot.Step();
+    t.device->RunFrame();
+    walked += Distance(player->transform().position(), before);
+  }
+  EXPECT_GT(walked, 3) << "the joystick did not move it";
+  EXPECT_TRUE(play());
+}
+
 }  // namespace
 }  // namespace brakmoor
