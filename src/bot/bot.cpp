@@ -93,9 +93,12 @@ Bot::Status Bot::Step() {
   if (TimedOut()) {
     std::string why = "bot: " + waitingFor_ + ": gave up after " +
                       std::to_string(static_cast<int>(device_.time().unscaledTime - phaseStart_)) + " s";
-    if (phase_ == Phase::Playing)
-      why = "bot: " + waitingFor_ + ": not settled after " +
-            std::to_string(static_cast<int>(device_.time().time - levelGameStart_)) + " s of game time";
+    if (phase_ == Phase::Playing) {
+      const double game = device_.time().time - levelGameStart_;
+      why = "bot: " + waitingFor_ + ": not settled after " + std::to_string(static_cast<int>(game)) + " s of game time";
+      if (game <= options_.levelGameSeconds)  // time stood still (paused, or offline)
+        why += " in " + std::to_string(static_cast<int>(device_.time().unscaledTime - phaseStart_)) + " s";
+    }
     if (!lastWhy_.empty()) why += " (last try: " + lastWhy_ + ")";
     Fail(why);
     return status_;
@@ -336,6 +339,11 @@ void Bot::StepWaitLevel() {
 void Bot::StepPlaying() {
   if (Shown(complete_.get())) return RecordResult(true);
   if (Shown(incomplete_.get())) return RecordResult(false);
+  // A paused level holds time: play on.
+  if (GameObject* paused = Active("PausePanel")) {
+    Tap(Descendant(paused, "ResumeButton"), "PausePanel/ResumeButton");
+    return;
+  }
   pilot_->Step();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/room_client.h"
+#include "platform/ui/input.h"
 #include "platform/world.h"
 #include "services/embedded_services.h"
 #include "state/game_manager.h"
@@ -160,6 +161,23 @@ TEST_F(BotRun, TapsAwayTheRatePromptThatCoversTheMenu) {
   EXPECT_TRUE(prompted);
   ASSERT_EQ(bot->status(), Bot::Status::Finished) << bot->error();
   EXPECT_EQ(device().prefs().GetInt("RateType"), 1);  // "later"
+}
+
+TEST_F(BotRun, PlaysOnWhenTheLevelIsPausedUnderIt) {
+  Boot();
+  Bot::Options o;
+  o.levels = 1;
+  Start(o);
+  // A stray touch on the pause button once the character stands in the level.
+  bool paused = false;
+  Run([&] {
+    if (!paused && world().FindObjectOfType<PlayerHealth>())
+      if (GameObject* pause = world().Find("PauseButton")) paused = device().Subsystem<Input>().Tap(*pause);
+    return false;
+  });
+  EXPECT_TRUE(paused);
+  ASSERT_EQ(bot->status(), Bot::Status::Finished) << bot->error();
+  EXPECT_TRUE(bot->reports()[0].won);
 }
 
 TEST_F(BotRun, ALostLevelIsReportedAndPlayedAgain) {
