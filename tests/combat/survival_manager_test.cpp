@@ -151,6 +151,8 @@ TEST_F(SurvivalLevel, TheEntryCountsTenAndASecondManagerRemovesItself) {
   t.Frames(1);
   EXPECT_EQ(t.world().Find("SurvivalManager2"), nullptr);
   EXPECT_EQ(SurvivalManager::Instance(), manager);
+  t.Frames(3);
+  EXPECT_EQ(BackendStats()["VISITInsideCampaignSurvival"], 20) << "the entry is counted by both";
 }
 
 TEST_F(SurvivalLevel, CountsDownFromJustUnderAHundredAndWinsInTheFrameTheTimeRunsOut) {
