@@ -135,8 +135,7 @@ void SurvivalManager::SpawnEnemies() {
   const TemplateRef* templates[] = {&SurvEnemy1, &SurvEnemy2, &SurvEnemy3, &SurvEnemy4};
   for (int kind = 1; kind <= 4; ++kind)
     for (const Ref<GameObject>& p : SpawnPointsOf(kind, spawnVenue))
-      if (p && !templates[kind - 1]->empty())
-        world().Instantiate(*templates[kind - 1], p->transform().position(), {});
+      if (p && !templates[kind - 1]->empty()) world().Instantiate(*templates[kind - 1], p->transform().position(), {});
 }
 
 void SurvivalManager::OnFrame() {

@@ -3,6 +3,8 @@
 // win and a loss with exactly their sends and saves, the pause panel), and the Survival enemy
 // in an arena (it faces the player at once, flashes with each bullet, uses its specials and
 // returns to its bursts without walking).
+#include "combat/survival_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <locale>
@@ -21,7 +23,6 @@
 #include "combat/player_health.h"
 #include "combat/player_movement.h"
 #include "combat/survival_enemy_script.h"
-#include "combat/survival_manager.h"
 #include "enemy_fixture.h"
 #include "level_fixture.h"
 #include "platform/animation/animation_controller.h"
@@ -113,9 +114,7 @@ struct SurvivalLevel : test::LevelFixture {
     for (const auto& h : manager->enemyHealth)
       if (h) h->TakeDamage(1000, "non-headshot");
   }
-  bool GamePlayUIShown() const {
-    return manager->player()->transform().Find("GamePlay UI")->gameObject().activeSelf();
-  }
+  bool GamePlayUIShown() const { return manager->player()->transform().Find("GamePlay UI")->gameObject().activeSelf(); }
   // The end of the countdown comes in the next frame.
   void RunOut() {
     manager->currentTime = kFrame / 2;
@@ -137,8 +136,8 @@ TEST_F(SurvivalLevel, SpawnsThePlayerUnrotatedAndTheFirstWaveAtVenueOne) {
     EXPECT_EQ(h->Health, kSurvivalEnemyHealth) << "the template's health is kept";
     EXPECT_EQ(h->gameObject().name().rfind(hub->SurvEnemy1, 0), 0u);
   }
-  EXPECT_TRUE(manager->playerHealth && manager->playerAttack && manager->playerMovement &&
-              manager->playerAnimation && manager->animator);
+  EXPECT_TRUE(manager->playerHealth && manager->playerAttack && manager->playerMovement && manager->playerAnimation &&
+              manager->animator);
   EXPECT_EQ(manager->level, "Level2.4.1");
 }
 
@@ -158,7 +157,7 @@ TEST_F(SurvivalLevel, TheEntryCountsTenAndASecondManagerRemovesItself) {
 TEST_F(SurvivalLevel, CountsDownFromJustUnderAHundredAndWinsInTheFrameTheTimeRunsOut) {
   Play();
   const double started = t.device->time().time - 2 * kFrame;  // before the manager's first frame
-  EXPECT_EQ(countDown->text, Local("99.97"));               // two frames taken off
+  EXPECT_EQ(countDown->text, Local("99.97"));                 // two frames taken off
   std::string before;
   while (!completeScreen->activeSelf() && t.device->time().time < started + 101) {
     before = countDown->text;
@@ -241,10 +240,9 @@ TEST_P(SurvivalWin, JudgesTheMissionsPaysSendsSavesAndUnlocks) {
   ASSERT_TRUE(completeScreen->activeSelf());
   EXPECT_FALSE(incompleteScreen->activeSelf());
   EXPECT_EQ(t.device->time().timeScale, 0);
-  for (Component* stopped : {static_cast<Component*>(manager->playerAttack.get()),
-                             static_cast<Component*>(manager->playerMovement.get()),
-                             static_cast<Component*>(manager->playerAnimation.get()),
-                             static_cast<Component*>(manager->animator.get())})
+  for (Component* stopped :
+       {static_cast<Component*>(manager->playerAttack.get()), static_cast<Component*>(manager->playerMovement.get()),
+        static_cast<Component*>(manager->playerAnimation.get()), static_cast<Component*>(manager->animator.get())})
     EXPECT_FALSE(stopped->enabled());
   for (const auto& h : manager->enemyHealth) EXPECT_FALSE(h->enabled());
   for (const auto& s : manager->SurvivalEnemyMovement) EXPECT_FALSE(s->enabled());
@@ -258,9 +256,12 @@ TEST_P(SurvivalWin, JudgesTheMissionsPaysSendsSavesAndUnlocks) {
     paid += c.missions[m] ? 200 : 0;
   }
   EXPECT_EQ(silver->text, std::to_string(paid));
-  ExpectExactly(before, With(consumables, {{Stat::SurvKnifeKills, 2}, {Stat::SurvGrenadeKills, 3},
-                                           {Stat::SurvBazookaKills, 3}, {Stat::SurvKills, 22},
-                                           {Stat::SurvHeadshots, 9 + c.headshots}, {Stat::SurvMissions, 5},
+  ExpectExactly(before, With(consumables, {{Stat::SurvKnifeKills, 2},
+                                           {Stat::SurvGrenadeKills, 3},
+                                           {Stat::SurvBazookaKills, 3},
+                                           {Stat::SurvKills, 22},
+                                           {Stat::SurvHeadshots, 9 + c.headshots},
+                                           {Stat::SurvMissions, 5},
                                            {Stat::Diamond, 1000 + paid}}));
 
   for (int ch = 1; ch <= 6; ++ch) {
@@ -440,8 +441,7 @@ TEST(SurvivalEnemy, ThrowsItsSpecialsThenReturnsToItsBurstsWithoutWalking) {
         if (state != last && state == "Throw Grenade Enemy") throws.push_back(a.now());
         last = state;
         ran = ran || a.animator->GetBool("Run");
-        if (specialsOver == 0 && throws.size() == 2 &&
-            a.script->survivalEnemyState == SurvivalEnemyState::Attack)
+        if (specialsOver == 0 && throws.size() == 2 && a.script->survivalEnemyState == SurvivalEnemyState::Attack)
           specialsOver = a.now();
         return specialsOver > 0;
       },
