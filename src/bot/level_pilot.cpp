@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "combat/camera_script.h"
@@ -90,9 +91,10 @@ struct Seen {
   bool shootable = false;  // nothing between the eye and the head, nor between muzzle and head
 };
 
-// The way out of the reach of an enemy grenade or missile in flight, or of a blast, near `at`;
-// `side` picks the side when one flies straight at it.
-std::optional<Vector3> Threat(const World& world, Vector3 gravity, Vector3 at, float side) {
+// The way out of the reach of the enemy grenades and missiles in flight and of the blasts,
+// near `at`; `side` picks the side when one flies straight at it.
+std::optional<Vector3> Threat(const std::vector<const GameObject*>& flying, const std::vector<const GameObject*>& blasts,
+                              Vector3 gravity, Vector3 at, float side) {
   std::optional<Vector3> danger;
   float nearest = kBlastReach;
   Vector3 heading;
@@ -110,10 +112,8 @@ std::optional<Vector3> Threat(const World& world, Vector3 gravity, Vector3 at, f
       if (q.y < at.y) break;  // down by then
     }
   };
-  for (const EnemyGrenadeScript* g : world.FindObjectsOfType<EnemyGrenadeScript>()) flight(g->gameObject());
-  for (const EnemyMissile* m : world.FindObjectsOfType<EnemyMissile>()) flight(m->gameObject());
-  for (const EnemyExplosion* e : world.FindObjectsOfType<EnemyExplosion>())
-    consider(e->transform().position(), Vector3::zero());
+  for (const GameObject* o : flying) flight(*o);
+  for (const GameObject* o : blasts) consider(o->transform().position(), Vector3::zero());
   if (!danger) return std::nullopt;
   Vector3 away{at.x - danger->x, 0, at.z - danger->z};
   // Straight at the player: aside, across its flight.
@@ -135,6 +135,7 @@ struct LevelPilot::State {
   bool fireDown = false;
   bool stickHeld = false;
   Ref<EnemyHealth> target;
+  std::vector<std::pair<Ref<EnemyHealth>, bool>> sight;  // whether each enemy's head was in line
   double nextTap = 0, nextGrenade = 0, nextKnife = 0;
   double lastSight = 0, sideStepUntil = 0;
   float sideStep = 1;
@@ -221,10 +222,26 @@ void LevelPilot::Step() {
     return !hit || hit->gameObject().GetComponentInParent<EnemyHealth>() == enemy;
   };
 
+  // One pass over the scene's top objects: the enemies, and the enemy grenades, missiles
+  // and blasts (top objects by their template's name, each with its own component).
+  std::vector<EnemyHealth*> living;
+  std::vector<const GameObject*> flying, blasts;
+  for (GameObject* o : world.RootObjects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (o->CompareTag("Enemy")) {
+      if (EnemyHealth* e = o->GetComponent<EnemyHealth>(); e && !e->enemyDied) living.push_back(e);
+    } else if (o->name() == "EnemyGrenade" || o->name() == "EnemyMissile") {
+      if (o->GetComponent<EnemyGrenadeScript>() || o->GetComponent<EnemyMissile>()) flying.push_back(o);
+    } else if (o->name() == "EnemyBlast" && o->GetComponent<EnemyExplosion>()) {
+      blasts.push_back(o);
+    }
+  }
+  // The target's line is cast every frame, the others' in turn, every third frame each.
   std::vector<Seen> enemies;
-  for (EnemyHealth* e : world.FindObjectsOfType<EnemyHealth>()) {
+  std::erase_if(s.sight, [](const auto& seen) { return !seen.first; });
+  const std::int64_t frame = clock.frameCount;
+  for (EnemyHealth* e : living) {
     GameObject& o = e->gameObject();
-    if (e->enemyDied || o.destroying() || !o.CompareTag("Enemy")) continue;
     Seen seen;
     seen.health = e;
     const BoxVolume* head = o.GetComponent<BoxVolume>();
@@ -232,7 +249,14 @@ void LevelPilot::Step() {
     seen.distance = Distance(at, muzzle);
     const NavAgent* agent = o.GetComponent<NavAgent>();
     seen.aim = at + (agent ? agent->velocity() : Vector3::zero()) * (seen.distance / PlayerAttack::kBulletSpeed);
-    seen.shootable = clear(eye, at, e) && clear(muzzle, at, e);
+    auto known = std::find_if(s.sight.begin(), s.sight.end(), [e](const auto& k) { return k.first.get() == e; });
+    if (known == s.sight.end() || e == s.target.get() || (frame + static_cast<std::int64_t>(enemies.size())) % 3 == 0) {
+      seen.shootable = clear(eye, at, e) && clear(muzzle, at, e);
+      if (known == s.sight.end()) s.sight.emplace_back(Ref<EnemyHealth>(e), seen.shootable);
+      else known->second = seen.shootable;
+    } else {
+      seen.shootable = known->second;
+    }
     enemies.push_back(seen);
   }
 
@@ -290,7 +314,7 @@ void LevelPilot::Step() {
     if (now < s.sideStepUntil) axes = {s.sideStep * 0.9f, 0.45f};
   }
   // Away from where a grenade or missile in flight will pass near, or a blast stands.
-  if (const auto away = Threat(world, physics.gravity(), body.position(), s.dodge)) {
+  if (const auto away = Threat(flying, blasts, physics.gravity(), body.position(), s.dodge)) {
     const Vector3 f = body.forward(), r = body.right();
     const Vector2 v{Dot(*away, r), Dot(*away, f)};
     const float m = v.magnitude();
