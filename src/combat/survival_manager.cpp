@@ -143,7 +143,7 @@ void SurvivalManager::OnFrame() {
   if (currentTime <= 0) {
     currentTime = 0;
     // A player who died before the end has lost; the loss below settles it.
-    if (!playerDied) {
+    if (!playerDied && !(playerHealth && playerHealth->playerDied)) {
       HideGamePlayUI();
       GameOver();
     }
