@@ -59,12 +59,14 @@ struct PilotLevel {
   struct Setup {
     int chapter = 1;
     int medicine = 0, knives = 0, grenades = 0;
+    int joystick = 0;  // the setting: fixed, floating, variable
     std::vector<Spawn> enemies = {{1, {-8, 0, 18}}, {2, {6, 0, 25}}, {3, {-14, 0, 30}}, {4, {12, 0, 33}}};
     LevelPilot::Options pilot{};
   };
 
   explicit PilotLevel(const Setup& s) : hub(test::FreshHub(t, s.chapter, "Level2.3")), pilot(*t.device, s.pilot) {
     hub.MedAmount = s.medicine, hub.KnifeAmount = s.knives, hub.GrenadeAmount = s.grenades;
+    hub.JoystickMode = s.joystick;
     World& w = t.world();
     Block("Ground", {0, -0.5f, 0}, {100, 1, 100});
     Block("Wall", {-20, 2, 8}, {10, 4, 1});
@@ -217,6 +219,18 @@ TEST(LevelPilot, StepsBackWhenBadlyHurt) {
     else EXPECT_LT(std::abs(back), 0.5f);
     EXPECT_TRUE(level.PlayUntilSettled(60));
     EXPECT_TRUE(level.manager->assigned);
+  }
+}
+
+// A far enemy: it walks toward it with whichever joystick the setting shows.
+TEST(LevelPilot, WalksWithTheJoystickTheSettingChooses) {
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE("joystick " + std::to_string(mode));
+    PilotLevel level({.joystick = mode, .enemies = {{1, {0, 0, 70}}}});
+    auto distance = [&] { return Distance(level.player().transform().position(), Vector3{0, 0, 70}); };
+    const float before = distance();
+    for (int i = 0; i < 90; ++i) level.Frame();
+    EXPECT_LT(distance(), before - 4);
   }
 }
 
