@@ -93,8 +93,8 @@ struct Seen {
 
 // The way out of the reach of the enemy grenades and missiles in flight and of the blasts,
 // near `at`; `side` picks the side when one flies straight at it.
-std::optional<Vector3> Threat(const std::vector<const GameObject*>& flying, const std::vector<const GameObject*>& blasts,
-                              Vector3 gravity, Vector3 at, float side) {
+std::optional<Vector3> Threat(const std::vector<const GameObject*>& flying,
+                              const std::vector<const GameObject*>& blasts, Vector3 gravity, Vector3 at, float side) {
   std::optional<Vector3> danger;
   float nearest = kBlastReach;
   Vector3 heading;
@@ -252,8 +252,11 @@ void LevelPilot::Step() {
     auto known = std::find_if(s.sight.begin(), s.sight.end(), [e](const auto& k) { return k.first.get() == e; });
     if (known == s.sight.end() || e == s.target.get() || (frame + static_cast<std::int64_t>(enemies.size())) % 3 == 0) {
       seen.shootable = clear(eye, at, e) && clear(muzzle, at, e);
-      if (known == s.sight.end()) s.sight.emplace_back(Ref<EnemyHealth>(e), seen.shootable);
-      else known->second = seen.shootable;
+      if (known == s.sight.end()) {
+        s.sight.emplace_back(Ref<EnemyHealth>(e), seen.shootable);
+      } else {
+        known->second = seen.shootable;
+      }
     } else {
       seen.shootable = known->second;
     }

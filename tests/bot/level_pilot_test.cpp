@@ -12,7 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "bot/launch.h"
 #include "combat/bullet_script.h"
+#include "combat/camera_script.h"
+#include "combat/destroy_protection.h"
 #include "combat/enemy_explosion.h"
 #include "combat/enemy_grenade_script.h"
 #include "combat/enemy_health.h"
@@ -26,8 +29,6 @@
 #include "combat/player_movement.h"
 #include "combat/survival_manager.h"
 #include "combat/weapon_manager.h"
-#include "combat/camera_script.h"
-#include "combat/destroy_protection.h"
 #include "platform/device.h"
 #include "platform/game_object.h"
 #include "platform/navigation/navigation_world.h"
@@ -38,7 +39,6 @@
 #include "scenes/enemy_templates.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
-#include "bot/launch.h"
 #include "support/test_device.h"
 
 namespace brakmoor {
@@ -215,8 +215,11 @@ TEST(LevelPilot, StepsBackWhenBadlyHurt) {
     if (hurt) level.health().TakeDamage(70);
     for (int i = 0; i < 40; ++i) level.Frame();
     const float back = distance() - before;
-    if (hurt) EXPECT_GT(back, 1.5f);
-    else EXPECT_LT(std::abs(back), 0.5f);
+    if (hurt) {
+      EXPECT_GT(back, 1.5f);
+    } else {
+      EXPECT_LT(std::abs(back), 0.5f);
+    }
     EXPECT_TRUE(level.PlayUntilSettled(60));
     EXPECT_TRUE(level.manager->assigned);
   }
@@ -372,14 +375,12 @@ TEST_P(EveryLevel, IsWonWithTheStartingRifle) {
                 << damage.Report();
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelPilot, EveryLevel, ::testing::ValuesIn(EveryLevelName()),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           for (char& c : n)
-                             if (c == '.') c = '_';
-                           return n;
-                         });
-
+INSTANTIATE_TEST_SUITE_P(LevelPilot, EveryLevel, ::testing::ValuesIn(EveryLevelName()), [](const auto& info) {
+  std::string n = info.param;
+  for (char& c : n)
+    if (c == '.') c = '_';
+  return n;
+});
 
 // One pilot for two levels in turn, as the bot's runner keeps it: the fingers it held when the
 // first was won do not hold up the second.
