@@ -5,6 +5,7 @@
 #include "combat/enemy_health.h"
 #include "combat/enemy_movement.h"
 #include "combat/enemy_weapon_manager.h"
+#include "combat/level_settlement.h"
 #include "combat/level_table.h"
 #include "combat/player_animation.h"
 #include "combat/player_attack.h"
@@ -20,15 +21,6 @@
 #include "state/player_engagement.h"
 
 namespace brakmoor {
-
-namespace {
-void Show(const Ref<GameObject>& o) {
-  if (o) o->SetActive(true);
-}
-void Show(const Ref<Image>& i) {
-  if (i) i->gameObject().SetActive(true);
-}
-}  // namespace
 
 Manager* Manager::Instance() { return Device::Current().instances().Get<Manager>(); }
 
@@ -113,29 +105,15 @@ void Manager::OnFrame() {
   for (const Ref<EnemyHealth>& h : enemyHealth)
     if (h && !h->enemyDied) enemyDied = false;
   if (enemyDied) {
-    HideGamePlayUI();
+    HideGamePlayUI(player_.get());
     if (!IsCallPending("OnEnemyDied")) CallLater("OnEnemyDied", kSettleDelay);
   }
 
   if (playerHealth && playerHealth->playerDied) playerDied = true;
   if (playerDied) {
-    HideGamePlayUI();
+    HideGamePlayUI(player_.get());
     if (!IsCallPending("OnPlayerDied")) CallLater("OnPlayerDied", kSettleDelay);
   }
-}
-
-void Manager::HideGamePlayUI() {
-  if (!player_) return;
-  if (Transform* ui = player_->transform().Find("GamePlay UI")) ui->gameObject().SetActive(false);
-}
-
-void Manager::WriteConsumables() {
-  GameManager* hub = GameManager::Instance();
-  if (!hub) return;
-  hub->SetMedicineAmount(hub->medicineInitialize);
-  hub->SetKnifeAmount(hub->knifeInitialize);
-  hub->SetGrenadeAmount(hub->grenadeInitialize);
-  hub->SetBazookaAmount(hub->bazookaInitialize);
 }
 
 void Manager::OnEnemyDied() {
@@ -143,49 +121,20 @@ void Manager::OnEnemyDied() {
   assigned = true;
   device().time().timeScale = 0;
   Show(levelCompleteScreen);
-  WriteConsumables();
   GameManager* hub = GameManager::Instance();
   if (hub) {
-    hub->SetCampKnifeKills(hub->CampKnifeKills + hub->knifeKillsInTheScene);
-    hub->SetCampGrenadeKills(hub->CampGrenadeKills + hub->grenadeKillsInTheScene);
-    hub->SetCampBazookaKills(hub->CampBazookaKills + hub->bazookaKillsInTheScene);
-    hub->SetCampKills(hub->CampKills + hub->KillsInTheScene);
-    hub->SetCampHeadshots(hub->CampHeadshots + hub->headShotInTheScene);
-    hub->SetCampMissions(hub->CampMissions + 1);
+    WriteLevelConsumables(*hub);
+    SendLevelStatistics(*hub, false);
   }
   if (playerAttack) playerAttack->SetEnabled(false);
   if (!hub) return;
-  if (!SettleCampaignLevel()) log().Info("unexpectd error occur");
+  if (const auto id = ParseLevelName(level); id && !id->survival)
+    SettleWonLevel(*hub, *id, BriefingOf(*id).headshotTarget, playerHealth ? playerHealth->health : 0,
+                   {mission1Logo, mission2Logo, mission3Logo});
+  else
+    log().Info("unexpectd error occur");
   if (silverAmount) silverAmount->text = std::to_string(hub->diamondsInTheScene);
   hub->SetDiamondAmount(hub->DiamondAmount + hub->diamondsInTheScene);
-}
-
-bool Manager::SettleCampaignLevel() {
-  GameManager& hub = *GameManager::Instance();
-  const auto id = ParseLevelName(level);
-  if (!id || id->survival) return false;
-  ChapterMissions& flags = hub.CampaignChapterMissions(id->chapter);
-  auto achieve = [&](int mission, const Ref<Image>& logo) {
-    hub.diamondsInTheScene += kMissionDiamonds;
-    Show(logo);
-    flags.Flag(id->level, mission) = true;
-  };
-  if (hub.headShotInTheScene >= BriefingOf(*id).headshotTarget) achieve(1, mission1Logo);
-  if (playerHealth && playerHealth->health >= kHealthMission) achieve(2, mission2Logo);
-  achieve(3, mission3Logo);
-  hub.SaveCampChapMission();
-
-  if (id->level < 6) {
-    std::vector<bool>& unlocks = hub.CampaignUnlocks(id->chapter);
-    if (unlocks.size() < 6) unlocks.resize(6);
-    unlocks[id->level] = true;
-  } else if (id->chapter < 6) {
-    std::vector<bool>& unlocks = hub.CampaignUnlocks(id->chapter + 1);
-    if (unlocks.size() < 6) unlocks.resize(6);
-    unlocks[0] = true;
-  }
-  hub.SaveLevel();
-  return true;
 }
 
 void Manager::OnPlayerDied() {
@@ -193,7 +142,7 @@ void Manager::OnPlayerDied() {
   assigned2 = true;
   device().time().timeScale = 0;
   Show(levelInCompleteScreen);
-  WriteConsumables();
+  if (GameManager* hub = GameManager::Instance()) WriteLevelConsumables(*hub);
   if (playerAttack) playerAttack->SetEnabled(false);
   for (const Ref<EnemyHealth>& h : enemyHealth)
     if (h) h->SetEnabled(false);

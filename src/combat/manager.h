@@ -54,10 +54,6 @@ class Manager : public Component {
   std::string level;
   bool assigned = false, assigned2 = false;  // the win, the loss settled
 
-  static constexpr float kSettleDelay = 2;
-  static constexpr std::int32_t kMissionDiamonds = 200;
-  static constexpr float kHealthMission = 70;
-
   // The win and the loss; each settles once.
   void OnEnemyDied();
   void OnPlayerDied();
@@ -75,10 +71,6 @@ class Manager : public Component {
  private:
   void SpawnPlayer();
   void SpawnEnemies();
-  void HideGamePlayUI();
-  void WriteConsumables();
-  // Missions, flags, saves and the unlock of a Campaign level; false for any other name.
-  bool SettleCampaignLevel();
 
   Ref<GameObject> player_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat/enemy_health.h"
+#include "combat/level_settlement.h"
 #include "combat/level_table.h"
 #include "combat/player_animation.h"
 #include "combat/player_attack.h"
@@ -27,20 +28,10 @@ namespace brakmoor {
 
 namespace {
 
-constexpr float kSettleDelay = 2;
-constexpr std::int32_t kMissionDiamonds = 200;
-constexpr std::int32_t kHeadshotMission = 2;
-constexpr float kHealthMission = 70;
+constexpr std::int32_t kHeadshotMission = 2;  // on every Survival level
 constexpr std::int32_t kVisitReport = 10;
 // The wave draw picks among the first three venues; the fourth is never drawn.
 constexpr int kDrawnVenues = 3;
-
-void Show(const Ref<GameObject>& o) {
-  if (o) o->SetActive(true);
-}
-void Show(const Ref<Image>& i) {
-  if (i) i->gameObject().SetActive(true);
-}
 
 // The decimal separator of the user's locale; a point when the locale names none.
 char DecimalSeparator() {
@@ -144,7 +135,7 @@ void SurvivalManager::OnFrame() {
     currentTime = 0;
     // A player who died before the end has lost; the loss below settles it.
     if (!playerDied && !(playerHealth && playerHealth->playerDied)) {
-      HideGamePlayUI();
+      HideGamePlayUI(player_.get());
       GameOver();
     }
   }
@@ -163,7 +154,7 @@ void SurvivalManager::OnFrame() {
 
   if (playerHealth && playerHealth->playerDied) playerDied = true;
   if (playerDied) {
-    HideGamePlayUI();
+    HideGamePlayUI(player_.get());
     if (!IsCallPending("OnPlayerDied")) CallLater("OnPlayerDied", kSettleDelay);
   }
 }
@@ -181,20 +172,6 @@ void SurvivalManager::NextWave() {
   for (SurvivalEnemyScript* s : w.FindObjectsOfType<SurvivalEnemyScript>()) SurvivalEnemyMovement.emplace_back(s);
 }
 
-void SurvivalManager::HideGamePlayUI() {
-  if (!player_) return;
-  if (Transform* ui = player_->transform().Find("GamePlay UI")) ui->gameObject().SetActive(false);
-}
-
-void SurvivalManager::WriteConsumables() {
-  if (GameManager* hub = GameManager::Instance()) {
-    hub->SetMedicineAmount(hub->medicineInitialize);
-    hub->SetKnifeAmount(hub->knifeInitialize);
-    hub->SetGrenadeAmount(hub->grenadeInitialize);
-    hub->SetBazookaAmount(hub->bazookaInitialize);
-  }
-}
-
 void SurvivalManager::StopEveryone() {
   for (Component* c : {static_cast<Component*>(playerAttack.get()), static_cast<Component*>(playerMovement.get()),
                        static_cast<Component*>(playerAnimation.get()), static_cast<Component*>(animator.get())})
@@ -210,49 +187,20 @@ void SurvivalManager::GameOver() {
   assigned = true;
   device().time().timeScale = 0;
   Show(levelCompleteScreen);
-  WriteConsumables();
   GameManager* hub = GameManager::Instance();
   if (hub) {
-    hub->SetSurvKnifeKills(hub->SurvKnifeKills + hub->knifeKillsInTheScene);
-    hub->SetSurvGrenadeKills(hub->SurvGrenadeKills + hub->grenadeKillsInTheScene);
-    hub->SetSurvBazookaKills(hub->SurvBazookaKills + hub->bazookaKillsInTheScene);
-    hub->SetSurvKills(hub->SurvKills + hub->KillsInTheScene);
-    hub->SetSurvHeadshots(hub->SurvHeadshots + hub->headShotInTheScene);
-    hub->SetSurvMissions(hub->SurvMissions + 1);
+    WriteLevelConsumables(*hub);
+    SendLevelStatistics(*hub, true);
   }
   StopEveryone();
   if (!hub) return;
-  if (!SettleSurvivalLevel()) log().Info("unexpectd error occur!");
+  if (const auto id = ParseLevelName(level); id && id->survival)
+    SettleWonLevel(*hub, *id, kHeadshotMission, playerHealth ? playerHealth->health : 0,
+                   {mission1Logo, mission2Logo, mission3Logo});
+  else
+    log().Info("unexpectd error occur!");
   if (silverAmount) silverAmount->text = std::to_string(hub->diamondsInTheScene);
   hub->SetDiamondAmount(hub->DiamondAmount + hub->diamondsInTheScene);
-}
-
-bool SurvivalManager::SettleSurvivalLevel() {
-  GameManager& hub = *GameManager::Instance();
-  const auto id = ParseLevelName(level);
-  if (!id || !id->survival) return false;
-  ChapterMissions& flags = hub.SurvivalChapterMissions(id->chapter);
-  auto achieve = [&](int mission, const Ref<Image>& logo) {
-    hub.diamondsInTheScene += kMissionDiamonds;
-    Show(logo);
-    flags.Flag(id->level, mission) = true;
-  };
-  if (hub.headShotInTheScene >= kHeadshotMission) achieve(1, mission1Logo);
-  if (playerHealth && playerHealth->health >= kHealthMission) achieve(2, mission2Logo);
-  achieve(3, mission3Logo);
-  hub.SaveCampChapMission();
-
-  auto unlock = [&](int chapter, int index) {
-    std::vector<bool>& unlocks = hub.SurvivalUnlocks(chapter);
-    if (unlocks.size() < 6) unlocks.resize(6);
-    unlocks[static_cast<std::size_t>(index)] = true;
-  };
-  if (id->level < 6)
-    unlock(id->chapter, id->level);
-  else if (id->chapter < 6)
-    unlock(id->chapter + 1, 0);
-  hub.SaveLevel();
-  return true;
 }
 
 void SurvivalManager::OnPlayerDied() {
@@ -260,7 +208,7 @@ void SurvivalManager::OnPlayerDied() {
   assigned2 = true;
   device().time().timeScale = 0;
   Show(levelInCompleteScreen);
-  WriteConsumables();
+  if (GameManager* hub = GameManager::Instance()) WriteLevelConsumables(*hub);
   StopEveryone();
 }
 

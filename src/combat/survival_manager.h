@@ -80,12 +80,8 @@ class SurvivalManager : public Component {
  private:
   // The wave after a wiped-out one, at a venue other than the last.
   void NextWave();
-  void HideGamePlayUI();
-  void WriteConsumables();
   // The player's components and every enemy's health and state machine.
   void StopEveryone();
-  // Missions, flags, saves and the unlock of a Survival level; false for any other name.
-  bool SettleSurvivalLevel();
 
   Ref<GameObject> player_;
 };
