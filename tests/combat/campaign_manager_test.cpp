@@ -147,14 +147,7 @@ TEST_F(CampaignLevel, TheLevelEntryIsCountedAndASecondManagerRemovesItself) {
   EXPECT_EQ(BackendStats()["VISITInsideCampaignSurvival"], 2);  // the entry is counted by both
 }
 
-struct WinCase {
-  const char* name;
-  const char* level;
-  int headshots;
-  float health;
-  bool missions[3];
-  int unlockChapter, unlockIndex;  // 0: nothing unlocked
-};
+using test::WinCase;
 
 struct CampaignWin : CampaignLevel, ::testing::WithParamInterface<WinCase> {};
 

@@ -95,4 +95,15 @@ struct LevelFixture : ::testing::Test {
   }
 };
 
+// A won level: its name, the level's headshots and the player's health at the end, the
+// missions that pay, and the unlock it makes.
+struct WinCase {
+  const char* name;
+  const char* level;
+  int headshots;
+  float health;
+  bool missions[3];
+  int unlockChapter, unlockIndex;  // 0: nothing unlocked
+};
+
 }  // namespace brakmoor::test

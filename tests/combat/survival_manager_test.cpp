@@ -206,14 +206,7 @@ TEST_F(SurvivalLevel, WavesComeAtAnotherOfTheFirstThreeVenues) {
   EXPECT_FALSE(completeScreen->activeSelf());
 }
 
-struct WinCase {
-  const char* name;
-  const char* level;
-  int headshots;
-  float health;
-  bool missions[3];
-  int unlockChapter, unlockIndex;  // 0: nothing unlocked
-};
+using test::WinCase;
 
 struct SurvivalWin : SurvivalLevel, ::testing::WithParamInterface<WinCase> {};
 
