@@ -1,7 +1,8 @@
 // The level pilot playing through the game-play interface: in a small hand-built level (the
-// turn onto a target, kills of all four kinds, the medicine kit, the step back when hurt,
-// the throws, the same play for the same seed), and every single-player level won from a
-// fresh profile with the starting rifle alone.
+// turn onto a target, kills of all four kinds, the medicine kit, the step back when hurt, the
+// chosen joystick, out of a blast's reach, the throws, the same play for the same seed), one
+// pilot for two levels in turn, and every single-player level won from a fresh profile with
+// the starting rifle alone.
 #include "bot/level_pilot.h"
 
 #include <gtest/gtest.h>
