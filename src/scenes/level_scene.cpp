@@ -32,6 +32,7 @@ namespace {
 
 constexpr float kWallHeight = 5;
 constexpr float kMiniMapHeight = 60;
+constexpr float kNavCellSize = 0.4f;
 constexpr Color kWall{0.45f, 0.42f, 0.38f, 1};
 constexpr Color kBuilding{0.55f, 0.5f, 0.44f, 1};
 
@@ -158,7 +159,11 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
   }
   BuildMusicAndMap(world, layout);
 
-  if (!world.device().Subsystem<NavigationWorld>().Build())
+  // Yards are open ground: a coarser grid than the default keeps the build inside a load's
+  // budget, and still leaves the agents' clearance round every building and cover piece.
+  NavMeshBuildSettings navigation;
+  navigation.cellSize = kNavCellSize;
+  if (!world.device().Subsystem<NavigationWorld>().Build(navigation))
     world.device().log().Error("no navigation mesh for the scene " + layout.scene);
 }
 

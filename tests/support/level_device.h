@@ -34,8 +34,9 @@ struct LevelDevice {
     hub->LoadEnemyState();
     hub->level = level;
     const std::string scene = LevelSceneName(level);
-    t.device->scenes().LoadInBackground(scene);
-    while (t.device->scenes().activeSceneName() != scene) t.Frames(1);
+    // Waits on the load itself: the scene may already be the active one.
+    const auto load = t.device->scenes().LoadInBackground(scene);
+    while (load && !load->isDone) t.Frames(1);
     t.Frames(2);
     player = t.world().FindWithTag("Player");
   }
