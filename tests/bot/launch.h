@@ -12,6 +12,7 @@
 #include "platform/world.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
+#include "support/level_device.h"
 #include "support/test_device.h"
 
 namespace brakmoor::test {
@@ -22,12 +23,7 @@ inline GameManager& FreshHub(TestDevice& t, int chapter, const std::string& leve
   t.Frames(1);
   hub.GettingData = false;
   hub.LoadWeaponAk101Data();
-  hub.CampChap = chapter;
-  hub.SaveChapterSelection();
-  hub.LoadChapterSelection();
-  hub.SaveEnemyState();
-  hub.LoadEnemyState();
-  hub.level = level;
+  PrepareLaunch(hub, chapter, level);
   return hub;
 }
 
@@ -40,10 +36,7 @@ inline bool HasLevelScene(const std::string& level) {
 inline GameManager& LaunchFresh(TestDevice& t, const std::string& level) {
   const auto id = ParseLevelName(level);
   GameManager& hub = FreshHub(t, id ? id->chapter : 1, level);
-  const std::string scene = LevelSceneName(level);
-  t.device->scenes().LoadInBackground(scene);
-  for (int i = 0; i < 100 && t.device->scenes().activeSceneName() != scene; ++i) t.Frames(1);
-  t.Frames(2);
+  LoadLevelScene(t, level);
   return hub;
 }
 

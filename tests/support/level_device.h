@@ -16,6 +16,25 @@
 
 namespace brakmoor::test {
 
+// What the level launch sets on the hub before the load: the chapter and its saved
+// selection, the chapter's enemy strength, the level name.
+inline void PrepareLaunch(GameManager& hub, int chapter, const std::string& level) {
+  hub.CampChap = chapter;
+  hub.SaveChapterSelection();
+  hub.LoadChapterSelection();
+  hub.SaveEnemyState();
+  hub.LoadEnemyState();
+  hub.level = level;
+}
+
+// Loads the scene the launch routes the level to, then runs the frames in which its manager
+// spawns and the spawned start. Waits on the load itself: the scene may be the active one.
+inline void LoadLevelScene(TestDevice& t, const std::string& level) {
+  const auto load = t.device->scenes().LoadInBackground(LevelSceneName(level));
+  while (load && !load->isDone) t.Frames(1);
+  t.Frames(2);
+}
+
 struct LevelDevice {
   explicit LevelDevice(float step = 1.0f / 60.0f) : t(GameCatalog(), step) {
     GameObject& o = t.world().CreateObject("GameManager");
@@ -25,19 +44,10 @@ struct LevelDevice {
     hub->GettingData = false;
   }
 
-  // What the level launch does: the chapter's enemy strength, the level name, the scene of
-  // the routing; then the frames until the manager and what it spawned have started.
   void Launch(const std::string& level) {
     const auto id = ParseLevelName(level);
-    hub->CampChap = id ? id->chapter : 0;
-    hub->SaveEnemyState();
-    hub->LoadEnemyState();
-    hub->level = level;
-    const std::string scene = LevelSceneName(level);
-    // Waits on the load itself: the scene may already be the active one.
-    const auto load = t.device->scenes().LoadInBackground(scene);
-    while (load && !load->isDone) t.Frames(1);
-    t.Frames(2);
+    PrepareLaunch(*hub, id ? id->chapter : 0, level);
+    LoadLevelScene(t, level);
     player = t.world().FindWithTag("Player");
   }
 
