@@ -65,7 +65,8 @@ void SendLevelStatistics(GameManager& hub, bool survival) {
 
 void SettleWonLevel(GameManager& hub, const LevelId& id, std::int32_t headshotTarget, float health,
                     const std::array<Ref<Image>, 3>& logos) {
-  ChapterMissions& flags = id.survival ? hub.SurvivalChapterMissions(id.chapter) : hub.CampaignChapterMissions(id.chapter);
+  ChapterMissions& flags =
+      id.survival ? hub.SurvivalChapterMissions(id.chapter) : hub.CampaignChapterMissions(id.chapter);
   const bool achieved[3] = {hub.headShotInTheScene >= headshotTarget, health >= kHealthMission, true};
   for (int mission = 1; mission <= 3; ++mission) {
     if (!achieved[mission - 1]) continue;

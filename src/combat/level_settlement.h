@@ -16,8 +16,8 @@ class GameObject;
 class Image;
 
 inline constexpr std::int32_t kMissionDiamonds = 200;  // paid for each achieved mission
-inline constexpr float kHealthMission = 70;           // health the second mission asks for
-inline constexpr float kSettleDelay = 2;              // seconds from a death to its settlement
+inline constexpr float kHealthMission = 70;            // health the second mission asks for
+inline constexpr float kSettleDelay = 2;               // seconds from a death to its settlement
 
 // Shows a panel or an image's object, when set.
 void Show(const Ref<GameObject>& object);

@@ -97,8 +97,7 @@ void Manager::SpawnEnemies() {
 void Manager::OnFrame() {
   AliveEnemies = static_cast<std::int32_t>(world().FindObjectsOfType<EnemyHealth>().size());
   if (EnemiesCounting)
-    EnemiesCounting->text =
-        "ALIVE " + std::to_string(AliveEnemies) + "  / TOTAL " + std::to_string(TotalEnemies);
+    EnemiesCounting->text = "ALIVE " + std::to_string(AliveEnemies) + "  / TOTAL " + std::to_string(TotalEnemies);
 
   // An enemy removed after its death counts as dead.
   enemyDied = !enemyHealth.empty();

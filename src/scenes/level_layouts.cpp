@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "combat/level_table.h"
@@ -53,7 +52,8 @@ KindSpawns ReadKinds(const json& j, const Yard& yard, const std::string& where) 
     const std::string key = std::to_string(kind);
     if (!j.is_object()) Fail(where + ": not an object of kinds");
     if (!j.contains(key)) continue;
-    for (const json& p : Array(j.at(key), 0, where + "/" + key)) out[kind - 1].push_back(yard.Inside(p, where + "/" + key));
+    for (const json& p : Array(j.at(key), 0, where + "/" + key))
+      out[kind - 1].push_back(yard.Inside(p, where + "/" + key));
   }
   return out;
 }
@@ -90,19 +90,25 @@ SceneLayout ReadScene(const json& j, std::size_t index) {
   s.scene = name.get<std::string>();
   where = s.scene;
   const json& chapter = Member(j, "chapter", where);
-  if (!chapter.is_number_integer() || chapter.get<int>() < 1 || chapter.get<int>() > 6) Fail(where + ": chapter 1 to 6");
+  if (!chapter.is_number_integer() || chapter.get<int>() < 1 || chapter.get<int>() > 6)
+    Fail(where + ": chapter 1 to 6");
   s.chapter = chapter.get<int>();
   const json& ground = Member(j, "ground", where);
-  if (ground == "dirt") s.ground = Ground::Dirt;
-  else if (ground == "grass") s.ground = Ground::Grass;
-  else if (ground == "concrete") s.ground = Ground::Concrete;
-  else Fail(where + ": the ground is dirt, grass or concrete");
+  if (ground == "dirt")
+    s.ground = Ground::Dirt;
+  else if (ground == "grass")
+    s.ground = Ground::Grass;
+  else if (ground == "concrete")
+    s.ground = Ground::Concrete;
+  else
+    Fail(where + ": the ground is dirt, grass or concrete");
   s.size = Number(Member(j, "size", where), where + " size");
   if (s.size < 20 || s.size > 400) Fail(where + ": a yard of 20 to 400 units");
   const Yard yard{s.size / 2, s.scene};
   for (const json& b : Array(Member(j, "blocks", where), 0, where + " blocks")) {
     Array(b, 5, where + " block");
-    BlockLayout block{yard.Inside(b, where + " block"), {Number(b[2], where), Number(b[3], where)}, Number(b[4], where)};
+    BlockLayout block{
+        yard.Inside(b, where + " block"), {Number(b[2], where), Number(b[3], where)}, Number(b[4], where)};
     if (block.size.x <= 0 || block.size.y <= 0 || block.height <= 0) Fail(where + ": a block needs a positive size");
     s.blocks.push_back(block);
   }
@@ -110,7 +116,8 @@ SceneLayout ReadScene(const json& j, std::size_t index) {
     Array(c, 3, where + " cover");
     s.cover.push_back({yard.Inside(c, where + " cover"), Number(c[2], where + " cover")});
   }
-  for (const json& l : Array(Member(j, "levels", where), 1, where + " levels")) s.levels.push_back(ReadLevel(l, yard, where));
+  for (const json& l : Array(Member(j, "levels", where), 1, where + " levels"))
+    s.levels.push_back(ReadLevel(l, yard, where));
   return s;
 }
 

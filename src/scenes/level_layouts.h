@@ -34,9 +34,9 @@ struct LevelLayout {
   std::string level;  // the level name
   Vector2 player;
   float playerYaw = 0;
-  KindSpawns enemies;              // Campaign
+  KindSpawns enemies;                // Campaign
   std::array<KindSpawns, 4> venues;  // Survival, venues 1 to 4
-  float countdown = 100;           // Survival
+  float countdown = 100;             // Survival
   bool survival = false;
 };
 

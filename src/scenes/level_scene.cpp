@@ -80,7 +80,8 @@ GameObject& Point(World& w, const std::string& name, GameObject& parent, Vector2
 std::vector<Ref<GameObject>> Points(World& w, GameObject& parent, const std::string& prefix,
                                     const std::vector<Vector2>& at) {
   std::vector<Ref<GameObject>> out;
-  for (std::size_t i = 0; i < at.size(); ++i) out.emplace_back(&Point(w, prefix + "_" + std::to_string(i + 1), parent, at[i]));
+  for (std::size_t i = 0; i < at.size(); ++i)
+    out.emplace_back(&Point(w, prefix + "_" + std::to_string(i + 1), parent, at[i]));
   return out;
 }
 
@@ -102,7 +103,8 @@ GameObject& CampaignManagerObject(World& w, const LevelLayout& level, const Leve
   std::vector<Ref<GameObject>>* arrays[] = {&m.enemy1SpawnPoint, &m.enemy2SpawnPoint, &m.enemy3SpawnPoint,
                                             &m.enemy4SpawnPoint};
   for (int k = 0; k < 4; ++k)
-    *arrays[k] = Points(w, o, "Enemy" + std::to_string(k + 1) + "SpawnPoint", level.enemies[static_cast<std::size_t>(k)]);
+    *arrays[k] =
+        Points(w, o, "Enemy" + std::to_string(k + 1) + "SpawnPoint", level.enemies[static_cast<std::size_t>(k)]);
   return o;
 }
 
@@ -153,8 +155,10 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
     for (const LevelLayout& level : layout.levels) {
       GameObject& m = survival ? SurvivalManagerObject(world, level, ui) : CampaignManagerObject(world, level, ui);
       m.SetActive(false);
-      if (survival) keeper._surivalManagerItems.Item.push_back({&m});
-      else keeper._campaignManagerItems.Item.push_back({&m});
+      if (survival)
+        keeper._surivalManagerItems.Item.push_back({&m});
+      else
+        keeper._campaignManagerItems.Item.push_back({&m});
     }
   }
   BuildMusicAndMap(world, layout);

@@ -48,12 +48,13 @@ LevelUi BuildLevelUi(World& world, bool survival) {
   GameObject& root = ui::Canvas(world, "LevelUI", 1);
   out.root = &root;
 
-  Image& health = ui::Picture(root, "HealthBar", "HealthBar", Place{{0, 1}, {0, 1}, {420, 36}, {260, -50}},
-                              {0.8f, 0.15f, 0.1f, 1});
+  Image& health =
+      ui::Picture(root, "HealthBar", "HealthBar", Place{{0, 1}, {0, 1}, {420, 36}, {260, -50}}, {0.8f, 0.15f, 0.1f, 1});
   health.raycastTarget = false;
   health.gameObject().AddComponent<PlayerHealthUI>();
-  out.counter = survival ? &ui::Text(root, "CountDown", "", Place{{0.5f, 1}, {0.5f, 1}, {400, 70}, {0, -200}}, 52)
-                         : &ui::Text(root, "EnemiesCounting", "", Place{{0.5f, 1}, {0.5f, 1}, {600, 60}, {0, -200}}, 36);
+  out.counter = survival
+                    ? &ui::Text(root, "CountDown", "", Place{{0.5f, 1}, {0.5f, 1}, {400, 70}, {0, -200}}, 52)
+                    : &ui::Text(root, "EnemiesCounting", "", Place{{0.5f, 1}, {0.5f, 1}, {600, 60}, {0, -200}}, 36);
   Image& map = ui::Picture(root, "MiniMap", "MiniMapView", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});
   map.raycastTarget = false;
 
@@ -64,8 +65,7 @@ LevelUi BuildLevelUi(World& world, bool survival) {
   GameObject& paused = Screen(root, "PausePanel");
   Caption(paused, "PAUSED", 250);
   BindClick(ui::ButtonWith(paused, "ResumeButton", "RESUME", Place::At({0, 40}, {360, 100})), pause, "QuiteMenu");
-  BindClick(ui::ButtonWith(paused, "MainMenuButton", "MAIN MENU", Place::At({0, -100}, {360, 100})), pause,
-            "MainMenu");
+  BindClick(ui::ButtonWith(paused, "MainMenuButton", "MAIN MENU", Place::At({0, -100}, {360, 100})), pause, "MainMenu");
   pause.menuScreen = &paused;
 
   GameObject& complete = Screen(root, "LevelComplete");

@@ -38,7 +38,8 @@ struct LevelFixture : ::testing::Test {
     h.AddComponent<PlayerEngagement>();
     SetCombatAssets(*hub);
     bool done = false;
-    client->LoginWithCustomId("device-1", true, [&](const LoginResult&) { done = true; }, nullptr);
+    client->LoginWithCustomId(
+        "device-1", true, [&](const LoginResult&) { done = true; }, nullptr);
     t.Frames(2);
     ASSERT_TRUE(done);
     ticket = backend.Ticket("device-1");
@@ -63,8 +64,10 @@ struct LevelFixture : ::testing::Test {
 
   // The consumable sends of a settlement: the level's counters as they are now.
   std::map<Stat, int> Consumables() const {
-    return {{Stat::Medicine, hub->medicineInitialize}, {Stat::Knife, hub->knifeInitialize},
-            {Stat::Grenade, hub->grenadeInitialize}, {Stat::Bazooka, hub->bazookaInitialize}};
+    return {{Stat::Medicine, hub->medicineInitialize},
+            {Stat::Knife, hub->knifeInitialize},
+            {Stat::Grenade, hub->grenadeInitialize},
+            {Stat::Bazooka, hub->bazookaInitialize}};
   }
   static std::map<Stat, int> With(std::map<Stat, int> a, const std::map<Stat, int>& b) {
     a.insert(b.begin(), b.end());

@@ -60,7 +60,8 @@ TEST(LevelLayouts, EveryLevelHasItsLayoutInTheSceneItsLaunchLoads) {
 }
 
 TEST(LevelLayouts, ChaptersChangeTheGroundAndGrowInSizeAndEnemies) {
-  const Ground expected[] = {Ground::Dirt, Ground::Grass, Ground::Grass, Ground::Grass, Ground::Concrete, Ground::Concrete};
+  const Ground expected[] = {Ground::Dirt,  Ground::Grass,    Ground::Grass,
+                             Ground::Grass, Ground::Concrete, Ground::Concrete};
   float lastSize = 0;
   std::size_t lastEnemies = 0;
   for (int c = 1; c <= 6; ++c) {
@@ -79,8 +80,7 @@ TEST(LevelLayouts, ChaptersChangeTheGroundAndGrowInSizeAndEnemies) {
 }
 
 TEST(LevelLayouts, AFileThatDoesNotFitIsRefusedWithItsReason) {
-  const std::string level =
-      R"({"level":"Level2.1","player":[0,-20,0],"enemies":{"1":[[0,10]]}})";
+  const std::string level = R"({"level":"Level2.1","player":[0,-20,0],"enemies":{"1":[[0,10]]}})";
   auto file = [](const std::string& scene) { return R"({"scenes":[)" + scene + "]}"; };
   auto scene = [&](const std::string& fields, const std::string& levels) {
     return R"({"scene":"Level2.1",)" + fields + R"(,"blocks":[],"cover":[],"levels":[)" + levels + "]}";
@@ -100,8 +100,7 @@ TEST(LevelLayouts, AFileThatDoesNotFitIsRefusedWithItsReason) {
       {file(scene(good, R"({"level":"Level7.1","player":[0,0,0],"enemies":{}})")), "not a level name"},
       {file(scene(good, R"({"level":"Level2.1","player":[0,90,0],"enemies":{}})")), "outside the yard"},
       {file(scene(good, R"({"level":"Level2.1","player":[0,0,0],"enemies":{"1":[["a",1]]}})")), "not a number"},
-      {file(scene(good, R"({"level":"Level2.1.1","player":[0,0,0],"countdown":100,"venues":[{},{}]})")),
-       "four venues"},
+      {file(scene(good, R"({"level":"Level2.1.1","player":[0,0,0],"countdown":100,"venues":[{},{}]})")), "four venues"},
       {file(scene(good, R"({"level":"Level2.1.1","player":[0,0,0],"countdown":0,"venues":[{},{},{},{}]})")),
        "countdown must be positive"},
       {file(scene(good, level) + "," + scene(good, level)), "named twice"},
