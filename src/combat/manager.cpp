@@ -127,13 +127,8 @@ void Manager::OnEnemyDied() {
   }
   if (playerAttack) playerAttack->SetEnabled(false);
   if (!hub) return;
-  if (const auto id = ParseLevelName(level); id && !id->survival)
-    SettleWonLevel(*hub, *id, BriefingOf(*id).headshotTarget, playerHealth ? playerHealth->health : 0,
-                   {mission1Logo, mission2Logo, mission3Logo});
-  else
-    log().Info("unexpectd error occur");
-  if (silverAmount) silverAmount->text = std::to_string(hub->diamondsInTheScene);
-  hub->SetDiamondAmount(hub->DiamondAmount + hub->diamondsInTheScene);
+  PayWonLevel(*hub, log(), level, false, playerHealth ? playerHealth->health : 0,
+              {mission1Logo, mission2Logo, mission3Logo}, silverAmount);
 }
 
 void Manager::OnPlayerDied() {

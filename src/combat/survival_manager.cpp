@@ -7,7 +7,6 @@
 
 #include "combat/enemy_health.h"
 #include "combat/level_settlement.h"
-#include "combat/level_table.h"
 #include "combat/player_animation.h"
 #include "combat/player_attack.h"
 #include "combat/player_health.h"
@@ -28,7 +27,6 @@ namespace brakmoor {
 
 namespace {
 
-constexpr std::int32_t kHeadshotMission = 2;  // on every Survival level
 constexpr std::int32_t kVisitReport = 10;
 // The wave draw picks among the first three venues; the fourth is never drawn.
 constexpr int kDrawnVenues = 3;
@@ -194,13 +192,8 @@ void SurvivalManager::GameOver() {
   }
   StopEveryone();
   if (!hub) return;
-  if (const auto id = ParseLevelName(level); id && id->survival)
-    SettleWonLevel(*hub, *id, kHeadshotMission, playerHealth ? playerHealth->health : 0,
-                   {mission1Logo, mission2Logo, mission3Logo});
-  else
-    log().Info("unexpectd error occur!");
-  if (silverAmount) silverAmount->text = std::to_string(hub->diamondsInTheScene);
-  hub->SetDiamondAmount(hub->DiamondAmount + hub->diamondsInTheScene);
+  PayWonLevel(*hub, log(), level, true, playerHealth ? playerHealth->health : 0,
+              {mission1Logo, mission2Logo, mission3Logo}, silverAmount);
 }
 
 void SurvivalManager::OnPlayerDied() {
