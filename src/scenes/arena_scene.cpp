@@ -3,25 +3,12 @@
 
 #include <string>
 
-#include "platform/physics/collider.h"
-#include "platform/primitive_mesh.h"
 #include "platform/world.h"
+#include "scenes/model_parts.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
-
-namespace {
-
-GameObject& Block(World& w, const std::string& name, Vector3 at, Vector3 size, Color colour) {
-  GameObject& o = w.CreateObject(name);
-  o.transform().SetPosition(at);
-  o.AddComponent<BoxVolume>(size);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, colour);
-  return o;
-}
-
-}  // namespace
 
 void BuildArenaScene(World& world) {
   constexpr float kHalf = kArenaSize / 2;

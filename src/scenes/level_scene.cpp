@@ -25,6 +25,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "scenes/enemy_templates.h"
+#include "scenes/model_parts.h"
 
 namespace brakmoor {
 
@@ -48,13 +49,6 @@ Color GroundColour(Ground g) {
   return {0.55f, 0.55f, 0.55f, 1};
 }
 
-void Block(World& w, const std::string& name, Vector3 at, Vector3 size, Color colour) {
-  GameObject& o = w.CreateObject(name);
-  o.transform().SetPosition(at);
-  o.AddComponent<BoxVolume>(size);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, colour);
-}
-
 void BuildYard(World& w, const SceneLayout& layout) {
   const float s = layout.size, half = s / 2;
   Block(w, "Ground", {0, -0.5f, 0}, {s + 2, 1, s + 2}, GroundColour(layout.ground));
@@ -70,18 +64,17 @@ void BuildYard(World& w, const SceneLayout& layout) {
     w.Instantiate(kProtectionTemplate, {c.center.x, 0, c.center.y}, Quaternion::Euler({0, c.yaw, 0}));
 }
 
-GameObject& Point(World& w, const std::string& name, GameObject& parent, Vector2 at, float yaw = 0) {
-  GameObject& o = w.CreateObject(name, &parent);
-  o.transform().SetPosition({at.x, 0, at.y});
+// A spawn point under its manager's object (which stands at the origin) on the ground plane.
+GameObject& SpawnPoint(GameObject& manager, const std::string& name, Vector2 at, float yaw = 0) {
+  GameObject& o = Point(manager, name, {at.x, 0, at.y});
   o.transform().SetRotation(Quaternion::Euler({0, yaw, 0}));
   return o;
 }
 
-std::vector<Ref<GameObject>> Points(World& w, GameObject& parent, const std::string& prefix,
-                                    const std::vector<Vector2>& at) {
+std::vector<Ref<GameObject>> Points(GameObject& parent, const std::string& prefix, const std::vector<Vector2>& at) {
   std::vector<Ref<GameObject>> out;
   for (std::size_t i = 0; i < at.size(); ++i)
-    out.emplace_back(&Point(w, prefix + "_" + std::to_string(i + 1), parent, at[i]));
+    out.emplace_back(&SpawnPoint(parent, prefix + "_" + std::to_string(i + 1), at[i]));
   return out;
 }
 
@@ -99,12 +92,11 @@ GameObject& CampaignManagerObject(World& w, const LevelLayout& level, const Leve
   Manager& m = o.AddComponent<Manager>();
   SetResults(m, ui);
   m.EnemiesCounting = ui.counter;
-  m.playerSpawnPoint = &Point(w, "PlayerSpawnPoint", o, level.player, level.playerYaw);
+  m.playerSpawnPoint = &SpawnPoint(o, "PlayerSpawnPoint", level.player, level.playerYaw);
   std::vector<Ref<GameObject>>* arrays[] = {&m.enemy1SpawnPoint, &m.enemy2SpawnPoint, &m.enemy3SpawnPoint,
                                             &m.enemy4SpawnPoint};
   for (int k = 0; k < 4; ++k)
-    *arrays[k] =
-        Points(w, o, "Enemy" + std::to_string(k + 1) + "SpawnPoint", level.enemies[static_cast<std::size_t>(k)]);
+    *arrays[k] = Points(o, "Enemy" + std::to_string(k + 1) + "SpawnPoint", level.enemies[static_cast<std::size_t>(k)]);
   return o;
 }
 
@@ -114,10 +106,10 @@ GameObject& SurvivalManagerObject(World& w, const LevelLayout& level, const Leve
   SetResults(m, ui);
   m.countDown = ui.counter;
   m.startingTime = level.countdown;
-  m.playerSpawnPoint = &Point(w, "PlayerSpawnPoint", o, level.player, level.playerYaw);
+  m.playerSpawnPoint = &SpawnPoint(o, "PlayerSpawnPoint", level.player, level.playerYaw);
   for (int v = 1; v <= 4; ++v)
     for (int k = 1; k <= 4; ++k)
-      m.SpawnPointsOf(k, v) = Points(w, o, "Enemy" + std::to_string(k) + "SpawnPoint" + std::to_string(v),
+      m.SpawnPointsOf(k, v) = Points(o, "Enemy" + std::to_string(k) + "SpawnPoint" + std::to_string(v),
                                      level.venues[static_cast<std::size_t>(v - 1)][static_cast<std::size_t>(k - 1)]);
   return o;
 }
