@@ -7,8 +7,7 @@
 #include "bot/bot.h"
 #include "platform/device.h"
 #include "scenes/scenes.h"
-#include "services/embedded_services.h"
-#include "support/test_device.h"
+#include "support/embedded_game.h"
 
 namespace brakmoor {
 namespace {
@@ -20,19 +19,9 @@ void BM_BotThreeCampaignLevels(benchmark::State& state) {
   double gameSeconds = 0;
   for (auto _ : state) {
     test::TempDir dir;
-    DeviceOptions o;
-    o.dataDir = dir.path();
-    o.fixedStep = 1.0f / 60;
-    Device device(catalog, o);
-    DeviceScope scope(device);
-    std::string error;
-    EmbeddedServicesOptions so;
-    so.dataDir = dir.path();
-    auto services = WireEmbeddedServices(device, so, &error);
-    if (!services) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    test::EmbeddedGame game(catalog, dir.path());
+    if (!game.services) return state.SkipWithError(game.error.c_str());
+    Device& device = game.device;
     Bot bot(device, {});
     device.Boot();
     frames = 0;

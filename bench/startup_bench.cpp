@@ -5,8 +5,7 @@
 
 #include "platform/world.h"
 #include "scenes/scenes.h"
-#include "services/embedded_services.h"
-#include "support/test_device.h"
+#include "support/embedded_game.h"
 
 namespace brakmoor {
 namespace {
@@ -17,19 +16,9 @@ void BM_BootToMenu(benchmark::State& state) {
   test::TempDir dir;  // the same data folder each time: a returning player on a warm machine
   long frames = 0;
   for (auto _ : state) {
-    DeviceOptions o;
-    o.dataDir = dir.path();
-    o.fixedStep = 1.0f / 60;
-    Device device(catalog, o);
-    DeviceScope scope(device);
-    std::string error;
-    EmbeddedServicesOptions so;
-    so.dataDir = dir.path();
-    auto services = WireEmbeddedServices(device, so, &error);
-    if (!services) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    test::EmbeddedGame game(catalog, dir.path());
+    if (!game.services) return state.SkipWithError(game.error.c_str());
+    Device& device = game.device;
     device.Boot();
     frames = 0;
     while (device.scenes().activeBuildIndex() != 1 && frames < 600) {

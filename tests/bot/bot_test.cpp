@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,9 +17,9 @@
 #include "platform/room_client.h"
 #include "platform/ui/input.h"
 #include "platform/world.h"
-#include "services/embedded_services.h"
 #include "state/game_manager.h"
 #include "state/statistic_families.h"
+#include "support/embedded_game.h"
 #include "support/test_device.h"
 
 namespace brakmoor {
@@ -66,13 +65,8 @@ struct BotRun : ::testing::Test {
 
   void Boot(bool services = true) {
     if (services) {
-      std::filesystem::create_directories(t->dir.path() / "backend");
-      std::ofstream(t->dir.path() / "backend" / "signin.json") << "{}";
       std::string error;
-      EmbeddedServicesOptions o;
-      o.dataDir = t->dir.path();
-      o.remoteConfigJson = R"({"Version": ")" + device().app().version() + R"("})";
-      ASSERT_TRUE(WireEmbeddedServices(device(), o, &error)) << error;
+      ASSERT_TRUE(test::WireTestServices(*t, &error)) << error;
     }
     device().Boot();
   }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,9 +22,9 @@
 #include "scenes/scenes.h"
 #include "scenes/ui_builder.h"
 #include "services/backend/embedded_client.h"
-#include "services/embedded_services.h"
 #include "services/rooms/embedded_room_client.h"
 #include "state/game_manager.h"
+#include "support/embedded_game.h"
 #include "support/test_device.h"
 
 namespace brakmoor::test {
@@ -40,13 +39,8 @@ struct MenuFixture : ::testing::Test {
   void Frames(int n) { t->Frames(n); }
 
   void Wire() {
-    std::filesystem::create_directories(t->dir.path() / "backend");
-    std::ofstream(t->dir.path() / "backend" / "signin.json") << "{}";
     std::string error;
-    EmbeddedServicesOptions o;
-    o.dataDir = t->dir.path();
-    o.remoteConfigJson = R"({"Version": ")" + device().app().version() + R"("})";
-    auto s = WireEmbeddedServices(device(), o, &error);
+    auto s = WireTestServices(*t, &error);
     ASSERT_TRUE(s) << error;
     backend = s->backend;
     rooms = s->rooms;
