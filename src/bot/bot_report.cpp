@@ -14,9 +14,11 @@ double Rounded(double seconds, double perSecond) { return std::round(seconds * p
 }  // namespace
 
 std::string ReportLine(const LevelReport& r) {
-  std::string missions;
-  for (int m : r.missions) missions += (missions.empty() ? "" : ",") + std::to_string(m);
-  if (missions.empty()) missions = "-";
+  std::string missions(r.missions.empty() ? "-" : "");
+  for (int m : r.missions) {
+    if (!missions.empty()) missions += ',';
+    missions += std::to_string(m);
+  }
   char line[256];
   std::snprintf(line, sizeof line, "%-10s  %-4s  missions %-5s  diamonds %d  kills %d  headshots %d  game %.1f s  wall %.2f s",
                 r.level.c_str(), r.won ? "won" : "lost", missions.c_str(), r.diamonds, r.kills, r.headshots,

@@ -69,7 +69,7 @@ void PlayerAttack::OnStart() {
   const Ref<Label>* clips[] = {&FirstWeaponClipSizeText, &SecondWeaponClipSizeText, &ThirdWeaponClipSizeText};
   for (int slot = 0; slot < 3; ++slot) {
     if (Label* l = amounts[slot]->get()) l->text = std::to_string(AmountOf(slot));
-    if (Label* l = clips[slot]->get()) l->text = "/" + std::to_string(ClipSizeOf(slot));
+    if (Label* l = clips[slot]->get()) l->text = std::string("/").append(std::to_string(ClipSizeOf(slot)));
   }
 }
 

@@ -60,7 +60,7 @@ TEST_F(Social, BoardsShowTheBackendsTopTwentyByRank) {
   Frames(2);
   std::string expected;
   for (int i = 0; i < 20; ++i)
-    expected += (i ? " " : "") + std::to_string(i + 1) + ":" + name(i) + "=" + std::to_string(100 - i);
+    expected += std::string(i ? " " : "") + std::to_string(i + 1) + ":" + name(i) + "=" + std::to_string(100 - i);
   EXPECT_EQ(Rows("KillsLeaderboardContent"), expected);
   EXPECT_EQ(Rows("WinsLeaderboardContent"), "1:Winner=7");
   EXPECT_EQ(Rows("DamageLeaderboardContent"), "");  // nobody has damage

@@ -14,7 +14,12 @@ std::string Hex(std::uint8_t v) {
   return std::string("0x") + kDigits[v >> 4] + kDigits[v & 0xF];
 }
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quote(std::string_view s) {
+  std::string out;  // built by appending: GCC 12 warns falsely on "literal" + string at -O3
+  out.reserve(s.size() + 2);
+  out.append(1, '\'').append(s).append(1, '\'');
+  return out;
+}
 
 const char* PrimitiveName(std::uint8_t prim) {
   switch (prim) {
