@@ -1,5 +1,5 @@
 // `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]
-//           [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]`:
+//           [--audio-out FILE.wav] [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]`:
 // boots the first scene and runs frames, driven by a script or played by the bot.
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
 #include "services/embedded_services.h"
+#include "sound.h"
 
 namespace brakmoor::cli {
 namespace {
@@ -37,6 +38,7 @@ struct PlayOptions {
   std::string botMode = "campaign";
   int botLevels = 3;
   std::string report;
+  std::string audioOut;
 };
 
 // The remote configuration: --remote-config FILE, else remote-config.json in the data
@@ -101,6 +103,14 @@ int Play(const PlayOptions& o) {
     }
   }
 
+  // Sound plays on the machine's device only where a window shows the game.
+  std::string soundError;
+  const std::unique_ptr<AudioPlayback> sound = StartSound(device, o.audioOut, /*speakers=*/false, &soundError);
+  if (!o.audioOut.empty() && !sound) {
+    std::fprintf(stderr, "brakmoor: cannot write the sound file %s: %s\n", o.audioOut.c_str(), soundError.c_str());
+    return kExitFailed;
+  }
+
   std::unique_ptr<Bot> bot;
   std::string reportError;
   if (o.bot) {
@@ -124,11 +134,13 @@ int Play(const PlayOptions& o) {
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   device.Boot();
+  if (sound) sound->Prepare();
   long ran = 0;
   while ((!bounded || ran < frames) && !device.quitRequested()) {
     if (script && script->Step() != ScriptRunner::Status::Running) break;
     if (bot && bot->Step() != Bot::Status::Running) break;
     device.RunFrame();
+    if (sound) sound->MixFrame();
     ++ran;
   }
   if (script && script->status() == ScriptRunner::Status::Failed) {
@@ -191,6 +203,7 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--report", o->report, "Write the bot's per-level report to FILE as JSON")->needs(bot);
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
+  app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");
   app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");
   return [o] { return Play(*o); };
