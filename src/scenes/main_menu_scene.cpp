@@ -2,7 +2,7 @@
 // sounds and matchmaking; a canvas with the top bar, the tab column, the two mode pages, the
 // sixteen content panels, the equipped rifles, the notices and the loading covers.
 
-#include "combat/level_loader_script.h"
+#include "combat/level/level_loader_script.h"
 #include "menu/dynamic_content.h"
 #include "menu/leaderboard.h"
 #include "menu/player_inventory_sfx.h"

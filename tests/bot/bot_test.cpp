@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "combat/player_health.h"
+#include "combat/player/player_health.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/device.h"
 #include "platform/files.h"

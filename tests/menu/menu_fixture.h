@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
 #include "multiplayer/room_controller.h"
