@@ -239,7 +239,7 @@ TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
                                        true);
     ASSERT_TRUE(w.ok()) << "write " << i << ": " << w.error().report;
     auto r = cores[c]->ExecuteFunction(tickets[c], "GetOtherPlayerStatistics",
-                                       R"({"otherPlayFabID":")" + ids[1 - c] + "\"}", false);
+                                       R"({"otherPlayerID":")" + ids[1 - c] + "\"}", false);
     ASSERT_TRUE(r.ok()) << "read " << i << ": " << r.error().report;
     if (i > 0) {
       EXPECT_EQ((*r.value().functionResult)["kills"], i - 1);
