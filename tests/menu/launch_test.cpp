@@ -45,6 +45,25 @@ TEST_F(Launch, TheArrowsPageThroughSixCards) {
   EXPECT_TRUE(Active("CampaignRight"));
 }
 
+TEST_F(Launch, ReopeningAPanelAfterPagingShowsTheFirstCardAloneWithItsArrows) {
+  ReachMenu();
+  for (const char* mode : {"Campaign", "Survival"}) {
+    SCOPED_TRACE(mode);
+    const std::string m = mode;
+    Tap(m + "Button");
+    for (int i = 0; i < 5; ++i) Tap(m + "Right");  // to the last card: the right arrow goes
+    Tap(m + "Panel/CloseButton");
+    Tap(m + "Button");
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(Active(m + "Chapter" + std::to_string(c)), c == 1) << c;
+    EXPECT_FALSE(Active(m + "Left"));
+    EXPECT_TRUE(Active(m + "Right"));
+    Tap(m + "Right");  // and paging goes on from chapter 1
+    EXPECT_TRUE(Active(m + "Chapter2"));
+    EXPECT_FALSE(Active(m + "Chapter1"));
+    Tap(m + "Panel/CloseButton");
+  }
+}
+
 TEST_F(Launch, ALevelSetsItsChapterAndNameBeforeItsSceneLoads) {
   ReachMenu();
   Hub()->Campchap2[2] = true;  // level 2.3 won its way open
