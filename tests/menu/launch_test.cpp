@@ -86,6 +86,7 @@ TEST_F(Launch, ALevelSetsItsChapterAndNameBeforeItsSceneLoads) {
   EXPECT_EQ(device().scenes().activeSceneName(), "Level2.3");
   EXPECT_FLOAT_EQ(last, 1.0f);
   EXPECT_EQ(BackendStat("VISITCampaignSurvivalClicked"), clicked + 1);
+  EXPECT_EQ(BackendStat("VISITInsideCampaignSurvival"), 1);  // the level's manager counts its entry
   // The saved chapter is what the level reads.
   Hub()->CampChap = 0;
   Hub()->LoadChapterSelection();
@@ -103,6 +104,7 @@ TEST_F(Launch, ALockedLevelStaysInTheMenu) {
   EXPECT_EQ(Hub()->CampChap, 1);
   Frames(8);
   EXPECT_EQ(device().scenes().activeSceneName(), "Level1.1.1");
+  EXPECT_EQ(BackendStat("VISITInsideCampaignSurvival"), 10);
 }
 
 TEST_F(Launch, TheMapChoiceStoresAKnownMapAndClosesThePanel) {
