@@ -32,7 +32,7 @@ struct MapImageItems {
   std::vector<MapImageItem> Item;
 };
 
-class PhotonController : public Component, public RoomCallbacks {
+class RoomController : public Component, public RoomListener {
  public:
   // Siblings on the menu's central object, looked up when it is created. The chat
   // controller is a component of its own, set when the chat service is built.
@@ -41,7 +41,7 @@ class PhotonController : public Component, public RoomCallbacks {
   Ref<PlayerInventorySfx> inventorySfx;
 
   // Rooms known from the lobby, and the rows made for them.
-  std::map<std::string, RoomInfo> cachedRoomList;
+  std::map<std::string, ListedRoom> cachedRoomList;
   std::map<std::string, Ref<GameObject>> roomListEntries;
   std::map<std::string, Ref<GameObject>> searchRoomEntries;
   std::map<std::int32_t, Ref<GameObject>> playerListEntries;
@@ -92,7 +92,7 @@ class PhotonController : public Component, public RoomCallbacks {
   const CallTable* calls() const override;
 
   // Room service reports.
-  void OnConnectedToMaster() override;
+  void OnConnected() override;
 
   static constexpr float kConnectionCheckSeconds = 5;
 

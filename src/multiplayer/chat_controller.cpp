@@ -1,4 +1,4 @@
-#include "multiplayer/photon_chat_controller.h"
+#include "multiplayer/chat_controller.h"
 
 #include "platform/game_object.h"
 #include "platform/ui/graphic.h"

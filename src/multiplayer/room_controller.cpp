@@ -1,4 +1,4 @@
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
 
 #include <cstdio>
 
@@ -11,27 +11,27 @@
 
 namespace brakmoor {
 
-const CallTable* PhotonController::calls() const {
-  static const CallTable table({CallTable::Entry("CheckConnection", &PhotonController::CheckConnection)});
+const CallTable* RoomController::calls() const {
+  static const CallTable table({CallTable::Entry("CheckConnection", &RoomController::CheckConnection)});
   return &table;
 }
 
-RoomClient* PhotonController::Client() const { return device().FindSubsystem<RoomClient>(); }
+RoomClient* RoomController::Client() const { return device().FindSubsystem<RoomClient>(); }
 
-void PhotonController::OnCreate() {
+void RoomController::OnCreate() {
   playerInventory = Ref<PlayerInventoryUI>(gameObject().GetComponent<PlayerInventoryUI>());
   inventorySfx = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
 }
 
-void PhotonController::OnEnable() {
-  if (RoomClient* client = Client()) client->AddCallbackTarget(*this, *this);
+void RoomController::OnEnable() {
+  if (RoomClient* client = Client()) client->Subscribe(*this, *this);
 }
 
-void PhotonController::OnDisable() {
-  if (RoomClient* client = Client()) client->RemoveCallbackTarget(*this);
+void RoomController::OnDisable() {
+  if (RoomClient* client = Client()) client->Unsubscribe(*this);
 }
 
-void PhotonController::OnFrame() {
+void RoomController::OnFrame() {
   RoomClient* client = Client();
   GameManager* hub = GameManager::Instance();
   if (NetworkStatus) NetworkStatus->text = client ? client->StateText() : StateName(RoomClientState::Disconnected);
@@ -39,14 +39,14 @@ void PhotonController::OnFrame() {
   if (!client || !hub) return;
   if (!makeStartupConnection && !hub->GettingData) {
     makeStartupConnection = true;
-    client->ConnectUsingSettings();
-    client->SetAutomaticallySyncScene(true);
+    client->Connect();
+    client->SetSceneSync(true);
   }
   // Each ready frame arms a check 5 s on: a connection lost meanwhile is made again.
-  if (!hub->GettingData && client->IsConnectedAndReady()) CallLater("CheckConnection", kConnectionCheckSeconds);
+  if (!hub->GettingData && client->IsReady()) CallLater("CheckConnection", kConnectionCheckSeconds);
 }
 
-void PhotonController::RunMatchmakingTimer() {
+void RoomController::RunMatchmakingTimer() {
   auto show = [](const auto& ref, bool on) {
     if (ref) ref->gameObject().SetActive(on);
   };
@@ -64,18 +64,18 @@ void PhotonController::RunMatchmakingTimer() {
   }
 }
 
-void PhotonController::CheckConnection() {
-  if (RoomClient* client = Client()) client->ConnectUsingSettings();
+void RoomController::CheckConnection() {
+  if (RoomClient* client = Client()) client->Connect();
 }
 
-void PhotonController::OnConnectedToMaster() {
+void RoomController::OnConnected() {
   RoomClient* client = Client();
   GameManager* hub = GameManager::Instance();
-  if (client && hub) client->SetNickName(hub->displayName);
+  if (client && hub) client->SetMemberName(hub->displayName);
   // The chat service connects here once it is built.
 }
 
-void PhotonController::PlaceStandingCharacter(std::int32_t characterIndex) {
+void RoomController::PlaceStandingCharacter(std::int32_t characterIndex) {
   if (player) world().Destroy(*player);
   player.reset();
   if (characterIndex < 0 || characterIndex >= static_cast<std::int32_t>(playerTemplates.size())) return;

@@ -15,7 +15,7 @@ namespace brakmoor {
 class GameObject;
 class Label;
 
-class PhotonChatController : public Component {
+class ChatController : public Component {
  public:
   // The message panel's friend rows.
   std::string chatRowTemplate;
