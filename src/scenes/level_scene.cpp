@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "combat/background_music.h"
-#include "combat/level_manager.h"
-#include "combat/manager.h"
-#include "combat/mini_map_script.h"
-#include "combat/survival_manager.h"
+#include "combat/level/background_music.h"
+#include "combat/level/level_manager.h"
+#include "combat/level/manager.h"
+#include "combat/level/survival_manager.h"
+#include "combat/player/mini_map_script.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/catalog.h"
@@ -26,6 +26,7 @@
 #include "platform/world.h"
 #include "scenes/enemy_templates.h"
 #include "scenes/model_parts.h"
+#include "state/player_engagement.h"
 
 namespace brakmoor {
 
@@ -137,6 +138,9 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
   const bool survival = !layout.levels.empty() && layout.levels.front().survival;
   const LevelUi ui = BuildLevelUi(world, survival);
   world.CreateObject("LevelInfo").AddComponent<LevelInfoScript>();
+  // The level's own engagement counters (the menu's went with its scene), made before the
+  // managers so that their entry report finds them.
+  world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
 
   if (layout.levels.size() == 1) {
     const LevelLayout& level = layout.levels.front();
