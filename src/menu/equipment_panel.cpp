@@ -9,6 +9,7 @@
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
 #include "multiplayer/room_controller.h"
+#include "platform/log.h"
 #include "state/game_manager.h"
 #include "state/rifle_catalogue.h"
 
@@ -16,6 +17,8 @@ namespace brakmoor {
 namespace {
 
 constexpr double kMultiplayerDamageDivisor = 2.5;
+constexpr std::size_t kEquippedSlots = 3;
+constexpr std::int32_t kLastCharacter = 3;  // characters 0 (the starting one) to 3
 
 bool InSlots(const std::vector<std::int32_t>& slots, std::int32_t index) {
   return std::find(slots.begin(), slots.end(), index) != slots.end();
@@ -163,9 +166,36 @@ void PlayerInventoryUI::ReplaceStandingCharacter() {
 
 // ---- The equipment check (once per visit, after the backend statistics arrived)
 
+// Values no rifle or character has (a damaged or foreign equipped file: a missing or short
+// slot array, an index outside the rifles, an unknown character) fall back to the starting
+// equipment, with one line saying what was found.
+void PlayerInventoryUI::RepairEquipment(GameManager& hub) {
+  std::string found = "rifles [";
+  for (std::size_t i = 0; i < hub.equippedWeapon.size(); ++i)
+    found += (i ? " " : "") + std::to_string(hub.equippedWeapon[i]);
+  found += "], character " + std::to_string(hub.equippedAvatar);
+  bool repaired = false;
+  if (hub.equippedWeapon.size() != kEquippedSlots) {
+    hub.equippedWeapon.assign(kEquippedSlots, 0);
+    repaired = true;
+  }
+  for (std::int32_t& slot : hub.equippedWeapon) {
+    if (slot < 0 || slot >= menu::kRifleCount) {
+      slot = 0;
+      repaired = true;
+    }
+  }
+  if (hub.equippedAvatar < 0 || hub.equippedAvatar > kLastCharacter) {
+    hub.equippedAvatar = 0;
+    repaired = true;
+  }
+  if (repaired) log().Error("Equipment out of range (" + found + "): the starting equipment is restored");
+}
+
 void PlayerInventoryUI::checkEquippedValidation() {
   GameManager* hub = GameManager::Instance();
   if (!hub) return;
+  RepairEquipment(*hub);
   if (const menu::Character* c = menu::CharacterOf(hub->equippedAvatar); c && hub->*c->owned == 0)
     hub->equippedAvatar = 0;
   for (std::int32_t& slot : hub->equippedWeapon)
