@@ -180,7 +180,7 @@ void PlayerInventoryUI::RepairEquipment(GameManager& hub) {
     repaired = true;
   }
   for (std::int32_t& slot : hub.equippedWeapon) {
-    if (slot < 0 || slot >= menu::kRifleCount) {
+    if (slot < 0 || slot >= kRifleCount) {
       slot = 0;
       repaired = true;
     }
