@@ -21,6 +21,7 @@
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
 #include "services/embedded_services.h"
+#include "interface.h"
 #include "sound.h"
 
 namespace brakmoor::cli {
@@ -84,7 +85,16 @@ int Play(const PlayOptions& o) {
   options.seed = o.seed;
   options.echoLog = !o.quiet && o.logFile.empty();
   Device device(catalog, options);
-  if (window) window->Attach(device);
+  std::unique_ptr<InterfaceWriter> interface;
+  if (window) {
+    window->Attach(device);
+    std::string why;
+    interface = StartInterface(device, &why);
+    if (!interface) {
+      std::fprintf(stderr, "brakmoor: cannot draw the interface: %s\n", why.c_str());
+      return kExitFailed;
+    }
+  }
   if (!o.logFile.empty() && !device.log().EchoToFile(o.logFile)) {
     std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
     return kExitFailed;

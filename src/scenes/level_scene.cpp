@@ -127,6 +127,7 @@ void BuildMusicAndMap(World& w, const SceneLayout& layout) {
   map.transform().SetRotation(Quaternion::Euler({90, 0, 0}));
   Camera& camera = map.AddComponent<Camera>();
   camera.aspect = 1;
+  camera.targetTexture = "MiniMapView";  // the level interface's minimap image shows it
   camera.fieldOfView = 2 * std::atan(layout.size * 0.3f / kMiniMapHeight) * 180 / std::numbers::pi_v<float>;
   map.AddComponent<MiniMapScript>();
 }

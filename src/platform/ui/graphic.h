@@ -15,12 +15,18 @@ class Graphic : public Component {
   bool raycastTarget = true;  // the touch-target flag
 };
 
+// Where a label's lines sit in its rectangle.
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
 class Label : public Graphic {
  public:
   Label() { raycastTarget = false; }
-  std::string text;
+  std::string text;  // UTF-8
   float fontSize = 28;
-  bool richText = false;  // text may carry markup such as <color=...>
+  bool bold = false;
+  bool richText = false;  // text may carry markup: <color=#rrggbb>, <color=red>, <b>, <size=N>
+  TextAlign alignment = TextAlign::MiddleCenter;
+  bool wrap = true;       // long lines break between words to fit the rectangle's width
 };
 
 class Image : public Graphic {

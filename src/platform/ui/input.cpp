@@ -43,6 +43,12 @@ bool Input::IsPressed(int id) const {
   return it != pointers_.end() && it->second.pressed;
 }
 
+bool Input::IsHeld(const Component& handler) const {
+  for (const auto& [id, p] : pointers_)
+    if (p.pressed && p.target.get() == &handler) return true;
+  return false;
+}
+
 Vector2 Input::PointerPosition(int id) const {
   auto it = pointers_.find(id);
   return it == pointers_.end() ? Vector2{} : it->second.position;

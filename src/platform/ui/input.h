@@ -29,6 +29,8 @@ class Input {
   void PointerUp(int pointerId, Vector2 position);
 
   bool IsPressed(int pointerId) const;
+  // True while a pressed pointer went down on `handler` (a button's pressed look).
+  bool IsHeld(const Component& handler) const;
   Vector2 PointerPosition(int pointerId) const;
 
   // The top-most touch target at a screen point, or null.

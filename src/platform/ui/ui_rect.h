@@ -17,10 +17,19 @@ struct ScreenRect {
   bool Contains(Vector2 p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
 };
 
+// The root of an interface. Its rectangle is the screen: headless, the reference size itself;
+// where a window draws the game, the drawable's pixels, with every widget's size and offset
+// scaled by the canvas's scale (the geometric mean of the width and height ratios to the
+// reference, so the interface keeps its proportions at any aspect while anchors follow the
+// screen's edges). Pointer positions are in the same pixels, origin at the bottom left.
 class Canvas : public Component {
  public:
-  Vector2 size{1920, 1080};  // the screen the interface is laid out on
+  Vector2 size{1920, 1080};  // the reference screen the interface is laid out for
   int sortingOrder = 0;      // higher canvases are drawn over lower ones
+
+  // The screen rectangle (pixels) and the scale from reference units to it.
+  ScreenRect screenRect() const;
+  float scaleFactor() const;
 };
 
 class UiRect : public Component {

@@ -1,0 +1,207 @@
+#include "platform/interface/interface_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/render/rendering.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_rect.h"
+
+namespace brakmoor {
+
+namespace {
+constexpr const char* kPlaceholder = "placeholder";
+constexpr const char* kAtlasName = "interface glyph atlas";
+
+Color Times(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+}  // namespace
+
+struct InterfaceWriter::Context {
+  Device& device;
+  Frame& frame;
+  Rendering& rendering;
+  Input& input;
+  float scale = 1;
+};
+
+InterfaceWriter::InterfaceWriter(std::unique_ptr<Fonts> fonts, SpriteMaker sprites)
+    : fonts_(std::move(fonts)), atlas_(*fonts_), layouts_(atlas_), maker_(std::move(sprites)) {}
+
+void InterfaceWriter::Install(Device& device) {
+  device.Subsystem<Rendering>().AddWriter(Rendering::kOverlayOrder, [this](Device& d, Frame& f) { Write(d, f); });
+}
+
+void InterfaceWriter::Quad(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image, float u1, float v1) {
+  if (color.a <= 0 || x1 <= x0 || y1 <= y0) return;
+  OverlayQuad q;
+  q.x0 = x0, q.y0 = y0, q.x1 = x1, q.y1 = y1;
+  q.u1 = u1, q.v1 = v1;
+  q.color = color;
+  q.image = image;
+  c.frame.overlay.quads.push_back(q);
+}
+
+ImageId InterfaceWriter::SpriteImage(Context& c, const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second.id;
+  std::optional<Bitmap> art = maker_ ? maker_(name) : std::nullopt;
+  if (!art) {
+    c.device.log().Error("No image for the sprite " + name);
+    if (name != kPlaceholder) {
+      const ImageId id = SpriteImage(c, kPlaceholder);
+      sprites_[name] = sprites_[kPlaceholder];
+      return id;
+    }
+    art = Bitmap(2, 2);
+    std::fill(art->rgba.begin(), art->rgba.end(), std::uint8_t{255});
+  }
+  Sprite s{c.rendering.NewImage(), art->width, art->height};
+  ImageUpload up;
+  up.id = s.id;
+  up.format = PixelFormat::Rgba8;
+  up.width = up.w = art->width;
+  up.height = up.h = art->height;
+  up.pixels = std::move(art->rgba);
+  c.rendering.Upload(std::move(up));
+  sprites_[name] = s;
+  return s.id;
+}
+
+void InterfaceWriter::UploadAtlas(Rendering& r) {
+  if (!atlasImage_) atlasImage_ = r.ImageNamed(kAtlasName);
+  if (atlas_.version() == atlasVersion_) return;
+  ImageUpload up;
+  up.id = atlasImage_;
+  up.format = PixelFormat::Alpha8;
+  up.width = up.w = atlas_.width();
+  up.height = up.h = atlas_.height();
+  up.pixels = atlas_.pixels();
+  r.Upload(std::move(up));
+  atlasVersion_ = atlas_.version();
+  atlasHeight_ = atlas_.height();
+}
+
+void InterfaceWriter::Text(Context& c, const std::string& text, const TextStyle& style, float x0, float y0, float x1, float y1,
+                           Color color) {
+  if (text.empty() || color.a <= 0) return;
+  const TextLayout& l = layouts_.Get(text, style, {x1 - x0, y1 - y0});
+  const float aw = static_cast<float>(atlas_.width()), ah = static_cast<float>(atlas_.height());
+  for (const PlacedGlyph& g : l.glyphs) {
+    OverlayQuad q;
+    // The layout's y runs down from the box's top; the overlay's up from the screen's bottom.
+    q.x0 = x0 + g.x, q.x1 = q.x0 + g.width;
+    q.y1 = y1 - g.y, q.y0 = q.y1 - g.height;
+    q.u0 = static_cast<float>(g.atlasX) / aw, q.u1 = (static_cast<float>(g.atlasX) + g.width) / aw;
+    q.v0 = static_cast<float>(g.atlasY) / ah, q.v1 = (static_cast<float>(g.atlasY) + g.height) / ah;
+    q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color.a} : color;
+    q.image = atlasImage_;
+    c.frame.overlay.quads.push_back(q);
+  }
+}
+
+void InterfaceWriter::Visit(Context& c, GameObject& o) {
+  if (!o.activeInHierarchy() || o.destroying()) return;
+  ScreenRect r;
+  if (!ScreenRectOf(o, &r)) return;
+  const Button* button = o.GetComponent<Button>();
+  // A button's looks: darker while held, faded while it cannot be pressed.
+  float shade = 1, fade = 1;
+  if (button && button->enabled()) {
+    if (!button->interactable) shade = 0.55f, fade = 0.7f;
+    else if (c.input.IsHeld(*button)) shade = 0.7f;
+  }
+  for (Graphic* g : o.GetComponents<Graphic>()) {
+    if (!g->enabled()) continue;
+    Color color = Times(g->color, shade);
+    color.a *= fade;
+    if (auto* image = dynamic_cast<Image*>(g)) {
+      ImageId id = 0;
+      if (!image->sprite.empty()) {
+        // A view's target (the minimap) or a sprite.
+        auto [named, added] = viewImages_.try_emplace(image->sprite, 0);
+        if (added) named->second = c.rendering.ImageNamed(image->sprite);
+        const ImageId view = named->second;
+        const auto target = std::find_if(c.frame.targets.begin(), c.frame.targets.end(),
+                                         [&](const TargetImage& t) { return t.id == view; });
+        id = target != c.frame.targets.end() ? target->id : SpriteImage(c, image->sprite);
+      }
+      const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+      Quad(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id, fill, 1);
+    } else if (auto* label = dynamic_cast<Label*>(g)) {
+      TextStyle style;
+      style.pixelSize = std::max(4, static_cast<int>(std::lround(label->fontSize * c.scale)));
+      style.bold = label->bold;
+      style.richText = label->richText;
+      style.alignment = label->alignment;
+      style.wrap = label->wrap;
+      Text(c, label->text, style, r.xMin, r.yMin, r.xMax, r.yMax, color);
+    }
+  }
+  const float k = c.scale;
+  if (auto* slider = o.GetComponent<Slider>()) {
+    const float t = slider->normalizedValue(), mid = (r.yMin + r.yMax) / 2, h = std::min(r.height(), 14 * k);
+    Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
+    Quad(c, r.xMin, mid - h / 2, r.xMin + r.width() * t, mid + h / 2, {0.95f, 0.7f, 0.2f, 1});
+    const float x = r.xMin + r.width() * t, knob = std::max(h * 1.6f, 10 * k);
+    if (slider->interactable) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
+  }
+  if (auto* toggle = o.GetComponent<Toggle>()) {
+    const float s = std::min(r.height() * 0.7f, 40 * k), x = r.xMin + 8 * k, y = (r.yMin + r.yMax) / 2 - s / 2;
+    Quad(c, x, y, x + s, y + s, {1, 1, 1, 0.9f});
+    if (toggle->isOn()) Quad(c, x + s * 0.2f, y + s * 0.2f, x + s * 0.8f, y + s * 0.8f, {0.15f, 0.55f, 0.15f, 1});
+  }
+  if (auto* dropdown = o.GetComponent<Dropdown>()) {
+    TextStyle style;
+    style.pixelSize = std::max(4, static_cast<int>(std::lround(26 * k)));
+    style.alignment = TextAlign::MiddleLeft;
+    Text(c, dropdown->captionText(), style, r.xMin + 12 * k, r.yMin, r.xMax - 40 * k, r.yMax, Color::white());
+    style.alignment = TextAlign::MiddleRight;
+    Text(c, "\u25BC", style, r.xMax - 40 * k, r.yMin, r.xMax - 10 * k, r.yMax, Color::white());
+  }
+  if (auto* field = o.GetComponent<InputField>()) {
+    TextStyle style;
+    style.pixelSize = std::max(4, static_cast<int>(std::lround(26 * k)));
+    style.alignment = TextAlign::MiddleLeft;
+    style.wrap = false;
+    Text(c, field->text(), style, r.xMin + 12 * k, r.yMin, r.xMax - 12 * k, r.yMax, Color::white());
+  }
+  if (auto* stick = o.GetComponent<Joystick>(); stick && stick->enabled()) {
+    const float radius = std::min(r.width(), r.height()) / 2;
+    const Vector2 base = stick->held() ? stick->baseCenter() : r.center();
+    const Vector2 knob = base + stick->Direction() * (radius * std::max(stick->handleRange, 0.01f));
+    const ImageId dot = SpriteImage(c, "online");
+    Quad(c, base.x - radius, base.y - radius, base.x + radius, base.y + radius, {1, 1, 1, 0.25f}, dot);
+    const float kr = radius * 0.45f;
+    Quad(c, knob.x - kr, knob.y - kr, knob.x + kr, knob.y + kr, {1, 1, 1, 0.7f}, dot);
+  }
+  for (GameObject* child : o.transform().children())
+    if (!child->GetComponent<Canvas>()) Visit(c, *child);
+}
+
+void InterfaceWriter::Write(Device& device, Frame& frame) {
+  Rendering& rendering = device.Subsystem<Rendering>();
+  if (!atlasImage_) atlasImage_ = rendering.ImageNamed(kAtlasName);
+  std::vector<std::pair<int, Canvas*>> canvases;
+  for (Canvas* c : device.world().FindObjectsOfType<Canvas>())
+    if (c->enabled()) canvases.emplace_back(c->sortingOrder, c);
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, canvas] : canvases) {
+    Context c{device, frame, rendering, device.Subsystem<Input>(), canvas->scaleFactor()};
+    Visit(c, canvas->gameObject());
+  }
+  // New glyphs of this frame go with it.
+  UploadAtlas(rendering);
+  layouts_.EndFrame();
+}
+
+}  // namespace brakmoor
