@@ -1,6 +1,6 @@
 #include "platform/ui/ui_rect.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "platform/device.h"
 #include "platform/game_object.h"
@@ -65,7 +65,7 @@ ScreenRect Canvas::screenRect() const {
 float Canvas::scaleFactor() const {
   Vector2 px;
   if (!DrawableSize(*this, &px) || size.x <= 0 || size.y <= 0) return 1;
-  return std::sqrt(px.x / size.x * (px.y / size.y));
+  return std::min(px.x / size.x, px.y / size.y);
 }
 
 bool ScreenRectOf(const GameObject& object, ScreenRect* out) {

@@ -19,8 +19,8 @@ struct ScreenRect {
 
 // The root of an interface. Its rectangle is the screen: headless, the reference size itself;
 // where a window draws the game, the drawable's pixels, with every widget's size and offset
-// scaled by the canvas's scale (the geometric mean of the width and height ratios to the
-// reference, so the interface keeps its proportions at any aspect while anchors follow the
+// scaled by the canvas's scale (the smaller of the width and height ratios to the reference,
+// so what fits the reference fits any screen, in its proportions, while anchors follow the
 // screen's edges). Pointer positions are in the same pixels, origin at the bottom left.
 class Canvas : public Component {
  public:

@@ -1,0 +1,125 @@
+// The interface drawn by the window's renderer, looked at structurally: where text shows,
+// what a press or a panel switch changes. Needs a display (the tests run under Xvfb).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "menu/menu_fixture.h"
+#include "platform/interface/interface_writer.h"
+#include "platform/render/rendering.h"
+#include "platform/text/fonts.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/window/game_window.h"
+#include "platform/window/gl_renderer.h"
+#include "scenes/sprite_art.h"
+
+namespace brakmoor {
+namespace {
+
+struct InterfacePicture : test::MenuFixture {
+  std::unique_ptr<GameWindow> window;
+  std::shared_ptr<GlRenderer> renderer;
+  std::unique_ptr<InterfaceWriter> writer;
+  Rendering* rendering = nullptr;
+
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run to see the interface drawn";
+    std::string error;
+    WindowOptions options;
+    options.vsync = false;
+    window = GameWindow::Open(options, &error);
+    if (!window) GTEST_SKIP() << "no window can be opened here: " << error;
+    ASSERT_EQ(window->videoDriver(), "x11") << "drawn on the display, not off screen";
+    GameWindow* w = window.get();
+    renderer = GlRenderer::Make([w] { w->Swap(); }, &error);
+    ASSERT_TRUE(renderer) << error;
+    rendering = &device().Subsystem<Rendering>();
+    rendering->SetRenderer(renderer);
+    rendering->SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+    auto fonts = Fonts::Open(Fonts::kDefaultFolder, &error);
+    ASSERT_TRUE(fonts) << error;
+    writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
+    writer->Install(device());
+    ReachMenu();
+  }
+  void TearDown() override {
+    t.reset();  // the device (and its drawing) before the window
+    writer.reset();
+    renderer.reset();
+    window.reset();
+  }
+
+  // Runs a frame (unless told not to: the menu rewrites its labels every frame) and draws.
+  Picture Draw(bool step = true) {
+    if (step) Frames(1);
+    Picture p;
+    std::string why;
+    EXPECT_TRUE(rendering->Screenshot(std::string(::testing::TempDir()) + "/interface.png", &why)) << why;
+    EXPECT_TRUE(renderer->ReadPixels(&p, &why)) << why;
+    return p;
+  }
+  ScreenRect RectOf(const std::string& name) {
+    ScreenRect r;
+    GameObject* o = world().FindAny(name);
+    EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << name;
+    return r;
+  }
+  // Pixels in a rect brighter than `level` in every channel (white text on dark panels).
+  static int Bright(const Picture& p, const ScreenRect& r, int level = 180) {
+    int n = 0;
+    for (int y = static_cast<int>(r.yMin); y < static_cast<int>(r.yMax); ++y)
+      for (int x = static_cast<int>(r.xMin); x < static_cast<int>(r.xMax); ++x) {
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+        const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(p.height - 1 - y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+        n += px[0] > level && px[1] > level && px[2] > level;
+      }
+    return n;
+  }
+  static int Differ(const Picture& a, const Picture& b, const ScreenRect& r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.yMin); y < static_cast<int>(r.yMax); ++y)
+      for (int x = static_cast<int>(r.xMin); x < static_cast<int>(r.xMax); ++x) {
+        const std::size_t i = (static_cast<std::size_t>(a.height - 1 - y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(x)) * 4;
+        n += std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) > 30;
+      }
+    return n;
+  }
+};
+
+TEST_F(InterfacePicture, TheGoldLabelsTextIsDrawnInItsRectInAnyAlphabet) {
+  Label& gold = *world().Find("Gold")->GetComponent<Label>();
+  const ScreenRect r = RectOf("Gold");
+  struct Case {
+    const char* text;
+    bool drawn;
+  };
+  for (const Case c : {Case{"", false}, Case{"8888", true}, Case{"Щит 兵", true}}) {
+    SCOPED_TRACE(c.text);
+    gold.text = c.text;
+    const Picture p = Draw(false);
+    EXPECT_EQ(Bright(p, r) > 40, c.drawn) << Bright(p, r);
+  }
+}
+
+TEST_F(InterfacePicture, APressedButtonChangesItsPixelsAndATabShowsItsPanel) {
+  GameObject& tab = *world().Find("StoreTab");
+  const ScreenRect r = RectOf("StoreTab");
+  const Picture before = Draw();
+  Input& input = device().Subsystem<Input>();
+  std::string why;
+  ASSERT_TRUE(input.Press(tab, &why)) << why;
+  const Picture pressed = Draw();
+  EXPECT_GT(Differ(before, pressed, r), static_cast<int>(r.width() * r.height() / 4)) << "the pressed look";
+  input.Release(tab);
+  Frames(3);
+  const Picture after = Draw();
+  // The store's panel now covers the middle of the screen.
+  const ScreenRect middle{r.xMax + 50, 200, static_cast<float>(after.width) - 50, static_cast<float>(after.height) - 150};
+  EXPECT_GT(Differ(before, after, middle), 1000) << "the panel switched";
+}
+
+}  // namespace
+}  // namespace brakmoor

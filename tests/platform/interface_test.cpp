@@ -1,0 +1,213 @@
+// The interface as a renderer receives it, headless: text laid out from a real font, images
+// made in code, the overlay written from the canvases at any screen size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "menu/menu_fixture.h"
+#include "platform/interface/interface_writer.h"
+#include "platform/render/rendering.h"
+#include "platform/text/fonts.h"
+#include "platform/text/text_layout.h"
+#include "platform/text/utf8.h"
+#include "platform/ui/ui_rect.h"
+#include "scenes/sprite_art.h"
+#include "state/rifle_catalogue.h"
+
+namespace brakmoor {
+namespace {
+
+std::unique_ptr<Fonts> OpenFonts() {
+  std::string error;
+  auto fonts = Fonts::Open(Fonts::kDefaultFolder, &error);
+  EXPECT_TRUE(fonts) << error;
+  return fonts;
+}
+
+TEST(Utf8, DecodesLettersAndReplacesWhatIsNotUtf8) {
+  struct Case {
+    const char* text;
+    std::u32string expected;
+  };
+  const Case cases[] = {
+      {"Soldat", U"Soldat"},
+      {"Ÿö 兵士 Щ", U"Ÿö 兵士 Щ"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"a\x80" "b", U"a\uFFFDb"},          // a stray continuation byte
+      {"\xE4\xBD", U"\uFFFD\uFFFD"},       // cut short
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},       // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.text), c.expected) << c.text;
+}
+
+TEST(Fonts, AMissingFontIsAClearErrorAtStart) {
+  std::string error;
+  EXPECT_FALSE(Fonts::Open("/nonexistent/fonts", &error));
+  EXPECT_NE(error.find("DejaVuSans.ttf is missing"), std::string::npos) << error;
+}
+
+struct TextFixture : ::testing::Test {
+  std::unique_ptr<Fonts> fonts = OpenFonts();
+  GlyphAtlas atlas{*fonts};
+};
+
+TEST_F(TextFixture, LinesWrapBetweenWordsAndSitWhereTheAlignmentSays) {
+  TextStyle style;
+  style.pixelSize = 20;
+  const Vector2 box{200, 200};
+  const TextLayout one = LayOutText(atlas, "GOLD", style, box);
+  EXPECT_EQ(one.lines, 1);
+  ASSERT_EQ(one.glyphs.size(), 4u);
+  // Centred: as much room left as right, above as below.
+  const float left = one.glyphs.front().x, right = box.x - (one.glyphs.back().x + one.glyphs.back().width);
+  EXPECT_NEAR(left, right, 3);
+
+  const TextLayout wrapped = LayOutText(atlas, "BUY THE RIFLE FOR 400 GOLD NOW", style, {120, 200});
+  EXPECT_GE(wrapped.lines, 3);
+  for (const PlacedGlyph& g : wrapped.glyphs) EXPECT_LE(g.x + g.width, 121);
+  style.wrap = false;
+  EXPECT_EQ(LayOutText(atlas, "BUY THE RIFLE FOR 400 GOLD NOW", style, {120, 200}).lines, 1);
+  EXPECT_EQ(LayOutText(atlas, "A\nB", style, box).lines, 2);
+
+  struct Case {
+    TextAlign align;
+    bool atLeft, atTop;
+  };
+  for (const Case c : {Case{TextAlign::UpperLeft, true, true}, Case{TextAlign::LowerRight, false, false}}) {
+    style.alignment = c.align;
+    const TextLayout l = LayOutText(atlas, "X", style, box);
+    ASSERT_EQ(l.glyphs.size(), 1u);
+    EXPECT_EQ(l.glyphs[0].x < 50, c.atLeft);
+    EXPECT_EQ(l.glyphs[0].y < 50, c.atTop);
+  }
+}
+
+TEST_F(TextFixture, NonLatinLettersAndMarkupHaveGlyphs) {
+  TextStyle style;
+  style.pixelSize = 24;
+  const TextLayout l = LayOutText(atlas, "Щит Ωμέγα", style, {400, 60});
+  EXPECT_EQ(l.glyphs.size(), 8u) << "every letter drawn, the space not";
+  style.richText = true;
+  const TextLayout marked = LayOutText(atlas, "<color=#ff0000>RED</color> <b>B</b> <odd>", style, {400, 60});
+  ASSERT_EQ(marked.glyphs.size(), 3u + 1 + 5);
+  EXPECT_TRUE(marked.glyphs[0].hasColor);
+  EXPECT_FLOAT_EQ(marked.glyphs[0].color.r, 1);
+  EXPECT_FALSE(marked.glyphs[3].hasColor);
+}
+
+TEST_F(TextFixture, TheAtlasGrowsWhenFullAndLayoutsAreKept) {
+  const int start = atlas.height();
+  const std::uint64_t version = atlas.version();
+  for (char32_t c = 0x410; c < 0x4FF; ++c) atlas.Get(c, 64, false);
+  for (char32_t c = 0x391; c < 0x3CF; ++c) atlas.Get(c, 64, true);
+  EXPECT_GT(atlas.height(), start);
+  EXPECT_GT(atlas.version(), version);
+  EXPECT_EQ(atlas.epoch(), 1u) << "grown, not started again";
+
+  TextLayoutCache cache(atlas);
+  TextStyle style;
+  for (int frame = 0; frame < 3; ++frame) {
+    cache.Get("0", style, {100, 40});
+    cache.Get("DIAMONDS", style, {100, 40});
+    cache.EndFrame();
+  }
+  EXPECT_EQ(cache.layoutsMade(), 2u);
+  cache.Get("1", style, {100, 40});
+  EXPECT_EQ(cache.layoutsMade(), 3u);
+}
+
+TEST(SpriteArt, EveryFamilyHasDistinctImagesAndOtherNamesHaveNone) {
+  std::vector<std::string> names = {"rifle", "bazooka", "Soldier", "Swat", "GasMask", "SwatGuy", "medicine", "knife",
+                                    "grenade", "gold", "Diamond", "star", "MissionLogo", "medal-silver", "lock", "logo",
+                                    "level", "tab", "slot-frame", "online", "loading-circle", "HealthBar", "map1", "map4",
+                                    "chapter1", "chapter6"};
+  for (const RifleRow& r : RifleRows()) names.emplace_back(r.name);
+  std::set<std::vector<std::uint8_t>> seen;
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    const auto art = GameSpriteArt(n);
+    ASSERT_TRUE(art);
+    int drawn = 0;
+    for (std::size_t i = 3; i < art->rgba.size(); i += 4) drawn += art->rgba[i] > 0;
+    EXPECT_GT(drawn, art->width * art->height / 20) << "something is drawn";
+    seen.insert(art->rgba);
+  }
+  EXPECT_GE(seen.size(), names.size() - 3) << "gold/Gold-like aliases aside, each looks its own";
+  EXPECT_FALSE(GameSpriteArt("no-such-sprite"));
+  EXPECT_FALSE(GameSpriteArt("map"));
+}
+
+// The interface of the real menu, written for a screen of a given size.
+struct MenuOverlay : test::MenuFixture {
+  std::unique_ptr<InterfaceWriter> writer;
+  Rendering* rendering = nullptr;
+
+  void Start(int width, int height) {
+    rendering = &device().Subsystem<Rendering>();
+    rendering->SetRenderer(std::make_shared<NullRenderer>());  // as a window would: pixels
+    rendering->SetDrawableSize(width, height);
+    writer = std::make_unique<InterfaceWriter>(OpenFonts(), &GameSpriteArt);
+    writer->Install(device());
+    ReachMenu();
+  }
+  const Overlay& Draw() {
+    rendering->Present();
+    return rendering->lastFrame().overlay;
+  }
+  ScreenRect RectOf(const std::string& path) {
+    ScreenRect r;
+    GameObject* o = world().FindAny(path);
+    EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << path;
+    return r;
+  }
+};
+
+TEST_F(MenuOverlay, TheGoldLabelsGlyphsSitInItsRect) {
+  Start(1280, 720);
+  Label& label = *world().Find("Gold")->GetComponent<Label>();
+  label.text = "4250";
+  const Overlay& o = Draw();
+  const ScreenRect gold = RectOf("Gold");
+  std::size_t inside = 0;
+  for (const OverlayQuad& q : o.quads)
+    if (q.image == rendering->ImageNamed("interface glyph atlas") && q.x0 >= gold.xMin - 1 && q.x1 <= gold.xMax + 1 &&
+        q.y0 >= gold.yMin - 1 && q.y1 <= gold.yMax + 1)
+      ++inside;
+  EXPECT_EQ(inside, 4u) << "one glyph a digit, all in the label's rect";
+}
+
+TEST_F(MenuOverlay, EveryWidgetStaysOnScreenFromSmallToLargeWindows) {
+  Start(800, 600);
+  struct Size {
+    int w, h;
+  };
+  for (const Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}, Size{1024, 1280}}) {
+    SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+    rendering->SetDrawableSize(s.w, s.h);
+    const Overlay& o = Draw();
+    ASSERT_GT(o.quads.size(), 50u);
+    for (const OverlayQuad& q : o.quads) {
+      ASSERT_GE(q.x0, -1);
+      ASSERT_GE(q.y0, -1);
+      ASSERT_LE(q.x1, s.w + 1);
+      ASSERT_LE(q.y1, s.h + 1);
+    }
+  }
+}
+
+TEST_F(MenuOverlay, AnUnknownSpriteIsOneLogLineAndAPlaceholder) {
+  Start(1280, 720);
+  GameObject* gold = world().Find("Gold");
+  ASSERT_TRUE(gold);
+  Image& image = gold->AddComponent<Image>();
+  image.sprite = "no-such-sprite";
+  Draw();
+  Draw();
+  EXPECT_EQ(t->log().Count("No image for the sprite no-such-sprite"), 1u);
+}
+
+}  // namespace
+}  // namespace brakmoor
