@@ -8,7 +8,7 @@ namespace {
 using G = GameManager;
 
 const std::array<Rifle, kRifleCount> kRifles = {{
-    {"ak101", "AK-101"},
+    {"ak101", "AK-101", nullptr, nullptr, nullptr, nullptr, nullptr, Stat::Count, true},  // upgrades cost diamonds
     {"ak102", "AK-102", nullptr, &G::ak102Purchased, nullptr, nullptr, nullptr, Stat::ak102, true},
     {"m4oa3", "M4OA3", &G::m4oa3, &G::m4oa3Purchased, &G::m4oa3Gold, &G::m4oa3Purchase, &G::m4oa3Verify, Stat::m4oa3,
      true},
