@@ -350,6 +350,7 @@ class PlayerInventoryUI : public MenuHost {
   void OnCharacterItemSelected(std::int32_t mount);
   void ReplaceStandingCharacter();
   void SaveAndReloadEquipped(GameManager& hub);
+  void RepairEquipment(GameManager& hub);
 };
 
 // The scene that a level name loads: the chapter-1 levels share one scene per mode.

@@ -131,6 +131,7 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   auto& animator = enemy.AddComponent<AnimationController>(EnemyAnimationGraph());
   auto& voice = enemy.AddComponent<SoundSource>();
   voice.mixerGroup = "SFX";
+  voice.spatialBlend = 1;
   auto& agent = enemy.AddComponent<NavAgent>();
   agent.speed = 3;
   agent.angularSpeed = 240;

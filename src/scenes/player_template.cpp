@@ -13,14 +13,15 @@
 #include "combat/projectiles/grenade_initialize.h"
 #include "combat/projectiles/knife_initialize.h"
 #include "combat/weapons/consumable_state.h"
+#include "combat/weapons/consumable_table.h"
 #include "combat/weapons/player_attack.h"
 #include "combat/weapons/player_ui.h"
 #include "combat/weapons/rifle_state.h"
 #include "combat/weapons/throw_release.h"
 #include "combat/weapons/weapon_handler.h"
 #include "combat/weapons/weapon_manager.h"
-#include "combat/weapons/weapon_table.h"
 #include "platform/animation/animation_controller.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/catalog.h"
@@ -30,6 +31,7 @@
 #include "scenes/model_parts.h"
 #include "scenes/player_character.h"
 #include "scenes/scenes.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
@@ -57,7 +59,7 @@ void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
     const RifleRow& row = *RifleRowOf(i);
     const float length = 0.6f + 0.025f * static_cast<float>(i % 7);
     const float shade = 0.12f + 0.02f * static_cast<float>(i % 5);
-    GameObject& model = Part(manager, std::string(row.record), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
+    GameObject& model = Part(manager, std::string(row.name), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
                              {shade, shade, shade, 1});
     AddRifleState(model, i);
     model.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
@@ -124,13 +126,16 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
 
   auto& footSteps = world.CreateObject("FootSteps", &player).AddComponent<SoundSource>();
   footSteps.mixerGroup = "SFX";
+  footSteps.spatialBlend = 1;
   auto& weaponSfx = world.CreateObject("WeaponSfx", &player).AddComponent<SoundSource>();
   weaponSfx.mixerGroup = "SFX";
+  weaponSfx.spatialBlend = 1;
 
   PlayerMovement defaults;  // the camera starts at the standing offset
   GameObject& cameraObject = Point(player, "Main Camera", defaults.stand + Vector3{0, 1.45f, 0});
   cameraObject.SetTag("MainCamera");
   cameraObject.AddComponent<Camera>();
+  cameraObject.AddComponent<AudioListener>();
   cameraObject.AddComponent<CameraScript>().cameraOffSet = defaults.stand;
 
   const GamePlayWidgets widgets = BuildGamePlayWidgets(player);
@@ -140,6 +145,7 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
   auto& animator = player.AddComponent<AnimationController>(PlayerAnimationGraph());
   auto& voice = player.AddComponent<SoundSource>();
   voice.mixerGroup = "SFX";
+  voice.spatialBlend = 1;
   auto& animation = player.AddComponent<PlayerAnimation>();
   animation.animate = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);

@@ -5,14 +5,24 @@
 #include <vector>
 
 #include "combat/level/level_table.h"
+#include "platform/device.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
 
 namespace {
+
+void Show(const Ref<GameObject>& object) {
+  if (object) object->SetActive(true);
+}
+
+void Show(const Ref<Image>& image) {
+  if (image) image->gameObject().SetActive(true);
+}
 
 // One statistic a settlement sends: its send operation, its mirror and the level's tally.
 struct LevelStatistic {
@@ -65,21 +75,6 @@ void SettleMissions(GameManager& hub, const LevelId& id, float health, const std
   hub.SaveLevel();
 }
 
-}  // namespace
-
-void Show(const Ref<GameObject>& object) {
-  if (object) object->SetActive(true);
-}
-
-void Show(const Ref<Image>& image) {
-  if (image) image->gameObject().SetActive(true);
-}
-
-void HideGamePlayUI(GameObject* player) {
-  if (!player) return;
-  if (Transform* ui = player->transform().Find("GamePlay UI")) ui->gameObject().SetActive(false);
-}
-
 void WriteLevelConsumables(GameManager& hub) {
   hub.SetMedicineAmount(hub.medicineInitialize);
   hub.SetKnifeAmount(hub.knifeInitialize);
@@ -92,14 +87,33 @@ void SendLevelStatistics(GameManager& hub, bool survival) {
     (hub.*s.send)(hub.*s.mirror + (s.tally ? hub.*s.tally : 1));
 }
 
-void PayWonLevel(GameManager& hub, Log& log, const std::string& level, bool survival, float health,
-                 const std::array<Ref<Image>, 3>& logos, const Ref<Label>& silver) {
-  if (const auto id = ParseLevelName(level); id && id->survival == survival)
-    SettleMissions(hub, *id, health, logos);
+void PayWonLevel(GameManager& hub, Log& log, const LevelOutcome& outcome, const ResultPanels& panels) {
+  if (const auto id = ParseLevelName(outcome.level); id && id->survival == outcome.survival)
+    SettleMissions(hub, *id, outcome.health, panels.missionLogos);
   else
-    log.Info(survival ? "unexpectd error occur!" : "unexpectd error occur");
-  if (silver) silver->text = std::to_string(hub.diamondsInTheScene);
+    log.Info(outcome.survival ? "unexpectd error occur!" : "unexpectd error occur");
+  if (panels.diamonds) panels.diamonds->text = std::to_string(hub.diamondsInTheScene);
   hub.SetDiamondAmount(hub.DiamondAmount + hub.diamondsInTheScene);
+}
+
+}  // namespace
+
+void HideGamePlayUI(GameObject* player) {
+  if (!player) return;
+  if (Transform* ui = player->transform().Find("GamePlay UI")) ui->gameObject().SetActive(false);
+}
+
+void SettleLevel(Device& device, const LevelOutcome& outcome, const ResultPanels& panels,
+                 const std::function<void()>& stopPlay) {
+  device.time().timeScale = 0;
+  Show(outcome.won ? panels.complete : panels.incomplete);
+  GameManager* hub = GameManager::Instance();
+  if (hub) {
+    WriteLevelConsumables(*hub);
+    if (outcome.won) SendLevelStatistics(*hub, outcome.survival);
+  }
+  if (stopPlay) stopPlay();
+  if (hub && outcome.won) PayWonLevel(*hub, device.log(), outcome, panels);
 }
 
 }  // namespace brakmoor

@@ -115,33 +115,30 @@ void Manager::OnFrame() {
   }
 }
 
+ResultPanels Manager::Panels() const {
+  return {levelCompleteScreen, levelInCompleteScreen, {mission1Logo, mission2Logo, mission3Logo}, silverAmount};
+}
+
 void Manager::OnEnemyDied() {
   if (assigned) return;
   assigned = true;
-  device().time().timeScale = 0;
-  Show(levelCompleteScreen);
-  GameManager* hub = GameManager::Instance();
-  if (hub) {
-    WriteLevelConsumables(*hub);
-    SendLevelStatistics(*hub, false);
-  }
-  if (playerAttack) playerAttack->SetEnabled(false);
-  if (!hub) return;
-  PayWonLevel(*hub, log(), level, false, playerHealth ? playerHealth->health : 0,
-              {mission1Logo, mission2Logo, mission3Logo}, silverAmount);
+  SettleLevel(device(),
+              {.won = true, .survival = false, .level = level, .health = playerHealth ? playerHealth->health : 0},
+              Panels(), [this] {
+                if (playerAttack) playerAttack->SetEnabled(false);
+              });
 }
 
 void Manager::OnPlayerDied() {
   if (assigned2) return;
   assigned2 = true;
-  device().time().timeScale = 0;
-  Show(levelInCompleteScreen);
-  if (GameManager* hub = GameManager::Instance()) WriteLevelConsumables(*hub);
-  if (playerAttack) playerAttack->SetEnabled(false);
-  for (const Ref<EnemyHealth>& h : enemyHealth)
-    if (h) h->SetEnabled(false);
-  for (const Ref<EnemyMovement>& m : enemyMovement)
-    if (m) m->SetEnabled(false);
+  SettleLevel(device(), {.won = false, .survival = false, .level = level}, Panels(), [this] {
+    if (playerAttack) playerAttack->SetEnabled(false);
+    for (const Ref<EnemyHealth>& h : enemyHealth)
+      if (h) h->SetEnabled(false);
+    for (const Ref<EnemyMovement>& m : enemyMovement)
+      if (m) m->SetEnabled(false);
+  });
 }
 
 }  // namespace brakmoor

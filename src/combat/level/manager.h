@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/level/level_settlement.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "state/profile_types.h"
@@ -69,6 +70,7 @@ class Manager : public Component {
   void OnFrame() override;
 
  private:
+  ResultPanels Panels() const;
   void SpawnPlayer();
   void SpawnEnemies();
 

@@ -180,29 +180,22 @@ void SurvivalManager::StopEveryone() {
     if (s) s->SetEnabled(false);
 }
 
+ResultPanels SurvivalManager::Panels() const {
+  return {levelCompleteScreen, levelInCompleteScreen, {mission1Logo, mission2Logo, mission3Logo}, silverAmount};
+}
+
 void SurvivalManager::GameOver() {
   if (assigned) return;
   assigned = true;
-  device().time().timeScale = 0;
-  Show(levelCompleteScreen);
-  GameManager* hub = GameManager::Instance();
-  if (hub) {
-    WriteLevelConsumables(*hub);
-    SendLevelStatistics(*hub, true);
-  }
-  StopEveryone();
-  if (!hub) return;
-  PayWonLevel(*hub, log(), level, true, playerHealth ? playerHealth->health : 0,
-              {mission1Logo, mission2Logo, mission3Logo}, silverAmount);
+  SettleLevel(device(),
+              {.won = true, .survival = true, .level = level, .health = playerHealth ? playerHealth->health : 0},
+              Panels(), [this] { StopEveryone(); });
 }
 
 void SurvivalManager::OnPlayerDied() {
   if (assigned2) return;
   assigned2 = true;
-  device().time().timeScale = 0;
-  Show(levelInCompleteScreen);
-  if (GameManager* hub = GameManager::Instance()) WriteLevelConsumables(*hub);
-  StopEveryone();
+  SettleLevel(device(), {.won = false, .survival = true, .level = level}, Panels(), [this] { StopEveryone(); });
 }
 
 }  // namespace brakmoor

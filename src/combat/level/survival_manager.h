@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/level/level_settlement.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "state/profile_types.h"
@@ -78,6 +79,7 @@ class SurvivalManager : public Component {
   void OnFrame() override;
 
  private:
+  ResultPanels Panels() const;
   // The wave after a wiped-out one, at a venue other than the last.
   void NextWave();
   // The player's components and every enemy's health and state machine.
