@@ -38,6 +38,7 @@ PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
 SoundSource& Sfx(GameObject& o) {
   auto& s = o.AddComponent<SoundSource>();
   s.mixerGroup = "SFX";
+  s.spatialBlend = 1;
   return s;
 }
 

@@ -151,6 +151,7 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   figure.poses = kPoses;
   auto& voice = enemy.AddComponent<SoundSource>();
   voice.mixerGroup = "SFX";
+  voice.spatialBlend = 1;
   auto& agent = enemy.AddComponent<NavAgent>();
   agent.speed = 3;
   agent.angularSpeed = 240;

@@ -23,6 +23,7 @@
 #include "combat/weapons/weapon_handler.h"
 #include "combat/weapons/weapon_manager.h"
 #include "platform/animation/animation_controller.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/catalog.h"
@@ -136,13 +137,16 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
 
   auto& footSteps = world.CreateObject("FootSteps", &player).AddComponent<SoundSource>();
   footSteps.mixerGroup = "SFX";
+  footSteps.spatialBlend = 1;
   auto& weaponSfx = world.CreateObject("WeaponSfx", &player).AddComponent<SoundSource>();
   weaponSfx.mixerGroup = "SFX";
+  weaponSfx.spatialBlend = 1;
 
   PlayerMovement defaults;  // the camera starts at the standing offset
   GameObject& cameraObject = Point(player, "Main Camera", defaults.stand + Vector3{0, 1.45f, 0});
   cameraObject.SetTag("MainCamera");
   cameraObject.AddComponent<Camera>();
+  cameraObject.AddComponent<AudioListener>();
   cameraObject.AddComponent<CameraScript>().cameraOffSet = defaults.stand;
 
   const GamePlayWidgets widgets = BuildGamePlayWidgets(player);
@@ -155,6 +159,7 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
   figure.poses = kPoses;
   auto& voice = player.AddComponent<SoundSource>();
   voice.mixerGroup = "SFX";
+  voice.spatialBlend = 1;
   auto& animation = player.AddComponent<PlayerAnimation>();
   animation.animate = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);

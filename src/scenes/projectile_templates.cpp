@@ -60,7 +60,9 @@ GameObject& PlayerGrenade(World& w) {
   o.AddComponent<SphereVolume>(0.08f);
   o.AddComponent<SphereVolume>(0.25f).isTrigger = true;  // what sets it off
   Body(o, 0.4f, true);
-  o.AddComponent<SoundSource>().mixerGroup = "SFX";
+  auto& sound = o.AddComponent<SoundSource>();
+  sound.mixerGroup = "SFX";
+  sound.spatialBlend = 1;
   o.AddComponent<GrenadeExplosion>().explosion = kPlayerGrenadeBlastTemplate;
   return o;
 }
