@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/device.h"
+#include "platform/render/rendering.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/graphic.h"
@@ -82,6 +83,7 @@ constexpr Syntax kCommands[] = {
     {"expect-active", 2, 2, "expect-active PATH true|false"},
     {"expect-log", 1, 1, "expect-log TEXT"},
     {"tree", 0, 1, "tree [PATH]"},
+    {"screenshot", 1, 1, "screenshot FILE"},
     {"quit", 0, 0, "quit"},
 };
 
@@ -328,6 +330,13 @@ bool ScriptRunner::Run(const Line& line) {
     } else {
       for (GameObject* root : device_.world().RootObjects()) Tree(*root, 0);
     }
+    return true;
+  }
+  if (cmd == "screenshot") {
+    // The picture of the frame drawn next; a headless run has none and goes on.
+    std::string why;
+    if (!device_.Subsystem<Rendering>().RequestScreenshot(w[1], &why))
+      device_.log().Info("screenshot " + w[1] + " not taken: " + why);
     return true;
   }
   if (cmd == "quit") {
