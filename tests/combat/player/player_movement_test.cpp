@@ -10,6 +10,7 @@
 #include "platform/audio/sound_source.h"
 #include "platform/physics/collider.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 
 namespace brakmoor {
 namespace {
@@ -187,8 +188,8 @@ TEST(PlayerCharacter, EveryVisiblePartHasAShapeToDraw) {
   for (int character = 0; character < 4; ++character) {
     ArenaDevice a([&](GameManager& hub) { hub.equippedAvatar = character; });
     EXPECT_EQ(a.player->name(), kPlayerTemplates[character]);
-    for (const char* part :
-         {"Body", "Head", "RightHand", "LeftHand", "RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
+    EXPECT_NE(a.player->GetComponent<Figure>(), nullptr);  // the body, posed by its animation
+    for (const char* part : {"RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
       EXPECT_NE(a.player->transform().Find(part)->gameObject().GetComponent<PrimitiveMesh>(), nullptr) << part;
     EXPECT_EQ(a.player->GetComponentsInChildren<RifleState>(true).size(), 17u);
   }
