@@ -211,6 +211,7 @@ int Play(const PlayOptions& o) {
               Application::BuildVersion().c_str(), ran, device.time().time, o.fps, wall,
               device.scenes().activeSceneName().c_str(), device.world().objectCount(), device.log().lines().size(),
               errors, device.app().persistentDataPath().c_str());
+  std::fflush(stdout);  // before the teardown: a reader of a pipe sees the end of the run at once
   return kExitOk;
 }
 

@@ -55,7 +55,7 @@ LevelUi BuildLevelUi(World& world, bool survival) {
   out.counter = survival
                     ? &ui::Text(root, "CountDown", "", Place{{0.5f, 1}, {0.5f, 1}, {400, 70}, {0, -200}}, 52)
                     : &ui::Text(root, "EnemiesCounting", "", Place{{0.5f, 1}, {0.5f, 1}, {600, 60}, {0, -200}}, 36);
-  Image& map = ui::Picture(root, "MiniMap", "MiniMapView", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});
+  Image& map = ui::Picture(root, "MiniMap", "MiniMap", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});  // the minimap camera's view
   map.raycastTarget = false;
 
   PauseMenu& pause = root.AddComponent<PauseMenu>();
