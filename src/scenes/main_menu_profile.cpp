@@ -1,6 +1,10 @@
 // The profile side of the main menu: the mission board, leaderboards, friends, messages,
 // settings and the player's statistics.
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "menu/share_script.h"
@@ -15,6 +19,25 @@
 
 namespace brakmoor::menu_scene {
 namespace {
+
+// What a player reads on the settings' controls whose objects are named for scripts.
+std::string PlayerLabel(std::string_view objectName) {
+  static const std::pair<std::string_view, std::string_view> kLabels[] = {
+      {"NorthUp", "NORTH UP"},
+      {"Rotating", "ROTATING"},
+      {"FixedJoystick", "FIXED JOYSTICK"},
+      {"FloatingJoystick", "FLOATING JOYSTICK"},
+      {"VariableJoystick", "VARIABLE JOYSTICK"},
+      {"RateUsButton", "RATE US"},
+      {"PrivacyPolicyButton", "PRIVACY POLICY"},
+      {"TermsConditionsButton", "TERMS & CONDITIONS"},
+      {"FacebookButton", "FACEBOOK"},
+      {"ShareButton", "SHARE"},
+  };
+  for (const auto& [name, label] : kLabels)
+    if (name == objectName) return std::string(label);
+  return std::string(objectName);
+}
 
 using ui::Place;
 using P = PlayerInventoryUI;
@@ -219,7 +242,7 @@ void BuildSettings(Context& c) {
       toggle.onValueChanged.AddListener([target, operation, arg = argument(index++)](bool on) {
         if (on && target) target->CallByName(operation, {arg});
       });
-      ui::Text(page, std::string(name) + "Text", name, Place::At({x + 160, y}, {240, 50}), 24);
+      ui::Text(page, std::string(name) + "Text", PlayerLabel(name), Place::At({x + 160, y}, {240, 50}), 24);
       x += 420;
     }
   };
@@ -239,10 +262,10 @@ void BuildSettings(Context& c) {
                                                        {"FacebookButton", "OpenFacebookLink"}};
   float y = 200;
   for (const auto& [link, operation] : links) {
-    Bind(ui::ButtonWith(about.page, link, link, Place::At({0, y}, {520, 80})), ui, operation);
+    Bind(ui::ButtonWith(about.page, link, PlayerLabel(link), Place::At({0, y}, {520, 80})), ui, operation);
     y -= 100;
   }
-  Button& share = ui::ButtonWith(about.page, "ShareButton", "ShareButton", Place::At({0, y}, {520, 80}));
+  Button& share = ui::ButtonWith(about.page, "ShareButton", PlayerLabel("ShareButton"), Place::At({0, y}, {520, 80}));
   share.gameObject().AddComponent<ShareScript>().shareButton = Ref<Button>(share);
 }
 

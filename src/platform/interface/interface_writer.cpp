@@ -126,6 +126,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     color.a *= fade;
     if (auto* image = dynamic_cast<Image*>(g)) {
       ImageId id = 0;
+      bool flipped = false;
       if (!image->sprite.empty()) {
         // A view's target (the minimap) or a sprite.
         auto [named, added] = viewImages_.try_emplace(image->sprite, 0);
@@ -134,9 +135,11 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
         const auto target = std::find_if(c.frame.targets.begin(), c.frame.targets.end(),
                                          [&](const TargetImage& t) { return t.id == view; });
         id = target != c.frame.targets.end() ? target->id : SpriteImage(c, image->sprite);
+        flipped = target != c.frame.targets.end();  // a view's picture has its first row at the bottom
       }
       const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
       Quad(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id, fill, 1);
+      if (flipped) std::swap(c.frame.overlay.quads.back().v0, c.frame.overlay.quads.back().v1);
     } else if (auto* label = dynamic_cast<Label*>(g)) {
       TextStyle style;
       style.pixelSize = std::max(4, static_cast<int>(std::lround(label->fontSize * c.scale)));
