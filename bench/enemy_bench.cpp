@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "combat/player_health.h"
+#include "combat/player/player_health.h"
 #include "platform/device.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/navigation/navigation_world.h"

@@ -5,7 +5,7 @@
 
 #include "bot/launch.h"
 #include "bot/level_pilot.h"
-#include "combat/manager.h"
+#include "combat/level/manager.h"
 #include "platform/time.h"
 #include "support/test_device.h"
 

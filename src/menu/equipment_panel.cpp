@@ -8,7 +8,7 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
@@ -157,7 +157,7 @@ void PlayerInventoryUI::OnCharacterEquippedButtonclick(std::int32_t mount) {
 
 void PlayerInventoryUI::ReplaceStandingCharacter() {
   GameManager* hub = GameManager::Instance();
-  if (photonController && hub) photonController->PlaceStandingCharacter(hub->equippedAvatar);
+  if (roomController && hub) roomController->PlaceStandingCharacter(hub->equippedAvatar);
 }
 
 // ---- The equipment check (once per visit, after the backend statistics arrived)

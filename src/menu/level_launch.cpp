@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "combat/level_loader_script.h"
-#include "combat/level_table.h"
+#include "combat/level/level_loader_script.h"
+#include "combat/level/level_table.h"
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"

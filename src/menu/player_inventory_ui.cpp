@@ -5,9 +5,9 @@
 
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
+#include "multiplayer/chat_controller.h"
 #include "multiplayer/constant_string.h"
-#include "multiplayer/photon_chat_controller.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/room_client.h"
@@ -97,8 +97,8 @@ const CallTable* PlayerInventoryUI::calls() const {
 }
 
 void PlayerInventoryUI::OnCreate() {
-  photonController = Ref<PhotonController>(gameObject().GetComponent<PhotonController>());
-  chatController = Ref<PhotonChatController>(gameObject().GetComponent<PhotonChatController>());
+  roomController = Ref<RoomController>(gameObject().GetComponent<RoomController>());
+  chatController = Ref<ChatController>(gameObject().GetComponent<ChatController>());
   inventorySFX = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
 }
 
@@ -154,7 +154,7 @@ void PlayerInventoryUI::OnStart() {
   set(FloatingJoystick, hub->JoystickMode == 1);
   set(VariableJoystick, hub->JoystickMode == 2);
   // 13. The friends' names for the chat service.
-  AddPhotonFriend();
+  AddChatFriend();
   // 14. A player without a display name is asked for one.
   menu::Show(DisplayNamePopUp, hub->displayName.empty());
   if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
@@ -180,7 +180,7 @@ void PlayerInventoryUI::OnFrame() {
 
 void PlayerInventoryUI::ShowLoaderScreen() {
   const RoomClient* client = device().FindSubsystem<RoomClient>();
-  menu::Show(LoaderScreen, !client || !client->IsConnectedAndReady());
+  menu::Show(LoaderScreen, !client || !client->IsReady());
 }
 
 void PlayerInventoryUI::InitializeGameManagerVariable() {

@@ -31,8 +31,8 @@ class GameObject;
 class Image;
 class InputField;
 class Label;
-class PhotonChatController;
-class PhotonController;
+class ChatController;
+class RoomController;
 class PlayerInventorySfx;
 class Slider;
 class Toggle;
@@ -101,8 +101,8 @@ class PlayerInventoryUI : public Component {
  public:
   // 1, 2
   std::int32_t weaponIndex = 0;
-  Ref<PhotonController> photonController;
-  Ref<PhotonChatController> chatController;
+  Ref<RoomController> roomController;
+  Ref<ChatController> chatController;
   Ref<PlayerInventorySfx> inventorySFX;
 
   // 3. Chapter cards (index 0 is chapter 1)
@@ -314,7 +314,7 @@ class PlayerInventoryUI : public Component {
   void GetChatFriend();
   void DisplayChatFriends(const std::vector<FriendInfo>& friendsCache);
   void GetFriendName(std::string playerName);
-  void AddPhotonFriend();
+  void AddChatFriend();
   void InputFriendId(std::string friendId);
   void SentFriendRequest();
   void AddFriend(FriendIdType idType, const std::string& friendId);

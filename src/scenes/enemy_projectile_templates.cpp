@@ -1,14 +1,14 @@
 // What the enemies' weapons make (bullets, knives, grenades, missiles and their blast), the
 // blasts of the player's grenades and missiles, and the destructible cover.
 
-#include "combat/bazooka_explosion.h"
-#include "combat/bullet_script.h"
-#include "combat/destroy_protection.h"
-#include "combat/enemy_explosion.h"
-#include "combat/enemy_grenade_script.h"
-#include "combat/enemy_knife_script.h"
-#include "combat/enemy_missile.h"
-#include "combat/explosion.h"
+#include "combat/projectiles/bazooka_explosion.h"
+#include "combat/projectiles/bullet_script.h"
+#include "combat/projectiles/destroy_protection.h"
+#include "combat/projectiles/enemy_explosion.h"
+#include "combat/projectiles/enemy_grenade_script.h"
+#include "combat/projectiles/enemy_knife_script.h"
+#include "combat/projectiles/enemy_missile.h"
+#include "combat/projectiles/explosion.h"
 #include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"

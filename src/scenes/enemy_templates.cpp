@@ -8,15 +8,15 @@
 
 #include <string>
 
-#include "combat/enemy_animation.h"
-#include "combat/enemy_grenade_initialize.h"
-#include "combat/enemy_health.h"
-#include "combat/enemy_knife_initializer.h"
-#include "combat/enemy_movement.h"
-#include "combat/enemy_weapon_handler.h"
-#include "combat/enemy_weapon_manager.h"
-#include "combat/survival_enemy_script.h"
-#include "combat/throw_release.h"
+#include "combat/enemies/enemy_animation.h"
+#include "combat/enemies/enemy_health.h"
+#include "combat/enemies/enemy_movement.h"
+#include "combat/enemies/enemy_weapon_handler.h"
+#include "combat/enemies/enemy_weapon_manager.h"
+#include "combat/enemies/survival_enemy_script.h"
+#include "combat/projectiles/enemy_grenade_initialize.h"
+#include "combat/projectiles/enemy_knife_initializer.h"
+#include "combat/weapons/throw_release.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/animation/animation_graph.h"
 #include "platform/audio/sound_source.h"
@@ -25,8 +25,8 @@
 #include "platform/physics/collider.h"
 #include "platform/primitive_mesh.h"
 #include "platform/world.h"
-#include "scenes/scenes.h"
 #include "scenes/model_parts.h"
+#include "scenes/scenes.h"
 
 namespace brakmoor {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "combat/background_music.h"
-#include "combat/level_manager.h"
-#include "combat/manager.h"
-#include "combat/mini_map_script.h"
-#include "combat/survival_manager.h"
+#include "combat/level/background_music.h"
+#include "combat/level/level_manager.h"
+#include "combat/level/manager.h"
+#include "combat/level/survival_manager.h"
+#include "combat/player/mini_map_script.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/catalog.h"

@@ -1,11 +1,11 @@
 // The short-lived objects the player's weapons make: bullets, muzzle flashes, knives,
 // grenades and missiles.
 
-#include "combat/destroy_muzzle_flash.h"
-#include "combat/grenade_explosion.h"
-#include "combat/missile.h"
-#include "combat/player_bullet_script.h"
-#include "combat/player_knife_script.h"
+#include "combat/projectiles/destroy_muzzle_flash.h"
+#include "combat/projectiles/grenade_explosion.h"
+#include "combat/projectiles/missile.h"
+#include "combat/projectiles/player_bullet_script.h"
+#include "combat/projectiles/player_knife_script.h"
 #include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"

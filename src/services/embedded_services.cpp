@@ -20,7 +20,7 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
       device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
   device.Provide<RemoteConfig>(s.remoteConfig);
   EmbeddedRoomOptions rooms;
-  rooms.settings.appVersion = device.app().version();
+  rooms.settings.gameVersion = device.app().version();
   rooms.latencySeconds = options.roomLatencySeconds;
   s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedRoomService(), rooms);
   device.Provide<RoomClient>(s.rooms);

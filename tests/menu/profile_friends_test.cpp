@@ -2,7 +2,7 @@
 // players made on the same embedded backend.
 #include "menu/leaderboard.h"
 #include "menu/menu_fixture.h"
-#include "multiplayer/photon_chat_controller.h"
+#include "multiplayer/chat_controller.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_rect.h"
 #include "services/backend/backend.h"
@@ -47,7 +47,7 @@ struct Social : test::MenuFixture {
       if (line.text.find(part) != std::string::npos) return true;
     return false;
   }
-  PhotonChatController& Chat() { return *world().FindObjectOfType<PhotonChatController>(); }
+  ChatController& Chat() { return *world().FindObjectOfType<ChatController>(); }
   void Type(const char* field, const std::string& text) { Object(field).GetComponent<InputField>()->Type(text); }
 };
 

@@ -80,8 +80,8 @@ TEST_F(Store, AConsumableAndACharacterArePaidInGold) {
   EXPECT_EQ(Hub()->equippedAvatar, 1);
   EXPECT_EQ(Text("Character1Panel/Equip"), "EQUIPPED");
   EXPECT_EQ(Text("Character0Panel/Equip"), "EQUIP");
-  ASSERT_TRUE(Photon().player);
-  EXPECT_EQ(Photon().player->name(), "MenuCharacter1");
+  ASSERT_TRUE(Rooms().player);
+  EXPECT_EQ(Rooms().player->name(), "MenuCharacter1");
 }
 
 TEST_F(Store, APendingRiflePurchaseIsRepairedAtTheNextMenuStart) {
@@ -175,8 +175,8 @@ TEST_F(Store, TheEquipmentCheckDropsWhatTheBackendDoesNotConfirm) {
   WaitForMenu();
   EXPECT_EQ(Hub()->equippedWeapon, (std::vector<std::int32_t>{0, 0, 0}));
   EXPECT_EQ(Hub()->equippedAvatar, 0);
-  ASSERT_TRUE(Photon().player);
-  EXPECT_EQ(Photon().player->name(), "MenuCharacter0");
+  ASSERT_TRUE(Rooms().player);
+  EXPECT_EQ(Rooms().player->name(), "MenuCharacter0");
   Hub()->LoadEquipped();
   EXPECT_EQ(Hub()->equippedAvatar, 0);
 }

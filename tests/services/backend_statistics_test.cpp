@@ -91,7 +91,7 @@ TEST(BackendFunctions, OtherPlayerStatisticsCarryTheFiveTotalsWithAbsentOnesZero
   f.Set(friendTicket, "UpdateMulKills", "multiplayerKills", 40);
   f.Set(friendTicket, "UpdateMulHeadshot", "multiplayerHeadshots", 7);
   f.Set(friendTicket, "UpdateGoldAmount", "goldAmount", 999);  // not part of the answer
-  auto r = f.Call(me, "GetOtherPlayerStatistics", R"({"otherPlayFabID":")" + f.PlayerId("friend") + "\"}");
+  auto r = f.Call(me, "GetOtherPlayerStatistics", R"({"otherPlayerID":")" + f.PlayerId("friend") + "\"}");
   ASSERT_TRUE(r.ok()) << r.error().report;
   EXPECT_EQ(*r.value().functionResult,
             nlohmann::json::parse(R"({"matches":12,"wins":0,"kills":40,"damage":0,"headshot":7})"));

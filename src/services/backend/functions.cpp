@@ -67,7 +67,7 @@ constexpr ServerFunction kFunctions[] = {
     {"UpdateCampaignSurvivalClicked", "clicked", "VISITCampaignSurvivalClicked"},
     {"UpdateInsideCampaignSurvival", "inside", "VISITInsideCampaignSurvival"},
     // Reads.
-    {"GetOtherPlayerStatistics", "otherPlayFabID", "", K::OtherPlayerMultiplayer},
+    {"GetOtherPlayerStatistics", "otherPlayerID", "", K::OtherPlayerMultiplayer},
 };
 
 constexpr OtherPlayerMember kOtherPlayerMembers[] = {

@@ -1,0 +1,16 @@
+#include "combat/player/player_health_ui.h"
+
+#include "platform/game_object.h"
+#include "platform/ui/graphic.h"
+
+namespace brakmoor {
+
+void PlayerHealthUI::OnCreate() { image = gameObject().GetComponent<Image>(); }
+
+void PlayerHealthUI::DisplayDamage(float health) {
+  // Called by the player's health, which may start before this bar was created.
+  if (!image) image = gameObject().GetComponent<Image>();
+  if (image) image->fillAmount = health / 100;
+}
+
+}  // namespace brakmoor
