@@ -115,6 +115,7 @@ void RoomServiceClient::SetMemberName(const std::string& name) {
 }
 
 void RoomServiceClient::OnClosed(LinkClosed how) {
+  if (how == LinkClosed::Lost && refusal_ != Refusal::None) how = LinkClosed::ByServer;
   const DisconnectReason reason = ReasonOf(how, refusal_);
   if (refusal_ != Refusal::None)
     device_.log().Error(std::string("Room service: the server ended the connection: ") + RefusalText(refusal_));
