@@ -545,9 +545,9 @@ void RoomCore::OnCall(Peer& p, Call& m) {
   // the same object and method has superseded makes room; if there is none, this call is
   // relayed but not kept.
   if (p.buffered >= options_.limits.bufferedCallsPerMember) {
-    // Walking back from the newest, an entry whose object and method were already seen is
+    // Walking back from this call, an entry whose object and method were already seen is
     // superseded; the last one found is the oldest.
-    std::set<std::pair<std::int32_t, std::uint16_t>> later;
+    std::set<std::pair<std::int32_t, std::uint16_t>> later{{m.object, m.method}};
     std::optional<std::size_t> oldest;
     for (std::size_t i = r.cache.size(); i-- > 0;) {
       const Cached& c = r.cache[i];
