@@ -348,6 +348,7 @@ class PlayerInventoryUI : public Component {
   void OnCharacterItemSelected(std::int32_t mount);
   void ReplaceStandingCharacter();
   void SaveAndReloadEquipped(GameManager& hub);
+  void RepairEquipment(GameManager& hub);
 };
 
 // The scene that a level name loads: the chapter-1 levels share one scene per mode.

@@ -26,6 +26,7 @@
 #include "platform/world.h"
 #include "scenes/enemy_templates.h"
 #include "scenes/model_parts.h"
+#include "state/player_engagement.h"
 
 namespace brakmoor {
 
@@ -137,6 +138,9 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
   const bool survival = !layout.levels.empty() && layout.levels.front().survival;
   const LevelUi ui = BuildLevelUi(world, survival);
   world.CreateObject("LevelInfo").AddComponent<LevelInfoScript>();
+  // The level's own engagement counters (the menu's went with its scene), made before the
+  // managers so that their entry report finds them.
+  world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
 
   if (layout.levels.size() == 1) {
     const LevelLayout& level = layout.levels.front();

@@ -179,6 +179,48 @@ TEST_F(Store, TheEquipmentCheckDropsWhatTheBackendDoesNotConfirm) {
   EXPECT_EQ(Rooms().player->name(), "MenuCharacter0");
   Hub()->LoadEquipped();
   EXPECT_EQ(Hub()->equippedAvatar, 0);
+  for (const LogLine& l : device().log().lines())  // only unowned, not damaged: nothing to restore
+    EXPECT_FALSE(l.text.ends_with(": the starting equipment is restored")) << l.text;
+}
+
+TEST_F(Store, TheEquipmentCheckRestoresTheStartingEquipmentFromValuesNoRifleOrCharacterHas) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> weapons;
+    std::int32_t avatar;
+    std::vector<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {"no slot array", {}, 0, {0, 0, 0}},
+      {"a short slot array", {0, 0}, 0, {0, 0, 0}},
+      {"rifle indices outside 0 to 16", {17, 0, -1}, 0, {0, 0, 0}},
+      {"an unknown character", {0, 0, 0}, -7, {0, 0, 0}},
+      {"a character above 3", {0, 0, 0}, 4, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.reset(), rooms.reset(), t.reset();
+    t = std::make_unique<test::TestDevice>(test::GameCatalog(), 1.0f / 60, 3);
+    Wire();
+    device().Boot();
+    Frames(1);  // the hub's start step
+    Hub()->equippedWeapon = c.weapons;
+    Hub()->equippedAvatar = c.avatar;
+    Hub()->SaveEquipped();  // the file the menu reads
+    WaitForMenu();
+    EXPECT_EQ(Hub()->equippedWeapon, c.expected);
+    EXPECT_EQ(Hub()->equippedAvatar, 0);
+    const auto& lines = device().log().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) { return l.text.ends_with(": the starting equipment is restored"); }),
+              1);
+    Hub()->LoadEquipped();  // saved as repaired
+    EXPECT_EQ(Hub()->equippedWeapon, c.expected);
+    // The slots take rifles again.
+    Ui().OnWeaponEquipButtonClick(0);
+    Ui().WeaponEquipped1();
+    EXPECT_EQ(Hub()->equippedWeapon.size(), 3u);
+  }
 }
 
 }  // namespace
