@@ -1,7 +1,6 @@
 // RoomController: the custom room list of the lobby and the search by name.
 
-#include "menu/player_inventory_sfx.h"
-#include "menu/player_inventory_ui.h"
+#include "multiplayer/menu_host.h"
 #include "multiplayer/constant_string.h"
 #include "multiplayer/room_controller.h"
 #include "multiplayer/room_list_entry_initializer.h"

@@ -4,8 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "menu/player_inventory_sfx.h"
-#include "menu/player_inventory_ui.h"
+#include "multiplayer/menu_host.h"
 #include "multiplayer/constant_string.h"
 #include "multiplayer/room_controller.h"
 #include "multiplayer/room_list_entry_initializer.h"
