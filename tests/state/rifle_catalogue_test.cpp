@@ -49,24 +49,26 @@ TEST_F(RifleCatalogue, EachRowNamesItsOwnStatisticAndPurchaseIndex) {
 }
 
 TEST_F(RifleCatalogue, OwnershipPriceAndStatsReadTheRiflesOwnHubFields) {
-  hub->LoadAllPriceData();
-  hub->LoadWeaponAk101Data();
+  GameManager& h = *hub;
+  h.LoadAllPriceData();
+  h.LoadWeaponAk101Data();
   const std::int32_t prices[kRifleCount] = {900, 1500, 3600, 7200, 40,  50,  60,  70, 80,
                                             90,  100,  110,  120,  130, 140, 150, 160};
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& row = *RifleRowOf(i);
-    (hub->*row.load)();
-    EXPECT_EQ(PriceOf(*hub, i), prices[i]) << row.name;
-    EXPECT_EQ(StatsOf(*hub, i).damage, i == 0 ? 30 : row.damage) << row.name;
-    EXPECT_EQ(StatsOf(*hub, i).clipSize, i == 0 ? 9 : row.clipSize) << row.name;
+    (h.*row.load)();
+    const RifleStats stats = StatsOf(h, i);
+    EXPECT_EQ(PriceOf(h, i), prices[i]) << row.name;
+    EXPECT_EQ(stats.damage, i == 0 ? 30 : row.damage) << row.name;
+    EXPECT_EQ(stats.clipSize, i == 0 ? 9 : row.clipSize) << row.name;
     if (i == 0) continue;
     // Owning this rifle owns no other.
-    std::int32_t& mirror = hub->*FamilyOf(row.stat).mirror;
+    std::int32_t& mirror = h.*FamilyOf(row.stat).mirror;
     mirror = 1;
-    for (int j = 1; j < kRifleCount; ++j) EXPECT_EQ(Owned(*hub, j), j == i) << row.name << " / " << j;
+    for (int j = 1; j < kRifleCount; ++j) EXPECT_EQ(Owned(h, j), j == i) << row.name << " / " << j;
     mirror = 0;
   }
-  EXPECT_TRUE(Owned(*hub, 0));
+  EXPECT_TRUE(Owned(h, 0));
 }
 
 }  // namespace
