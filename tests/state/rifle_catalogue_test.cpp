@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 
 #include "platform/world.h"
@@ -49,26 +50,24 @@ TEST_F(RifleCatalogue, EachRowNamesItsOwnStatisticAndPurchaseIndex) {
 }
 
 TEST_F(RifleCatalogue, OwnershipPriceAndStatsReadTheRiflesOwnHubFields) {
-  GameManager& h = *hub;
-  h.LoadAllPriceData();
-  h.LoadWeaponAk101Data();
+  hub->LoadAllPriceData();
+  hub->LoadWeaponAk101Data();
   const std::int32_t prices[kRifleCount] = {900, 1500, 3600, 7200, 40,  50,  60,  70, 80,
                                             90,  100,  110,  120,  130, 140, 150, 160};
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& row = *RifleRowOf(i);
-    (h.*row.load)();
-    const RifleStats stats = StatsOf(h, i);
-    EXPECT_EQ(PriceOf(h, i), prices[i]) << row.name;
-    EXPECT_EQ(stats.damage, i == 0 ? 30 : row.damage) << row.name;
-    EXPECT_EQ(stats.clipSize, i == 0 ? 9 : row.clipSize) << row.name;
+    std::invoke(row.load, *hub);  // not (hub->*row.load)(): GCC 12 -fsanitize=alignment misreads that here
+    EXPECT_EQ(PriceOf(*hub, i), prices[i]) << row.name;
+    EXPECT_EQ(StatsOf(*hub, i).damage, i == 0 ? 30 : row.damage) << row.name;
+    EXPECT_EQ(StatsOf(*hub, i).clipSize, i == 0 ? 9 : row.clipSize) << row.name;
     if (i == 0) continue;
     // Owning this rifle owns no other.
-    std::int32_t& mirror = h.*FamilyOf(row.stat).mirror;
+    std::int32_t& mirror = hub->*FamilyOf(row.stat).mirror;
     mirror = 1;
-    for (int j = 1; j < kRifleCount; ++j) EXPECT_EQ(Owned(h, j), j == i) << row.name << " / " << j;
+    for (int j = 1; j < kRifleCount; ++j) EXPECT_EQ(Owned(*hub, j), j == i) << row.name << " / " << j;
     mirror = 0;
   }
-  EXPECT_TRUE(Owned(h, 0));
+  EXPECT_TRUE(Owned(*hub, 0));
 }
 
 }  // namespace
