@@ -63,13 +63,14 @@ void Report(benchmark::State& state, Device& device) {
 
 // The level with its enemies alive: nobody plays the character, so they fight it until it
 // falls, and the level starts again (outside the timing).
-void LevelFrames(benchmark::State& state, const std::string& level, bool draw) {
+void LevelFrames(benchmark::State& state, const std::string& level, bool draw, bool shadows = true) {
   BenchWindow& w = BenchWindow::Get();
   if (draw && !w.window) return state.SkipWithError(("no window: " + w.why).c_str());
   auto launch = [&] {
     auto t = std::make_unique<test::TestDevice>(test::GameCatalog());
     test::LaunchFresh(*t, level);
     if (draw) w.Attach(*t->device);
+    t->device->Subsystem<Rendering>().SetShadows(shadows);
     return t;
   };
   auto t = launch();
@@ -79,6 +80,7 @@ void LevelFrames(benchmark::State& state, const std::string& level, bool draw) {
     const Manager* m = Manager::Instance();
     if (!m || m->assigned || m->assigned2) {
       state.PauseTiming();
+      t.reset();
       t = launch();
       state.ResumeTiming();
     }
@@ -88,16 +90,19 @@ void LevelFrames(benchmark::State& state, const std::string& level, bool draw) {
 
 void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", true); }
 void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "Level1.1", true); }
+void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "Level6.6", true, false); }
 void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", false); }
-BENCHMARK(BM_WindowLevel66)->Unit(benchmark::kMillisecond)->MinTime(5);
-BENCHMARK(BM_WindowLevel11)->Unit(benchmark::kMillisecond)->MinTime(5);
-BENCHMARK(BM_StepOnlyLevel66)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WindowLevel66)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_WindowLevel66NoShadows)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_WindowLevel11)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_StepOnlyLevel66)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_WindowMenu(benchmark::State& state) {
   BenchWindow& w = BenchWindow::Get();
   if (!w.window) return state.SkipWithError(("no window: " + w.why).c_str());
   test::TempDir dir;
-  test::EmbeddedGame game(test::GameCatalog(), dir.path());
+  const Catalog catalog = test::GameCatalog();  // the device keeps a reference to it
+  test::EmbeddedGame game(catalog, dir.path());
   if (!game.services) return state.SkipWithError(game.error.c_str());
   w.Attach(game.device);
   game.device.Boot();
@@ -109,7 +114,7 @@ void BM_WindowMenu(benchmark::State& state) {
   }
   Report(state, game.device);
 }
-BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 }  // namespace brakmoor
