@@ -227,6 +227,8 @@ class PlayerInventoryUI : public MenuHost {
   void OnWeaponPurchaseButtonClick(std::int32_t mount);
   void OnWeaponUpgrade(std::int32_t no);
   void OnConsumableItemClick(std::int32_t mount);
+  // The gold packs of the store panel (0 to 4), bought through the platform's purchase store.
+  void OnGoldPackClick(std::int32_t mount);
   void OnCharacterPurchaseButtonClick(std::int32_t mount);
   void MakePurchaseValidate();
   void ProcessingPurchase();
