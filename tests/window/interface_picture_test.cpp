@@ -1,8 +1,6 @@
 // The interface drawn by the window's renderer, looked at structurally: where text shows,
-// what a press or a panel switch changes. Needs a display (the tests run under Xvfb).
+// what a press or a panel switch changes, in the window tests' window (640x360).
 #include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,33 +10,21 @@
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
 #include "platform/ui/ui_rect.h"
-#include "platform/window/game_window.h"
-#include "platform/window/gl_renderer.h"
 #include "scenes/sprite_art.h"
+#include "window/gl_window.h"
 
 namespace brakmoor {
 namespace {
 
 struct InterfacePicture : test::MenuFixture {
-  std::unique_ptr<GameWindow> window;
-  std::shared_ptr<GlRenderer> renderer;
   std::unique_ptr<InterfaceWriter> writer;
   Rendering* rendering = nullptr;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under xvfb-run to see the interface drawn";
-    std::string error;
-    WindowOptions options;
-    options.vsync = false;
-    window = GameWindow::Open(options, &error);
-    if (!window) GTEST_SKIP() << "no window can be opened here: " << error;
-    ASSERT_EQ(window->videoDriver(), "x11") << "drawn on the display, not off screen";
-    GameWindow* w = window.get();
-    renderer = GlRenderer::Make([w] { w->Swap(); }, &error);
-    ASSERT_TRUE(renderer) << error;
+    BRAKMOOR_NEED_WINDOW();
+    test::GlWindow::Get().Attach(device());
     rendering = &device().Subsystem<Rendering>();
-    rendering->SetRenderer(renderer);
-    rendering->SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+    std::string error;
     auto fonts = Fonts::Open(Fonts::kDefaultFolder, &error);
     ASSERT_TRUE(fonts) << error;
     writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
@@ -46,19 +32,16 @@ struct InterfacePicture : test::MenuFixture {
     ReachMenu();
   }
   void TearDown() override {
-    t.reset();  // the device (and its drawing) before the window
+    t.reset();  // the device (and its drawing) before the writer
     writer.reset();
-    renderer.reset();
-    window.reset();
   }
 
-  // Runs a frame (unless told not to: the menu rewrites its labels every frame) and draws.
   Picture Draw(bool step = true) {
     if (step) Frames(1);
     Picture p;
     std::string why;
-    EXPECT_TRUE(rendering->Screenshot(std::string(::testing::TempDir()) + "/interface.png", &why)) << why;
-    EXPECT_TRUE(renderer->ReadPixels(&p, &why)) << why;
+    EXPECT_TRUE(rendering->Capture(&p, &why)) << why;
+    EXPECT_EQ(rendering->renderer().stats().errors, 0);
     return p;
   }
   ScreenRect RectOf(const std::string& name) {
@@ -100,7 +83,7 @@ TEST_F(InterfacePicture, TheGoldLabelsTextIsDrawnInItsRectInAnyAlphabet) {
     SCOPED_TRACE(c.text);
     gold.text = c.text;
     const Picture p = Draw(false);
-    EXPECT_EQ(Bright(p, r) > 40, c.drawn) << Bright(p, r);
+    EXPECT_EQ(Bright(p, r) > 10, c.drawn) << Bright(p, r);
   }
 }
 
