@@ -157,11 +157,14 @@ struct MenuOverlay : test::MenuFixture {
     rendering->Present();
     return rendering->lastFrame().overlay;
   }
+  // A widget's rectangle in the drawable's pixels.
   ScreenRect RectOf(const std::string& path) {
     ScreenRect r;
     GameObject* o = world().FindAny(path);
     EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << path;
-    return r;
+    // In the drawable's pixels, as drawn.
+    const float k = o ? CanvasOf(*o)->pixelScale() : 1;
+    return {r.xMin * k, r.yMin * k, r.xMax * k, r.yMax * k};
   }
 };
 

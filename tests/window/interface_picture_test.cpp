@@ -44,11 +44,14 @@ struct InterfacePicture : test::MenuFixture {
     EXPECT_EQ(rendering->renderer().stats().errors, 0);
     return p;
   }
+  // A widget's rectangle in the drawable's pixels.
   ScreenRect RectOf(const std::string& name) {
     ScreenRect r;
     GameObject* o = world().FindAny(name);
     EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << name;
-    return r;
+    // In the drawable's pixels, as drawn.
+    const float k = o ? CanvasOf(*o)->pixelScale() : 1;
+    return {r.xMin * k, r.yMin * k, r.xMax * k, r.yMax * k};
   }
   // Pixels in a rect brighter than `level` in every channel (white text on dark panels).
   static int Bright(const Picture& p, const ScreenRect& r, int level = 180) {

@@ -113,6 +113,8 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   if (!o.activeInHierarchy() || o.destroying()) return;
   ScreenRect r;
   if (!ScreenRectOf(o, &r)) return;
+  const float k = c.scale;  // interface units to the drawable's pixels
+  r = {r.xMin * k, r.yMin * k, r.xMax * k, r.yMax * k};
   const Button* button = o.GetComponent<Button>();
   // A button's looks: darker while held, faded while it cannot be pressed.
   float shade = 1, fade = 1;
@@ -150,7 +152,6 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
       Text(c, label->text, style, r.xMin, r.yMin, r.xMax, r.yMax, color);
     }
   }
-  const float k = c.scale;
   if (auto* slider = o.GetComponent<Slider>()) {
     const float t = slider->normalizedValue(), mid = (r.yMin + r.yMax) / 2, h = std::min(r.height(), 14 * k);
     Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
@@ -180,7 +181,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   }
   if (auto* stick = o.GetComponent<Joystick>(); stick && stick->enabled()) {
     const float radius = std::min(r.width(), r.height()) / 2;
-    const Vector2 base = stick->held() ? stick->baseCenter() : r.center();
+    const Vector2 base = stick->held() ? stick->baseCenter() * k : r.center();
     const Vector2 knob = base + stick->Direction() * (radius * std::max(stick->handleRange, 0.01f));
     const ImageId dot = SpriteImage(c, "online");
     Quad(c, base.x - radius, base.y - radius, base.x + radius, base.y + radius, {1, 1, 1, 0.25f}, dot);
@@ -199,7 +200,7 @@ void InterfaceWriter::Write(Device& device, Frame& frame) {
     if (c->enabled()) canvases.emplace_back(c->sortingOrder, c);
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [order, canvas] : canvases) {
-    Context c{device, frame, rendering, device.Subsystem<Input>(), canvas->scaleFactor()};
+    Context c{device, frame, rendering, device.Subsystem<Input>(), canvas->pixelScale()};
     Visit(c, canvas->gameObject());
   }
   // New glyphs of this frame go with it.

@@ -8,6 +8,8 @@
 
 namespace brakmoor {
 
+class Device;
+
 // A rectangle on the screen in pixels, origin at the bottom left.
 struct ScreenRect {
   float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -17,19 +19,19 @@ struct ScreenRect {
   bool Contains(Vector2 p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
 };
 
-// The root of an interface. Its rectangle is the screen: headless, the reference size itself;
-// where a window draws the game, the drawable's pixels, with every widget's size and offset
-// scaled by the canvas's scale (the smaller of the width and height ratios to the reference,
-// so what fits the reference fits any screen, in its proportions, while anchors follow the
-// screen's edges). Pointer positions are in the same pixels, origin at the bottom left.
+// The root of an interface. Rectangles (and pointer positions) are in interface units, origin
+// at the bottom left: the canvas covers the reference size, widened or heightened to the
+// screen's aspect where a window draws the game (so anchors follow the screen's edges and what
+// fits the reference fits any screen). A window shows one unit as pixelScale() pixels and
+// divides its pointer's pixels by it; at the reference's aspect the layout is the headless one.
 class Canvas : public Component {
  public:
   Vector2 size{1920, 1080};  // the reference screen the interface is laid out for
   int sortingOrder = 0;      // higher canvases are drawn over lower ones
 
-  // The screen rectangle (pixels) and the scale from reference units to it.
+  // The screen in interface units, and the drawable's pixels per unit (1 headless).
   ScreenRect screenRect() const;
-  float scaleFactor() const;
+  float pixelScale() const;
 };
 
 class UiRect : public Component {
@@ -53,6 +55,8 @@ class UiRect : public Component {
 // rectangle; an object without a UiRect covers its parent's rectangle. None when the object
 // is not under a canvas.
 bool ScreenRectOf(const GameObject& object, ScreenRect* out);
+// A window's pointer, in pixels from the drawable's top left, in interface units.
+Vector2 PointerFromPixels(const Device& device, Vector2 pixelsFromTopLeft);
 Canvas* CanvasOf(const GameObject& object);
 
 }  // namespace brakmoor
