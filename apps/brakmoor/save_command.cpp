@@ -76,13 +76,9 @@ int Dump(const std::vector<std::string>& files) {
 }
 
 int Check(const std::string& dataDirOption) {
-  const std::filesystem::path dataDir =
-      dataDirOption.empty() ? Application::DefaultDataDir() : std::filesystem::path(dataDirOption);
-  if (!std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "brakmoor save check: %s: not a folder\n", dataDir.c_str());
-    return kExitFailed;
-  }
-  std::string dataPath = dataDir.string();
+  const auto dataDir = DataFolder(dataDirOption, false, "brakmoor save check");
+  if (!dataDir) return kExitFailed;
+  std::string dataPath = dataDir->string();
   while (dataPath.size() > 1 && dataPath.back() == '/') dataPath.pop_back();
   int problems = 0;
   for (const SaveFileEntry& entry : SaveFileTable()) {
@@ -109,7 +105,7 @@ std::function<int()> AddSaveCommands(CLI::App& app) {
   CLI::App* dump = save->add_subcommand("dump", "Print each file's record as JSON");
   dump->add_option("FILE", o->files, "Save files")->required();
   CLI::App* check = save->add_subcommand("check", "Check every save file of a data folder");
-  check->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
+  check->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)")->check(NonEmpty());
   return [o, dump, check] {
     if (dump->parsed()) return Dump(o->files);
     if (check->parsed()) return Check(o->dataDir);
