@@ -1,6 +1,9 @@
 // `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]
-//           [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]`:
-// boots the first scene and runs frames, driven by a script or played by the bot.
+//           [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]
+//           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
+// boots the first scene and runs frames, driven by a script or played by the bot, or by a
+// person in the window. A run with a script or the bot keeps the fixed step, windowed or not,
+// so it plays the same game either way; a person's play runs on the wall clock.
 
 #include <chrono>
 #include <cstdio>
@@ -9,10 +12,12 @@
 #include <string>
 
 #include "bot/bot.h"
+#include "client_window.h"
 #include "commands.h"
 #include "platform/catalog.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/render/rendering.h"
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
 #include "services/embedded_services.h"
@@ -37,6 +42,7 @@ struct PlayOptions {
   std::string botMode = "campaign";
   int botLevels = 3;
   std::string report;
+  WindowChoice window;
 };
 
 // The remote configuration: --remote-config FILE, else remote-config.json in the data
@@ -54,8 +60,13 @@ std::optional<std::string> RemoteConfigText(const PlayOptions& o, const std::fil
 }
 
 int Play(const PlayOptions& o) {
-  const bool headless = o.headless || !Application::DisplayAvailable();
-  if (!headless) std::fprintf(stderr, "brakmoor: no window yet; running headless\n");
+  std::unique_ptr<ClientWindow> window;
+  if (!o.headless && Application::DisplayAvailable()) {
+    std::string why;
+    window = ClientWindow::Open(o.window, &why);
+    if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
+  }
+  const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
   const auto found = DataFolder(o.dataDir, true, "brakmoor");
   if (!found) return kExitFailed;
   const std::filesystem::path& dataDir = *found;
@@ -63,10 +74,11 @@ int Play(const PlayOptions& o) {
   RegisterScenes(catalog);
   DeviceOptions options;
   options.dataDir = dataDir;
-  options.fixedStep = 1.0f / static_cast<float>(o.fps);
+  if (!played) options.fixedStep = 1.0f / static_cast<float>(o.fps);
   options.seed = o.seed;
   options.echoLog = !o.quiet && o.logFile.empty();
   Device device(catalog, options);
+  if (window) window->Attach(device);
   if (!o.logFile.empty() && !device.log().EchoToFile(o.logFile)) {
     std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
     return kExitFailed;
@@ -115,23 +127,38 @@ int Play(const PlayOptions& o) {
     });
   }
 
-  // A script or the bot runs until it ends unless a length is given; otherwise 3 s of game time.
-  const bool bounded = o.frames || o.seconds || (!script && !bot);
+  // A script or the bot runs until it ends unless a length is given, a person until the
+  // window closes; otherwise 3 s of game time.
+  const bool bounded = o.frames || o.seconds || (!script && !bot && !played);
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   device.Boot();
   long ran = 0;
+  bool closed = false;
   while ((!bounded || ran < frames) && !device.quitRequested()) {
+    // Closing the window ends the run as a quit from the game does.
+    if (window && !window->Poll()) {
+      closed = true;
+      break;
+    }
     if (script && script->Step() != ScriptRunner::Status::Running) break;
     if (bot && bot->Step() != Bot::Status::Running) break;
     device.RunFrame();
+    if (window) window->Present();
     ++ran;
+  }
+  if (!o.window.screenshot.empty()) {
+    std::string why;
+    if (!device.Subsystem<Rendering>().Screenshot(o.window.screenshot, &why)) {
+      std::fprintf(stderr, "brakmoor: cannot write the screenshot %s: %s\n", o.window.screenshot.c_str(), why.c_str());
+      return kExitFailed;
+    }
   }
   if (script && script->status() == ScriptRunner::Status::Failed) {
     std::fprintf(stderr, "brakmoor: %s\n", script->error().c_str());
     return kExitFailed;
   }
-  if (script && script->status() == ScriptRunner::Status::Running && !device.quitRequested()) {
+  if (script && script->status() == ScriptRunner::Status::Running && !device.quitRequested() && !closed) {
     std::fprintf(stderr, "brakmoor: the run ended before the script did\n");
     return kExitFailed;
   }
@@ -139,7 +166,7 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: %s\n", bot->error().c_str());
     return kExitFailed;
   }
-  if (bot && bot->status() == Bot::Status::Running) {
+  if (bot && bot->status() == Bot::Status::Running && !closed) {
     std::fprintf(stderr, "brakmoor: the run ended before the bot did (%zu of %d levels played)\n",
                  bot->reports().size(), o.botLevels);
     return kExitFailed;
@@ -165,7 +192,7 @@ int Play(const PlayOptions& o) {
 std::function<int()> AddPlayOptions(CLI::App& app) {
   auto o = std::make_shared<PlayOptions>();
   app.add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)")->check(NonEmpty());
-  app.add_flag("--headless", o->headless, "Draw nothing (always so without a display)");
+  app.add_flag("--headless", o->headless, "Open no window and draw nothing (always so without a display)");
   app.add_option("--fps", o->fps, "Frames per second of game time")->check(DecimalInteger())->check(CLI::Range(1, 1000));
   auto* frames = app.add_option("--frames", o->frames, "Run this many frames, then quit")
                      ->check(DecimalInteger())
@@ -195,6 +222,7 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
       ->check(CLI::ExistingFile);
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");
   app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");
+  AddWindowOptions(app, o->window);
   return [o] { return Play(*o); };
 }
 

@@ -11,6 +11,7 @@
 #include "multiplayer/room_controller.h"
 #include "platform/log.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 namespace {
@@ -179,7 +180,7 @@ void PlayerInventoryUI::RepairEquipment(GameManager& hub) {
     repaired = true;
   }
   for (std::int32_t& slot : hub.equippedWeapon) {
-    if (slot < 0 || slot >= menu::kRifleCount) {
+    if (slot < 0 || slot >= kRifleCount) {
       slot = 0;
       repaired = true;
     }
@@ -198,7 +199,7 @@ void PlayerInventoryUI::checkEquippedValidation() {
   if (const menu::Character* c = menu::CharacterOf(hub->equippedAvatar); c && hub->*c->owned == 0)
     hub->equippedAvatar = 0;
   for (std::int32_t& slot : hub->equippedWeapon)
-    if (slot >= 1 && slot < menu::kRifleCount && hub->*menu::Rifles()[static_cast<std::size_t>(slot)].purchased == 0)
+    if (slot >= 1 && slot < kRifleCount && !Owned(*hub, slot))
       slot = 0;
   SaveAndReloadEquipped(*hub);
   ReplaceStandingCharacter();
@@ -211,7 +212,7 @@ void PlayerInventoryUI::ak101stats() {
   const GameManager* hub = GameManager::Instance();
   if (!hub) return;
   WeaponLabels& l = weaponLabels[0];
-  const menu::RifleStats s = menu::StatsOf(*hub, 0);
+  const RifleStats s = StatsOf(*hub, 0);
   menu::Write(l.MultiDamageWep, menu::PlainNumber(static_cast<double>(s.damage) / kMultiplayerDamageDivisor));
   menu::Write(l.DamageWep, menu::PlainNumber(s.damage));
   menu::Write(l.FireRateWep, menu::PlainNumber(s.fireRate));
@@ -222,9 +223,9 @@ void PlayerInventoryUI::WeaponStats() {
   ak101stats();
   const GameManager* hub = GameManager::Instance();
   if (!hub) return;
-  for (int i = 1; i < menu::kRifleCount; ++i) {
+  for (int i = 1; i < kRifleCount; ++i) {
     WeaponLabels& l = weaponLabels[static_cast<std::size_t>(i)];
-    const menu::RifleStats s = menu::StatsOf(*hub, i);
+    const RifleStats s = StatsOf(*hub, i);
     menu::Write(l.MultiDamageWep, menu::PlainNumber(static_cast<double>(s.damage) / kMultiplayerDamageDivisor));
     menu::Write(l.DamageWep, menu::PlainNumber(s.damage));
     menu::Write(l.FireRateWep, menu::PlainNumber(s.fireRate));

@@ -15,6 +15,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
@@ -208,14 +209,8 @@ void PlayerInventoryUI::LoadData() {
   hub.LoadWeaponAk101Data();
   hub.LoadWeaponAk102Data();
   hub.RefreshOutdatedAk102Data();
-  for (void (GameManager::*load)() :
-       {&GameManager::LoadWeaponAk105Data, &GameManager::LoadWeaponCarbineM4Data, &GameManager::LoadWeaponFnScarHData,
-        &GameManager::LoadWeaponM16A1Data, &GameManager::LoadWeaponM16A2Data, &GameManager::LoadWeaponM16A3Data,
-        &GameManager::LoadWeaponM16A4Data, &GameManager::LoadWeaponM27IARData, &GameManager::LoadWeaponAK74MData,
-        &GameManager::LoadWeaponAK74UData, &GameManager::LoadWeaponAR15Data,
-        &GameManager::LoadWeaponItalianMachineGunData, &GameManager::LoadWeaponModernAssaultRifleData,
-        &GameManager::LoadWeaponSmgMk1Data, &GameManager::LoadWeaponM4OA3Data})
-    (hub.*load)();
+  // The other rifles by weapon index, in the order the menu has always read them.
+  for (int weaponIndex : {3, 9, 6, 11, 12, 13, 14, 5, 7, 8, 4, 15, 10, 16, 2}) (hub.*RifleRowOf(weaponIndex)->load)();
 }
 
 void PlayerInventoryUI::InitiateUI() {

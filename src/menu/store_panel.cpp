@@ -11,16 +11,9 @@
 #include "menu/player_inventory_ui.h"
 #include "platform/log.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
-namespace {
-
-// Weapon index = button argument + 1; store rifles paid in gold take purchase indices
-// 10 (ar15) to 22 (smgmk1).
-constexpr std::int32_t kGoldPurchaseIndexOffset = 7;
-constexpr std::int32_t kConsumablePurchaseIndexOffset = 4;
-
-}  // namespace
 
 void PlayerInventoryUI::OnWeaponPurchaseButtonClick(std::int32_t mount) {
   if (inventorySFX) inventorySFX->ButtonUI();
@@ -29,16 +22,17 @@ void PlayerInventoryUI::OnWeaponPurchaseButtonClick(std::int32_t mount) {
   const std::int32_t gold = hub->GoldAmount;
   const std::int32_t diamonds = hub->DiamondAmount;
   hub->RefreshPriceData();  // the price charged is always the catalogue's
-  const menu::Rifle& rifle = menu::Rifles()[static_cast<std::size_t>(mount + 1)];
-  const std::int32_t price = hub->*rifle.price;
-  if (rifle.paidInDiamonds) {
+  const int weaponIndex = mount + 1;
+  const RifleRow& rifle = *RifleRowOf(weaponIndex);
+  const std::int32_t price = PriceOf(*hub, weaponIndex);
+  if (rifle.currency == Currency::Diamonds) {
     if (diamonds - price < 0) return menu::Show(NotEnoughGold, true);
     hub->SetDiamondAmount(diamonds - price);
     hub->SendStatistic(rifle.stat, 1);
     return;
   }
   if (gold - price < 0) return menu::Show(NotEnoughGold, true);
-  hub->purchaseIndex = mount + kGoldPurchaseIndexOffset;
+  hub->purchaseIndex = rifle.purchaseIndex;
   hub->SetGoldAmount(gold - price);
 }
 
@@ -68,7 +62,7 @@ void PlayerInventoryUI::OnConsumableItemClick(std::int32_t mount) {
   const menu::Consumable& item = menu::Consumables()[static_cast<std::size_t>(mount)];
   const std::int32_t left = hub->GoldAmount - hub->*item.price;
   if (left < 0) return menu::Show(NotEnoughGold, true);
-  hub->purchaseIndex = mount + kConsumablePurchaseIndexOffset;
+  hub->purchaseIndex = PurchaseIndexOf(item.stat);
   hub->SetGoldAmount(left);
 }
 
@@ -79,7 +73,7 @@ void PlayerInventoryUI::OnCharacterPurchaseButtonClick(std::int32_t mount) {
   if (!hub || !character) return;
   const std::int32_t left = hub->GoldAmount - hub->*character->price;
   if (left < 0) return menu::Show(NotEnoughGold, true);
-  hub->purchaseIndex = character->purchaseIndex;
+  hub->purchaseIndex = PurchaseIndexOf(character->stat);
   const Ref<Label>* status[] = {&swatStatus, &gasMaskStatus, &swatGuyStatus};
   menu::Write(*status[mount - 1], character->waitingText);
   hub->SetGoldAmount(left);
@@ -117,8 +111,11 @@ void PlayerInventoryUI::MakePurchaseValidate() {
     if (hub->*c->purchase && !(hub->*c->verify)) hub->SendStatistic(c->stat, 1);
   for (const menu::Consumable& c : menu::Consumables())
     if (hub->*c.purchase) hub->SendStatistic(c.stat, hub->*c.verifyAmount);
-  for (const menu::Rifle& r : menu::Rifles())
-    if (r.purchase && hub->*r.purchase && !(hub->*r.verify)) hub->SendStatistic(r.stat, 1);
+  for (const RifleRow& r : RifleRows()) {
+    if (r.stat == Stat::Count) continue;
+    const StatisticFamily& f = FamilyOf(r.stat);
+    if (f.purchaseFlag && hub->*f.purchaseFlag && !(hub->*f.verifyFlag)) hub->SendStatistic(r.stat, 1);
+  }
 }
 
 }  // namespace brakmoor

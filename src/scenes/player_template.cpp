@@ -13,13 +13,13 @@
 #include "combat/projectiles/grenade_initialize.h"
 #include "combat/projectiles/knife_initialize.h"
 #include "combat/weapons/consumable_state.h"
+#include "combat/weapons/consumable_table.h"
 #include "combat/weapons/player_attack.h"
 #include "combat/weapons/player_ui.h"
 #include "combat/weapons/rifle_state.h"
 #include "combat/weapons/throw_release.h"
 #include "combat/weapons/weapon_handler.h"
 #include "combat/weapons/weapon_manager.h"
-#include "combat/weapons/weapon_table.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
@@ -30,6 +30,7 @@
 #include "scenes/model_parts.h"
 #include "scenes/player_character.h"
 #include "scenes/scenes.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
@@ -57,7 +58,7 @@ void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
     const RifleRow& row = *RifleRowOf(i);
     const float length = 0.6f + 0.025f * static_cast<float>(i % 7);
     const float shade = 0.12f + 0.02f * static_cast<float>(i % 5);
-    GameObject& model = Part(manager, std::string(row.record), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
+    GameObject& model = Part(manager, std::string(row.name), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
                              {shade, shade, shade, 1});
     AddRifleState(model, i);
     model.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "combat/weapons/weapon_table.h"
+#include "combat/weapons/consumable_table.h"
 #include "platform/component.h"
 
 namespace brakmoor {

@@ -8,8 +8,8 @@
 #include "combat/projectiles/bazooka_initialize.h"
 #include "combat/projectiles/missile.h"
 #include "combat/projectiles/player_bullet_script.h"
+#include "combat/weapons/consumable_table.h"
 #include "combat/weapons/weapon_manager.h"
-#include "combat/weapons/weapon_table.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/camera.h"
 #include "platform/time.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/joystick.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
@@ -127,9 +128,9 @@ void PlayerAttack::RifleFire() {
   if (const RifleRow* row = RifleRowOf(weaponManager->weaponIndex); row && playerAnimation) {
     if (!weaponSfxPlaying) {
       weaponSfxPlaying = true;
-      if (IsLooping(row->sound)) playerAnimation->CallByName(OperationOf(row->sound));
+      if (row->loopingFire) playerAnimation->CallByName(row->fireSound);
     }
-    if (!IsLooping(row->sound)) playerAnimation->CallByName(OperationOf(row->sound));
+    if (!row->loopingFire) playerAnimation->CallByName(row->fireSound);
   }
 
   std::int32_t& left = AmountOf(weaponIndex);

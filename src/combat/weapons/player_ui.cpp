@@ -2,13 +2,14 @@
 
 #include "combat/player/player_animation.h"
 #include "combat/player/player_movement.h"
+#include "combat/weapons/consumable_table.h"
 #include "combat/weapons/player_attack.h"
 #include "combat/weapons/weapon_manager.h"
-#include "combat/weapons/weapon_table.h"
 #include "platform/game_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 

@@ -1,9 +1,10 @@
 #include "combat/weapons/weapon_manager.h"
 
+#include "combat/weapons/consumable_table.h"
 #include "combat/weapons/rifle_state.h"
-#include "combat/weapons/weapon_table.h"
 #include "platform/game_object.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
