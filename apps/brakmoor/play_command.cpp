@@ -60,6 +60,16 @@ std::optional<std::string> RemoteConfigText(const PlayOptions& o, const std::fil
 }
 
 int Play(const PlayOptions& o) {
+  const auto found = DataFolder(o.dataDir, true, "brakmoor");
+  if (!found) return kExitFailed;
+  const std::filesystem::path& dataDir = *found;
+  // One game process per data folder, for the whole run; the read-only tools take no lock.
+  std::string lockError;
+  const auto lock = FolderLock::Take(dataDir, &lockError);
+  if (!lock) {
+    std::fprintf(stderr, "brakmoor: %s\n", lockError.c_str());
+    return kExitFailed;
+  }
   std::unique_ptr<ClientWindow> window;
   if (!o.headless && Application::DisplayAvailable()) {
     std::string why;
@@ -67,9 +77,6 @@ int Play(const PlayOptions& o) {
     if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
   }
   const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
-  const auto found = DataFolder(o.dataDir, true, "brakmoor");
-  if (!found) return kExitFailed;
-  const std::filesystem::path& dataDir = *found;
   Catalog catalog;
   RegisterScenes(catalog);
   DeviceOptions options;
@@ -83,6 +90,8 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
     return kExitFailed;
   }
+  for (const auto& file : RemoveUnfinishedWrites(dataDir))
+    device.log().Info("Removed the unfinished write " + file.string());
 
   const auto remoteConfig = RemoteConfigText(o, dataDir);
   if (!remoteConfig) return kExitFailed;
@@ -175,6 +184,11 @@ int Play(const PlayOptions& o) {
     reportError = "cannot write the report " + o.report + ": " + reportError;
   if (!reportError.empty()) {
     std::fprintf(stderr, "brakmoor: %s\n", reportError.c_str());
+    return kExitFailed;
+  }
+  if (const auto& unsaved = device.app().unsavedFiles(); !unsaved.empty()) {
+    std::fprintf(stderr, "brakmoor: progress not saved: %zu file(s) could not be written, first %s\n", unsaved.size(),
+                 unsaved.begin()->c_str());
     return kExitFailed;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

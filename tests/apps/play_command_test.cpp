@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files.h"
 #include "support/run_brakmoor.h"
 #include "support/test_device.h"
 
@@ -76,6 +77,61 @@ TEST(PlayCommand, AScriptThatIsNotTextIsRefusedWithoutShowingItsBytes) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("binary.script: not a text file (byte 4 is not text)"), std::string::npos) << run.err;
   for (char c : run.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c) << " shown";
+}
+
+// A run to the main menu, driven by a script.
+struct MenuRun {
+  test::TempDir dir;
+  fs::path data = dir.path() / "data";
+  fs::path script = dir.path() / "menu.script";
+  MenuRun() {
+    fs::create_directories(data);
+    std::ofstream(script) << "wait-scene MainMenu 10\nwait 0.5\nquit\n";
+  }
+  test::BrakmoorRun Run(const std::string& command = "") const {
+    return RunBrakmoor(command + " -q --data " + ShellQuote(data.string()) + " --script " + ShellQuote(script.string()));
+  }
+};
+
+TEST(PlayCommand, ASecondGameProcessOnADataFolderRefusesAtOnceButTheToolsRun) {
+  MenuRun r;
+  std::string error;
+  const auto held = FolderLock::Take(r.data, &error);  // as a running game holds it
+  ASSERT_TRUE(held) << error;
+  const auto second = r.Run();
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_EQ(second.err, "brakmoor: another game process is using the data folder " + r.data.string() + "\n");
+  EXPECT_FALSE(fs::exists(r.data / "preferences.json")) << "the second process wrote";
+
+  EXPECT_EQ(RunBrakmoor("save check --data " + ShellQuote(r.data.string())).err.find("another game"),
+            std::string::npos);
+  const auto backend = RunBrakmoor("backend players --data " + ShellQuote(r.data.string()));
+  EXPECT_EQ(backend.err.find("another game"), std::string::npos) << backend.err;
+}
+
+TEST(PlayCommand, UnfinishedWritesOfAKilledRunAreRemovedAtStart) {
+  MenuRun r;
+  fs::create_directories(r.data / "Wep");
+  const fs::path left[] = {r.data / "LEVD474.dat.tmp-Ab12Cd", r.data / "Wep" / "WEP4KI0I.dat.tmp-000000",
+                           r.data / "preferences.json.tmp-zzzzzz"};
+  const fs::path kept[] = {r.data / "notes.tmp-keep", r.data / "LEVD474.dat.tmp-Ab12Cd7"};
+  for (const auto& f : left) std::ofstream(f) << "half";
+  for (const auto& f : kept) std::ofstream(f) << "mine";
+  const auto run = r.Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const auto& f : left) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+TEST(PlayCommand, ARunWhoseProgressCouldNotBeSavedFails) {
+  MenuRun r;
+  std::ofstream(r.data / "Wep") << "a file where the rifle folder belongs";
+  const auto run = r.Run();
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("brakmoor: progress not saved: 17 file(s) could not be written, first " +
+                         (r.data / "Wep" / "WEP174LM6.dat").string()),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -782,12 +783,6 @@ TEST_F(SaveStoreTest, DamagedFileYieldsNoRecordKeepsTheHubAndLetsLaterLoadsRun) 
       {"empty", {}},
       {"truncated", Bytes(good.begin(), good.end() - 5)},
       {"garbage", Bytes(64, 0xA5)},
-      {"trailing bytes",
-       [&] {
-         Bytes b = good;
-         b.push_back(0);
-         return b;
-       }()},
       {"another class", nrbf::Encode(nrbf::Record{"ChapterSelection", {{"CampChap", std::int32_t{2}}}})},
       {"a member of the wrong type", nrbf::Encode(wrongType)},
       {"an extra member", nrbf::Encode(extraMember)},
@@ -821,11 +816,72 @@ TEST_F(SaveStoreTest, DamagedFileYieldsNoRecordKeepsTheHubAndLetsLaterLoadsRun) 
   EXPECT_TRUE(hub->MiniMapNorthUp);
 }
 
+TEST_F(SaveStoreTest, BytesAfterTheEndOfTheRecordAreLeftUnreadWithOneLine) {
+  hub->campChap3Mission.lev2Mission1 = true;
+  hub->SaveCampChapMission();
+  std::ofstream(Path("/C4MPC#4PM15510N.dat"), std::ios::app | std::ios::binary) << "z";
+  hub->campChap3Mission.lev2Mission1 = false;
+  t.log().Clear();
+  hub->LoadCampChapMission();
+  EXPECT_TRUE(hub->campChap3Mission.lev2Mission1);
+  EXPECT_EQ(ErrorLines(), 0u);
+  ASSERT_EQ(t.log().lines().size(), 1u);
+  EXPECT_EQ(t.log().lines()[0].text,
+            "Save file read without the 1 bytes after its end: " + Path("/C4MPC#4PM15510N.dat"));
+}
+
+TEST_F(SaveStoreTest, AFileThatCannotBeReadIsMovedAsideBeforeASaveWritesOverIt) {
+  hub->campChap2Mission.lev4Mission3 = true;
+  hub->SaveCampChapMission();
+  const std::string path = Path("/C4MPC#4PM15510N.dat");
+  Bytes damaged = *ReadWholeFile(path);
+  damaged.resize(damaged.size() - 2);
+  WriteFile("/C4MPC#4PM15510N.dat", damaged);
+
+  hub->LoadCampChapMission();  // no record: the hub keeps what it had
+  t.log().Clear();
+  hub->survChap1Mission.lev1Mission1 = true;  // a level is won and its flags saved
+  hub->SaveCampChapMission();
+  hub->SaveCampChapMission();  // the new file is sound: nothing more is moved
+
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(t.device->app().dataDir()))
+    if (e.path().filename().string().rfind("C4MPC#4PM15510N.dat.damaged-", 0) == 0) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(*ReadWholeFile(kept[0]), damaged) << "kept as it was found";
+  ASSERT_EQ(t.log().lines().size(), 1u);
+  EXPECT_EQ(t.log().lines()[0].level, LogLevel::Error);
+  EXPECT_EQ(t.log().lines()[0].text.rfind("Save file damaged (not a valid record: ", 0), 0u)
+      << t.log().lines()[0].text;
+  EXPECT_NE(t.log().lines()[0].text.find("kept as " + kept[0].string()), std::string::npos);
+  const nrbf::Record now = FileRecord("/C4MPC#4PM15510N.dat");
+  EXPECT_EQ(now.className, "CampMissionData");
+
+  // A second damage in the same second is kept beside the first.
+  WriteFile("/C4MPC#4PM15510N.dat", damaged);
+  hub->SaveCampChapMission();
+  int copies = 0;
+  for (const auto& e : fs::directory_iterator(t.device->app().dataDir()))
+    copies += e.path().filename().string().find(".damaged-") != std::string::npos;
+  EXPECT_EQ(copies, 2);
+}
+
+TEST_F(SaveStoreTest, ADamagedLevelFileStillOpensTheFirstLevelOfEachMode) {
+  WriteFile("/LEVD474.dat", Bytes(40, 0xA5));
+  hub->LoadLevel();
+  EXPECT_TRUE(hub->Campchap1[0]);
+  EXPECT_TRUE(hub->Survchap1[0]);
+  EXPECT_FALSE(hub->Campchap1[1]);
+  EXPECT_FALSE(hub->Campchap2[0]);
+}
+
 TEST_F(SaveStoreTest, FailedWriteLeavesOneErrorLine) {
   std::ofstream(Path("/Wep")) << "not a folder";
   hub->SaveWeaponAk102Data();
   EXPECT_EQ(ErrorLines(), 1u);
   EXPECT_NE(t.log().lines().back().text.find("Save file not written: "), std::string::npos);
+  // The device knows what it could not save, until a later write of the file succeeds.
+  EXPECT_EQ(t.device->app().unsavedFiles(), std::set<std::string>{Path("/Wep/WEP4KI0Z.dat")});
 
   // A load of a missing file whose write fails: one line, no record, the hub unchanged.
   t.log().Clear();
@@ -834,6 +890,9 @@ TEST_F(SaveStoreTest, FailedWriteLeavesOneErrorLine) {
   EXPECT_EQ(ErrorLines(), 1u);
   EXPECT_EQ(hub->ak102.ak102diamond, 5);
   EXPECT_TRUE(t.log().Contains("Save File not Found in " + Path("/Wep/WEP4KI0Z.dat")));
+  fs::remove(Path("/Wep"));
+  hub->SaveWeaponAk102Data();
+  EXPECT_TRUE(t.device->app().unsavedFiles().empty());
 }
 
 // ---- Crash safety
