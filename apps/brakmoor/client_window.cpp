@@ -3,6 +3,8 @@
 #ifdef BRAKMOOR_HAS_WINDOW
 #include "platform/device.h"
 #include "platform/render/rendering.h"
+#include "desktop_bindings.h"
+#include "platform/window/desktop_controls.h"
 #include "platform/window/game_window.h"
 #include "platform/window/gl_renderer.h"
 #endif
@@ -27,10 +29,19 @@ class SdlClientWindow final : public ClientWindow {
     Rendering& r = device.Subsystem<Rendering>();
     r.SetRenderer(renderer_);
     r.SetDrawableSize(window_->drawableWidth(), window_->drawableHeight());
+    controls_ = std::make_unique<DesktopControls>(device, GameControls());
   }
 
   bool Poll() override {
-    return window_->PollEvents([](const SDL_Event&) {});
+    if (!controls_) return window_->PollEvents(nullptr);
+    const bool open = window_->PollEvents([this](const SDL_Event& e) { controls_->Handle(e); });
+    controls_->SetWindowSize(window_->windowWidth(), window_->windowHeight());
+    controls_->Step();
+    if (controls_->wantsRelativeMouse() != relative_) {
+      relative_ = controls_->wantsRelativeMouse();
+      window_->SetRelativeMouse(relative_);
+    }
+    return open;
   }
 
   void Present() override {
@@ -49,7 +60,9 @@ class SdlClientWindow final : public ClientWindow {
  private:
   std::unique_ptr<GameWindow> window_;
   std::shared_ptr<GlRenderer> renderer_;
+  std::unique_ptr<DesktopControls> controls_;
   Device* device_ = nullptr;
+  bool relative_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]
-//           [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]
+//           [--audio-out FILE.wav] [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]
 //           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
 // boots the first scene and runs frames, driven by a script or played by the bot, or by a
 // person in the window. A run with a script or the bot keeps the fixed step, windowed or not,
@@ -21,6 +21,7 @@
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
 #include "services/embedded_services.h"
+#include "sound.h"
 
 namespace brakmoor::cli {
 namespace {
@@ -42,6 +43,7 @@ struct PlayOptions {
   std::string botMode = "campaign";
   int botLevels = 3;
   std::string report;
+  std::string audioOut;
   WindowChoice window;
 };
 
@@ -118,6 +120,15 @@ int Play(const PlayOptions& o) {
     }
   }
 
+  // Sound plays on the machine's device where a person plays in the window (wall-clock
+  // frames, so the sound keeps pace with the picture).
+  std::string soundError;
+  const std::unique_ptr<AudioPlayback> sound = StartSound(device, o.audioOut, /*speakers=*/played, &soundError);
+  if (!o.audioOut.empty() && !sound) {
+    std::fprintf(stderr, "brakmoor: cannot write the sound file %s: %s\n", o.audioOut.c_str(), soundError.c_str());
+    return kExitFailed;
+  }
+
   std::unique_ptr<Bot> bot;
   std::string reportError;
   if (o.bot) {
@@ -142,6 +153,7 @@ int Play(const PlayOptions& o) {
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   device.Boot();
+  if (sound) sound->Prepare();
   long ran = 0;
   bool closed = false;
   while ((!bounded || ran < frames) && !device.quitRequested()) {
@@ -153,6 +165,7 @@ int Play(const PlayOptions& o) {
     if (script && script->Step() != ScriptRunner::Status::Running) break;
     if (bot && bot->Step() != Bot::Status::Running) break;
     device.RunFrame();
+    if (sound) sound->MixFrame();
     if (window) window->Present();
     ++ran;
   }
@@ -198,6 +211,7 @@ int Play(const PlayOptions& o) {
               Application::BuildVersion().c_str(), ran, device.time().time, o.fps, wall,
               device.scenes().activeSceneName().c_str(), device.world().objectCount(), device.log().lines().size(),
               errors, device.app().persistentDataPath().c_str());
+  std::fflush(stdout);  // before the teardown: a reader of a pipe sees the end of the run at once
   return kExitOk;
 }
 
@@ -234,6 +248,7 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
       ->needs(bot);
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
+  app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");
   app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");
   AddWindowOptions(app, o->window);

@@ -52,6 +52,7 @@ const CallTable* PlayerInventoryUI::calls() const {
       CallTable::Entry("WeaponEquipped3", &P::WeaponEquipped3),
       CallTable::Entry("CloseWeaponEquipped", &P::CloseWeaponEquipped),
       CallTable::Entry("OnConsumableItemClick", &P::OnConsumableItemClick),
+      CallTable::Entry("OnGoldPackClick", &P::OnGoldPackClick),
       CallTable::Entry("OnCharacterItemClick", &P::OnCharacterItemClick),
       CallTable::Entry("OnCharacterPurchaseButtonClick", &P::OnCharacterPurchaseButtonClick),
       CallTable::Entry("OnCharacterEquippedButtonclick", &P::OnCharacterEquippedButtonclick),

@@ -9,11 +9,84 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
+#include "platform/backend_client.h"
+#include "platform/device.h"
 #include "platform/log.h"
+#include "platform/purchase_client.h"
 #include "state/game_manager.h"
 #include "state/rifle_catalogue.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
+namespace {
+
+constexpr int kGoldPacks = 5;
+constexpr const char* kRedeemFunction = "RedeemGoldPack";
+constexpr double kRedeemRetrySeconds = 2;
+
+// A receipt the backend may still credit is sent again after a pause; one it refused (forged,
+// expired, credited before, for no pack) is not.
+bool Refused(BackendErrorCode code) {
+  return code == BackendErrorCode::InvalidRequest || code == BackendErrorCode::InvalidCredentials ||
+         code == BackendErrorCode::ExpiredCredentials || code == BackendErrorCode::ReusedCredentials;
+}
+
+// Hands a bought pack's receipt to the backend, which credits its gold once; the gold mirror
+// then follows the statistics read. Owned by the hub, so leaving the menu loses nothing.
+void RedeemReceipt(GameManager& hub, const std::string& receipt) {
+  BackendClient* backend = hub.device().FindSubsystem<BackendClient>();
+  if (!backend) {
+    hub.log().Error("No game backend: the bought gold pack is not credited");
+    hub.purchasing = false;
+    return;
+  }
+  hub.purchasing = true;
+  ExecuteFunctionRequest request;
+  request.functionName = kRedeemFunction;
+  request.functionParameter = {{"receipt", receipt}};
+  request.recordEvent = true;
+  Ref<GameManager> owner(hub);
+  backend->ExecuteFunction(
+      request,
+      [owner](const ExecuteFunctionResult& r) {
+        if (!owner) return;
+        LogMessageValue(owner->log(), r);
+        owner->purchasing = false;
+        owner->GetStatistics();
+      },
+      [owner, receipt](const BackendError& e) {
+        if (!owner) return;
+        owner->log().Error(e.report);
+        if (Refused(e.code)) {
+          owner->purchasing = false;
+          return;
+        }
+        owner->device().PostAfter(kRedeemRetrySeconds, [owner, receipt] {
+          if (owner) RedeemReceipt(*owner, receipt);
+        });
+      },
+      &hub);
+}
+
+}  // namespace
+
+// ---- Gold packs, bought with money through the platform's purchase store
+
+void PlayerInventoryUI::OnGoldPackClick(std::int32_t mount) {
+  if (inventorySFX) inventorySFX->ButtonUI();
+  GameManager* hub = GameManager::Instance();
+  if (!hub || mount < 0 || mount >= kGoldPacks || hub->purchasing) return;
+  auto* store = device().FindSubsystem<PurchaseClient>();
+  if (!store) return log().Error("No purchase store");
+  Ref<GameManager> owner(*hub);
+  store->Purchase("GoldPack" + std::to_string(mount), "GOLD PACK " + std::to_string(mount + 1),
+                  [owner](const PurchaseAnswer& a) {
+                    if (!owner) return;
+                    if (a.outcome == PurchaseAnswer::Outcome::Purchased) return RedeemReceipt(*owner, a.receipt);
+                    if (a.outcome == PurchaseAnswer::Outcome::Failed)
+                      owner->log().Error("Purchase failed: " + a.error);
+                  });
+}
 
 void PlayerInventoryUI::OnWeaponPurchaseButtonClick(std::int32_t mount) {
   if (inventorySFX) inventorySFX->ButtonUI();

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "menu/player_inventory_sfx.h"
-#include "menu/player_inventory_ui.h"
+#include "multiplayer/menu_host.h"
 #include "platform/device.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -19,8 +18,8 @@ const CallTable* RoomController::calls() const {
 RoomClient* RoomController::Client() const { return device().FindSubsystem<RoomClient>(); }
 
 void RoomController::OnCreate() {
-  playerInventory = Ref<PlayerInventoryUI>(gameObject().GetComponent<PlayerInventoryUI>());
-  inventorySfx = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
+  playerInventory = Ref<MenuHost>(gameObject().GetComponent<MenuHost>());
+  inventorySfx = Ref<MenuSounds>(gameObject().GetComponent<MenuSounds>());
 }
 
 void RoomController::OnEnable() {

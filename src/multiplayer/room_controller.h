@@ -22,8 +22,8 @@ class GameObject;
 class Image;
 class InputField;
 class Label;
-class PlayerInventorySfx;
-class PlayerInventoryUI;
+class MenuHost;
+class MenuSounds;
 
 struct MapImageItem {
   Ref<Image> mapImage;
@@ -36,9 +36,9 @@ class RoomController : public Component, public RoomListener {
  public:
   // Siblings on the menu's central object, looked up when it is created. The chat
   // controller is a component of its own, set when the chat service is built.
-  Ref<PlayerInventoryUI> playerInventory;
+  Ref<MenuHost> playerInventory;
   Ref<Component> chatController;
-  Ref<PlayerInventorySfx> inventorySfx;
+  Ref<MenuSounds> inventorySfx;
 
   // Rooms known from the lobby, and the rows made for them.
   std::map<std::string, ListedRoom> cachedRoomList;

@@ -22,6 +22,8 @@ void BuildGoldStore(Context& c) {
     GameObject& pack =
         ui::Panel(panel, "Pack" + std::to_string(i), Place::At({x, 0}, {260, 420}), {0.2f, 0.2f, 0.1f, 1});
     ui::Text(pack, "Text", "GOLD PACK " + std::to_string(i + 1), Place::At({0, 150}, {240, 50}), 26);
+    Bind(ui::ButtonWith(pack, "Pack" + std::to_string(i) + "Buy", "BUY", Place::At({0, -150}, {200, 80})), c.ui,
+         "OnGoldPackClick", {std::int32_t{i}});
   }
 }
 

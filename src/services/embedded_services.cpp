@@ -2,6 +2,7 @@
 
 #include "platform/device.h"
 #include "services/backend/embedded_client.h"
+#include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
 #include "services/signin/social_clients.h"
 
@@ -13,6 +14,7 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   auto core = OpenSharedBackend(options.dataDir, error);
   if (!core) return std::nullopt;
   if (!ProvideLocalSocialLogins(device, options.dataDir, error)) return std::nullopt;
+  if (!ProvideLocalPurchaseStore(device, options.dataDir, error)) return std::nullopt;
   s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
                                                       EmbeddedBackendOptions{options.backendLatencySeconds});
   device.Provide<BackendClient>(s.backend);

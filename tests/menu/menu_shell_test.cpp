@@ -49,6 +49,11 @@ TEST_F(Shell, ProfileLabelsFollowTheHub) {
   EXPECT_EQ(Text("ar15priceWep"), "40");
   EXPECT_EQ(Text("ak101priceWep"), "900");
   EXPECT_EQ(Text("ak102priceWep"), "1500");
+  // Each price is captioned with its currency.
+  const std::pair<const char*, const char*> captions[] = {
+      {"ak101Panel/PriceCaption", "DIAMONDS"}, {"ak102Panel/PriceCaption", "DIAMONDS"},
+      {"m4oa3Panel/PriceCaption", "DIAMONDS"}, {"ar15Panel/PriceCaption", "GOLD"}};
+  for (const auto& [caption, currency] : captions) EXPECT_EQ(Text(caption), currency) << caption;
   // Rifle statistics: ak101 at level 1, damage 30 shown as 12 for multiplayer.
   EXPECT_EQ(Text("ak101DamageWep"), "30");
   EXPECT_EQ(Text("ak101MultiDamageWep"), "12");

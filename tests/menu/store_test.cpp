@@ -138,6 +138,32 @@ TEST_F(Store, TheAk101UpgradeLadderStopsAtLevelFour) {
   EXPECT_EQ(BackendStat("Diamond"), 500);
 }
 
+TEST_F(Store, AGoldPackIsBoughtThroughTheStoresDialogWhichSaysNoMoneyIsCharged) {
+  ReachMenu();
+  Tap("StoreTab");
+  Tap("Pack1Buy");
+  ASSERT_TRUE(Active("LocalStoreDialog"));
+  EXPECT_EQ(Text("LocalStoreDialog/Cover/Box/Notice"), "THIS IS A LOCAL TEST STORE: NO MONEY IS CHARGED.");
+  EXPECT_EQ(Text("LocalStoreDialog/Cover/Box/Title"), "BUY GOLD PACK 2?");
+  Tap("LocalStoreCancel");
+  Frames(3);
+  EXPECT_EQ(world().Find("LocalStoreDialog"), nullptr);
+  EXPECT_EQ(BackendStat("Gold"), 0) << "a cancelled purchase credits nothing";
+
+  Tap("Pack1Buy");
+  Tap("LocalStoreConfirm");
+  Frames(5);  // the receipt, its credit, the read-back
+  EXPECT_EQ(BackendStat("Gold"), 100);
+  EXPECT_EQ(Hub()->GoldAmount, 100);
+  EXPECT_FALSE(Hub()->purchasing);
+  EXPECT_EQ(Text("Gold"), "100");
+  // A second pack adds to the first.
+  Tap("Pack0Buy");
+  Tap("LocalStoreConfirm");
+  Frames(5);
+  EXPECT_EQ(Hub()->GoldAmount, 150);
+}
+
 TEST_F(Store, ARifleStandsInOneSlotAtMost) {
   ReachMenu();
   GameManager& hub = *Hub();

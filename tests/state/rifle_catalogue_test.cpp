@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 
 #include "platform/world.h"
@@ -55,7 +56,7 @@ TEST_F(RifleCatalogue, OwnershipPriceAndStatsReadTheRiflesOwnHubFields) {
                                             90,  100,  110,  120,  130, 140, 150, 160};
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& row = *RifleRowOf(i);
-    (hub->*row.load)();
+    std::invoke(row.load, *hub);  // not (hub->*row.load)(): GCC 12 -fsanitize=alignment misreads that here
     EXPECT_EQ(PriceOf(*hub, i), prices[i]) << row.name;
     EXPECT_EQ(StatsOf(*hub, i).damage, i == 0 ? 30 : row.damage) << row.name;
     EXPECT_EQ(StatsOf(*hub, i).clipSize, i == 0 ? 9 : row.clipSize) << row.name;

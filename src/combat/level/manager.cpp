@@ -95,7 +95,11 @@ void Manager::SpawnEnemies() {
 }
 
 void Manager::OnFrame() {
-  AliveEnemies = static_cast<std::int32_t>(world().FindObjectsOfType<EnemyHealth>().size());
+  // The enemies still in the scene, dead or not, from the list kept since the start: no scan
+  // of the scene every frame.
+  AliveEnemies = 0;
+  for (const Ref<EnemyHealth>& h : enemyHealth)
+    if (h && !h->gameObject().destroying() && h->gameObject().activeInHierarchy()) ++AliveEnemies;
   if (EnemiesCounting)
     EnemiesCounting->text = "ALIVE " + std::to_string(AliveEnemies) + "  / TOTAL " + std::to_string(TotalEnemies);
 

@@ -41,7 +41,7 @@ void PlayerHealth::Show() {
 }
 
 void PlayerHealth::TakeDamage(float damage) {
-  health -= damage;
+  health = std::max(health - damage, 0.0f);  // a hit takes what is left, never more
   Show();
   if (health > 0) return;
   if (!playerDied && playerAnimation) playerAnimation->Death();

@@ -9,6 +9,7 @@
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
@@ -100,7 +101,7 @@ void PlayerMovement::OnFrame() {
     }
     Transform& t = transform();
     const Vector3 movement = t.forward() * Vertical * speed + t.right() * Horizontal * speed;
-    t.SetPosition(t.position() + movement * dt);
+    t.SetPosition(t.position() + Unblocked(movement * dt));
     Footsteps(movement);
   }
 
@@ -110,6 +111,18 @@ void PlayerMovement::OnFrame() {
   const bool deflected = joystick && (joystick->Horizontal() != 0 || joystick->Vertical() != 0);
   if (playerAnimation) playerAnimation->Movement(deflected || crouchClicked);
   crouchClicked = false;
+}
+
+// The position is set directly, but the capsule does not pass through fixed solid volumes
+// (walls, buildings, cover, the enemies' bodies): the step ends at the first one met and
+// slides along it. The player stays at its height.
+Vector3 PlayerMovement::Unblocked(Vector3 step) const {
+  if (!capsule || !capsule->enabled() || step == Vector3::zero()) return step;
+  QueryOptions options;
+  options.ignore = &gameObject();
+  Vector3 allowed = device().Subsystem<PhysicsWorld>().SlideMotion(*capsule, step, options);
+  allowed.y = 0;
+  return allowed;
 }
 
 void PlayerMovement::Footsteps(Vector3 movement) {

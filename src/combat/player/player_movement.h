@@ -60,6 +60,7 @@ class PlayerMovement : public Component {
   void OnFrame() override;
 
  private:
+  Vector3 Unblocked(Vector3 step) const;
   void Footsteps(Vector3 movement);
   void CrouchControl();
 };

@@ -224,24 +224,26 @@ void PlayerAttack::StopGrenadeCounting() {
 
 // --- Bazooka
 
+// A missile is counted off only once it exists: a bazooka without its launcher, its start
+// point or its missile template launches nothing, uses nothing and keeps the press.
 void PlayerAttack::BazookaLaunch() {
   GameManager* hub = GameManager::Instance();
   const bool crouching = playerMovement && playerMovement->Crouch;
   if (!hub || crouching || !bulletPressed || weaponIndex != kBazookaSlot || hub->bazookaInitialize <= 0) return;
+  GameObject* bazooka = weaponManager ? weaponManager->Bazooka() : nullptr;
+  const auto* launcher = bazooka ? bazooka->GetComponent<BazookaInitialize>() : nullptr;
+  Transform* start = bazooka ? bazooka->transform().Find("startPosition") : nullptr;
+  if (!launcher || !start) return;
+  GameObject* m = world().Instantiate(launcher->missile, start->position(), start->rotation());
+  if (!m) return;
+
   hub->bazookaInitialize -= 1;
   if (playerAnimation) playerAnimation->ThrowBazooka();
   bulletPressed = false;
-
-  GameObject* bazooka = weaponManager ? weaponManager->Bazooka() : nullptr;
-  if (!bazooka) return;
   if (Transform* flashAt = bazooka->transform().Find("MuzzleFlashPosition"))
     if (GameObject* flash = world().Instantiate(muzzleFlash, flashAt->position(), flashAt->rotation()))
       world().Destroy(*flash, kMuzzleFlashSeconds);
-  const auto* launcher = bazooka->GetComponent<BazookaInitialize>();
-  Transform* start = bazooka->transform().Find("startPosition");
-  if (!launcher || !start) return;
-  if (GameObject* m = world().Instantiate(launcher->missile, start->position(), start->rotation()))
-    if (auto* missile = m->GetComponent<Missile>()) missile->LaunchMissile();
+  if (auto* missile = m->GetComponent<Missile>()) missile->LaunchMissile();
 }
 
 // --- Labels

@@ -58,7 +58,8 @@ void AddEffect(Frame& frame, const EffectLook& e, const Transform& t, double now
     }
     case EffectKind::Flash: {
       const float d = e.length * (0.3f + 0.7f * s);
-      c.a *= 1 - 0.8f * s;
+      c.a *= 1 - s;
+      if (c.a <= 0.01f) break;
       frame.meshes.push_back({Matrix4::Compose(p, r, {d, d, d}), MeshShape::Sphere, MeshSurface::Glow, c, false});
       break;
     }
@@ -77,6 +78,7 @@ void AddEffect(Frame& frame, const EffectLook& e, const Transform& t, double now
     case EffectKind::Sparks: {
       constexpr int kSparks = 10;
       c.a *= 1 - s;
+      if (c.a <= 0.01f) break;
       for (int i = 0; i < kSparks; ++i) {
         // Fixed directions round a cone, so the same effect always looks the same.
         const float a = static_cast<float>(i) * 2.39996f;

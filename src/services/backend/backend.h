@@ -41,6 +41,8 @@ struct BackendOptions {
   // The key that provider credentials are signed with; empty: Google and Facebook sign-ins
   // are refused.
   signin::SigningKey signinKey;
+  // The key the purchase store signs its receipts with; empty: no purchase is credited.
+  signin::SigningKey purchaseKey;
   signin::Clock clock = signin::SystemNowMs;
   std::size_t maxArgumentBytes = 1024;  // a server function's argument object, as JSON text
   std::int64_t sessionLifetimeMs = 24 * 3600 * 1000;
@@ -61,6 +63,8 @@ struct SignedIn {
   std::string sessionTicket;
   LoginResult login;
 };
+
+struct ServerFunction;
 
 class Backend {
  public:
@@ -98,6 +102,8 @@ class Backend {
   Outcome<SignedIn> LoginWithProvider(std::string_view operation, signin::Provider provider,
                                       std::string_view credential, bool createAccount);
   std::string NewSession(std::int64_t row, const std::string& playerId);
+  Outcome<std::int32_t> RedeemGoldPack(const ServerFunction& f, std::int64_t player, const nlohmann::json& receipt,
+                                       bool recordEvent, std::int64_t now);
 
   BackendOptions options_;
   std::mutex mutex_;
@@ -109,6 +115,8 @@ class Backend {
 // The folder of the embedded backend inside a data folder, and its database there.
 std::filesystem::path BackendDirectory(const std::filesystem::path& dataDir);
 std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir);
+// The key file shared by the purchase store and the backend (made at first use, mode 0600).
+std::filesystem::path PurchaseKeyPath(const std::filesystem::path& dataDir);
 // Options for the backend of a data folder: its database, and the sign-in key named by its
 // sign-in settings (made at first use).
 std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error);

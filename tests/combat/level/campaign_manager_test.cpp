@@ -249,8 +249,13 @@ TEST_F(CampaignLevel, DeathLosesTheDiamondsButKeepsTheConsumablesSpent) {
   health().TakeDamage(60);
   EXPECT_FALSE(health().playerDied);
   EXPECT_FLOAT_EQ(healthBar->image->fillAmount, 0.4f);
-  health().TakeDamage(40);
+  health().TakeDamage(55);  // more than is left: the health and its bar stop at 0
   EXPECT_TRUE(health().playerDied);
+  EXPECT_EQ(health().health, 0);
+  EXPECT_EQ(healthBar->image->fillAmount, 0);
+  health().TakeDamage(15);  // a blast after the death
+  EXPECT_EQ(health().health, 0);
+  EXPECT_EQ(healthBar->image->fillAmount, 0);
   EXPECT_FALSE(manager->playerMovement->enabled());
   EXPECT_FALSE(manager->playerAttack->enabled());
   EXPECT_FALSE(manager->playerAnimation->enabled());

@@ -2,6 +2,7 @@
 // camera's pitch, the camera against walls, and footsteps by chapter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "combat/arena_fixture.h"
@@ -10,6 +11,7 @@
 #include "platform/audio/sound_source.h"
 #include "platform/physics/collider.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 
 namespace brakmoor {
 namespace {
@@ -85,6 +87,39 @@ TEST(PlayerMovement, AFiringStateStopsWalkingButNotTurningOrPitching) {
   EXPECT_NE(a.animator().CurrentStateName(), "Bullet Fire");
   EXPECT_FALSE(a.animator().GetBool("Aiming"));
   EXPECT_GT(Distance(a.player->transform().position(), held), 0.5f) << "walking resumes after the firing state";
+}
+
+TEST(PlayerMovement, WallsAndCoverStopThePlayerWhoSlidesAlongThem) {
+  struct Case {
+    const char* name;
+    Vector2 stick;
+    Vector3 stopsAt;  // where the capsule's edge meets what stops it (0: not that axis)
+  };
+  constexpr float kWallInside = kArenaSize / 2 - 0.5f;
+  const Case cases[] = {
+      {"forward, into the cover", {0, 1}, {0, 0, 8 - 0.3f}},
+      {"back, into the south wall", {0, -1}, {0, 0, -kWallInside}},
+      {"right, into the east wall", {1, 0}, {kWallInside, 0, 0}},
+      {"along the west wall after meeting it", {-1, 0.5f}, {-kWallInside, 0, kWallInside}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArenaDevice a;
+    const float r = a.Get<CapsuleVolume>().radius;
+    a.input().HoldJoystick(a.joystick(), c.stick);
+    a.Seconds(20);
+    const Vector3 at = a.player->transform().position();
+    EXPECT_LE(std::fabs(at.x), kWallInside - r + 1e-3f) << "inside the yard";
+    EXPECT_LE(std::fabs(at.z), kWallInside - r + 1e-3f) << "inside the yard";
+    EXPECT_NEAR(at.y, 0, 1e-4f);
+    // Stopped at the surface, not short of it.
+    if (c.stopsAt.x != 0) {
+      EXPECT_NEAR(at.x, c.stopsAt.x - std::copysign(r, c.stopsAt.x), 0.05f);
+    }
+    if (c.stopsAt.z != 0) {
+      EXPECT_NEAR(at.z, c.stopsAt.z - std::copysign(r, c.stopsAt.z), 0.05f);
+    }
+  }
 }
 
 TEST(PlayerMovement, PitchIsClampedAndAimAngleIsItsNegative) {
@@ -187,8 +222,8 @@ TEST(PlayerCharacter, EveryVisiblePartHasAShapeToDraw) {
   for (int character = 0; character < 4; ++character) {
     ArenaDevice a([&](GameManager& hub) { hub.equippedAvatar = character; });
     EXPECT_EQ(a.player->name(), kPlayerTemplates[character]);
-    for (const char* part :
-         {"Body", "Head", "RightHand", "LeftHand", "RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
+    EXPECT_NE(a.player->GetComponent<Figure>(), nullptr);  // the body, posed by its animation
+    for (const char* part : {"RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
       EXPECT_NE(a.player->transform().Find(part)->gameObject().GetComponent<PrimitiveMesh>(), nullptr) << part;
     EXPECT_EQ(a.player->GetComponentsInChildren<RifleState>(true).size(), 17u);
   }

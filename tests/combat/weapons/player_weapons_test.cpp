@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/arena_fixture.h"
+#include "combat/projectiles/bazooka_initialize.h"
 #include "combat/projectiles/missile.h"
 #include "combat/projectiles/player_bullet_script.h"
 #include "combat/weapons/player_ui.h"
@@ -306,6 +307,25 @@ TEST(PlayerUI, TheBazookaSlotIsOfferedWhileMissilesRemainAndHidesTheJoystick) {
   EXPECT_EQ(movement.stand.z, -2.5f);
   EXPECT_TRUE(Model(a, 0).activeSelf());
   EXPECT_FALSE(attack.weaponManager->Bazooka()->activeSelf());
+}
+
+TEST(PlayerUI, AMissileIsCountedOffOnlyWhenItIsLaunched) {
+  ArenaDevice a(Equip({0, 3, 4}, 0, 0, 2));
+  PlayerAttack& attack = a.Get<PlayerAttack>();
+  a.Tap("WeaponSlots/Slot3");
+  auto* launcher = attack.weaponManager->Bazooka()->GetComponent<BazookaInitialize>();
+  ASSERT_TRUE(launcher);
+  const std::string missile = launcher->missile;
+  launcher->missile = "no such template";  // the launch cannot happen
+  a.Press("FireButton");
+  a.Frames(3);
+  EXPECT_EQ(a.hub->bazookaInitialize, 2);
+  EXPECT_TRUE(a.world().FindObjectsOfType<Missile>().empty());
+  EXPECT_TRUE(attack.bulletPressed) << "the press waits for a launch";
+  launcher->missile = missile;  // and the held press launches once it can
+  a.Frames(2);
+  EXPECT_EQ(a.hub->bazookaInitialize, 1);
+  EXPECT_EQ(a.world().FindObjectsOfType<Missile>().size(), 1u);
 }
 
 }  // namespace
