@@ -376,9 +376,54 @@ void ExpectRecordRoundTrip(GameManager& hub, void (*save)(GameManager&), std::op
   EXPECT_TRUE(nrbf::Identical(R::Codec().ToRecord(*loaded), written)) << written.className;
 }
 
+// What a file built from the hub must hold, member by member, in file order: each value
+// taken from the hub field that the member's name names, apart from the record codecs.
+std::vector<std::pair<const char*, nrbf::Record>> ExpectedFromHub(GameManager& hub) {
+  using nrbf::BooleanArray, nrbf::Int32Array, nrbf::Record;
+  Record purchase{"PurchaseData", {}};
+#define EXPECT_MEMBER(type, name) purchase.members.push_back({#name, nrbf::Value(hub.name)});
+  BRAKMOOR_PURCHASE_MEMBERS(EXPECT_MEMBER)
+#undef EXPECT_MEMBER
+  Record level{"SaveLevelData", {}}, missions{"CampMissionData", {}}, claims{"PlayerMissionData", {}};
+  for (const char* mode : {"Campchap", "Survchap"})
+    for (int c = 1; c <= 6; ++c)
+      level.members.push_back({mode + std::to_string(c),
+                               BooleanArray{*mode == 'C' ? hub.CampaignUnlocks(c) : hub.SurvivalUnlocks(c)}});
+  for (const char* mode : {"campChap", "survChap"})
+    for (int c = 1; c <= 6; ++c)
+      for (int l = 1; l <= 6; ++l) {
+        const ChapterMissions& m = *mode == 'c' ? hub.CampaignChapterMissions(c) : hub.SurvivalChapterMissions(c);
+        missions.members.push_back({mode + std::to_string(c) + "Missionlev" + std::to_string(l),
+                                    BooleanArray{{m.Flag(l, 1), m.Flag(l, 2), m.Flag(l, 3)}}});
+      }
+  for (int n = 0; n < 20; ++n)
+    claims.members.push_back({"mission" + std::to_string(n) + "Claimed", n < 19 && hub.campaignmissions.Claimed(n)});
+  for (int n = 0; n < 15; ++n)
+    claims.members.push_back({"survivalMission" + std::to_string(n) + "Claimed", hub.survivalMissions.Claimed(n)});
+  for (int n = 0; n < 16; ++n)
+    claims.members.push_back({"MultiplayerMission" + std::to_string(n) + "Claimed", hub.multiplayerMissions.Claimed(n)});
+  return {
+      {"/PU2CH453.dat", purchase},
+      {"/G4M3547.dat", Record{"GameSettingData", {{"MiniMapNorthUp", hub.MiniMapNorthUp}, {"JoystickMode", hub.JoystickMode}}}},
+      {"/PLY3QU1P3.dat",
+       Record{"PlayerEquippedData", {{"equippedWeapon", Int32Array{hub.equippedWeapon}}, {"equippedAvatar", hub.equippedAvatar}}}},
+      {"/CHA531EC.dat", Record{"ChapterSelection", {{"CampChap", hub.CampChap}}}},
+      {"/LEVD474.dat", level},
+      {"/C4MPC#4PM15510N.dat", missions},
+      {"/PLYM15510N.dat", claims},
+  };
+}
+
 TEST_F(SaveStoreTest, EveryRecordReadsBackAsWritten) {
   for (unsigned seed : {1u, 2u, 3u}) {
     Scramble(*hub, seed);
+    // The files hold the hub's values under the members' own names, in order.
+    hub->SavePurchaseData(), hub->SaveGameSetting(), hub->SaveEquipped(), hub->SaveChapterSelection();
+    hub->SaveLevel(), hub->SaveCampChapMission(), hub->SaveMissionData();
+    for (const auto& [file, expected] : ExpectedFromHub(*hub)) {
+      const nrbf::Record written = FileRecord(file);
+      EXPECT_TRUE(nrbf::Identical(written, expected)) << file << " holds " << written.className;
+    }
     ExpectRecordRoundTrip(*hub, &PurchaseValidation::SavePurchaseData, &PurchaseValidation::LoadPurchaseData);
     ExpectRecordRoundTrip(*hub, &SaveSystem::SaveGameSettingData, &SaveSystem::LoadGameSettingData);
     ExpectRecordRoundTrip(*hub, &SaveSystem::SaveEquippedData, &SaveSystem::LoadEquippedData);
