@@ -206,7 +206,9 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
         else Send(m, wire::JoinRoom{name, {}});
       }
       if (!m.ready || run.ready.load() < static_cast<int>(run.rooms * kMembers)) continue;
+      bool sent = false;
       if (now >= m.nextStream) {
+        sent = true;
         m.nextStream = std::max(m.nextStream + 0.05, now - 0.05);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentStreams;
@@ -219,6 +221,7 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
         }
       }
       if (now >= m.nextCall) {
+        sent = true;
         m.nextCall = std::max(m.nextCall + 1.0, now - 1.0);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentCalls;
@@ -231,7 +234,7 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
                              {static_cast<std::int32_t>(us >> 31), static_cast<std::int32_t>(us & 0x7FFFFFFF)}});
         }
       }
-      enet_host_flush(m.host);
+      if (sent) enet_host_flush(m.host);
     }
   }
 }
