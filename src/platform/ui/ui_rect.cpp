@@ -42,14 +42,6 @@ float Canvas::pixelScale() const {
   return std::min(px.x / size.x, px.y / size.y);
 }
 
-Vector2 PointerFromPixels(const Device& device, Vector2 p) {
-  const Rendering* r = device.FindSubsystem<Rendering>();
-  const float height = r ? static_cast<float>(r->height()) : 0;
-  Canvas* canvas = const_cast<Device&>(device).world().FindObjectOfType<Canvas>();
-  const float k = canvas ? canvas->pixelScale() : 1;
-  return {p.x / k, (height - p.y) / k};
-}
-
 bool ScreenRectOf(const GameObject& object, ScreenRect* out) {
   if (auto* canvas = object.GetComponent<Canvas>()) {
     *out = canvas->screenRect();

@@ -8,8 +8,6 @@
 
 namespace brakmoor {
 
-class Device;
-
 // A rectangle on the screen in pixels, origin at the bottom left.
 struct ScreenRect {
   float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -55,8 +53,6 @@ class UiRect : public Component {
 // rectangle; an object without a UiRect covers its parent's rectangle. None when the object
 // is not under a canvas.
 bool ScreenRectOf(const GameObject& object, ScreenRect* out);
-// A window's pointer, in pixels from the drawable's top left, in interface units.
-Vector2 PointerFromPixels(const Device& device, Vector2 pixelsFromTopLeft);
 Canvas* CanvasOf(const GameObject& object);
 
 }  // namespace brakmoor

@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/world.h"
 
 namespace brakmoor {
@@ -72,8 +73,14 @@ DesktopControls::~DesktopControls() {
 }
 
 Vector2 DesktopControls::ScreenPoint(float x, float y) const {
-  return {x * screen_.x / static_cast<float>(std::max(1, windowW_)),
-          (static_cast<float>(windowH_) - y) * screen_.y / static_cast<float>(std::max(1, windowH_))};
+  // The interface's units cover the window (the reference size widened to its aspect).
+  Vector2 screen = screen_;
+  if (const Canvas* c = device_ ? device_->world().FindObjectOfType<Canvas>() : nullptr) {
+    const ScreenRect r = c->screenRect();
+    screen = {r.width(), r.height()};
+  }
+  return {x * screen.x / static_cast<float>(std::max(1, windowW_)),
+          (static_cast<float>(windowH_) - y) * screen.y / static_cast<float>(std::max(1, windowH_))};
 }
 
 GameObject* DesktopControls::Target(const ControlAction& a) const {
