@@ -6,6 +6,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
@@ -218,6 +219,36 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
   EXPECT_TRUE(f.Type("Zoë Smith"));
   EXPECT_EQ(f.text(), "Zoë ");
   EXPECT_EQ(ended, "Zoë ");
+}
+
+TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
+  auto& f = Widget("Name", {500, 700}, {300, 60}).AddComponent<InputField>();
+  f.characterLimit = 3;
+  int changes = 0;
+  std::string ended;
+  f.onValueChanged.AddListener([&changes](const std::string&) { ++changes; });
+  f.onEndEdit.AddListener([&ended](const std::string& s) { ended = s; });
+  TextEntry& keys = t.device->Subsystem<TextEntry>();
+  keys.Type("x");
+  EXPECT_EQ(f.text(), "") << "no field tapped yet";
+  input.Tap(f.gameObject());
+  t.Frames(1);
+  keys.Type("Щ");
+  keys.Type("ab");
+  keys.Type("c");  // past the limit
+  EXPECT_EQ(f.text(), "Щab");
+  keys.Backspace();
+  EXPECT_EQ(f.text(), "Щa") << "the whole last letter";
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(ended, "");
+  int clicks = 0;
+  Button& b = ButtonAt("Elsewhere", {100, 100}, &clicks);
+  input.Tap(b.gameObject());
+  t.Frames(1);
+  EXPECT_EQ(ended, "Щa") << "a tap elsewhere ends the edit";
+  EXPECT_EQ(clicks, 1);
+  keys.Type("z");
+  EXPECT_EQ(f.text(), "Щa");
 }
 
 }  // namespace

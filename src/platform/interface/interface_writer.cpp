@@ -14,6 +14,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_rect.h"
 
@@ -178,6 +179,13 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     style.alignment = TextAlign::MiddleLeft;
     style.wrap = false;
     Text(c, field->text(), style, r.xMin + 12 * k, r.yMin, r.xMax - 12 * k, r.yMax, Color::white());
+    // The caret after the text, blinking, while the keyboard types into this field.
+    const TextEntry* entry = c.device.FindSubsystem<TextEntry>();
+    if (entry && entry->focused() == field && std::fmod(c.device.time().unscaledTime, 1.0) < 0.6) {
+      const float x = r.xMin + 12 * k + layouts_.Get(field->text(), style, {r.width() - 24 * k, r.height()}).width + 2 * k;
+      const float h = static_cast<float>(style.pixelSize);
+      Quad(c, x, (r.yMin + r.yMax - h) / 2, x + 2 * k, (r.yMin + r.yMax + h) / 2, Color::white());
+    }
   }
   if (auto* stick = o.GetComponent<Joystick>(); stick && stick->enabled()) {
     const float radius = std::min(r.width(), r.height()) / 2;

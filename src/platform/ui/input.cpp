@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/ui_rect.h"
 
 namespace brakmoor {
@@ -142,6 +143,9 @@ void Input::Process() {
         p.pressed = true;
         Component* target = HandlerAt(e.position);
         p.target = Ref<Component>(target);
+        // A touch beside the field being typed into ends its edit.
+        if (auto* entry = device_->FindSubsystem<TextEntry>(); entry && entry->focused() && entry->focused() != target)
+          entry->Submit();
         if (auto* h = AsHandler(target)) h->OnPointerDown(pe);
         break;
       }

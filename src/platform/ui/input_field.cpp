@@ -1,18 +1,49 @@
 #include "platform/ui/input_field.h"
 
-namespace brakmoor {
+#include "platform/device.h"
+#include "platform/ui/text_entry.h"
 
-bool InputField::Type(const std::string& text) {
-  if (!interactable) return false;
-  std::string t = text;
-  if (characterLimit > 0) {
+namespace brakmoor {
+namespace {
+
+// Cut to `limit` UTF-8 letters (0: no limit).
+std::string Limited(std::string t, int limit) {
+  if (limit > 0) {
     int chars = 0;
     std::size_t i = 0;
     for (; i < t.size(); ++i) {
-      if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > characterLimit) break;
+      if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80 && ++chars > limit) break;
     }
     t.resize(i);
   }
+  return t;
+}
+
+}  // namespace
+
+void InputField::OnPointerClick(const PointerEvent&) {
+  if (interactable) device().Subsystem<TextEntry>().Focus(*this);
+}
+
+void InputField::Append(std::string_view letters) {
+  if (!interactable) return;
+  const std::string t = Limited(text_ + std::string(letters), characterLimit);
+  if (t == text_) return;
+  text_ = t;
+  onValueChanged.Invoke(text_);
+}
+
+void InputField::EraseLast() {
+  if (!interactable || text_.empty()) return;
+  std::size_t i = text_.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+  text_.resize(i);
+  onValueChanged.Invoke(text_);
+}
+
+bool InputField::Type(const std::string& text) {
+  if (!interactable) return false;
+  const std::string t = Limited(text, characterLimit);
   if (t != text_) {
     text_ = t;
     onValueChanged.Invoke(text_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/ui/pointer.h"
@@ -20,6 +21,13 @@ class InputField : public Component, public PointerHandler {
   // change and end-of-edit actions run.
   bool Type(const std::string& text);
   void SetTextWithoutNotify(std::string text) { text_ = std::move(text); }
+  // Letter by letter, as a keyboard types into the field (see TextEntry): appends within the
+  // character limit, or removes the last letter; the change actions run when the text changes.
+  void Append(std::string_view letters);
+  void EraseLast();
+
+  // A tap puts the keyboard's letters into this field.
+  void OnPointerClick(const PointerEvent&) override;
 
  private:
   std::string text_;

@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/text_entry.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/world.h"
 
@@ -129,8 +130,19 @@ void DesktopControls::Handle(const SDL_Event& e) {
       if (std::find(bound_[i].begin(), bound_[i].end(), key) != bound_[i].end()) Press(i, down);
   };
   switch (e.type) {
+    case SDL_TEXTINPUT:
+      if (TextEntry* entry = device_->FindSubsystem<TextEntry>(); entry && entry->focused()) entry->Type(e.text.text);
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // While a field is typed into, the keyboard writes: no key is a control.
+      if (TextEntry* entry = device_->FindSubsystem<TextEntry>(); entry && entry->focused()) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) entry->Backspace();
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER ||
+                                      e.key.keysym.sym == SDLK_ESCAPE))
+          entry->Submit();
+        break;
+      }
       if (!e.key.repeat) pressKey(e.key.keysym.sym, e.type == SDL_KEYDOWN);
       break;
     case SDL_MOUSEBUTTONDOWN:
