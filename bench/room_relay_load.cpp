@@ -350,6 +350,12 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
               expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
               all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
   std::fflush(stdout);
+  if (server)
+    std::printf("      room core: %llu packets in, %llu bad, %llu relayed, %llu peers disconnected\n",
+                static_cast<unsigned long long>(server->core().stats().packetsIn),
+                static_cast<unsigned long long>(server->core().stats().badPackets),
+                static_cast<unsigned long long>(server->core().stats().relayed),
+                static_cast<unsigned long long>(server->core().stats().peersDisconnected));
   for (ENetHost* h : hosts) enet_host_destroy(h);
   if (bare) enet_host_destroy(bare);
   return 0;
