@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the save-file decoder fuzzer for a bounded time.
+# Builds and runs the fuzzers (the save-file decoder, the room service's packet decoder),
+# each for a bounded time.
 #   usage: fuzz/run.sh [seconds]     (default 60)
 # Needs Debian packages: clang libclang-rt-14-dev llvm cmake
 # Exits non-zero if the fuzzer finds a crash, leak, sanitizer report or
@@ -13,13 +14,15 @@ build="${BRAKMOOR_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 cmake -S "$root/fuzz" -B "$build" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DBRAKMOOR_FUZZ=ON -DBRAKMOOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target brakmoor_nrbf_fuzz -j "$(nproc)"
+cmake --build "$build" --target brakmoor_nrbf_fuzz brakmoor_room_packet_fuzz -j "$(nproc)"
 
 # New inputs go to a scratch corpus; the checked-in seeds stay untouched.
-corpus="$build/corpus/nrbf"
-mkdir -p "$corpus" "$build/artifacts"
-
-"$build/brakmoor_nrbf_fuzz" \
-  -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
-  -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
-  "$corpus" "$root/fuzz/corpus/nrbf"
+mkdir -p "$build/artifacts"
+for target in nrbf:brakmoor_nrbf_fuzz:4096 rooms:brakmoor_room_packet_fuzz:2048; do
+  IFS=: read -r name binary maxlen <<<"$target"
+  mkdir -p "$build/corpus/$name"
+  "$build/$binary" \
+    -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$maxlen" \
+    -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1 \
+    "$build/corpus/$name" "$root/fuzz/corpus/$name"
+done

@@ -181,10 +181,13 @@ void BuildModePages(Context& c) {
 
   GameObject& multi = ui::Panel(c.canvas, "MultiPlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
   ui.multiplayerPanel = Ref<GameObject>(multi);
-  // The room buttons are bound with the room operations.
-  ui::ButtonWith(multi, "QuickMatchButton", "QUICK MATCH", Place::At({-400, 120}, {440, 200}));
-  ui::ButtonWith(multi, "CustomRoomsButton", "CUSTOM ROOMS", Place::At({100, 120}, {440, 200}));
-  ui::ButtonWith(multi, "CreateRoomButton", "CREATE ROOM", Place::At({-400, -140}, {440, 200}));
+  RoomController& rooms = c.roomController;
+  BindClick(ui::ButtonWith(multi, "QuickMatchButton", "QUICK MATCH", Place::At({-400, 120}, {440, 200})), rooms,
+            "OnDefaultRoomStart");
+  BindClick(ui::ButtonWith(multi, "CustomRoomsButton", "CUSTOM ROOMS", Place::At({100, 120}, {440, 200})), rooms,
+            "OnCustomRoomTabClick");
+  BindClick(ui::ButtonWith(multi, "CreateRoomButton", "CREATE ROOM", Place::At({-400, -140}, {440, 200})), rooms,
+            "OnCreateRoomTabClick");
   Bind(ui::ButtonWith(multi, "MapSelectionButton", "MAP", Place::At({100, -140}, {440, 200})), ui,
        "MapSelectionTabClick");
   c.roomController.MatchmakingLabel =
@@ -193,6 +196,7 @@ void BuildModePages(Context& c) {
       Ref<Label>(ui::Text(multi, "MatchmakingText", "", Place::At({540, 100}, {200, 50})));
   c.roomController.cancelButton =
       Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
+  BindClick(*c.roomController.cancelButton, rooms, "OnCancelButtonClick");
   for (auto* o : {&c.roomController.MatchmakingLabel->gameObject(), &c.roomController.MatchmakingText->gameObject(),
                   &c.roomController.cancelButton->gameObject()})
     o->SetActive(false);
@@ -379,6 +383,7 @@ void BuildMainMenuScene(World& world) {
 }
 
 void RegisterMenuTemplates(Catalog& catalog) {
+  menu_scene::RegisterRoomTemplates(catalog);
   for (int i = 0; i < 4; ++i) {
     catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> GameObject& {
       GameObject& o = w.CreateObject(kMenuCharacterTemplates[i]);
