@@ -25,10 +25,10 @@ struct BackendToolOptions {
 };
 
 std::unique_ptr<backend::Storage> OpenReadOnly(const BackendToolOptions& o) {
-  const std::filesystem::path data =
-      o.dataDir.empty() ? Application::DefaultDataDir() : std::filesystem::path(o.dataDir);
+  const auto data = DataFolder(o.dataDir, false, "brakmoor");
+  if (!data) return nullptr;
   std::string error;
-  auto storage = backend::Storage::Open({backend::BackendDatabasePath(data), true, 0}, &error);
+  auto storage = backend::Storage::Open({backend::BackendDatabasePath(*data), true, 0}, &error);
   if (!storage) std::fprintf(stderr, "brakmoor: %s\n", error.c_str());
   return storage;
 }
@@ -96,7 +96,7 @@ std::function<int()> AddBackendCommands(CLI::App& app) {
   CLI::App* stats = tool->add_subcommand("stats", "Print a player's statistics as JSON");
   CLI::App* events = tool->add_subcommand("events", "Print a player's recorded events as JSON");
   for (CLI::App* sub : {players, stats, events})
-    sub->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
+    sub->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)")->check(NonEmpty());
   for (CLI::App* sub : {stats, events})
     sub->add_option("PLAYER", o->player, "Player identifier or display name")->required();
   return [o, players, stats] { return Run(players->parsed() ? "players" : stats->parsed() ? "stats" : "events", *o); };
