@@ -37,6 +37,7 @@ class ServerProcess {
   boost::asio::ip::tcp::endpoint httpEndpoint() const;
   ServerLog& log() { return log_; }
   BackendService& service() { return *service_; }
+  backend::Backend& core() { return *core_; }
 
  private:
   void BeginStop(const std::string& why);

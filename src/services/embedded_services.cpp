@@ -3,6 +3,7 @@
 #include "platform/device.h"
 #include "services/backend/embedded_client.h"
 #include "services/rooms/embedded_room_client.h"
+#include "services/signin/server_stand_ins.h"
 #include "services/signin/social_clients.h"
 
 namespace brakmoor {
@@ -10,12 +11,19 @@ namespace brakmoor {
 std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const EmbeddedServicesOptions& options,
                                                      std::string* error) {
   EmbeddedServices s;
-  auto core = OpenSharedBackend(options.dataDir, error);
-  if (!core) return std::nullopt;
-  if (!ProvideLocalSocialLogins(device, options.dataDir, error)) return std::nullopt;
-  s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
-                                                      EmbeddedBackendOptions{options.backendLatencySeconds});
-  device.Provide<BackendClient>(s.backend);
+  if (options.server) {
+    s.networkBackend = std::make_shared<NetworkBackendClient>(device, *options.server);
+    if (!ProvideServerStandIns(device, s.networkBackend, options.dataDir, error)) return std::nullopt;
+    device.Provide<BackendClient>(s.networkBackend);
+  } else {
+    const auto& backendDir = options.backendDir.empty() ? options.dataDir : options.backendDir;
+    auto core = OpenSharedBackend(backendDir, error);
+    if (!core) return std::nullopt;
+    if (!ProvideLocalSocialLogins(device, backendDir, error)) return std::nullopt;
+    s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
+                                                        EmbeddedBackendOptions{options.backendLatencySeconds});
+    device.Provide<BackendClient>(s.backend);
+  }
   s.remoteConfig = std::make_shared<EmbeddedRemoteConfig>(
       device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
   device.Provide<RemoteConfig>(s.remoteConfig);
