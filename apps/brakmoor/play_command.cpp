@@ -91,6 +91,7 @@ int Play(const PlayOptions& o) {
     }
     serviceOptions.server->tls = o.serverTls;
     serviceOptions.server->caFile = o.serverCa;
+    serviceOptions.server->answerEachFrame = headless;
   }
   const auto services = WireEmbeddedServices(device, serviceOptions, &error);
   if (!services) {

@@ -58,6 +58,7 @@ class TestServer {
     NetworkBackendOptions o;
     o.port = port();
     o.requestTimeoutSeconds = 5;
+    o.answerEachFrame = true;
     return o;
   }
   backend::Backend& core() { return process->core(); }

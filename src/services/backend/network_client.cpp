@@ -53,21 +53,29 @@ struct Exchange {
   std::function<void(const Reply&)> done;  // on the worker's thread
 };
 
-// Outcomes wait here for the device's delivery step; the workers never touch the device.
+// Hands outcomes to the device (from the workers' threads) and counts the requests still
+// unanswered, for the runs that wait for them every frame.
 struct Inbox {
+  explicit Inbox(Device& d) : device(d) {}
+  Device& device;
   std::mutex mutex;
-  std::vector<std::function<void()>> items;
-  void Push(std::function<void()> f) {
+  std::condition_variable answered;
+  int pending = 0;
+  void Sent() {
     std::lock_guard lock(mutex);
-    items.push_back(std::move(f));
+    ++pending;
   }
-  void Deliver() {
-    std::vector<std::function<void()>> now;
+  void Push(std::function<void()> f) {
+    device.Post(std::move(f));
     {
       std::lock_guard lock(mutex);
-      now.swap(items);
+      --pending;
     }
-    for (auto& f : now) f();
+    answered.notify_all();
+  }
+  void AwaitAnswers(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    answered.wait_for(lock, limit, [&] { return pending == 0; });
   }
 };
 
@@ -95,7 +103,7 @@ struct NetworkBackendClient::Impl {
   Device& device;
   NetworkBackendOptions options;
   std::optional<ssl::context> tls;
-  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>(device);
   std::shared_ptr<Session> session = std::make_shared<Session>();  // main thread only
   std::vector<std::unique_ptr<Worker>> workers;
 };
@@ -289,14 +297,18 @@ NetworkBackendClient::Impl::Impl(Device& d, NetworkBackendOptions o) : device(d)
       tls->load_verify_file(options.caFile, ec);
   }
   for (int i = 0; i < std::max(1, options.workers); ++i) workers.push_back(std::make_unique<Worker>(*this));
-  device.AddStage(Device::Stage::Deliver, [weak = std::weak_ptr<Inbox>(inbox)] {
-    if (auto in = weak.lock()) in->Deliver();
-  });
+  if (options.answerEachFrame) {
+    const auto limit = Ms(options.connectTimeoutSeconds + options.requestTimeoutSeconds + 1);
+    device.AddStage(Device::Stage::Await, [weak = std::weak_ptr<Inbox>(inbox), limit] {
+      if (auto in = weak.lock()) in->AwaitAnswers(limit);
+    });
+  }
 }
 
 NetworkBackendClient::Impl::~Impl() { workers.clear(); }
 
 void NetworkBackendClient::Impl::Submit(const std::string& lane, Exchange exchange) {
+  inbox->Sent();
   workers[std::hash<std::string>{}(lane) % workers.size()]->Submit(std::move(exchange));
 }
 

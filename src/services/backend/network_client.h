@@ -5,7 +5,8 @@
 // delivery step like the embedded client's. Calls of the same server function go through
 // the same worker, so they reach the server in the order they were made. A connection that
 // cannot be made, breaks or does not answer in time is a ServiceUnavailable error that says
-// so, and the game's re-send rules apply as they do to any other refusal.
+// so, and the game's re-send rules apply as they do to any other refusal. The client lives
+// on its device (it posts to it from its workers) and must not outlive it.
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,11 @@ struct NetworkBackendOptions {
   // A connection idle this long is made anew before it is used again (the server closes
   // idle connections after its own, longer, timeout).
   double reuseIdleSeconds = 20;
+  // For runs whose frames are not paced by a clock (headless scripts, the bot, tests): each
+  // delivery step first waits for the answers to every request sent before it (at most the
+  // timeouts), so answers arrive in the next frame, in the order of the other services'
+  // outcomes, as with the embedded backend, however fast the frames go.
+  bool answerEachFrame = false;
 };
 
 // "HOST[:PORT]" (IPv6 as "[::1]:7450"); none and why when it is not one.
