@@ -8,6 +8,7 @@
 #include <map>
 
 #include "bot/bot.h"
+#include "bot/bot_report.h"
 #include "menu/leaderboard.h"
 #include "menu/menu_fixture.h"
 #include "multiplayer/photon_chat_controller.h"
@@ -208,6 +209,36 @@ TEST_P(BackendBehaviour, TheSignInStandInsSignInWithCodesTheBackendAccepts) {
       token, true, [&](const LoginResult& r) { p.seen.push_back("facebook " + r.playerId); }, p.Err("facebook"));
   p.Await(3);
   EXPECT_EQ(p.seen[2].rfind("facebook ", 0), 0u) << p.Seen();
+}
+
+// The bot from the first scene through a won level, as `brakmoor --bot` plays it: what the
+// level settled is on the backend for anyone who reads the player.
+TEST_P(BackendBehaviour, TheBotWinsALevelAndTheBackendKeepsWhatItSent) {
+  test::TestDevice t(test::GameCatalog());
+  std::string error;
+  auto services = rig.Wire(t, &error);
+  ASSERT_TRUE(services) << error;
+  t.device->Boot();
+  Bot::Options o;
+  o.levels = 1;
+  o.buyConsumables = false;
+  Bot bot(*t.device, o);
+  for (long i = 0; i < 200000 && bot.Step() == Bot::Status::Running; ++i) t.device->RunFrame();
+  ASSERT_EQ(bot.status(), Bot::Status::Finished) << bot.error();
+  const LevelReport& won = bot.reports().at(0);
+  ASSERT_TRUE(won.won);
+
+  auto login = rig.core().LoginWithCustomId(t.device->app().deviceUniqueIdentifier(), false);
+  ASSERT_TRUE(login.ok());
+  auto stats = rig.core().GetPlayerStatistics(login.value().sessionTicket);
+  ASSERT_TRUE(stats.ok());
+  std::map<std::string, int> values;
+  for (const auto& v : stats.value().statistics) values[v.statisticName] = v.value;
+  EXPECT_EQ(values["CampMissions"], 1);
+  EXPECT_EQ(values["CampKills"], won.kills);
+  EXPECT_EQ(values["CampHeadshots"], won.headshots);
+  EXPECT_GE(values["Diamond"], won.diamonds);
+  EXPECT_EQ(values["GameCounter"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, BackendBehaviour, ::testing::Values(BackendKind::Embedded, BackendKind::Network),
