@@ -1,5 +1,6 @@
 // The embedded backend's write and read paths on a real database file, beside a bare
-// SQLite upsert loop on the same schema and settings (the floor the core is held to).
+// SQLite loop doing the same statements on the same schema and settings (the floor the
+// core is held to).
 //
 // Each write is one request: ticket check, function lookup, argument parse and checks,
 // then one transaction with the statistic (and, as the game always asks, the event).
@@ -35,35 +36,58 @@ struct Bed {
   }
 };
 
-void BM_BareSqliteUpsert(benchmark::State& state) {
+// The floor: the same transaction the core makes for an update call (BEGIN IMMEDIATE, the
+// statistic's upsert, the event's insert, COMMIT), by hand on a connection opened by the
+// storage, so it runs with the same schema and the same settings.
+void BM_BareSqliteUpdate(benchmark::State& state) {
   test::TempDir dir;
   std::string error;
   auto storage = backend::Storage::Open({dir.path() / "backend.sqlite3", false, 0}, &error);
   if (!storage) return state.SkipWithError(error.c_str());
   sqlite3* db = storage->handle();
   const std::int64_t player = storage->CreatePlayer("0123456789ABCDEF", 0);
-  std::vector<std::string_view> names;
+  std::vector<const backend::ServerFunction*> updates;
   for (const auto& f : backend::ServerFunctions())
-    if (f.kind == backend::FunctionKind::SetStatistic) names.push_back(f.statistic);
-  backend::Statement begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
-      upsert(db,
-             "INSERT INTO statistics (player, name, value, updated_at) VALUES (?, ?, ?, ?) "
-             "ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
+    if (f.kind == backend::FunctionKind::SetStatistic) updates.push_back(&f);
+  auto prepare = [&](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+      state.SkipWithError(sqlite3_errmsg(db));
+    return st;
+  };
+  sqlite3_stmt* begin = prepare("BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = prepare("COMMIT");
+  sqlite3_stmt* upsert = prepare(
+      "INSERT INTO statistics (player, name, value, updated_at) VALUES (?, ?, ?, ?) "
+      "ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
+  sqlite3_stmt* event = prepare("INSERT INTO events (player, function, argument, created_at) VALUES (?, ?, ?, ?)");
+  auto run = [&](sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+  };
   std::int64_t i = 0;
+  std::string argument;
   for (auto _ : state) {
-    begin.Reset().Run();
-    upsert.Reset()
-        .Bind(1, player)
-        .Bind(2, names[static_cast<std::size_t>(i) % names.size()])
-        .Bind(3, i)
-        .Bind(4, i)
-        .Run();
-    commit.Reset().Run();
+    const auto& f = *updates[static_cast<std::size_t>(i) % updates.size()];
+    argument = "{\"" + std::string(f.argument) + "\":" + std::to_string(i) + "}";
+    run(begin);
+    sqlite3_bind_int64(upsert, 1, player);
+    sqlite3_bind_text(upsert, 2, f.statistic.data(), static_cast<int>(f.statistic.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(upsert, 3, i);
+    sqlite3_bind_int64(upsert, 4, i);
+    run(upsert);
+    sqlite3_bind_int64(event, 1, player);
+    sqlite3_bind_text(event, 2, f.name.data(), static_cast<int>(f.name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(event, 3, argument.data(), static_cast<int>(argument.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(event, 4, i);
+    run(event);
+    run(commit);
     ++i;
   }
+  for (sqlite3_stmt* st : {begin, commit, upsert, event}) sqlite3_finalize(st);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareSqliteUpsert)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BareSqliteUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void UpdateCalls(benchmark::State& state, bool recordEvent) {
   Bed bed;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "combat/player_bullet_script.h"
+#include "combat/projectiles/player_bullet_script.h"
 #include "platform/device.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"

@@ -1,13 +1,16 @@
-// Enemies at work: one level frame with twenty enemies attacking the player and their
-// bullets, knives, grenades and missiles in flight; building a level's navigation mesh;
-// one path query across it.
+// Enemies at work: one level frame with 0 to 40 enemies attacking the player, their bullets,
+// knives, grenades and missiles in flight, so the growth of the frame with the enemy count
+// shows; building a level's navigation mesh; one path query across it.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
-#include "combat/player_health.h"
+#include "combat/player/player_health.h"
 #include "platform/device.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/navigation/navigation_world.h"
@@ -52,27 +55,63 @@ GameManager& Hub(test::TestDevice& t) {
   return hub;
 }
 
-void BM_LevelFrameWithTwentyEnemiesAttacking(benchmark::State& state) {
+bool IsEnemyShot(const GameObject& o) {
+  for (const char* name : {kEnemyBulletTemplate, kEnemyKnifeTemplate, kEnemyGrenadeTemplate, kEnemyMissileTemplate})
+    if (o.name() == name) return true;
+  return false;
+}
+
+// The player stands in the middle with a health so large that the enemies never kill it and
+// every hit still counts (a float holds whole numbers exactly up to 2^24); the enemies stand on
+// a ring around it, all within sight. Before the timed frames, 40 s of play (past the first
+// bursts, the special weapons, and the walks that follow them) must show the enemies
+// shooting, hitting and walking their paths; the timed frames go on from there.
+void BM_LevelFrameWithEnemiesAttacking(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
   test::TestDevice t(test::GameCatalog());
   Hub(t);
   Level(t.world());
   t.device->Subsystem<NavigationWorld>().Build();
   GameObject* player = t.world().Instantiate(kPlayerTemplates[0], {0, 0, 0});
-  // Twenty enemies of the four kinds on a ring around the player, all within sight.
-  for (int i = 0; i < 20; ++i) {
-    const float angle = 2 * 3.14159265f * static_cast<float>(i) / 20;
-    t.world().Instantiate(kEnemyTemplates[i % 4], {20 * std::sin(angle), 0, 20 * std::cos(angle)});
+  std::vector<Ref<GameObject>> ring;
+  std::vector<Vector3> starts;
+  for (int i = 0; i < enemies; ++i) {
+    const float angle = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(enemies);
+    starts.push_back({20 * std::sin(angle), 0, 20 * std::cos(angle)});
+    ring.emplace_back(t.world().Instantiate(kEnemyTemplates[i % 4], starts.back()));
   }
   auto& health = *player->GetComponent<PlayerHealth>();
-  // Past the first pauses: bursts, throws, missiles and walks from here on.
-  for (int f = 0; f < 60 * 9; ++f) t.device->RunFrame();
-  for (auto _ : state) {
-    health.health = 1e9f;
+  constexpr float kPlentyOfHealth = 1e6f;
+  health.health = kPlentyOfHealth;
+
+  std::set<const GameObject*> shots;
+  std::vector<bool> walkedOne(ring.size(), false);
+  for (int f = 0; f < 60 * 40; ++f) {
     t.device->RunFrame();
+    for (GameObject* o : t.world().RootObjects())
+      if (IsEnemyShot(*o)) shots.insert(o);
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      if (ring[i] && Distance(ring[i]->transform().position(), starts[i]) > 1) walkedOne[i] = true;
   }
+  const auto walked = std::count(walkedOne.begin(), walkedOne.end(), true);
+  const float damageBefore = kPlentyOfHealth - health.health;
+  if (enemies > 0 && walked == 0) return state.SkipWithError("no enemy walked a path");
+  if (enemies > 0 && shots.empty()) return state.SkipWithError("no enemy shot");
+  if (enemies > 0 && damageBefore <= 0) return state.SkipWithError("no enemy hit the player");
+
+  const float healthBefore = health.health;
+  for (auto _ : state) t.device->RunFrame();
+  const double damage = static_cast<double>(healthBefore - health.health);
+  if (health.playerDied) return state.SkipWithError("the player died");
+
+  state.counters["enemies"] = enemies;
+  state.counters["walked"] = static_cast<double>(walked);
+  state.counters["damage_in_40s"] = static_cast<double>(damageBefore);
+  state.counters["shots_in_40s"] = static_cast<double>(shots.size());
+  state.counters["damage_per_game_s"] = damage / (static_cast<double>(state.iterations()) / 60.0);
   state.counters["objects"] = static_cast<double>(t.world().objectCount());
 }
-BENCHMARK(BM_LevelFrameWithTwentyEnemiesAttacking)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameWithEnemiesAttacking)->Arg(0)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 void BM_NavigationMeshOfALevel(benchmark::State& state) {
   test::TestDevice t;

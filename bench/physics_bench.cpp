@@ -1,10 +1,15 @@
 // Raycasts against a level-sized static world: 1,000 casts through 500 boxes, by the engine
-// and, over the same boxes and rays, by a bare Bullet collision world, so the cost of the
-// engine's layer shows as the ratio of the two; and the frame cost of that static level.
+// and by a bare loop that does the same work without it (Bullet's broadphase tree walked with
+// a plain callback, each box met tested exactly in its own frame), timed alternately in one
+// run so that the ratio of the two is the cost of the engine's layer; and the frame cost of
+// that static level.
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -54,81 +59,146 @@ const Level& TheLevel() {
   return level;
 }
 
-void BM_EngineRaycasts(benchmark::State& state) {
-  test::TestDevice t;
-  for (const LevelBox& b : TheLevel().boxes) {
-    GameObject& o = t.world().CreateObject("box");
-    o.transform().SetPosition(b.center);
-    o.transform().SetEulerAngles({0, b.yaw, 0});
-    o.AddComponent<BoxVolume>(b.size);
+// The level's boxes as fixed volumes of the engine's world, settled by a few frames.
+struct EngineLevel {
+  EngineLevel() {
+    for (const LevelBox& b : TheLevel().boxes) {
+      GameObject& o = t.world().CreateObject("box");
+      o.transform().SetPosition(b.center);
+      o.transform().SetEulerAngles({0, b.yaw, 0});
+      o.AddComponent<BoxVolume>(b.size);
+    }
+    t.Frames(3);
   }
-  t.Frames(3);
-  const PhysicsWorld& physics = t.device->Subsystem<PhysicsWorld>();
-  int hits = 0;
+  const PhysicsWorld& physics() { return t.device->Subsystem<PhysicsWorld>(); }
+  test::TestDevice t;
+};
+
+// The same boxes in a bare Bullet broadphase tree, inserted in the same order and updated as
+// often as the engine's world is before the casts.
+struct BareLevel {
+  struct Box {
+    btTransform place;
+    btVector3 half;
+  };
+  BareLevel() {
+    boxes.reserve(TheLevel().boxes.size());
+    for (const LevelBox& b : TheLevel().boxes) {
+      const Quaternion q = Quaternion::Euler(0, b.yaw, 0);
+      boxes.push_back({btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.center.x, b.center.y, b.center.z)),
+                       btVector3(b.size.x / 2, b.size.y / 2, b.size.z / 2)});
+    }
+    for (Box& b : boxes) {
+      btVector3 lo, hi;
+      btBoxShape(b.half).getAabb(b.place, lo, hi);
+      broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &b, 2, 1, &dispatcher);
+    }
+    for (int i = 0; i < 3; ++i) broadphase.calculateOverlappingPairs(&dispatcher);
+  }
+
+  // The nearest box a ray meets within its length: the broadphase walk, then the slab test of
+  // each box in its frame, keeping the nearest entry and the face it enters by.
+  struct Nearest final : btBroadphaseRayCallback {
+    Nearest(const btVector3& from, const btVector3& direction, float length)
+        : origin(from), dir(direction), best(length) {
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      const Box& b = *static_cast<const Box*>(proxy->m_clientObject);
+      const btVector3 o = b.place.invXform(origin);
+      const btVector3 d = dir * b.place.getBasis();
+      float enter = -std::numeric_limits<float>::infinity(), exit = std::numeric_limits<float>::infinity();
+      int axis = -1;
+      for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+          if (o[i] < -b.half[i] || o[i] > b.half[i]) return true;
+          continue;
+        }
+        const float inv = 1 / d[i];
+        float t1 = (-b.half[i] - o[i]) * inv, t2 = (b.half[i] - o[i]) * inv;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) enter = t1, axis = i;
+        if (t2 < exit) exit = t2;
+      }
+      if (axis < 0 || enter > exit || enter < 0 || enter >= best) return true;
+      btVector3 n(0, 0, 0);
+      n[axis] = d[axis] > 0 ? -1 : 1;
+      best = enter;
+      normal = b.place.getBasis() * n;
+      hit = true;
+      return true;
+    }
+    btVector3 origin, dir;
+    float best;
+    bool hit = false;
+    btVector3 normal{0, 0, 0};
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  std::vector<Box> boxes;
+};
+
+// Both ways over the same rays, each batch timed on its own and the two alternating, so that
+// both see the same machine; the benchmark's time is the engine's. Every ray must give the
+// same answer both ways (hit or miss, and the distance), or the comparison is not of the
+// same work.
+void BM_RaycastsEngineAgainstBareLoop(benchmark::State& state) {
+  EngineLevel engine;
+  BareLevel bare;
+  const PhysicsWorld& physics = engine.physics();
+  using Clock = std::chrono::steady_clock;
+  double engineSeconds = 0, bareSeconds = 0;
+  long hits = 0, casts = 0;
+  std::vector<float> engineDistances(kRays), bareDistances(kRays);
   for (auto _ : state) {
-    for (const Cast& c : TheLevel().casts) {
+    auto start = Clock::now();
+    for (int i = 0; i < kRays; ++i) {
+      const Cast& c = TheLevel().casts[static_cast<std::size_t>(i)];
       const auto hit = physics.Raycast(c.origin, c.direction, kRayLength);
-      hits += hit.has_value();
+      engineDistances[static_cast<std::size_t>(i)] = hit ? hit->distance : -1;
       benchmark::DoNotOptimize(hit);
     }
+    const double e = std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    for (int i = 0; i < kRays; ++i) {
+      const Cast& c = TheLevel().casts[static_cast<std::size_t>(i)];
+      const btVector3 from(c.origin.x, c.origin.y, c.origin.z), dir(c.direction.x, c.direction.y, c.direction.z);
+      BareLevel::Nearest cb(from, dir, kRayLength);
+      bare.broadphase.rayTest(from, from + dir * kRayLength, cb);
+      bareDistances[static_cast<std::size_t>(i)] = cb.hit ? cb.best : -1;
+      benchmark::DoNotOptimize(cb.normal);
+    }
+    const double b = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(e);
+    engineSeconds += e;
+    bareSeconds += b;
+    for (int i = 0; i < kRays; ++i) {
+      const float x = engineDistances[static_cast<std::size_t>(i)], y = bareDistances[static_cast<std::size_t>(i)];
+      if ((x < 0) != (y < 0) || std::fabs(x - y) > 1e-3f)
+        return state.SkipWithError("the engine and the bare loop disagree on a ray");
+      hits += x >= 0;
+    }
+    casts += kRays;
   }
-  state.counters["hit_share"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
+  state.counters["engine_us_per_1000"] = 1e6 * engineSeconds / static_cast<double>(state.iterations());
+  state.counters["bare_us_per_1000"] = 1e6 * bareSeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = engineSeconds / bareSeconds;  // goal: at most 1.15
+  state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(casts);
 }
-BENCHMARK(BM_EngineRaycasts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastsEngineAgainstBareLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One physics step of the same level with nothing moving: what a static level costs per frame.
 void BM_StepOfStaticLevel(benchmark::State& state) {
-  test::TestDevice t;
-  for (const LevelBox& b : TheLevel().boxes) {
-    GameObject& o = t.world().CreateObject("box");
-    o.transform().SetPosition(b.center);
-    o.transform().SetEulerAngles({0, b.yaw, 0});
-    o.AddComponent<BoxVolume>(b.size);
-  }
-  t.Frames(3);
-  for (auto _ : state) t.device->RunFrame();
+  EngineLevel level;
+  for (auto _ : state) level.t.device->RunFrame();
 }
 BENCHMARK(BM_StepOfStaticLevel)->Unit(benchmark::kMicrosecond);
-
-// The same boxes as static objects of a plain Bullet collision world, settled the way the
-// engine's world is (a few broadphase updates), cast with Bullet's closest-hit callback.
-void BM_BareBulletRayTests(benchmark::State& state) {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher(&config);
-  btDbvtBroadphase broadphase;
-  btCollisionWorld world(&dispatcher, &broadphase, &config);
-  world.setForceUpdateAllAabbs(false);
-  std::vector<std::unique_ptr<btBoxShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
-  for (const LevelBox& b : TheLevel().boxes) {
-    shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x / 2, b.size.y / 2, b.size.z / 2)));
-    objects.push_back(std::make_unique<btCollisionObject>());
-    const Quaternion q = Quaternion::Euler(0, b.yaw, 0);
-    objects.back()->setWorldTransform(
-        btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(b.center.x, b.center.y, b.center.z)));
-    objects.back()->setCollisionShape(shapes.back().get());
-    objects.back()->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    objects.back()->setActivationState(ISLAND_SLEEPING);
-    world.addCollisionObject(objects.back().get(), 2, 1 | 4);
-  }
-  for (int i = 0; i < 3; ++i) world.performDiscreteCollisionDetection();
-  int hits = 0;
-  for (auto _ : state) {
-    for (const Cast& c : TheLevel().casts) {
-      const btVector3 from(c.origin.x, c.origin.y, c.origin.z);
-      const Vector3 end = c.origin + c.direction * kRayLength;
-      const btVector3 to(end.x, end.y, end.z);
-      btCollisionWorld::ClosestRayResultCallback cb(from, to);
-      world.rayTest(from, to, cb);
-      hits += cb.hasHit();
-      benchmark::DoNotOptimize(cb.m_hitPointWorld);
-      benchmark::DoNotOptimize(cb.m_hitNormalWorld);
-    }
-  }
-  state.counters["hit_share"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
-  for (auto& o : objects) world.removeCollisionObject(o.get());
-}
-BENCHMARK(BM_BareBulletRayTests)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace brakmoor

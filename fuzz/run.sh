@@ -12,7 +12,7 @@ build="${BRAKMOOR_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 
 cmake -S "$root/fuzz" -B "$build" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DBRAKMOOR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DBRAKMOOR_FUZZ=ON -DBRAKMOOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target brakmoor_nrbf_fuzz -j "$(nproc)"
 
 # New inputs go to a scratch corpus; the checked-in seeds stay untouched.

@@ -1,6 +1,9 @@
 // `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]
-//           [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]`:
-// boots the first scene and runs frames, driven by a script or played by the bot.
+//           [--audio-out FILE.wav] [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]
+//           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
+// boots the first scene and runs frames, driven by a script or played by the bot, or by a
+// person in the window. A run with a script or the bot keeps the fixed step, windowed or not,
+// so it plays the same game either way; a person's play runs on the wall clock.
 
 #include <chrono>
 #include <cstdio>
@@ -9,13 +12,16 @@
 #include <string>
 
 #include "bot/bot.h"
+#include "client_window.h"
 #include "commands.h"
 #include "platform/catalog.h"
 #include "platform/device.h"
 #include "platform/files.h"
+#include "platform/render/rendering.h"
 #include "platform/script/script_runner.h"
 #include "scenes/scenes.h"
 #include "services/embedded_services.h"
+#include "sound.h"
 
 namespace brakmoor::cli {
 namespace {
@@ -40,6 +46,8 @@ struct PlayOptions {
   std::string server;  // HOST[:PORT] of brakmoor-server; empty: the backend is embedded
   bool serverTls = false;
   std::string serverCa;
+  std::string audioOut;
+  WindowChoice window;
 };
 
 // The remote configuration: --remote-config FILE, else remote-config.json in the data
@@ -57,8 +65,13 @@ std::optional<std::string> RemoteConfigText(const PlayOptions& o, const std::fil
 }
 
 int Play(const PlayOptions& o) {
-  const bool headless = o.headless || !Application::DisplayAvailable();
-  if (!headless) std::fprintf(stderr, "brakmoor: no window yet; running headless\n");
+  std::unique_ptr<ClientWindow> window;
+  if (!o.headless && Application::DisplayAvailable()) {
+    std::string why;
+    window = ClientWindow::Open(o.window, &why);
+    if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
+  }
+  const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
   const std::filesystem::path dataDir = o.dataDir.empty() ? Application::DefaultDataDir() : std::filesystem::path(o.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
@@ -70,10 +83,11 @@ int Play(const PlayOptions& o) {
   RegisterScenes(catalog);
   DeviceOptions options;
   options.dataDir = dataDir;
-  options.fixedStep = 1.0f / static_cast<float>(o.fps);
+  if (!played) options.fixedStep = 1.0f / static_cast<float>(o.fps);
   options.seed = o.seed;
   options.echoLog = !o.quiet && o.logFile.empty();
   Device device(catalog, options);
+  if (window) window->Attach(device);
   if (!o.logFile.empty() && !device.log().EchoToFile(o.logFile)) {
     std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
     return kExitFailed;
@@ -91,7 +105,7 @@ int Play(const PlayOptions& o) {
     }
     serviceOptions.server->tls = o.serverTls;
     serviceOptions.server->caFile = o.serverCa;
-    serviceOptions.server->answerEachFrame = headless;
+    serviceOptions.server->answerEachFrame = !played;  // frames not paced by a clock wait for answers
   }
   const auto services = WireEmbeddedServices(device, serviceOptions, &error);
   if (!services) {
@@ -114,6 +128,15 @@ int Play(const PlayOptions& o) {
     }
   }
 
+  // Sound plays on the machine's device where a person plays in the window (wall-clock
+  // frames, so the sound keeps pace with the picture).
+  std::string soundError;
+  const std::unique_ptr<AudioPlayback> sound = StartSound(device, o.audioOut, /*speakers=*/played, &soundError);
+  if (!o.audioOut.empty() && !sound) {
+    std::fprintf(stderr, "brakmoor: cannot write the sound file %s: %s\n", o.audioOut.c_str(), soundError.c_str());
+    return kExitFailed;
+  }
+
   std::unique_ptr<Bot> bot;
   std::string reportError;
   if (o.bot) {
@@ -132,23 +155,40 @@ int Play(const PlayOptions& o) {
     });
   }
 
-  // A script or the bot runs until it ends unless a length is given; otherwise 3 s of game time.
-  const bool bounded = o.frames || o.seconds || (!script && !bot);
+  // A script or the bot runs until it ends unless a length is given, a person until the
+  // window closes; otherwise 3 s of game time.
+  const bool bounded = o.frames || o.seconds || (!script && !bot && !played);
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   device.Boot();
+  if (sound) sound->Prepare();
   long ran = 0;
+  bool closed = false;
   while ((!bounded || ran < frames) && !device.quitRequested()) {
+    // Closing the window ends the run as a quit from the game does.
+    if (window && !window->Poll()) {
+      closed = true;
+      break;
+    }
     if (script && script->Step() != ScriptRunner::Status::Running) break;
     if (bot && bot->Step() != Bot::Status::Running) break;
     device.RunFrame();
+    if (sound) sound->MixFrame();
+    if (window) window->Present();
     ++ran;
+  }
+  if (!o.window.screenshot.empty()) {
+    std::string why;
+    if (!device.Subsystem<Rendering>().Screenshot(o.window.screenshot, &why)) {
+      std::fprintf(stderr, "brakmoor: cannot write the screenshot %s: %s\n", o.window.screenshot.c_str(), why.c_str());
+      return kExitFailed;
+    }
   }
   if (script && script->status() == ScriptRunner::Status::Failed) {
     std::fprintf(stderr, "brakmoor: %s\n", script->error().c_str());
     return kExitFailed;
   }
-  if (script && script->status() == ScriptRunner::Status::Running && !device.quitRequested()) {
+  if (script && script->status() == ScriptRunner::Status::Running && !device.quitRequested() && !closed) {
     std::fprintf(stderr, "brakmoor: the run ended before the script did\n");
     return kExitFailed;
   }
@@ -156,7 +196,7 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: %s\n", bot->error().c_str());
     return kExitFailed;
   }
-  if (bot && bot->status() == Bot::Status::Running) {
+  if (bot && bot->status() == Bot::Status::Running && !closed) {
     std::fprintf(stderr, "brakmoor: the run ended before the bot did (%zu of %d levels played)\n",
                  bot->reports().size(), o.botLevels);
     return kExitFailed;
@@ -174,6 +214,7 @@ int Play(const PlayOptions& o) {
               Application::BuildVersion().c_str(), ran, device.time().time, o.fps, wall,
               device.scenes().activeSceneName().c_str(), device.world().objectCount(), device.log().lines().size(),
               errors, device.app().persistentDataPath().c_str());
+  std::fflush(stdout);  // before the teardown: a reader of a pipe sees the end of the run at once
   return kExitOk;
 }
 
@@ -182,7 +223,7 @@ int Play(const PlayOptions& o) {
 std::function<int()> AddPlayOptions(CLI::App& app) {
   auto o = std::make_shared<PlayOptions>();
   app.add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
-  app.add_flag("--headless", o->headless, "Draw nothing (always so without a display)");
+  app.add_flag("--headless", o->headless, "Open no window and draw nothing (always so without a display)");
   app.add_option("--fps", o->fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
   auto* frames = app.add_option("--frames", o->frames, "Run this many frames, then quit")->check(CLI::Range(1L, 1000000000L));
   auto* seconds = app.add_option("--seconds", o->seconds, "Run this many seconds of game time, then quit")
@@ -210,8 +251,10 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--server-ca", o->serverCa, "Trust the server certificate in this PEM file (with --server-tls)")
       ->check(CLI::ExistingFile)
       ->needs(server);
+  app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");
   app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");
+  AddWindowOptions(app, o->window);
   return [o] { return Play(*o); };
 }
 

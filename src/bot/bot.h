@@ -20,7 +20,7 @@
 
 #include "bot/bot_report.h"
 #include "bot/level_pilot.h"
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 #include "platform/handle.h"
 
 namespace brakmoor {

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "combat/camera_script.h"
-#include "combat/enemy_explosion.h"
-#include "combat/enemy_grenade_script.h"
-#include "combat/enemy_health.h"
-#include "combat/enemy_missile.h"
-#include "combat/player_attack.h"
-#include "combat/player_health.h"
-#include "combat/player_movement.h"
-#include "combat/weapon_manager.h"
+#include "combat/enemies/enemy_health.h"
+#include "combat/player/camera_script.h"
+#include "combat/player/player_health.h"
+#include "combat/player/player_movement.h"
+#include "combat/projectiles/enemy_explosion.h"
+#include "combat/projectiles/enemy_grenade_script.h"
+#include "combat/projectiles/enemy_missile.h"
+#include "combat/weapons/player_attack.h"
+#include "combat/weapons/weapon_manager.h"
 #include "platform/device.h"
 #include "platform/game_object.h"
 #include "platform/navigation/nav_agent.h"
@@ -176,19 +176,55 @@ struct LevelPilot::State {
   }
 };
 
+// What one step sees: the character and its interface, the clock, where the view and the
+// muzzle are, the enemies and the enemy grenades, missiles and blasts.
+struct LevelPilot::View {
+  GameObject* player = nullptr;
+  Transform* ui = nullptr;
+  PlayerMovement* movement = nullptr;
+  PlayerHealth* health = nullptr;
+  float dt = 0;  // the game time the coming frame will run
+  double now = 0;
+  Vector3 eye, muzzle, forward;
+  std::vector<Seen> enemies;
+  std::vector<const GameObject*> flying, blasts;
+  Vector3 gravity;
+  // Chosen from the enemies: the one to shoot, and the nearest (both null when none).
+  const Seen* target = nullptr;
+  const Seen* nearest = nullptr;
+};
+
+// What one step will do.
+struct LevelPilot::Plan {
+  bool backingOff = false;
+  Vector2 axes{0, 0};  // the joystick
+  float yawError = 0, elevationError = 0;
+  float miss = 1e9f;  // how far the coming frame's shot passes the target's aim point
+  bool wantFire = false;
+};
+
 LevelPilot::LevelPilot(Device& device) : LevelPilot(device, Options{}) {}
 LevelPilot::LevelPilot(Device& device, Options options)
     : device_(device), options_(options), state_(std::make_unique<State>(options.seed)) {}
 LevelPilot::~LevelPilot() = default;
 
 void LevelPilot::Step() {
+  View view;
+  if (!Perceive(view)) return;
+  ChooseTarget(view);
+  if (Heal(view)) return;
+  const Plan plan = Decide(view);
+  Act(view, plan);
+}
+
+bool LevelPilot::Perceive(View& v) {
   State& s = *state_;
   World& world = device_.world();
   Input& input = device_.Subsystem<Input>();
   const Time& clock = device_.time();
 
   GameObject* player = world.FindWithTag("Player");
-  if (!player) return;
+  if (!player) return false;
   if (s.player.get() != player) {  // a new character: no finger of the last one stays down
     for (int id : {kStickPointer, kLookPointer, kFirePointer, kTapPointer})
       if (input.IsPressed(id)) input.PointerUp(id, input.PointerPosition(id));
@@ -196,25 +232,33 @@ void LevelPilot::Step() {
     s.player = Ref<GameObject>(player);
   }
   Transform* ui = player->transform().Find("GamePlay UI");
-  if (!ui || !ui->gameObject().activeInHierarchy()) return;
+  if (!ui || !ui->gameObject().activeInHierarchy()) return false;
   auto* movement = player->GetComponent<PlayerMovement>();
   auto* health = player->GetComponent<PlayerHealth>();
   auto* attack = player->GetComponent<PlayerAttack>();
-  if (!movement || !health || !attack || !movement->cameraScript) return;
-  if (health->playerDied) return s.ReleaseAll(input);
-  // The game time the coming frame will run; none while paused.
+  if (!movement || !health || !attack || !movement->cameraScript) return false;
+  if (health->playerDied) {
+    s.ReleaseAll(input);
+    return false;
+  }
   const float dt = clock.unscaledDeltaTime * clock.timeScale;
-  if (dt <= 0) return;
-  const double now = clock.time;
+  if (dt <= 0) return false;  // paused
+  v.player = player;
+  v.ui = ui;
+  v.movement = movement;
+  v.health = health;
+  v.dt = dt;
+  v.now = clock.time;
 
-  // --- What it sees
   const Transform& cam = movement->cameraScript->transform();
-  const Vector3 eye = cam.position();
-  Vector3 muzzle = player->transform().TransformPoint({0.25f, 1.2f, 0.35f});
+  v.eye = cam.position();
+  v.forward = cam.forward();
+  v.muzzle = player->transform().TransformPoint({0.25f, 1.2f, 0.35f});
   if (attack->weaponManager)
     if (GameObject* m = attack->weaponManager->SlotFields(attack->weaponIndex).position->get())
-      muzzle = m->transform().position();
+      v.muzzle = m->transform().position();
   PhysicsWorld& physics = device_.Subsystem<PhysicsWorld>();
+  v.gravity = physics.gravity();
   QueryOptions ignoreSelf;
   ignoreSelf.ignore = player;
   auto clear = [&](Vector3 from, Vector3 to, const EnemyHealth* enemy) {
@@ -225,19 +269,17 @@ void LevelPilot::Step() {
   // One pass over the scene's top objects: the enemies, and the enemy grenades, missiles
   // and blasts (top objects by their template's name, each with its own component).
   std::vector<EnemyHealth*> living;
-  std::vector<const GameObject*> flying, blasts;
   for (GameObject* o : world.RootObjects()) {
     if (!o->activeInHierarchy()) continue;
     if (o->CompareTag("Enemy")) {
       if (EnemyHealth* e = o->GetComponent<EnemyHealth>(); e && !e->enemyDied) living.push_back(e);
     } else if (o->name() == "EnemyGrenade" || o->name() == "EnemyMissile") {
-      if (o->GetComponent<EnemyGrenadeScript>() || o->GetComponent<EnemyMissile>()) flying.push_back(o);
+      if (o->GetComponent<EnemyGrenadeScript>() || o->GetComponent<EnemyMissile>()) v.flying.push_back(o);
     } else if (o->name() == "EnemyBlast" && o->GetComponent<EnemyExplosion>()) {
-      blasts.push_back(o);
+      v.blasts.push_back(o);
     }
   }
   // The target's line is cast every frame, the others' in turn, every third frame each.
-  std::vector<Seen> enemies;
   std::erase_if(s.sight, [](const auto& seen) { return !seen.first; });
   const std::int64_t frame = clock.frameCount;
   for (EnemyHealth* e : living) {
@@ -246,12 +288,13 @@ void LevelPilot::Step() {
     seen.health = e;
     const BoxVolume* head = o.GetComponent<BoxVolume>();
     const Vector3 at = o.transform().TransformPoint(head ? head->center : Vector3{0, 1.65f, 0});
-    seen.distance = Distance(at, muzzle);
+    seen.distance = Distance(at, v.muzzle);
     const NavAgent* agent = o.GetComponent<NavAgent>();
     seen.aim = at + (agent ? agent->velocity() : Vector3::zero()) * (seen.distance / PlayerAttack::kBulletSpeed);
     auto known = std::find_if(s.sight.begin(), s.sight.end(), [e](const auto& k) { return k.first.get() == e; });
-    if (known == s.sight.end() || e == s.target.get() || (frame + static_cast<std::int64_t>(enemies.size())) % 3 == 0) {
-      seen.shootable = clear(eye, at, e) && clear(muzzle, at, e);
+    if (known == s.sight.end() || e == s.target.get() ||
+        (frame + static_cast<std::int64_t>(v.enemies.size())) % 3 == 0) {
+      seen.shootable = clear(v.eye, at, e) && clear(v.muzzle, at, e);
       if (known == s.sight.end()) {
         s.sight.emplace_back(Ref<EnemyHealth>(e), seen.shootable);
       } else {
@@ -260,77 +303,91 @@ void LevelPilot::Step() {
     } else {
       seen.shootable = known->second;
     }
-    enemies.push_back(seen);
+    v.enemies.push_back(seen);
   }
+  return true;
+}
 
-  // --- Its target: the one it had while it still has a line to it, else the nearest it can shoot.
-  const Seen* target = nullptr;
-  for (const Seen& e : enemies)
-    if (e.shootable && e.health == s.target.get()) target = &e;
-  if (!target)
-    for (const Seen& e : enemies)
-      if (e.shootable && (!target || e.distance < target->distance)) target = &e;
-  const Seen* nearest = nullptr;
-  for (const Seen& e : enemies)
-    if (!nearest || e.distance < nearest->distance) nearest = &e;
-  s.target = Ref<EnemyHealth>(target ? target->health : nullptr);
-  if (target || enemies.empty()) s.lastSight = now;
+void LevelPilot::ChooseTarget(View& v) {
+  State& s = *state_;
+  // The one it had while it still has a line to it, else the nearest it can shoot.
+  for (const Seen& e : v.enemies)
+    if (e.shootable && e.health == s.target.get()) v.target = &e;
+  if (!v.target)
+    for (const Seen& e : v.enemies)
+      if (e.shootable && (!v.target || e.distance < v.target->distance)) v.target = &e;
+  for (const Seen& e : v.enemies)
+    if (!v.nearest || e.distance < v.nearest->distance) v.nearest = &e;
+  s.target = Ref<EnemyHealth>(v.target ? v.target->health : nullptr);
+  if (v.target || v.enemies.empty()) s.lastSight = v.now;
 
-  // --- Health: a kit below the line, a step back after a hard hit.
-  if (s.lastHealth >= 0 && health->health < s.lastHealth) s.lastHurt = now;
-  s.lastHealth = health->health;
-  GameObject* medicine = Widget(ui, "MedicineButton");
-  const int kits = CountOn(ui, "MedicineButton");
-  if (health->health < PlayerHealth::kHealBelow && kits > 0 && medicine && now >= s.nextTap &&
-      input.Tap(*medicine, nullptr, kTapPointer)) {
-    s.nextTap = now + 0.5;
-    return;
+  if (s.lastHealth >= 0 && v.health->health < s.lastHealth) s.lastHurt = v.now;
+  s.lastHealth = v.health->health;
+}
+
+bool LevelPilot::Heal(const View& v) {
+  State& s = *state_;
+  Input& input = device_.Subsystem<Input>();
+  GameObject* medicine = Widget(v.ui, "MedicineButton");
+  if (v.health->health < PlayerHealth::kHealBelow && CountOn(v.ui, "MedicineButton") > 0 && medicine &&
+      v.now >= s.nextTap && input.Tap(*medicine, nullptr, kTapPointer)) {
+    s.nextTap = v.now + 0.5;
+    return true;
   }
-  if (health->health < kBackOffHealth && now - s.lastHurt < kHurtWindow && now >= s.nextBackOff && nearest) {
+  return false;
+}
+
+LevelPilot::Plan LevelPilot::Decide(const View& v) {
+  State& s = *state_;
+  const double now = v.now;
+  const Seen* target = v.target;
+  const Seen* nearest = v.nearest;
+  Plan p;
+
+  // A step back after a hard hit.
+  if (v.health->health < kBackOffHealth && now - s.lastHurt < kHurtWindow && now >= s.nextBackOff && nearest) {
     s.backOffUntil = now + kBackOffSeconds;
     s.nextBackOff = now + kBackOffPause;
   }
-  const bool backingOff = now < s.backOffUntil;
+  p.backingOff = now < s.backOffUntil;
 
-  // --- Walk, decided first so that the aim allows for the step: side to side while it
+  // The walk, decided first so that the aim allows for the step: side to side while it
   // fights (bullets aimed where it stood go by), closer when the target is far, back after
   // a hard hit, toward the nearest enemy while it sees none, side-stepping when no line to
   // any has opened for a while.
-  const Vector3 forward = cam.forward();
-  const Transform& body = player->transform();
-  Vector2 axes{0, 0};
+  const Vector3 forward = v.forward;
+  const Transform& body = v.player->transform();
   if (target && now >= s.dodgeUntil) {
     s.dodge = -s.dodge;
     s.dodgeUntil = now + s.random.Range(kDodgeMin, kDodgeMax);
   }
-  if (backingOff) {
-    axes = {s.dodge * 0.7f, -0.7f};
+  if (p.backingOff) {
+    p.axes = {s.dodge * 0.7f, -0.7f};
   } else if (target) {
-    axes = target->distance > kEngageRange ? Vector2{s.dodge * 0.7f, 0.7f} : Vector2{s.dodge, 0};
+    p.axes = target->distance > kEngageRange ? Vector2{s.dodge * 0.7f, 0.7f} : Vector2{s.dodge, 0};
   } else if (nearest && std::abs(WrapDegrees(YawOf(nearest->aim - body.position()) - YawOf(forward))) < 45) {
-    axes = {0, 1};
+    p.axes = {0, 1};
     if (now - s.lastSight > kBlockedSeconds && now >= s.sideStepUntil) {
       s.sideStep = s.random.Value() < 0.5f ? -1.0f : 1.0f;
       s.sideStepUntil = now + kSideStepSeconds;
       s.lastSight = now;
     }
-    if (now < s.sideStepUntil) axes = {s.sideStep * 0.9f, 0.45f};
+    if (now < s.sideStepUntil) p.axes = {s.sideStep * 0.9f, 0.45f};
   }
   // Away from where a grenade or missile in flight will pass near, or a blast stands.
-  if (const auto away = Threat(flying, blasts, physics.gravity(), body.position(), s.dodge)) {
+  if (const auto away = Threat(v.flying, v.blasts, v.gravity, body.position(), s.dodge)) {
     const Vector3 f = body.forward(), r = body.right();
-    const Vector2 v{Dot(*away, r), Dot(*away, f)};
-    const float m = v.magnitude();
-    if (m > 1e-3f) axes = v / m;
+    const Vector2 d{Dot(*away, r), Dot(*away, f)};
+    const float m = d.magnitude();
+    if (m > 1e-3f) p.axes = d / m;
   }
   // Where that puts the player and its muzzle in the coming frame.
-  const Vector3 step = (body.forward() * axes.y + body.right() * axes.x) * (movement->speed * dt);
+  const Vector3 step = (body.forward() * p.axes.y + body.right() * p.axes.x) * (v.movement->speed * v.dt);
   const Vector3 pivot = body.position() + step;
-  const Vector3 muzzleNext = muzzle + step;
+  const Vector3 muzzleNext = v.muzzle + step;
 
-  // --- Where to look: the aim point of the target, or level toward the nearest enemy.
+  // Where to look: the aim point of the target, or level toward the nearest enemy.
   float wantYaw = YawOf(forward), wantElevation = ElevationOf(forward);
-  float miss = 1e9f;
   if (target) {
     // The muzzle swings with the turn about the player's axis: the turn that lines the view
     // up with the head from where the muzzle will be, found in a few rounds.
@@ -350,54 +407,64 @@ void LevelPilot::Step() {
     wantElevation = 0;
   }
   wantElevation = std::clamp(wantElevation, -CameraScript::kPitchLimit, CameraScript::kPitchLimit);
-  const float yawError = WrapDegrees(wantYaw - YawOf(forward));
-  const float elevationError = wantElevation - ElevationOf(forward);
-  s.Look(input, *ui, yawError, elevationError, dt);
+  p.yawError = WrapDegrees(wantYaw - YawOf(forward));
+  p.elevationError = wantElevation - ElevationOf(forward);
   // A shot of the coming frame leaves along the view as that frame's turn leaves it, at the
   // camera's pitch of this frame (the camera pitches after the shot).
   if (target) {
     const float yaw = wantYaw / kRadToDeg, elevation = ElevationOf(forward) / kRadToDeg;
     const Vector3 shot{std::cos(elevation) * std::sin(yaw), std::sin(elevation), std::cos(elevation) * std::cos(yaw)};
-    miss = Cross(shot, target->aim - muzzleNext).magnitude();
+    p.miss = Cross(shot, target->aim - muzzleNext).magnitude();
   }
 
-  // --- Fire: held while the line through the muzzle crosses the target.
-  GameObject* fire = Widget(ui, "FireButton");
-  const bool fireShown = fire && fire->activeInHierarchy();
-  const bool wantFire = target && fireShown && miss < (s.fireDown ? kOffTarget : kOnTarget);
-  if (s.fireDown && !wantFire) {
+  // The trigger: held while the line through the muzzle crosses the target.
+  GameObject* fire = Widget(v.ui, "FireButton");
+  p.wantFire = target && fire && fire->activeInHierarchy() && p.miss < (s.fireDown ? kOffTarget : kOnTarget);
+  return p;
+}
+
+void LevelPilot::Act(const View& v, const Plan& p) {
+  State& s = *state_;
+  Input& input = device_.Subsystem<Input>();
+  const double now = v.now;
+  const Seen* target = v.target;
+
+  s.Look(input, *v.ui, p.yawError, p.elevationError, v.dt);
+
+  GameObject* fire = Widget(v.ui, "FireButton");
+  if (s.fireDown && !p.wantFire) {
     input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
     s.fireDown = false;
-  } else if (!s.fireDown && wantFire && input.Press(*fire, nullptr, kFirePointer)) {
+  } else if (!s.fireDown && p.wantFire && input.Press(*fire, nullptr, kFirePointer)) {
     s.fireDown = true;
   }
 
-  // --- Throws, now and then.
-  if (target && !backingOff && now >= s.nextTap) {
-    GameObject* grenade = Widget(ui, "GrenadeButton");
-    GameObject* knife = Widget(ui, "KnifeButton");
+  // Throws, now and then: a grenade at a group, a knife at a near enemy.
+  if (target && !p.backingOff && now >= s.nextTap) {
+    GameObject* grenade = Widget(v.ui, "GrenadeButton");
+    GameObject* knife = Widget(v.ui, "KnifeButton");
     int group = 0;
-    for (const Seen& e : enemies)
+    for (const Seen& e : v.enemies)
       if (Distance(e.aim, target->aim) < kGroupRadius) ++group;
-    if (options_.throwGrenades && grenade && grenade->activeInHierarchy() && CountOn(ui, "GrenadeButton") > 0 &&
+    if (options_.throwGrenades && grenade && grenade->activeInHierarchy() && CountOn(v.ui, "GrenadeButton") > 0 &&
         now >= s.nextGrenade && group >= 2 && target->distance > kGrenadeMin && target->distance < kGrenadeMax &&
-        std::abs(yawError) < 5 && input.Tap(*grenade, nullptr, kTapPointer)) {
+        std::abs(p.yawError) < 5 && input.Tap(*grenade, nullptr, kTapPointer)) {
       s.nextGrenade = now + s.random.Range(8.0f, 16.0f);
       s.nextTap = now + 0.5;
-    } else if (options_.throwKnives && knife && knife->activeInHierarchy() && CountOn(ui, "KnifeButton") > 0 &&
-               !movement->Crouch && now >= s.nextKnife && target->distance < kKnifeRange && miss < kOffTarget &&
+    } else if (options_.throwKnives && knife && knife->activeInHierarchy() && CountOn(v.ui, "KnifeButton") > 0 &&
+               !v.movement->Crouch && now >= s.nextKnife && target->distance < kKnifeRange && p.miss < kOffTarget &&
                input.Tap(*knife, nullptr, kTapPointer)) {
       s.nextKnife = now + s.random.Range(4.0f, 8.0f);
       s.nextTap = now + 0.5;
     }
   }
 
-  Joystick* stick = movement->joystick.get();
+  Joystick* stick = v.movement->joystick.get();
   if (!stick || !stick->gameObject().activeInHierarchy()) {
     if (s.stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
     s.stickHeld = false;
-  } else if (axes.x != 0 || axes.y != 0) {
-    s.stickHeld = input.HoldJoystick(*stick, axes, kStickPointer);
+  } else if (p.axes.x != 0 || p.axes.y != 0) {
+    s.stickHeld = input.HoldJoystick(*stick, p.axes, kStickPointer);
   } else if (s.stickHeld) {
     input.HoldJoystick(*stick, {0, 0}, kStickPointer);
     s.stickHeld = false;

@@ -2,7 +2,8 @@
 // Plays a single-player level through the game-play interface only, as a player would: it
 // reads the scene to see (where the enemies stand, its own health, the counts on the
 // buttons) and acts only by dragging the look field, holding joysticks and pressing buttons.
-// Called once before each frame while a level is being played.
+// Called once before each frame while a level is being played. Each step perceives (what the
+// scene shows), decides (target, kit, walk, aim, fire, throws) and acts (the fingers).
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,20 @@ class LevelPilot {
 
  private:
   struct State;
+  struct View;
+  struct Plan;
+
+  // What the scene shows this frame; false when there is nothing to play.
+  bool Perceive(View& view);
+  // The target to keep or take, and the hits taken.
+  void ChooseTarget(View& view);
+  // A medicine kit when health is low; true when the tap took the frame.
+  bool Heal(const View& view);
+  // The walk, the aim, the trigger and the throws for the coming frame.
+  Plan Decide(const View& view);
+  // The fingers: look drag, fire button, throw taps, joystick.
+  void Act(const View& view, const Plan& plan);
+
   Device& device_;
   Options options_;
   std::unique_ptr<State> state_;

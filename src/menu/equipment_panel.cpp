@@ -8,13 +8,17 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
+#include "platform/log.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 namespace {
 
 constexpr double kMultiplayerDamageDivisor = 2.5;
+constexpr std::size_t kEquippedSlots = 3;
+constexpr std::int32_t kLastCharacter = 3;  // characters 0 (the starting one) to 3
 
 bool InSlots(const std::vector<std::int32_t>& slots, std::int32_t index) {
   return std::find(slots.begin(), slots.end(), index) != slots.end();
@@ -157,18 +161,45 @@ void PlayerInventoryUI::OnCharacterEquippedButtonclick(std::int32_t mount) {
 
 void PlayerInventoryUI::ReplaceStandingCharacter() {
   GameManager* hub = GameManager::Instance();
-  if (photonController && hub) photonController->PlaceStandingCharacter(hub->equippedAvatar);
+  if (roomController && hub) roomController->PlaceStandingCharacter(hub->equippedAvatar);
 }
 
 // ---- The equipment check (once per visit, after the backend statistics arrived)
 
+// Values no rifle or character has (a damaged or foreign equipped file: a missing or short
+// slot array, an index outside the rifles, an unknown character) fall back to the starting
+// equipment, with one line saying what was found.
+void PlayerInventoryUI::RepairEquipment(GameManager& hub) {
+  std::string found = "rifles [";
+  for (std::size_t i = 0; i < hub.equippedWeapon.size(); ++i)
+    found += (i ? " " : "") + std::to_string(hub.equippedWeapon[i]);
+  found += "], character " + std::to_string(hub.equippedAvatar);
+  bool repaired = false;
+  if (hub.equippedWeapon.size() != kEquippedSlots) {
+    hub.equippedWeapon.assign(kEquippedSlots, 0);
+    repaired = true;
+  }
+  for (std::int32_t& slot : hub.equippedWeapon) {
+    if (slot < 0 || slot >= kRifleCount) {
+      slot = 0;
+      repaired = true;
+    }
+  }
+  if (hub.equippedAvatar < 0 || hub.equippedAvatar > kLastCharacter) {
+    hub.equippedAvatar = 0;
+    repaired = true;
+  }
+  if (repaired) log().Error("Equipment out of range (" + found + "): the starting equipment is restored");
+}
+
 void PlayerInventoryUI::checkEquippedValidation() {
   GameManager* hub = GameManager::Instance();
   if (!hub) return;
+  RepairEquipment(*hub);
   if (const menu::Character* c = menu::CharacterOf(hub->equippedAvatar); c && hub->*c->owned == 0)
     hub->equippedAvatar = 0;
   for (std::int32_t& slot : hub->equippedWeapon)
-    if (slot >= 1 && slot < menu::kRifleCount && hub->*menu::Rifles()[static_cast<std::size_t>(slot)].purchased == 0)
+    if (slot >= 1 && slot < kRifleCount && !Owned(*hub, slot))
       slot = 0;
   SaveAndReloadEquipped(*hub);
   ReplaceStandingCharacter();
@@ -181,7 +212,7 @@ void PlayerInventoryUI::ak101stats() {
   const GameManager* hub = GameManager::Instance();
   if (!hub) return;
   WeaponLabels& l = weaponLabels[0];
-  const menu::RifleStats s = menu::StatsOf(*hub, 0);
+  const RifleStats s = StatsOf(*hub, 0);
   menu::Write(l.MultiDamageWep, menu::PlainNumber(static_cast<double>(s.damage) / kMultiplayerDamageDivisor));
   menu::Write(l.DamageWep, menu::PlainNumber(s.damage));
   menu::Write(l.FireRateWep, menu::PlainNumber(s.fireRate));
@@ -192,9 +223,9 @@ void PlayerInventoryUI::WeaponStats() {
   ak101stats();
   const GameManager* hub = GameManager::Instance();
   if (!hub) return;
-  for (int i = 1; i < menu::kRifleCount; ++i) {
+  for (int i = 1; i < kRifleCount; ++i) {
     WeaponLabels& l = weaponLabels[static_cast<std::size_t>(i)];
-    const menu::RifleStats s = menu::StatsOf(*hub, i);
+    const RifleStats s = StatsOf(*hub, i);
     menu::Write(l.MultiDamageWep, menu::PlainNumber(static_cast<double>(s.damage) / kMultiplayerDamageDivisor));
     menu::Write(l.DamageWep, menu::PlainNumber(s.damage));
     menu::Write(l.FireRateWep, menu::PlainNumber(s.fireRate));

@@ -7,7 +7,7 @@
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_chat_controller.h"
+#include "multiplayer/chat_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
@@ -76,11 +76,11 @@ void PaintRows(std::map<std::string, Ref<GameObject>>& rows, const Color& c) {
 
 void PlayerInventoryUI::GetFriends() { RequestFriends(*this, FriendsFor::FriendPanel); }
 void PlayerInventoryUI::GetChatFriend() { RequestFriends(*this, FriendsFor::MessagePanel); }
-void PlayerInventoryUI::AddPhotonFriend() { RequestFriends(*this, FriendsFor::ChatService); }
+void PlayerInventoryUI::AddChatFriend() { RequestFriends(*this, FriendsFor::ChatService); }
 
 void PlayerInventoryUI::DisplayFriends(const std::vector<FriendInfo>& friendsCache) {
   if (!chatController) return;
-  PhotonChatController& chat = *chatController;
+  ChatController& chat = *chatController;
   for (const FriendInfo& f : friendsCache) {
     const std::string& name = f.profileDisplayName;
     if (chat.friendRows.contains(name)) continue;
@@ -98,7 +98,7 @@ void PlayerInventoryUI::DisplayFriends(const std::vector<FriendInfo>& friendsCac
 
 void PlayerInventoryUI::DisplayChatFriends(const std::vector<FriendInfo>& friendsCache) {
   if (!chatController) return;
-  PhotonChatController& chat = *chatController;
+  ChatController& chat = *chatController;
   for (const FriendInfo& f : friendsCache) {
     const std::string& name = f.profileDisplayName;
     const bool online = chat.friendsStatus.try_emplace(name, false).first->second;

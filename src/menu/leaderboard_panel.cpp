@@ -6,7 +6,7 @@
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_chat_controller.h"
+#include "multiplayer/chat_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -167,7 +167,7 @@ void PlayerInventoryUI::GetPlayerInformation(std::string playerId, std::string d
   if (!backend) return log().Error("Friend statistics: no backend");
   ExecuteFunctionRequest request;
   request.functionName = "GetOtherPlayerStatistics";
-  request.functionParameter = {{"otherPlayFabID", playerId}};
+  request.functionParameter = {{"otherPlayerID", playerId}};
   Ref<P> self(*this);
   backend->ExecuteFunction(
       request,
@@ -190,13 +190,12 @@ void PlayerInventoryUI::MulDamageSuccess(const ExecuteFunctionResult& result) {
     if (it == fields.end() || it->is_null()) return "";
     return it->is_string() ? it->get<std::string>() : it->dump();
   };
-  PhotonChatController& chat = *chatController;
-  const std::pair<Ref<Label> PhotonChatController::*, const char*> labels[] = {
-      {&PhotonChatController::Matches, "matches"},
-      {&PhotonChatController::Wins, "wins"},
-      {&PhotonChatController::Kills, "kills"},
-      {&PhotonChatController::Damage, "damage"},
-      {&PhotonChatController::Headshot, "headshot"}};
+  ChatController& chat = *chatController;
+  const std::pair<Ref<Label> ChatController::*, const char*> labels[] = {{&ChatController::Matches, "matches"},
+                                                                         {&ChatController::Wins, "wins"},
+                                                                         {&ChatController::Kills, "kills"},
+                                                                         {&ChatController::Damage, "damage"},
+                                                                         {&ChatController::Headshot, "headshot"}};
   for (const auto& [label, field] : labels) menu::Write(chat.*label, text(field));
 }
 

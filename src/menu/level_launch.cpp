@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "combat/level_loader_script.h"
-#include "combat/level_table.h"
+#include "combat/level/level_loader_script.h"
+#include "combat/level/level_table.h"
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
@@ -40,10 +40,14 @@ std::string LevelSceneName(const std::string& levelName) {
 
 // ---- Chapter cards
 
+// Every opening looks like the first: the chapter-1 card alone, with the arrows it calls for
+// (cards and arrows left from paging in an earlier opening are reset).
 void PlayerInventoryUI::OpenChapterPanel(ChapterCards& cards, std::int32_t& index, const std::string& panelName) {
   ActivatePanel(panelName);
+  for (ChapterItems& card : cards.Item) menu::Show(card.panel, false);
   ShowCard(cards, index, true);
   menu::Show(cards.navigationLeft, index > 0);
+  menu::Show(cards.navigationRight, index < kLastCard);
 }
 
 // One step right (+1) or left (-1): every card hidden, the new one shown, both arrows set.

@@ -1,6 +1,6 @@
 #pragma once
-// The menu's parallel families, one table each: the seventeen rifles by weapon index, the
-// four consumables, the three characters for sale. The operations read these instead of
+// The menu's parallel families, one table each: the four consumables and the three characters
+// for sale (the rifles are the state's rifle catalogue). The operations read these instead of
 // repeating one branch per item.
 
 #include <array>
@@ -12,32 +12,6 @@
 #include "state/statistic_families.h"
 
 namespace brakmoor::menu {
-
-inline constexpr int kRifleCount = 17;
-
-struct Rifle {
-  const char* name;                                // the hub record's name, also the label prefix
-  const char* title;                               // what the equipped slots show
-  StoreRifle GameManager::*record = nullptr;       // the store rifles (weapon index 2..16)
-  std::int32_t GameManager::*purchased = nullptr;  // owned flag; none for ak101
-  std::int32_t GameManager::*price = nullptr;      // store price; ak101 and ak102 take theirs from the record
-  bool GameManager::*purchase = nullptr;           // pending-purchase flags (store rifles)
-  bool GameManager::*verify = nullptr;
-  Stat stat = Stat::Count;  // the owned flag's statistic family
-  bool paidInDiamonds = false;
-};
-
-// By weapon index: 0 ak101 ... 16 smgmk1.
-const std::array<Rifle, kRifleCount>& Rifles();
-
-struct RifleStats {
-  float damage = 0;
-  float fireRate = 0;
-  std::int32_t clipSize = 0;
-};
-RifleStats StatsOf(const GameManager& hub, int weaponIndex);
-// ak101 is always owned; the others when their owned flag is 1.
-bool Owned(const GameManager& hub, int weaponIndex);
 
 struct Consumable {
   const char* name;
@@ -54,7 +28,6 @@ struct Character {
   const char* name;
   std::int32_t GameManager::*owned;
   std::int32_t GameManager::*price;
-  std::int32_t purchaseIndex;
   const char* waitingText;  // the status label's text while the payment is on its way
   bool GameManager::*purchase;
   bool GameManager::*verify;

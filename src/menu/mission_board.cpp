@@ -2,7 +2,7 @@
 // claims with their diamonds, the mission tabs, and the three stars of every level on the
 // chapter cards.
 
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 #include "menu/menu_internal.h"
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_sfx.h"

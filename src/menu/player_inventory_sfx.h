@@ -2,6 +2,7 @@
 // The menu's sounds: one clip at a time on the menu object's own sound source (a new sound
 // cuts the one before), and the background music on a source of its own.
 
+#include "multiplayer/menu_host.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -10,7 +11,7 @@ namespace brakmoor {
 
 class SoundSource;
 
-class PlayerInventorySfx : public Component {
+class PlayerInventorySfx : public MenuSounds {
  public:
   Ref<SoundSource> UIAudioSource;          // looked up on the object when it is created
   Ref<SoundSource> BackgroundAudioSource;  // set in the scene
@@ -18,10 +19,10 @@ class PlayerInventorySfx : public Component {
       InventoryBackgroundMusic;
 
   void MainUI() { PlayClip(MainUISfx); }
-  void InsideUI() { PlayClip(InsideUISfx); }
+  void InsideUI() override { PlayClip(InsideUISfx); }
   void ButtonUI() { PlayClip(ButtonUISfx); }
   void ErrorUI() { PlayClip(ErrorUISfx); }
-  void CreateRoomUI() { PlayClip(CreateRoomSfx); }
+  void CreateRoomUI() override { PlayClip(CreateRoomSfx); }
   void SingleMultiPlayerMode() { PlayClip(SingleMultiPlayerModeSfx); }
 
   const CallTable* calls() const override;

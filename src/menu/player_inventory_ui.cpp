@@ -5,9 +5,9 @@
 
 #include "menu/menu_internal.h"
 #include "menu/player_inventory_sfx.h"
+#include "multiplayer/chat_controller.h"
 #include "multiplayer/constant_string.h"
-#include "multiplayer/photon_chat_controller.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/room_client.h"
@@ -15,6 +15,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
@@ -51,6 +52,7 @@ const CallTable* PlayerInventoryUI::calls() const {
       CallTable::Entry("WeaponEquipped3", &P::WeaponEquipped3),
       CallTable::Entry("CloseWeaponEquipped", &P::CloseWeaponEquipped),
       CallTable::Entry("OnConsumableItemClick", &P::OnConsumableItemClick),
+      CallTable::Entry("OnGoldPackClick", &P::OnGoldPackClick),
       CallTable::Entry("OnCharacterItemClick", &P::OnCharacterItemClick),
       CallTable::Entry("OnCharacterPurchaseButtonClick", &P::OnCharacterPurchaseButtonClick),
       CallTable::Entry("OnCharacterEquippedButtonclick", &P::OnCharacterEquippedButtonclick),
@@ -97,8 +99,8 @@ const CallTable* PlayerInventoryUI::calls() const {
 }
 
 void PlayerInventoryUI::OnCreate() {
-  photonController = Ref<PhotonController>(gameObject().GetComponent<PhotonController>());
-  chatController = Ref<PhotonChatController>(gameObject().GetComponent<PhotonChatController>());
+  roomController = Ref<RoomController>(gameObject().GetComponent<RoomController>());
+  chatController = Ref<ChatController>(gameObject().GetComponent<ChatController>());
   inventorySFX = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
 }
 
@@ -154,7 +156,7 @@ void PlayerInventoryUI::OnStart() {
   set(FloatingJoystick, hub->JoystickMode == 1);
   set(VariableJoystick, hub->JoystickMode == 2);
   // 13. The friends' names for the chat service.
-  AddPhotonFriend();
+  AddChatFriend();
   // 14. A player without a display name is asked for one.
   menu::Show(DisplayNamePopUp, hub->displayName.empty());
   if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
@@ -180,7 +182,7 @@ void PlayerInventoryUI::OnFrame() {
 
 void PlayerInventoryUI::ShowLoaderScreen() {
   const RoomClient* client = device().FindSubsystem<RoomClient>();
-  menu::Show(LoaderScreen, !client || !client->IsConnectedAndReady());
+  menu::Show(LoaderScreen, !client || !client->IsReady());
 }
 
 void PlayerInventoryUI::InitializeGameManagerVariable() {
@@ -208,14 +210,8 @@ void PlayerInventoryUI::LoadData() {
   hub.LoadWeaponAk101Data();
   hub.LoadWeaponAk102Data();
   hub.RefreshOutdatedAk102Data();
-  for (void (GameManager::*load)() :
-       {&GameManager::LoadWeaponAk105Data, &GameManager::LoadWeaponCarbineM4Data, &GameManager::LoadWeaponFnScarHData,
-        &GameManager::LoadWeaponM16A1Data, &GameManager::LoadWeaponM16A2Data, &GameManager::LoadWeaponM16A3Data,
-        &GameManager::LoadWeaponM16A4Data, &GameManager::LoadWeaponM27IARData, &GameManager::LoadWeaponAK74MData,
-        &GameManager::LoadWeaponAK74UData, &GameManager::LoadWeaponAR15Data,
-        &GameManager::LoadWeaponItalianMachineGunData, &GameManager::LoadWeaponModernAssaultRifleData,
-        &GameManager::LoadWeaponSmgMk1Data, &GameManager::LoadWeaponM4OA3Data})
-    (hub.*load)();
+  // The other rifles by weapon index, in the order the menu has always read them.
+  for (int weaponIndex : {3, 9, 6, 11, 12, 13, 14, 5, 7, 8, 4, 15, 10, 16, 2}) (hub.*RifleRowOf(weaponIndex)->load)();
 }
 
 void PlayerInventoryUI::InitiateUI() {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "multiplayer/menu_host.h"
 #include "platform/backend_client.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -31,8 +32,8 @@ class GameObject;
 class Image;
 class InputField;
 class Label;
-class PhotonChatController;
-class PhotonController;
+class ChatController;
+class RoomController;
 class PlayerInventorySfx;
 class Slider;
 class Toggle;
@@ -97,12 +98,12 @@ struct WeaponLabels {
   std::string Text;
 };
 
-class PlayerInventoryUI : public Component {
+class PlayerInventoryUI : public MenuHost {
  public:
   // 1, 2
   std::int32_t weaponIndex = 0;
-  Ref<PhotonController> photonController;
-  Ref<PhotonChatController> chatController;
+  Ref<RoomController> roomController;
+  Ref<ChatController> chatController;
   Ref<PlayerInventorySfx> inventorySFX;
 
   // 3. Chapter cards (index 0 is chapter 1)
@@ -166,6 +167,7 @@ class PlayerInventoryUI : public Component {
   std::map<std::string, Ref<GameObject>> killsLeaderboardRows, winsLeaderboardRows, headshotLeaderboardRows,
       damageLeaderboardRows, friendRows;
   std::vector<std::string> friends;
+  const std::vector<std::string>& FriendNames() const override { return friends; }
 
   // 12
   std::int32_t campaignIndex = 0, survivalIndex = 0;
@@ -187,7 +189,7 @@ class PlayerInventoryUI : public Component {
   std::string friendSearchString;
 
   // ---- Shell (menu_shell.cpp)
-  void ActivatePanel(const std::string& panelNameToBeActivated);
+  void ActivatePanel(const std::string& panelNameToBeActivated) override;
   void StoreTabClick();
   void WeaponTabClick();
   void ConsumableTabClick();
@@ -225,6 +227,8 @@ class PlayerInventoryUI : public Component {
   void OnWeaponPurchaseButtonClick(std::int32_t mount);
   void OnWeaponUpgrade(std::int32_t no);
   void OnConsumableItemClick(std::int32_t mount);
+  // The gold packs of the store panel (0 to 4), bought through the platform's purchase store.
+  void OnGoldPackClick(std::int32_t mount);
   void OnCharacterPurchaseButtonClick(std::int32_t mount);
   void MakePurchaseValidate();
   void ProcessingPurchase();
@@ -305,7 +309,7 @@ class PlayerInventoryUI : public Component {
   void GetPlayerInformation(std::string playerId, std::string displayName);
   void MulDamageSuccess(const ExecuteFunctionResult& result);
   void MulDamageError(const BackendError& error);
-  void OnError(const BackendError& error);  // the menu's backend requests
+  void OnError(const BackendError& error) override;  // the menu's backend requests
 
   // ---- Friends and the display name (friends_panel.cpp)
   enum class FriendIdType { PlayerId = 0, Username = 1, Email = 2, DisplayName = 3 };
@@ -314,7 +318,7 @@ class PlayerInventoryUI : public Component {
   void GetChatFriend();
   void DisplayChatFriends(const std::vector<FriendInfo>& friendsCache);
   void GetFriendName(std::string playerName);
-  void AddPhotonFriend();
+  void AddChatFriend();
   void InputFriendId(std::string friendId);
   void SentFriendRequest();
   void AddFriend(FriendIdType idType, const std::string& friendId);
@@ -348,6 +352,7 @@ class PlayerInventoryUI : public Component {
   void OnCharacterItemSelected(std::int32_t mount);
   void ReplaceStandingCharacter();
   void SaveAndReloadEquipped(GameManager& hub);
+  void RepairEquipment(GameManager& hub);
 };
 
 // The scene that a level name loads: the chapter-1 levels share one scene per mode.

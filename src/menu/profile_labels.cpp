@@ -8,6 +8,7 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 namespace {
@@ -64,12 +65,9 @@ void PlayerInventoryUI::UIReferences() {
   menu::Write(diamond, std::to_string(hub->DiamondAmount) + (hub->DiamondAmount >= kDiamondsShownWithPlus ? "+" : ""));
   menu::Write(mulRank, std::to_string(hub->MulMatches == 0 ? 0 : hub->MulRank / hub->MulMatches));
 
-  // Prices: the two diamond rifles from their records, the store rifles from the price record.
-  menu::Write(weaponLabels[0].priceWep, std::to_string(hub->ak101.ak101diamond));
-  menu::Write(weaponLabels[1].priceWep, std::to_string(hub->ak102.ak102diamond));
-  for (int i = 2; i < menu::kRifleCount; ++i)
-    menu::Write(weaponLabels[static_cast<std::size_t>(i)].priceWep,
-                std::to_string(hub->*menu::Rifles()[static_cast<std::size_t>(i)].price));
+  // Prices: ak101 and ak102 from their records, the store rifles from the price record.
+  for (int i = 0; i < kRifleCount; ++i)
+    menu::Write(weaponLabels[static_cast<std::size_t>(i)].priceWep, std::to_string(PriceOf(*hub, i)));
 
   // Characters 1..3: buy while not owned, equip once owned (entry 0 is always owned).
   for (std::int32_t c = 1; c <= 3 && c < static_cast<std::int32_t>(_characterItem.size()); ++c) {
@@ -81,13 +79,13 @@ void PlayerInventoryUI::UIReferences() {
 
   // Rifles: ak101's upgrade until level 4; the others buy until owned, then equip.
   const auto& slots = hub->equippedWeapon;
-  for (std::size_t i = 0; i < _weaponPurchaseButton.size() && i < menu::Rifles().size(); ++i) {
+  for (std::size_t i = 0; i < _weaponPurchaseButton.size() && i < RifleRows().size(); ++i) {
     WeaponPurchaseItems& item = _weaponPurchaseButton[i];
     const int index = static_cast<int>(i);
     if (index == 0) {
       menu::Show(item.purchaseWep, hub->ak101.Level < 4);
     } else {
-      const bool owned = menu::Owned(*hub, index);
+      const bool owned = Owned(*hub, index);
       menu::Show(item.purchaseWep, !owned);
       menu::Show(item.equipWep, owned);
     }

@@ -9,18 +9,84 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
+#include "platform/backend_client.h"
+#include "platform/device.h"
 #include "platform/log.h"
+#include "platform/purchase_client.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 namespace {
 
-// Weapon index = button argument + 1; store rifles paid in gold take purchase indices
-// 10 (ar15) to 22 (smgmk1).
-constexpr std::int32_t kGoldPurchaseIndexOffset = 7;
-constexpr std::int32_t kConsumablePurchaseIndexOffset = 4;
+constexpr int kGoldPacks = 5;
+constexpr const char* kRedeemFunction = "RedeemGoldPack";
+constexpr double kRedeemRetrySeconds = 2;
+
+// A receipt the backend may still credit is sent again after a pause; one it refused (forged,
+// expired, credited before, for no pack) is not.
+bool Refused(BackendErrorCode code) {
+  return code == BackendErrorCode::InvalidRequest || code == BackendErrorCode::InvalidCredentials ||
+         code == BackendErrorCode::ExpiredCredentials || code == BackendErrorCode::ReusedCredentials;
+}
+
+// Hands a bought pack's receipt to the backend, which credits its gold once; the gold mirror
+// then follows the statistics read. Owned by the hub, so leaving the menu loses nothing.
+void RedeemReceipt(GameManager& hub, const std::string& receipt) {
+  BackendClient* backend = hub.device().FindSubsystem<BackendClient>();
+  if (!backend) {
+    hub.log().Error("No game backend: the bought gold pack is not credited");
+    hub.purchasing = false;
+    return;
+  }
+  hub.purchasing = true;
+  ExecuteFunctionRequest request;
+  request.functionName = kRedeemFunction;
+  request.functionParameter = {{"receipt", receipt}};
+  request.recordEvent = true;
+  Ref<GameManager> owner(hub);
+  backend->ExecuteFunction(
+      request,
+      [owner](const ExecuteFunctionResult& r) {
+        if (!owner) return;
+        LogMessageValue(owner->log(), r);
+        owner->purchasing = false;
+        owner->GetStatistics();
+      },
+      [owner, receipt](const BackendError& e) {
+        if (!owner) return;
+        owner->log().Error(e.report);
+        if (Refused(e.code)) {
+          owner->purchasing = false;
+          return;
+        }
+        owner->device().PostAfter(kRedeemRetrySeconds, [owner, receipt] {
+          if (owner) RedeemReceipt(*owner, receipt);
+        });
+      },
+      &hub);
+}
 
 }  // namespace
+
+// ---- Gold packs, bought with money through the platform's purchase store
+
+void PlayerInventoryUI::OnGoldPackClick(std::int32_t mount) {
+  if (inventorySFX) inventorySFX->ButtonUI();
+  GameManager* hub = GameManager::Instance();
+  if (!hub || mount < 0 || mount >= kGoldPacks || hub->purchasing) return;
+  auto* store = device().FindSubsystem<PurchaseClient>();
+  if (!store) return log().Error("No purchase store");
+  Ref<GameManager> owner(*hub);
+  store->Purchase("GoldPack" + std::to_string(mount), "GOLD PACK " + std::to_string(mount + 1),
+                  [owner](const PurchaseAnswer& a) {
+                    if (!owner) return;
+                    if (a.outcome == PurchaseAnswer::Outcome::Purchased) return RedeemReceipt(*owner, a.receipt);
+                    if (a.outcome == PurchaseAnswer::Outcome::Failed)
+                      owner->log().Error("Purchase failed: " + a.error);
+                  });
+}
 
 void PlayerInventoryUI::OnWeaponPurchaseButtonClick(std::int32_t mount) {
   if (inventorySFX) inventorySFX->ButtonUI();
@@ -29,16 +95,17 @@ void PlayerInventoryUI::OnWeaponPurchaseButtonClick(std::int32_t mount) {
   const std::int32_t gold = hub->GoldAmount;
   const std::int32_t diamonds = hub->DiamondAmount;
   hub->RefreshPriceData();  // the price charged is always the catalogue's
-  const menu::Rifle& rifle = menu::Rifles()[static_cast<std::size_t>(mount + 1)];
-  const std::int32_t price = hub->*rifle.price;
-  if (rifle.paidInDiamonds) {
+  const int weaponIndex = mount + 1;
+  const RifleRow& rifle = *RifleRowOf(weaponIndex);
+  const std::int32_t price = PriceOf(*hub, weaponIndex);
+  if (rifle.currency == Currency::Diamonds) {
     if (diamonds - price < 0) return menu::Show(NotEnoughGold, true);
     hub->SetDiamondAmount(diamonds - price);
     hub->SendStatistic(rifle.stat, 1);
     return;
   }
   if (gold - price < 0) return menu::Show(NotEnoughGold, true);
-  hub->purchaseIndex = mount + kGoldPurchaseIndexOffset;
+  hub->purchaseIndex = rifle.purchaseIndex;
   hub->SetGoldAmount(gold - price);
 }
 
@@ -68,7 +135,7 @@ void PlayerInventoryUI::OnConsumableItemClick(std::int32_t mount) {
   const menu::Consumable& item = menu::Consumables()[static_cast<std::size_t>(mount)];
   const std::int32_t left = hub->GoldAmount - hub->*item.price;
   if (left < 0) return menu::Show(NotEnoughGold, true);
-  hub->purchaseIndex = mount + kConsumablePurchaseIndexOffset;
+  hub->purchaseIndex = PurchaseIndexOf(item.stat);
   hub->SetGoldAmount(left);
 }
 
@@ -79,7 +146,7 @@ void PlayerInventoryUI::OnCharacterPurchaseButtonClick(std::int32_t mount) {
   if (!hub || !character) return;
   const std::int32_t left = hub->GoldAmount - hub->*character->price;
   if (left < 0) return menu::Show(NotEnoughGold, true);
-  hub->purchaseIndex = character->purchaseIndex;
+  hub->purchaseIndex = PurchaseIndexOf(character->stat);
   const Ref<Label>* status[] = {&swatStatus, &gasMaskStatus, &swatGuyStatus};
   menu::Write(*status[mount - 1], character->waitingText);
   hub->SetGoldAmount(left);
@@ -117,8 +184,11 @@ void PlayerInventoryUI::MakePurchaseValidate() {
     if (hub->*c->purchase && !(hub->*c->verify)) hub->SendStatistic(c->stat, 1);
   for (const menu::Consumable& c : menu::Consumables())
     if (hub->*c.purchase) hub->SendStatistic(c.stat, hub->*c.verifyAmount);
-  for (const menu::Rifle& r : menu::Rifles())
-    if (r.purchase && hub->*r.purchase && !(hub->*r.verify)) hub->SendStatistic(r.stat, 1);
+  for (const RifleRow& r : RifleRows()) {
+    if (r.stat == Stat::Count) continue;
+    const StatisticFamily& f = FamilyOf(r.stat);
+    if (f.purchaseFlag && hub->*f.purchaseFlag && !(hub->*f.verifyFlag)) hub->SendStatistic(r.stat, 1);
+  }
 }
 
 }  // namespace brakmoor

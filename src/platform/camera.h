@@ -2,6 +2,8 @@
 // A camera: where the view is taken from and how wide it is. A renderer draws through it;
 // game code asks it for the ray through a point of the view (aiming, throwing).
 
+#include <string>
+
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ray.h"
@@ -13,6 +15,12 @@ class Camera final : public Component {
   float fieldOfView = 60;       // vertical, degrees
   float aspect = 16.0f / 9.0f;  // width / height of the view
   float nearClipPlane = 0.3f;
+  // How a renderer draws through it (game code does not read these).
+  float farClipPlane = 400;
+  float viewportX = 0, viewportY = 0, viewportWidth = 1, viewportHeight = 1;  // 0..1 of the target
+  int depth = 0;              // cameras are drawn lowest depth first
+  std::string targetTexture;  // the name of an image the view renders into; empty: the screen
+  int targetWidth = 256, targetHeight = 256;
 
   // The ray from the near plane through a viewport point: x and y run 0..1 from the
   // bottom-left corner of the view to its top-right; z is not used.

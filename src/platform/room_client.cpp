@@ -6,40 +6,40 @@ const char* StateName(RoomClientState state) {
   switch (state) {
     case RoomClientState::Disconnected:
       return "Disconnected";
-    case RoomClientState::ConnectingToMaster:
-      return "ConnectingToMaster";
-    case RoomClientState::ConnectedToMaster:
-      return "ConnectedToMaster";
+    case RoomClientState::Connecting:
+      return "Connecting";
+    case RoomClientState::Connected:
+      return "Connected";
     case RoomClientState::JoiningLobby:
       return "JoiningLobby";
-    case RoomClientState::JoinedLobby:
-      return "JoinedLobby";
+    case RoomClientState::InLobby:
+      return "InLobby";
     case RoomClientState::LeavingLobby:
       return "LeavingLobby";
-    case RoomClientState::Joining:
-      return "Joining";
-    case RoomClientState::Joined:
-      return "Joined";
-    case RoomClientState::Leaving:
-      return "Leaving";
+    case RoomClientState::JoiningRoom:
+      return "JoiningRoom";
+    case RoomClientState::InRoom:
+      return "InRoom";
+    case RoomClientState::LeavingRoom:
+      return "LeavingRoom";
     case RoomClientState::Disconnecting:
       return "Disconnecting";
   }
   return "Unknown";
 }
 
-const char* CauseName(DisconnectCause cause) {
-  switch (cause) {
-    case DisconnectCause::None:
+const char* ReasonName(DisconnectReason reason) {
+  switch (reason) {
+    case DisconnectReason::None:
       return "None";
-    case DisconnectCause::ClientRequest:
-      return "ClientRequest";
-    case DisconnectCause::ConnectionRefused:
-      return "ConnectionRefused";
-    case DisconnectCause::ConnectionLost:
-      return "ConnectionLost";
-    case DisconnectCause::ServerTimeout:
-      return "ServerTimeout";
+    case DisconnectReason::Requested:
+      return "Requested";
+    case DisconnectReason::Refused:
+      return "Refused";
+    case DisconnectReason::Lost:
+      return "Lost";
+    case DisconnectReason::TimedOut:
+      return "TimedOut";
   }
   return "Unknown";
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/primitive_mesh.h"
 #include "platform/world.h"
 #include "scenes/model_parts.h"
 #include "scenes/scenes.h"
@@ -13,7 +14,9 @@ namespace brakmoor {
 void BuildArenaScene(World& world) {
   constexpr float kHalf = kArenaSize / 2;
   constexpr Color kWall{0.45f, 0.42f, 0.38f, 1};
-  Block(world, "Ground", {0, -0.5f, 0}, {kArenaSize, 1, kArenaSize}, {0.35f, 0.3f, 0.22f, 1});
+  Block(world, "Ground", {0, -0.5f, 0}, {kArenaSize, 1, kArenaSize}, {0.35f, 0.3f, 0.22f, 1})
+      .GetComponent<PrimitiveMesh>()
+      ->surface = MeshSurface::Dirt;
   Block(world, "WallNorth", {0, 2, kHalf}, {kArenaSize, 4, 1}, kWall);
   Block(world, "WallSouth", {0, 2, -kHalf}, {kArenaSize, 4, 1}, kWall);
   Block(world, "WallEast", {kHalf, 2, 0}, {1, 4, kArenaSize}, kWall);

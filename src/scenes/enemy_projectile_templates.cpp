@@ -1,19 +1,20 @@
 // What the enemies' weapons make (bullets, knives, grenades, missiles and their blast), the
 // blasts of the player's grenades and missiles, and the destructible cover.
 
-#include "combat/bazooka_explosion.h"
-#include "combat/bullet_script.h"
-#include "combat/destroy_protection.h"
-#include "combat/enemy_explosion.h"
-#include "combat/enemy_grenade_script.h"
-#include "combat/enemy_knife_script.h"
-#include "combat/enemy_missile.h"
-#include "combat/explosion.h"
+#include "combat/projectiles/bazooka_explosion.h"
+#include "combat/projectiles/bullet_script.h"
+#include "combat/projectiles/destroy_protection.h"
+#include "combat/projectiles/enemy_explosion.h"
+#include "combat/projectiles/enemy_grenade_script.h"
+#include "combat/projectiles/enemy_knife_script.h"
+#include "combat/projectiles/enemy_missile.h"
+#include "combat/projectiles/explosion.h"
 #include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 #include "platform/world.h"
 #include "scenes/enemy_templates.h"
 
@@ -37,12 +38,15 @@ PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
 SoundSource& Sfx(GameObject& o) {
   auto& s = o.AddComponent<SoundSource>();
   s.mixerGroup = "SFX";
+  s.spatialBlend = 1;
   return s;
 }
 
 GameObject& EnemyBullet(World& w) {
   GameObject& o = w.CreateObject(kEnemyBulletTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.45f, 0.2f, 1});
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.45f, 0.2f, 1}).surface =
+      MeshSurface::Glow;
+  o.AddComponent<EffectLook>(EffectKind::Tracer, Color{1, 0.5f, 0.25f, 0.8f}, 2.5f, 0.08f);
   o.AddComponent<SphereVolume>(0.05f);
   Body(o, 0.01f, false);
   o.AddComponent<BulletScript>();
@@ -72,6 +76,7 @@ GameObject& EnemyGrenade(World& w) {
 GameObject& EnemyMissileTemplate(World& w) {
   GameObject& o = w.CreateObject(kEnemyMissileTemplate);
   o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.35f, 0.25f, 0.2f, 1});
+  o.AddComponent<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
   o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
   Body(o, 2, false);
   o.AddComponent<EnemyMissile>().explosion = kEnemyBlastTemplate;
@@ -81,8 +86,9 @@ GameObject& EnemyMissileTemplate(World& w) {
 template <class B>
 GameObject& BlastOf(World& w, const char* name, float radius, Color colour) {
   GameObject& o = w.CreateObject(name);
-  const float d = 2 * radius;
-  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{d, d, d}, colour);
+  // A flash that grows to the blast's reach and fades, and sparks flying out.
+  o.AddComponent<EffectLook>(EffectKind::Flash, colour, 2 * radius, 0.45f);
+  o.AddComponent<EffectLook>(EffectKind::Sparks, Color{1, 0.85f, 0.4f, 1}, radius, 0.6f);
   o.AddComponent<SphereVolume>(radius).isTrigger = true;
   Sfx(o);
   o.AddComponent<B>();

@@ -7,16 +7,18 @@
 #include "scenes/enemy_templates.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "combat/enemy_animation.h"
-#include "combat/enemy_grenade_initialize.h"
-#include "combat/enemy_health.h"
-#include "combat/enemy_knife_initializer.h"
-#include "combat/enemy_movement.h"
-#include "combat/enemy_weapon_handler.h"
-#include "combat/enemy_weapon_manager.h"
-#include "combat/survival_enemy_script.h"
-#include "combat/throw_release.h"
+#include "combat/enemies/enemy_animation.h"
+#include "combat/enemies/enemy_health.h"
+#include "combat/enemies/enemy_movement.h"
+#include "combat/enemies/enemy_weapon_handler.h"
+#include "combat/enemies/enemy_weapon_manager.h"
+#include "combat/enemies/survival_enemy_script.h"
+#include "combat/projectiles/enemy_grenade_initialize.h"
+#include "combat/projectiles/enemy_knife_initializer.h"
+#include "combat/weapons/throw_release.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/animation/animation_graph.h"
 #include "platform/audio/sound_source.h"
@@ -24,9 +26,10 @@
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 #include "platform/world.h"
-#include "scenes/scenes.h"
 #include "scenes/model_parts.h"
+#include "scenes/scenes.h"
 
 namespace brakmoor {
 
@@ -38,16 +41,32 @@ constexpr Vector3 kHandAt{0.25f, 1.1f, 0.3f};
 constexpr Vector3 kReleaseAt{0.25f, 1.1f, 0.65f};
 
 struct KindLook {
-  Color uniform;
+  FigureLook figure;
   Color rifle;
 };
+// Each kind its own uniform and headgear, so a player tells them apart.
 constexpr KindLook kLooks[4] = {
-    {{0.35f, 0.3f, 0.2f, 1}, {0.15f, 0.15f, 0.15f, 1}},
-    {{0.25f, 0.3f, 0.35f, 1}, {0.2f, 0.18f, 0.15f, 1}},
-    {{0.3f, 0.35f, 0.25f, 1}, {0.12f, 0.14f, 0.12f, 1}},
-    {{0.4f, 0.25f, 0.2f, 1}, {0.18f, 0.18f, 0.2f, 1}},
+    {{{0.45f, 0.38f, 0.24f, 1}, {0.35f, 0.3f, 0.2f, 1}, {0.75f, 0.6f, 0.45f, 1}, {0.5f, 0.42f, 0.26f, 1},
+      {0.15f, 0.12f, 0.08f, 1}, Headgear::Helmet},
+     {0.15f, 0.15f, 0.15f, 1}},
+    {{{0.25f, 0.32f, 0.42f, 1}, {0.2f, 0.22f, 0.3f, 1}, {0.72f, 0.56f, 0.42f, 1}, {0.15f, 0.18f, 0.3f, 1},
+      {0.08f, 0.08f, 0.1f, 1}, Headgear::Cap},
+     {0.2f, 0.18f, 0.15f, 1}},
+    {{{0.3f, 0.38f, 0.22f, 1}, {0.25f, 0.3f, 0.18f, 1}, {0.7f, 0.55f, 0.4f, 1}, {0.25f, 0.28f, 0.2f, 1},
+      {0.1f, 0.1f, 0.08f, 1}, Headgear::GasMask},
+     {0.12f, 0.14f, 0.12f, 1}},
+    {{{0.55f, 0.22f, 0.16f, 1}, {0.3f, 0.18f, 0.14f, 1}, {0.68f, 0.52f, 0.4f, 1}, {0.4f, 0.12f, 0.1f, 1},
+      {0.1f, 0.08f, 0.06f, 1}, Headgear::Helmet},
+     {0.18f, 0.18f, 0.2f, 1}},
 };
 
+const std::vector<std::pair<std::string, FigurePose>> kPoses = {
+    {"Rifle Idle simple", FigurePose::Idle},    {"Rifle Idle Left Right Show", FigurePose::Aim},
+    {"Rifle Idle up down pose", FigurePose::Aim}, {"Rifle Run", FigurePose::Sprint},
+    {"Firing Rifle", FigurePose::Fire},         {"Hit", FigurePose::Hit},
+    {"Knife Throw Enemy", FigurePose::Throw},   {"Throw Grenade Enemy", FigurePose::Throw},
+    {"Bazooka Fire Enemy", FigurePose::Fire},   {"Death", FigurePose::Death},
+};
 
 // The models are laid out in their own frame and the weapon handler turns them by a fixed
 // rotation in the hand, so the hand is turned such that the rifle points where the enemy
@@ -78,8 +97,6 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   GameObject& enemy = world.CreateObject(mode == Mode::Campaign ? kEnemyTemplates[k] : kSurvivalEnemyTemplates[k]);
   enemy.SetTag("Enemy");
 
-  Part(enemy, "Body", {0, 0.75f, 0}, MeshShape::Capsule, {0.7f, 1.5f, 0.5f}, look.uniform);
-  Part(enemy, "Head", {0, 1.65f, 0}, MeshShape::Sphere, {0.28f, 0.3f, 0.28f}, {0.75f, 0.6f, 0.45f, 1});
   GameObject& hand = Point(enemy, "RightHand", kHandAt);
   hand.transform().SetLocalRotation(HandRotation(forwardRifle));
 
@@ -129,8 +146,12 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   enemy.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.65f, 0});
   enemy.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
   auto& animator = enemy.AddComponent<AnimationController>(EnemyAnimationGraph());
+  auto& figure = enemy.AddComponent<Figure>();
+  figure.look = look.figure;
+  figure.poses = kPoses;
   auto& voice = enemy.AddComponent<SoundSource>();
   voice.mixerGroup = "SFX";
+  voice.spatialBlend = 1;
   auto& agent = enemy.AddComponent<NavAgent>();
   agent.speed = 3;
   agent.angularSpeed = 240;

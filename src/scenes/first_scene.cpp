@@ -91,6 +91,9 @@ void BuildFirstScene(World& world) {
   ui::Text(loginScreen, "Title", "BRAKMOOR", Place::At({0, 300}, {1200, 160}), 96);
   GameObject& loginController = world.CreateObject("LoginController");
   BuildSignIn(loginScreen, loginController.AddComponent<LoginController>());
+  // Sign-in starts when its object is first shown, which only a passed version check does.
+  loginScreen.SetActive(false);
+  loginController.SetActive(false);
 
   auto& handler = world.CreateObject("GameVersionHandler").AddComponent<GameVersionHandler>();
   handler.LoginScreen = Ref<GameObject>(loginScreen);

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "combat/fixed_touch_field.h"
-#include "combat/player_attack.h"
-#include "combat/player_health.h"
-#include "combat/player_movement.h"
-#include "combat/player_ui.h"
+#include "combat/player/fixed_touch_field.h"
+#include "combat/player/player_health.h"
+#include "combat/player/player_movement.h"
+#include "combat/weapons/player_attack.h"
+#include "combat/weapons/player_ui.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 
 namespace brakmoor {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "combat/background_music.h"
-#include "combat/level_manager.h"
-#include "combat/manager.h"
-#include "combat/mini_map_script.h"
-#include "combat/survival_manager.h"
+#include "combat/level/background_music.h"
+#include "combat/level/level_manager.h"
+#include "combat/level/manager.h"
+#include "combat/level/survival_manager.h"
+#include "combat/player/mini_map_script.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/catalog.h"
@@ -26,6 +26,7 @@
 #include "platform/world.h"
 #include "scenes/enemy_templates.h"
 #include "scenes/model_parts.h"
+#include "state/player_engagement.h"
 
 namespace brakmoor {
 
@@ -49,9 +50,23 @@ Color GroundColour(Ground g) {
   return {0.55f, 0.55f, 0.55f, 1};
 }
 
+MeshSurface GroundSurface(Ground g) {
+  switch (g) {
+    case Ground::Dirt:
+      return MeshSurface::Dirt;
+    case Ground::Grass:
+      return MeshSurface::Grass;
+    case Ground::Concrete:
+      break;
+  }
+  return MeshSurface::Concrete;
+}
+
 void BuildYard(World& w, const SceneLayout& layout) {
   const float s = layout.size, half = s / 2;
-  Block(w, "Ground", {0, -0.5f, 0}, {s + 2, 1, s + 2}, GroundColour(layout.ground));
+  Block(w, "Ground", {0, -0.5f, 0}, {s + 2, 1, s + 2}, GroundColour(layout.ground))
+      .GetComponent<PrimitiveMesh>()
+      ->surface = GroundSurface(layout.ground);
   Block(w, "WallNorth", {0, kWallHeight / 2, half + 0.5f}, {s + 2, kWallHeight, 1}, kWall);
   Block(w, "WallSouth", {0, kWallHeight / 2, -half - 0.5f}, {s + 2, kWallHeight, 1}, kWall);
   Block(w, "WallEast", {half + 0.5f, kWallHeight / 2, 0}, {1, kWallHeight, s + 2}, kWall);
@@ -126,6 +141,8 @@ void BuildMusicAndMap(World& w, const SceneLayout& layout) {
   map.transform().SetRotation(Quaternion::Euler({90, 0, 0}));
   Camera& camera = map.AddComponent<Camera>();
   camera.aspect = 1;
+  camera.targetTexture = "MiniMap";  // the level interface shows it in its frame
+  camera.depth = -1;
   camera.fieldOfView = 2 * std::atan(layout.size * 0.3f / kMiniMapHeight) * 180 / std::numbers::pi_v<float>;
   map.AddComponent<MiniMapScript>();
 }
@@ -137,6 +154,9 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
   const bool survival = !layout.levels.empty() && layout.levels.front().survival;
   const LevelUi ui = BuildLevelUi(world, survival);
   world.CreateObject("LevelInfo").AddComponent<LevelInfoScript>();
+  // The level's own engagement counters (the menu's went with its scene), made before the
+  // managers so that their entry report finds them.
+  world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
 
   if (layout.levels.size() == 1) {
     const LevelLayout& level = layout.levels.front();

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "combat/manager_ui.h"
-#include "combat/pause_menu.h"
-#include "combat/player_health_ui.h"
+#include "combat/level/manager_ui.h"
+#include "combat/level/pause_menu.h"
+#include "combat/player/player_health_ui.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"

@@ -1,7 +1,7 @@
 // The level panels of the main menu: six chapter cards per mode with their arrows and level
 // buttons (named by level name, each with its lock and three stars), and the map choice.
 
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"

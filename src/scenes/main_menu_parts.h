@@ -19,7 +19,7 @@ class GameManager;
 class GameObject;
 class Image;
 class Label;
-class PhotonController;
+class RoomController;
 class PlayerInventoryUI;
 class World;
 
@@ -29,7 +29,7 @@ struct Context {
   World& world;
   GameObject& canvas;
   PlayerInventoryUI& ui;
-  PhotonController& photon;
+  RoomController& roomController;
 };
 
 // The content area every content panel fills, right of the tab column.

@@ -4,7 +4,7 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "menu/share_script.h"
-#include "multiplayer/photon_chat_controller.h"
+#include "multiplayer/chat_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -109,7 +109,7 @@ void BuildLeaderboards(Context& c) {
 
 void BuildFriends(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  PhotonChatController& chat = *ui.gameObject().GetComponent<PhotonChatController>();
+  ChatController& chat = *ui.gameObject().GetComponent<ChatController>();
   GameObject& panel = ContentPanel(c, "FriendPanel", "FRIENDS");
   ui.friendPanel = Ref<GameObject>(panel);
   auto& search = ui::Panel(panel, "FriendSearchIF", Place::At({-300, 280}, {700, 60}), {1, 1, 1, 0.15f})
@@ -144,13 +144,13 @@ void BuildFriends(Context& c) {
                                            Place::At({-150, -20}, {300, 400}), 28));
   ui.playerStatsLabel->gameObject().SetActive(false);
   ui.playerStatsText->gameObject().SetActive(false);
-  const std::pair<const char*, Ref<Label> PhotonChatController::*> labels[] = {
-      {"FriendDisplayName", &PhotonChatController::DisplayName},
-      {"FriendMatches", &PhotonChatController::Matches},
-      {"FriendWins", &PhotonChatController::Wins},
-      {"FriendKills", &PhotonChatController::Kills},
-      {"FriendDamage", &PhotonChatController::Damage},
-      {"FriendHeadshot", &PhotonChatController::Headshot}};
+  const std::pair<const char*, Ref<Label> ChatController::*> labels[] = {
+      {"FriendDisplayName", &ChatController::DisplayName},
+      {"FriendMatches", &ChatController::Matches},
+      {"FriendWins", &ChatController::Wins},
+      {"FriendKills", &ChatController::Kills},
+      {"FriendDamage", &ChatController::Damage},
+      {"FriendHeadshot", &ChatController::Headshot}};
   float y = 180;
   for (const auto& [name, field] : labels) {
     chat.*field = Ref<Label>(ui::Text(stats, name, "", Place::At({150, y}, {300, 50}), 28));
@@ -162,7 +162,7 @@ void BuildMessages(Context& c) {
   GameObject& panel = ContentPanel(c, "MessagePanel", "MESSAGES");
   c.ui.messagePanel = Ref<GameObject>(panel);
   GameObject& people = ui::Panel(panel, "ChatPlayers", Place::At({-560, -40}, {420, 640}), {0.12f, 0.14f, 0.12f, 1});
-  PhotonChatController& chat = *c.ui.gameObject().GetComponent<PhotonChatController>();
+  ChatController& chat = *c.ui.gameObject().GetComponent<ChatController>();
   chat.ChatPlayerContent =
       Ref<GameObject>(ListContent(people, "ChatPlayerContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
   chat.chatRowTemplate = "ChatRow";

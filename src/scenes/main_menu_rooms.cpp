@@ -2,7 +2,7 @@
 // and the room panel with its member lists by team.
 
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/graphic.h"
@@ -20,7 +20,7 @@ InputField& Field(GameObject& parent, const std::string& name, Place place) {
 }
 
 void BuildCustomRooms(Context& c) {
-  PhotonController& p = c.photon;
+  RoomController& p = c.roomController;
   GameObject& panel = ContentPanel(c, "CustomRoomPanel", "CUSTOM ROOMS");
   c.ui.CustomRoomPanel = Ref<GameObject>(panel);
   p.CustomRoomPanel = Ref<GameObject>(panel);
@@ -45,7 +45,7 @@ void BuildCustomRooms(Context& c) {
 }
 
 void BuildCreateRoom(Context& c) {
-  PhotonController& p = c.photon;
+  RoomController& p = c.roomController;
   GameObject& panel = ContentPanel(c, "CreateCustomRoomPanel", "CREATE ROOM");
   c.ui.CreateCustomRoomPanel = Ref<GameObject>(panel);
   p.CreateCustomRoomPanel = Ref<GameObject>(panel);
@@ -74,7 +74,7 @@ void BuildCreateRoom(Context& c) {
 }
 
 void BuildInsideRoom(Context& c) {
-  PhotonController& p = c.photon;
+  RoomController& p = c.roomController;
   GameObject& panel = ContentPanel(c, "InsideRoomPanel", "ROOM");
   c.ui.InsideRoomPanel = Ref<GameObject>(panel);
   p.InsideRoomPanel = Ref<GameObject>(panel);

@@ -2,13 +2,13 @@
 // sounds and matchmaking; a canvas with the top bar, the tab column, the two mode pages, the
 // sixteen content panels, the equipped rifles, the notices and the loading covers.
 
-#include "combat/level_loader_script.h"
+#include "combat/level/level_loader_script.h"
 #include "menu/dynamic_content.h"
 #include "menu/leaderboard.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_chat_controller.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/chat_controller.h"
+#include "multiplayer/room_controller.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
@@ -135,7 +135,7 @@ void BuildTopBar(Context& c) {
   ui.gold = Ref<Label>(ui::Text(bar, "Gold", "0", Place{{1, 0.5f}, {1, 0.5f}, {180, 60}, {-570, 0}}, 34));
   ui::Text(bar, "DiamondIcon", "DIAMONDS", Place{{1, 0.5f}, {1, 0.5f}, {160, 50}, {-400, 0}}, 24);
   ui.diamond = Ref<Label>(ui::Text(bar, "Diamond", "0", Place{{1, 0.5f}, {1, 0.5f}, {200, 60}, {-220, 0}}, 34));
-  c.photon.NetworkStatus =
+  c.roomController.NetworkStatus =
       Ref<Label>(ui::Text(bar, "NetworkStatus", "", Place{{1, 0.5f}, {1, 0.5f}, {220, 40}, {-80, -30}}, 18));
   Bind(ui::ButtonWith(bar, "EditNameButton", "NAME", Place{{0, 0.5f}, {0, 0.5f}, {100, 50}, {500, 0}}), ui,
        "ActivateDisplayNamePopUps");
@@ -184,12 +184,14 @@ void BuildModePages(Context& c) {
   ui::ButtonWith(multi, "CreateRoomButton", "CREATE ROOM", Place::At({-400, -140}, {440, 200}));
   Bind(ui::ButtonWith(multi, "MapSelectionButton", "MAP", Place::At({100, -140}, {440, 200})), ui,
        "MapSelectionTabClick");
-  c.photon.MatchmakingLabel =
+  c.roomController.MatchmakingLabel =
       Ref<Label>(ui::Text(multi, "MatchmakingLabel", "FINDING A MATCH", Place::At({540, 160}, {400, 50})));
-  c.photon.MatchmakingText = Ref<Label>(ui::Text(multi, "MatchmakingText", "", Place::At({540, 100}, {200, 50})));
-  c.photon.cancelButton = Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
-  for (auto* o : {&c.photon.MatchmakingLabel->gameObject(), &c.photon.MatchmakingText->gameObject(),
-                  &c.photon.cancelButton->gameObject()})
+  c.roomController.MatchmakingText =
+      Ref<Label>(ui::Text(multi, "MatchmakingText", "", Place::At({540, 100}, {200, 50})));
+  c.roomController.cancelButton =
+      Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
+  for (auto* o : {&c.roomController.MatchmakingLabel->gameObject(), &c.roomController.MatchmakingText->gameObject(),
+                  &c.roomController.cancelButton->gameObject()})
     o->SetActive(false);
   multi.SetActive(false);
 }
@@ -277,11 +279,11 @@ void BuildCovers(Context& c) {
 
   GameObject& changing = Cover(c.canvas, "ChangeRoomScreenLoader");
   ui::Text(changing, "Text", "JOINING ROOM...", Place::At({0, 0}, {800, 80}), 40);
-  c.photon.ChangeRoomScreenLoader = Ref<GameObject>(changing);
+  c.roomController.ChangeRoomScreenLoader = Ref<GameObject>(changing);
   changing.SetActive(false);
   GameObject& starting = Cover(c.canvas, "StartRoomScreenLoader");
   ui::Text(starting, "Text", "STARTING MATCH...", Place::At({0, 0}, {800, 80}), 40);
-  c.photon.StartRoomScreenLoader = Ref<GameObject>(starting);
+  c.roomController.StartRoomScreenLoader = Ref<GameObject>(starting);
   starting.SetActive(false);
 
   GameObject& loader = Cover(c.canvas, "LoaderScreen", {0, 0, 0, 0.9f});
@@ -306,7 +308,7 @@ void BuildCovers(Context& c) {
   load.SetActive(false);
 }
 
-void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, PhotonController& photon) {
+void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, RoomController& roomController) {
   auto& uiSource = menu.AddComponent<SoundSource>();
   uiSource.mixerGroup = "SFX";
   auto& sfx = menu.AddComponent<PlayerInventorySfx>();
@@ -320,9 +322,9 @@ void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, P
   GameObject& spot = world.CreateObject("PlayerPosition");
   spot.transform().SetPosition({0, 0, 4});
   spot.transform().SetEulerAngles({0, 180, 0});
-  photon.PlayerPosition = Ref<GameObject>(spot);
-  photon.playerTemplates.assign(std::begin(kMenuCharacterTemplates), std::end(kMenuCharacterTemplates));
-  photon.player = Ref<GameObject>(
+  roomController.PlayerPosition = Ref<GameObject>(spot);
+  roomController.playerTemplates.assign(std::begin(kMenuCharacterTemplates), std::end(kMenuCharacterTemplates));
+  roomController.player = Ref<GameObject>(
       world.Instantiate(kMenuCharacterTemplates[0], spot.transform().position(), spot.transform().rotation()));
 }
 
@@ -334,13 +336,13 @@ void BuildMainMenuScene(World& world) {
   world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
   GameObject& menu = world.CreateObject("MainMenu");
   auto& ui = menu.AddComponent<PlayerInventoryUI>();
-  auto& photon = menu.AddComponent<PhotonController>();
-  menu.AddComponent<PhotonChatController>();
-  BuildCentralObject(world, menu, ui, photon);
+  auto& roomController = menu.AddComponent<RoomController>();
+  menu.AddComponent<ChatController>();
+  BuildCentralObject(world, menu, ui, roomController);
   Colours(ui);
 
   GameObject& canvas = ui::Canvas(world, "Canvas");
-  Context c{world, canvas, ui, photon};
+  Context c{world, canvas, ui, roomController};
   BuildModePages(c);
   BuildTopBar(c);
   BuildTabColumn(c);

@@ -7,6 +7,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "scenes/main_menu_parts.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor::menu_scene {
 namespace {
@@ -21,6 +22,8 @@ void BuildGoldStore(Context& c) {
     GameObject& pack =
         ui::Panel(panel, "Pack" + std::to_string(i), Place::At({x, 0}, {260, 420}), {0.2f, 0.2f, 0.1f, 1});
     ui::Text(pack, "Text", "GOLD PACK " + std::to_string(i + 1), Place::At({0, 150}, {240, 50}), 26);
+    Bind(ui::ButtonWith(pack, "Pack" + std::to_string(i) + "Buy", "BUY", Place::At({0, -150}, {200, 80})), c.ui,
+         "OnGoldPackClick", {std::int32_t{i}});
   }
 }
 
@@ -28,25 +31,25 @@ void BuildWeapons(Context& c) {
   PlayerInventoryUI& ui = c.ui;
   GameObject& panel = ContentPanel(c, "WeaponPanel", "WEAPONS");
   ui.weaponPanel = Ref<GameObject>(panel);
-  const auto& rifles = menu::Rifles();
-  for (int i = 0; i < menu::kRifleCount; ++i) {
-    const menu::Rifle& rifle = rifles[static_cast<std::size_t>(i)];
-    const std::string name = rifle.name;
+  for (int i = 0; i < kRifleCount; ++i) {
+    const RifleRow& rifle = *RifleRowOf(i);
+    const std::string name(rifle.name);
+    const std::string title(rifle.title);
     // The tab on the left, its panel on the right.
     Image& tab = ui::Picture(panel, name + "Tab", "tab",
                              Place::At({-620, 320.0f - 42.0f * static_cast<float>(i)}, {300, 38}), ui.tabUp);
     tab.fillCenter = i == 0;
-    ui::Text(tab.gameObject(), "Text", rifle.title, Place::Fill(), 22);
+    ui::Text(tab.gameObject(), "Text", title, Place::Fill(), 22);
     Bind(tab.gameObject().AddComponent<Button>(), ui, "OnWeaponTabClick", {std::int32_t{i}});
     GameObject& detail = ui::Panel(panel, name + "Panel", Place::At({160, -30}, {1200, 700}), {0.12f, 0.14f, 0.12f, 1});
     detail.SetActive(i == 0);
     ui._weaponTab.push_back({Ref<Image>(tab), Ref<GameObject>(detail)});
 
     ui::Picture(detail, name + "Sprite", name, Place::At({-280, 160}, {520, 260})).raycastTarget = false;
-    ui::Text(detail, "Name", rifle.title, Place::At({280, 250}, {520, 60}), 40);
+    ui::Text(detail, "Name", title, Place::At({280, 250}, {520, 60}), 40);
     WeaponLabels& labels = ui.weaponLabels[static_cast<std::size_t>(i)];
     labels.Sprite = name;
-    labels.Text = rifle.title;
+    labels.Text = title;
     struct Stat {
       const char* caption;
       const char* suffix;
@@ -62,8 +65,8 @@ void BuildWeapons(Context& c) {
       labels.*s.label = Ref<Label>(ui::Text(detail, name + s.suffix, "", Place::At({460, y}, {160, 44}), 28));
       y -= 56;
     }
-    ui::Text(detail, "PriceCaption", rifle.paidInDiamonds ? "DIAMONDS" : "GOLD", Place::At({-400, -140}, {200, 44}),
-             24);
+    ui::Text(detail, "PriceCaption", rifle.currency == Currency::Diamonds ? "DIAMONDS" : "GOLD",
+             Place::At({-400, -140}, {200, 44}), 24);
     labels.priceWep = Ref<Label>(ui::Text(detail, name + "priceWep", "", Place::At({-220, -140}, {160, 44}), 30));
     if (i >= 2)
       labels.Status = Ref<Label>(ui::Text(detail, name + "Status", "", Place::At({280, -140}, {400, 44}), 24));
@@ -77,7 +80,7 @@ void BuildWeapons(Context& c) {
     Button& equip = ImageTextButton(detail, name + "Equip", "EQUIP", Place::At({300, -260}, {300, 90}));
     Bind(equip, ui, "OnWeaponEquipButtonClick", {std::int32_t{i}});
     ui._weaponPurchaseButton.push_back({Ref<GameObject>(buy.gameObject()), Ref<GameObject>(equip.gameObject())});
-    ui._equippedWeaponItem.push_back({name, rifle.title});
+    ui._equippedWeaponItem.push_back({name, title});
   }
 
   // The slot chooser, over the weapon panel.

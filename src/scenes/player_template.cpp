@@ -4,48 +4,63 @@
 // rifle models and the consumable models, and its game-play interface.
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "combat/bazooka_initialize.h"
-#include "combat/camera_script.h"
-#include "combat/consumable_state.h"
-#include "combat/grenade_initialize.h"
-#include "combat/knife_initialize.h"
-#include "combat/player_animation.h"
-#include "combat/player_attack.h"
-#include "combat/player_health.h"
-#include "combat/player_movement.h"
-#include "combat/player_ui.h"
-#include "combat/rifle_state.h"
-#include "combat/throw_release.h"
-#include "combat/weapon_handler.h"
-#include "combat/weapon_manager.h"
-#include "combat/weapon_table.h"
+#include "combat/player/camera_script.h"
+#include "combat/player/player_animation.h"
+#include "combat/player/player_health.h"
+#include "combat/player/player_movement.h"
+#include "combat/projectiles/bazooka_initialize.h"
+#include "combat/projectiles/grenade_initialize.h"
+#include "combat/projectiles/knife_initialize.h"
+#include "combat/weapons/consumable_state.h"
+#include "combat/weapons/consumable_table.h"
+#include "combat/weapons/player_attack.h"
+#include "combat/weapons/player_ui.h"
+#include "combat/weapons/rifle_state.h"
+#include "combat/weapons/throw_release.h"
+#include "combat/weapons/weapon_handler.h"
+#include "combat/weapons/weapon_manager.h"
 #include "platform/animation/animation_controller.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 #include "platform/world.h"
+#include "scenes/model_parts.h"
 #include "scenes/player_character.h"
 #include "scenes/scenes.h"
-#include "scenes/model_parts.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
 namespace {
 
-struct Look {
-  Color body;
-  Color head;
-  Vector3 headSize;
+// The starting soldier, Swat, GasMask, SwatGuy: each its own colours and headgear.
+constexpr FigureLook kLooks[4] = {
+    {{0.33f, 0.4f, 0.2f, 1}, {0.28f, 0.3f, 0.18f, 1}, {0.8f, 0.65f, 0.5f, 1}, {0.3f, 0.36f, 0.2f, 1},
+     {0.15f, 0.12f, 0.08f, 1}, Headgear::Helmet},
+    {{0.1f, 0.12f, 0.22f, 1}, {0.12f, 0.13f, 0.2f, 1}, {0.7f, 0.55f, 0.42f, 1}, {0.08f, 0.08f, 0.1f, 1},
+     {0.05f, 0.05f, 0.06f, 1}, Headgear::Helmet},
+    {{0.36f, 0.36f, 0.33f, 1}, {0.3f, 0.3f, 0.28f, 1}, {0.75f, 0.6f, 0.48f, 1}, {0.2f, 0.22f, 0.2f, 1},
+     {0.1f, 0.1f, 0.1f, 1}, Headgear::GasMask},
+    {{0.07f, 0.07f, 0.08f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.55f, 0.4f, 0.3f, 1}, {0.35f, 0.08f, 0.08f, 1},
+     {0.05f, 0.05f, 0.05f, 1}, Headgear::Cap},
 };
-// The starting soldier, Swat, GasMask, SwatGuy.
-constexpr Look kLooks[4] = {
-    {{0.33f, 0.4f, 0.2f, 1}, {0.8f, 0.65f, 0.5f, 1}, {0.26f, 0.3f, 0.28f}},
-    {{0.1f, 0.12f, 0.22f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.3f, 0.32f, 0.3f}},
-    {{0.36f, 0.36f, 0.33f, 1}, {0.2f, 0.22f, 0.2f, 1}, {0.3f, 0.34f, 0.34f}},
-    {{0.07f, 0.07f, 0.08f, 1}, {0.3f, 0.3f, 0.32f, 1}, {0.28f, 0.32f, 0.3f}},
+
+// The poses of the character's animation states.
+const std::vector<std::pair<std::string, FigurePose>> kPoses = {
+    {"Idle", FigurePose::Idle},          {"Walk", FigurePose::Walk},
+    {"Sprint", FigurePose::Sprint},      {"Crouch Idle", FigurePose::Crouch},
+    {"Crouch Walk", FigurePose::CrouchWalk}, {"Bullet Fire", FigurePose::Fire},
+    {"Crouch_Fire", FigurePose::CrouchFire}, {"Reload", FigurePose::Reload},
+    {"KnifeThrow", FigurePose::Throw},   {"GrenadeThrow", FigurePose::Throw},
+    {"BazookaFire", FigurePose::Fire},   {"ChangeWeapon", FigurePose::Reload},
+    {"Death", FigurePose::Death},
 };
 
 constexpr float kCapsuleRadius = 0.35f;
@@ -57,7 +72,7 @@ void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
     const RifleRow& row = *RifleRowOf(i);
     const float length = 0.6f + 0.025f * static_cast<float>(i % 7);
     const float shade = 0.12f + 0.02f * static_cast<float>(i % 5);
-    GameObject& model = Part(manager, std::string(row.record), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
+    GameObject& model = Part(manager, std::string(row.name), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
                              {shade, shade, shade, 1});
     AddRifleState(model, i);
     model.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
@@ -92,17 +107,15 @@ void BuildConsumables(GameObject& manager, GameObject& hand, WeaponManager& wm) 
 }  // namespace
 
 GameObject& BuildPlayerCharacter(World& world, int character) {
-  const Look& look = kLooks[character >= 0 && character < 4 ? character : 0];
+  const FigureLook& look = kLooks[character >= 0 && character < 4 ? character : 0];
   GameObject& player = world.CreateObject(kPlayerTemplates[character >= 0 && character < 4 ? character : 0]);
   player.SetTag("Player");
 
-  Part(player, "Body", {0, 0.8f, 0}, MeshShape::Capsule, {0.6f, 1.35f, 0.45f}, look.body);
-  Part(player, "Head", {0, 1.6f, 0}, MeshShape::Sphere, look.headSize, look.head);
   GameObject& lookTarget = Point(player, "cameraLookTarget", {0, 1.45f, 0});
   (void)lookTarget;
 
-  GameObject& hand = Part(player, "RightHand", {0.25f, 1.2f, 0.35f}, MeshShape::Sphere, {0.1f, 0.1f, 0.1f}, look.body);
-  Part(player, "LeftHand", {-0.15f, 1.2f, 0.55f}, MeshShape::Sphere, {0.1f, 0.1f, 0.1f}, look.body);
+  // The body is a figure (below); the hand is where it holds what it carries.
+  GameObject& hand = Point(player, "RightHand", {0.25f, 1.2f, 0.35f});
   GameObject& handKnife =
       Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
   handKnife.SetActive(false);
@@ -124,13 +137,16 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
 
   auto& footSteps = world.CreateObject("FootSteps", &player).AddComponent<SoundSource>();
   footSteps.mixerGroup = "SFX";
+  footSteps.spatialBlend = 1;
   auto& weaponSfx = world.CreateObject("WeaponSfx", &player).AddComponent<SoundSource>();
   weaponSfx.mixerGroup = "SFX";
+  weaponSfx.spatialBlend = 1;
 
   PlayerMovement defaults;  // the camera starts at the standing offset
   GameObject& cameraObject = Point(player, "Main Camera", defaults.stand + Vector3{0, 1.45f, 0});
   cameraObject.SetTag("MainCamera");
   cameraObject.AddComponent<Camera>();
+  cameraObject.AddComponent<AudioListener>();
   cameraObject.AddComponent<CameraScript>().cameraOffSet = defaults.stand;
 
   const GamePlayWidgets widgets = BuildGamePlayWidgets(player);
@@ -138,8 +154,12 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
   // The character's own components come after its parts (see GamePlayWidgets).
   player.AddComponent<CapsuleVolume>(kCapsuleRadius, 1.7f, Vector3{0, 0.85f, 0});
   auto& animator = player.AddComponent<AnimationController>(PlayerAnimationGraph());
+  auto& figure = player.AddComponent<Figure>();
+  figure.look = look;
+  figure.poses = kPoses;
   auto& voice = player.AddComponent<SoundSource>();
   voice.mixerGroup = "SFX";
+  voice.spatialBlend = 1;
   auto& animation = player.AddComponent<PlayerAnimation>();
   animation.animate = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);

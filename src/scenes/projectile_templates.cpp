@@ -1,16 +1,17 @@
 // The short-lived objects the player's weapons make: bullets, muzzle flashes, knives,
 // grenades and missiles.
 
-#include "combat/destroy_muzzle_flash.h"
-#include "combat/grenade_explosion.h"
-#include "combat/missile.h"
-#include "combat/player_bullet_script.h"
-#include "combat/player_knife_script.h"
+#include "combat/projectiles/destroy_muzzle_flash.h"
+#include "combat/projectiles/grenade_explosion.h"
+#include "combat/projectiles/missile.h"
+#include "combat/projectiles/player_bullet_script.h"
+#include "combat/projectiles/player_knife_script.h"
 #include "platform/audio/sound_source.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 #include "platform/world.h"
 #include "scenes/enemy_templates.h"
 #include "scenes/scenes.h"
@@ -28,7 +29,9 @@ PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
 
 GameObject& PlayerBullet(World& w) {
   GameObject& o = w.CreateObject(kPlayerBulletTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1});
+  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1}).surface =
+      MeshSurface::Glow;
+  o.AddComponent<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 0.8f}, 2.5f, 0.08f);
   o.AddComponent<SphereVolume>(0.05f);
   Body(o, 0.01f, false).freezeRotation = true;
   o.AddComponent<PlayerBulletScript>();
@@ -37,7 +40,7 @@ GameObject& PlayerBullet(World& w) {
 
 GameObject& MuzzleFlash(World& w) {
   GameObject& o = w.CreateObject(kMuzzleFlashTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.15f, 0.15f, 0.15f}, Color{1, 0.6f, 0.1f, 0.8f});
+  o.AddComponent<EffectLook>(EffectKind::Flash, Color{1, 0.75f, 0.25f, 0.9f}, 0.3f, 0.06f);
   o.AddComponent<DestroyMuzzleFlash>();
   return o;
 }
@@ -57,7 +60,9 @@ GameObject& PlayerGrenade(World& w) {
   o.AddComponent<SphereVolume>(0.08f);
   o.AddComponent<SphereVolume>(0.25f).isTrigger = true;  // what sets it off
   Body(o, 0.4f, true);
-  o.AddComponent<SoundSource>().mixerGroup = "SFX";
+  auto& sound = o.AddComponent<SoundSource>();
+  sound.mixerGroup = "SFX";
+  sound.spatialBlend = 1;
   o.AddComponent<GrenadeExplosion>().explosion = kPlayerGrenadeBlastTemplate;
   return o;
 }
@@ -65,6 +70,7 @@ GameObject& PlayerGrenade(World& w) {
 GameObject& PlayerMissile(World& w) {
   GameObject& o = w.CreateObject(kPlayerMissileTemplate);
   o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
+  o.AddComponent<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
   o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
   Body(o, 2, false).freezeRotation = true;
   o.AddComponent<Missile>().explosion = kPlayerMissileBlastTemplate;

@@ -2,6 +2,7 @@
 
 #include "platform/device.h"
 #include "services/backend/embedded_client.h"
+#include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
 #include "services/signin/server_stand_ins.h"
 #include "services/signin/social_clients.h"
@@ -14,12 +15,16 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   if (options.server) {
     s.networkBackend = std::make_shared<NetworkBackendClient>(device, *options.server);
     if (!ProvideServerStandIns(device, s.networkBackend, options.dataDir, error)) return std::nullopt;
+    // Its receipts are signed with this device's purchase key, which a server does not know
+    // (it refuses them) unless the operator gave both the same key.
+    if (!ProvideLocalPurchaseStore(device, options.dataDir, error)) return std::nullopt;
     device.Provide<BackendClient>(s.networkBackend);
   } else {
     const auto& backendDir = options.backendDir.empty() ? options.dataDir : options.backendDir;
     auto core = OpenSharedBackend(backendDir, error);
     if (!core) return std::nullopt;
     if (!ProvideLocalSocialLogins(device, backendDir, error)) return std::nullopt;
+    if (!ProvideLocalPurchaseStore(device, backendDir, error)) return std::nullopt;
     s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
                                                         EmbeddedBackendOptions{options.backendLatencySeconds});
     device.Provide<BackendClient>(s.backend);
@@ -28,7 +33,7 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
       device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
   device.Provide<RemoteConfig>(s.remoteConfig);
   EmbeddedRoomOptions rooms;
-  rooms.settings.appVersion = device.app().version();
+  rooms.settings.gameVersion = device.app().version();
   rooms.latencySeconds = options.roomLatencySeconds;
   s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedRoomService(), rooms);
   device.Provide<RoomClient>(s.rooms);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/rifle_catalogue.h"
 #include "state/save_store.h"
 
 namespace brakmoor {
@@ -136,40 +137,9 @@ struct AllPricesData {
   void CopyInto(GameManager& hub) const;
 };
 
-// The seventeen rifles by weapon index, with their files under "/Wep" and catalogue values
-// (for ak101 the values come from its level table instead).
-struct RifleEntry {
-  std::string_view name;       // the hub member and the rifle's name across the game
-  std::string_view className;  // its record class
-  std::string_view fileName;   // inside "/Wep"
-  float damage, fireRate, reload;
-  std::int32_t clipSize;
-};
-inline constexpr std::string_view kWeaponFolder = "/Wep";
-inline constexpr std::array<RifleEntry, 17> kRifles = {{
-    {"ak101", "WeaponAk101Data", "/WEP4KI0I.dat", 0, 0, 0, 0},
-    {"ak102", "WeaponAk102Data", "/WEP4KI0Z.dat", 50, 1.5f, 3, 18},
-    {"m4oa3", "WeaponM4OA3Data", "/WEPMA04E.dat", 50, 1.5f, 3, 25},
-    {"ak105", "WeaponAk105Data", "/WEP4KI0S.dat", 80, 3, 2.5f, 27},
-    {"ar15", "WeaponAR15Data", "/WEP412IS.dat", 80, 4, 2.5f, 25},
-    {"m27iar", "WeaponM27IARData", "/WEPMZL1412.dat", 80, 3, 2, 30},
-    {"fnScarh", "WeaponFnScarHData", "/WEPFN5C412H.dat", 110, 5, 2, 35},
-    {"ak74m", "WeaponAK74MData", "/WEP4k7AM.dat", 110, 6, 2.5f, 35},
-    {"ak74u", "WeaponAK74UData", "/WEP4k7AU.dat", 110, 5.5f, 2.5f, 35},
-    {"carbinem4", "WeaponCarbineM4Data", "/WEPC412131N3.dat", 150, 8, 2, 50},
-    {"modernassaultrifle", "WeaponModernAssaultRifleData", "/WEPM412.dat", 150, 7, 2, 50},
-    {"m16a1", "WeaponM16A1Data", "/WEPMIG4I.dat", 150, 7.5f, 2, 50},
-    {"m16a2", "WeaponM16A2Data", "/WEPMIG4Z.dat", 180, 10, 1.5f, 65},
-    {"m16a3", "WeaponM16A3Data", "/WEPMIG4E.dat", 180, 11, 1.5f, 65},
-    {"m16a4", "WeaponM16A4Data", "/WEPMIG4A.dat", 180, 12, 1.5f, 65},
-    {"italianmachinegun", "WeaponItalianMachineGunData", "/WEP174LM6.dat", 210, 14, 1.5f, 75},
-    {"smgmk1", "WeaponSMGMK1Data", "/WEP5M6MKI.dat", 210, 16, 1.5f, 75},
-}};
-inline constexpr std::int32_t kAk102DiamondPrice = 1500;
-
 // The starting rifle; its values follow from `level` (1 to 4; any other level gives zeros).
 struct WeaponAk101Data {
-  static constexpr SaveFileLocation kFile{kWeaponFolder, kRifles[0].fileName};
+  static constexpr SaveFileLocation kFile{kWeaponFolder, RifleRows()[0].fileName};
   float damage = 0, fireRate = 0, reload = 0;
   std::int32_t clipSize = 0, level = 0;
   std::int32_t ak101diamond = 0;  // diamond price of the upgrade from this level
@@ -181,7 +151,7 @@ struct WeaponAk101Data {
 };
 
 struct WeaponAk102Data {
-  static constexpr SaveFileLocation kFile{kWeaponFolder, kRifles[1].fileName};
+  static constexpr SaveFileLocation kFile{kWeaponFolder, RifleRows()[1].fileName};
   float damage = 0, fireRate = 0, reload = 0;
   std::int32_t clipSize = 0, ak102Diamond = 0;
   bool purchased = false;  // never set
@@ -200,12 +170,12 @@ struct StoreRifleRecord {
   bool purchased = false;  // never set
 };
 
-// The record of store rifle `kWeaponIndex` (2 to 16): the catalogue row; `unlocked` is
+// The record of store rifle `kWeaponIndex` (2 to 16): its catalogue row; `unlocked` is
 // always true for m4oa3 (whose constructor logs "Execute") and the hub's for the others.
 template <int kWeaponIndex>
 struct StoreRifleData : StoreRifleRecord {
   static_assert(kWeaponIndex >= 2 && kWeaponIndex <= 16);
-  static constexpr SaveFileLocation kFile{kWeaponFolder, kRifles[kWeaponIndex].fileName};
+  static constexpr SaveFileLocation kFile{kWeaponFolder, RifleRows()[kWeaponIndex].fileName};
 
   StoreRifleData() = default;
   explicit StoreRifleData(GameManager& hub);

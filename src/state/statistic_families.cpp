@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 namespace {
@@ -101,13 +102,9 @@ constexpr std::array<StatisticFamily, kFamilyCount> kFamilies = {{
      "Getsmgmk1Statistics", K::Ownership, &G::smgmk1Purchase, &G::smgmk1Verify},
 }};
 
-// purchaseIndex 1..22, in order.
-constexpr Stat kPurchaseItems[] = {Stat::Swat,   Stat::SwatGuy,   Stat::GasMask, Stat::Medicine,
-                                   Stat::Knife,  Stat::Grenade,   Stat::Bazooka, Stat::m4oa3,
-                                   Stat::ak105,  Stat::ar15,      Stat::m27iar,  Stat::fnscarh,
-                                   Stat::ak74m,  Stat::ak74u,     Stat::carbinem4, Stat::modernassaultrifle,
-                                   Stat::m16a1,  Stat::m16a2,     Stat::m16a3,   Stat::m16a4,
-                                   Stat::italianmachinegun, Stat::smgmk1};
+// purchaseIndex 1..7; the rifles' follow in the rifle catalogue.
+constexpr Stat kPurchaseItems[] = {Stat::Swat,  Stat::SwatGuy, Stat::GasMask, Stat::Medicine,
+                                   Stat::Knife, Stat::Grenade, Stat::Bazooka};
 
 constexpr bool RowsInOrder() {
   for (std::size_t i = 0; i < kFamilies.size(); ++i)
@@ -131,8 +128,18 @@ const StatisticFamily* FamilyByStatistic(std::string_view statistic) {
 }
 
 const StatisticFamily* FamilyForPurchaseIndex(std::int32_t purchaseIndex) {
-  if (purchaseIndex < 1 || purchaseIndex > static_cast<std::int32_t>(std::size(kPurchaseItems))) return nullptr;
-  return &FamilyOf(kPurchaseItems[purchaseIndex - 1]);
+  if (purchaseIndex >= 1 && purchaseIndex <= static_cast<std::int32_t>(std::size(kPurchaseItems)))
+    return &FamilyOf(kPurchaseItems[purchaseIndex - 1]);
+  if (const RifleRow* rifle = RifleOfPurchaseIndex(purchaseIndex)) return &FamilyOf(rifle->stat);
+  return nullptr;
+}
+
+std::int32_t PurchaseIndexOf(Stat item) {
+  for (std::size_t i = 0; i < std::size(kPurchaseItems); ++i)
+    if (kPurchaseItems[i] == item) return static_cast<std::int32_t>(i + 1);
+  for (const RifleRow& rifle : RifleRows())
+    if (rifle.stat == item) return rifle.purchaseIndex;
+  return 0;
 }
 
 void LogMessageValue(Log& log, const ExecuteFunctionResult& r) {

@@ -56,6 +56,8 @@ const StatisticFamily* FamilyByStatistic(std::string_view statistic);
 
 // What each gold payment buys, by purchaseIndex 1..22 (the family whose update follows).
 const StatisticFamily* FamilyForPurchaseIndex(std::int32_t purchaseIndex);
+// The purchase index of an item a gold payment can buy; 0 for any other statistic.
+std::int32_t PurchaseIndexOf(Stat item);
 
 // The sign-in counter (the engagement counters are PlayerEngagement's).
 inline constexpr const char* kGameCounterStatistic = "GameCounter";

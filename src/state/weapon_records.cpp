@@ -59,7 +59,7 @@ void WeaponAk101Data::CopyInto(GameManager& hub) const {
 const RecordCodec<WeaponAk101Data>& WeaponAk101Data::Codec() {
   using R = WeaponAk101Data;
   static const RecordCodec<R> codec(
-      std::string(kRifles[0].className),
+      std::string(RifleRows()[0].recordClass),
       {Field("damage", &R::damage), Field("fireRate", &R::fireRate), Field("reload", &R::reload),
        Field("clipSize", &R::clipSize), Field("level", &R::level), Field("ak101diamond", &R::ak101diamond)});
   return codec;
@@ -68,10 +68,10 @@ const RecordCodec<WeaponAk101Data>& WeaponAk101Data::Codec() {
 // ---- ak102
 
 WeaponAk102Data::WeaponAk102Data(GameManager&)
-    : damage(kRifles[1].damage),
-      fireRate(kRifles[1].fireRate),
-      reload(kRifles[1].reload),
-      clipSize(kRifles[1].clipSize),
+    : damage(RifleRows()[1].damage),
+      fireRate(RifleRows()[1].fireRate),
+      reload(RifleRows()[1].reload),
+      clipSize(RifleRows()[1].clipSize),
       ak102Diamond(kAk102DiamondPrice) {}
 
 void WeaponAk102Data::CopyInto(GameManager& hub) const {
@@ -84,7 +84,7 @@ void WeaponAk102Data::CopyInto(GameManager& hub) const {
 const RecordCodec<WeaponAk102Data>& WeaponAk102Data::Codec() {
   using R = WeaponAk102Data;
   static const RecordCodec<R> codec(
-      std::string(kRifles[1].className),
+      std::string(RifleRows()[1].recordClass),
       {Field("damage", &R::damage), Field("fireRate", &R::fireRate), Field("reload", &R::reload),
        Field("clipSize", &R::clipSize), Field("ak102Diamond", &R::ak102Diamond), Field("purchased", &R::purchased)});
   return codec;
@@ -95,34 +95,13 @@ const RecordCodec<WeaponAk102Data>& WeaponAk102Data::Codec() {
 namespace {
 constexpr int kM4oa3 = 2;
 
-// The hub member of each rifle by weapon index (the first two have their own types).
-constexpr std::array<StoreRifle GameManager::*, 17> kHubRifles = {
-    nullptr,
-    nullptr,
-    &GameManager::m4oa3,
-    &GameManager::ak105,
-    &GameManager::ar15,
-    &GameManager::m27iar,
-    &GameManager::fnScarh,
-    &GameManager::ak74m,
-    &GameManager::ak74u,
-    &GameManager::carbinem4,
-    &GameManager::modernassaultrifle,
-    &GameManager::m16a1,
-    &GameManager::m16a2,
-    &GameManager::m16a3,
-    &GameManager::m16a4,
-    &GameManager::italianmachinegun,
-    &GameManager::smgmk1,
-};
-
 const RecordCodec<StoreRifleRecord>& StoreRifleCodec(int index) {
   using R = StoreRifleRecord;
   static const std::vector<RecordCodec<R>> codecs = [] {
     std::vector<RecordCodec<R>> out;
-    for (const RifleEntry& rifle : kRifles) {
+    for (const RifleRow& rifle : RifleRows()) {
       out.emplace_back(
-          std::string(rifle.className),
+          std::string(rifle.recordClass),
           std::vector<RecordCodec<R>::Member>{Field("damage", &R::damage), Field("fireRate", &R::fireRate),
                                               Field("reload", &R::reload), Field("clipSize", &R::clipSize),
                                               Field("unlocked", &R::unlocked), Field("purchased", &R::purchased)});
@@ -135,7 +114,7 @@ const RecordCodec<StoreRifleRecord>& StoreRifleCodec(int index) {
 
 template <int kWeaponIndex>
 StoreRifleData<kWeaponIndex>::StoreRifleData(GameManager& hub) {
-  const RifleEntry& rifle = kRifles[kWeaponIndex];
+  const RifleRow& rifle = RifleRows()[kWeaponIndex];
   damage = rifle.damage;
   fireRate = rifle.fireRate;
   reload = rifle.reload;
@@ -144,13 +123,13 @@ StoreRifleData<kWeaponIndex>::StoreRifleData(GameManager& hub) {
     unlocked = true;
     hub.log().Info("Execute");
   } else {
-    unlocked = (hub.*kHubRifles[kWeaponIndex]).unlocked;
+    unlocked = (hub.*rifle.storeRifle).unlocked;
   }
 }
 
 template <int kWeaponIndex>
 void StoreRifleData<kWeaponIndex>::CopyInto(GameManager& hub) const {
-  StoreRifle& rifle = hub.*kHubRifles[kWeaponIndex];
+  StoreRifle& rifle = hub.*RifleRows()[kWeaponIndex].storeRifle;
   rifle.unlocked = unlocked;
   rifle.damage = damage;
   rifle.fireRate = fireRate;

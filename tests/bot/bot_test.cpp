@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "combat/player_health.h"
+#include "combat/player/player_health.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -75,7 +75,7 @@ struct BotRun : ::testing::Test {
     for (int i = 0; i < 600; ++i) {
       const RoomClient* rooms = device().FindSubsystem<RoomClient>();
       const auto* ui = world().FindObjectOfType<PlayerInventoryUI>();
-      if (ui && ui->makeStartupConnection && rooms && rooms->IsConnectedAndReady()) return;
+      if (ui && ui->makeStartupConnection && rooms && rooms->IsReady()) return;
       t->Frames(1);
     }
     FAIL() << "no menu";

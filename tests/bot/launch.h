@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/device.h"
 #include "platform/scene_loader.h"

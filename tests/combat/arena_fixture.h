@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "combat/player_attack.h"
-#include "combat/player_movement.h"
+#include "combat/player/player_movement.h"
+#include "combat/weapons/player_attack.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/device.h"
 #include "platform/ui/graphic.h"

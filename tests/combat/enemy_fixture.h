@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "combat/destroy_protection.h"
-#include "combat/enemy_health.h"
-#include "combat/player_health.h"
+#include "combat/enemies/enemy_health.h"
+#include "combat/player/player_health.h"
+#include "combat/projectiles/destroy_protection.h"
 #include "platform/device.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/physics/collider.h"

@@ -45,6 +45,25 @@ TEST_F(Launch, TheArrowsPageThroughSixCards) {
   EXPECT_TRUE(Active("CampaignRight"));
 }
 
+TEST_F(Launch, ReopeningAPanelAfterPagingShowsTheFirstCardAloneWithItsArrows) {
+  ReachMenu();
+  for (const char* mode : {"Campaign", "Survival"}) {
+    SCOPED_TRACE(mode);
+    const std::string m = mode;
+    Tap(m + "Button");
+    for (int i = 0; i < 5; ++i) Tap(m + "Right");  // to the last card: the right arrow goes
+    Tap(m + "Panel/CloseButton");
+    Tap(m + "Button");
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(Active(m + "Chapter" + std::to_string(c)), c == 1) << c;
+    EXPECT_FALSE(Active(m + "Left"));
+    EXPECT_TRUE(Active(m + "Right"));
+    Tap(m + "Right");  // and paging goes on from chapter 1
+    EXPECT_TRUE(Active(m + "Chapter2"));
+    EXPECT_FALSE(Active(m + "Chapter1"));
+    Tap(m + "Panel/CloseButton");
+  }
+}
+
 TEST_F(Launch, ALevelSetsItsChapterAndNameBeforeItsSceneLoads) {
   ReachMenu();
   Hub()->Campchap2[2] = true;  // level 2.3 won its way open
@@ -67,6 +86,7 @@ TEST_F(Launch, ALevelSetsItsChapterAndNameBeforeItsSceneLoads) {
   EXPECT_EQ(device().scenes().activeSceneName(), "Level2.3");
   EXPECT_FLOAT_EQ(last, 1.0f);
   EXPECT_EQ(BackendStat("VISITCampaignSurvivalClicked"), clicked + 1);
+  EXPECT_EQ(BackendStat("VISITInsideCampaignSurvival"), 1);  // the level's manager counts its entry
   // The saved chapter is what the level reads.
   Hub()->CampChap = 0;
   Hub()->LoadChapterSelection();
@@ -84,6 +104,7 @@ TEST_F(Launch, ALockedLevelStaysInTheMenu) {
   EXPECT_EQ(Hub()->CampChap, 1);
   Frames(8);
   EXPECT_EQ(device().scenes().activeSceneName(), "Level1.1.1");
+  EXPECT_EQ(BackendStat("VISITInsideCampaignSurvival"), 10);
 }
 
 TEST_F(Launch, TheMapChoiceStoresAKnownMapAndClosesThePanel) {

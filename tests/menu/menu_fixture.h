@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "combat/level_table.h"
+#include "combat/level/level_table.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
-#include "multiplayer/photon_controller.h"
+#include "multiplayer/room_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/script/script_runner.h"
 #include "platform/ui/binding.h"
@@ -60,12 +60,12 @@ struct MenuFixture : ::testing::Test {
   }
   bool MenuReady() {
     return device().scenes().activeBuildIndex() == 1 && !device().scenes().loading() && Hub() && !Hub()->GettingData &&
-           rooms->IsConnectedAndReady();
+           rooms->IsReady();
   }
 
   GameManager* Hub() { return GameManager::Instance(); }
   PlayerInventoryUI& Ui() { return *world().FindObjectOfType<PlayerInventoryUI>(); }
-  PhotonController& Photon() { return *world().FindObjectOfType<PhotonController>(); }
+  RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
   SoundSource& UiSound() { return *world().Find("MainMenu")->GetComponent<SoundSource>(); }
   // By name, or by a path whose first name is found anywhere.
   GameObject& Object(const std::string& path) {

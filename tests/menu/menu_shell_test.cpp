@@ -49,6 +49,11 @@ TEST_F(Shell, ProfileLabelsFollowTheHub) {
   EXPECT_EQ(Text("ar15priceWep"), "40");
   EXPECT_EQ(Text("ak101priceWep"), "900");
   EXPECT_EQ(Text("ak102priceWep"), "1500");
+  // Each price is captioned with its currency.
+  const std::pair<const char*, const char*> captions[] = {
+      {"ak101Panel/PriceCaption", "DIAMONDS"}, {"ak102Panel/PriceCaption", "DIAMONDS"},
+      {"m4oa3Panel/PriceCaption", "DIAMONDS"}, {"ar15Panel/PriceCaption", "GOLD"}};
+  for (const auto& [caption, currency] : captions) EXPECT_EQ(Text(caption), currency) << caption;
   // Rifle statistics: ak101 at level 1, damage 30 shown as 12 for multiplayer.
   EXPECT_EQ(Text("ak101DamageWep"), "30");
   EXPECT_EQ(Text("ak101MultiDamageWep"), "12");
@@ -131,11 +136,11 @@ TEST_F(Shell, TheLoaderCoversTheMenuUntilTheRoomServiceIsReadyAndAfterALoss) {
   for (int i = 0; i < 120 && device().scenes().activeBuildIndex() != 1; ++i) Frames(1);
   Frames(2);
   EXPECT_TRUE(Active("LoaderScreen"));
-  EXPECT_EQ(Text("NetworkStatus"), "ConnectingToMaster");
+  EXPECT_EQ(Text("NetworkStatus"), "Connecting");
   Frames(40);
   EXPECT_FALSE(Active("LoaderScreen"));
-  EXPECT_EQ(Text("NetworkStatus"), "ConnectedToMaster");
-  EXPECT_TRUE(rooms->AutomaticallySyncScene());
+  EXPECT_EQ(Text("NetworkStatus"), "Connected");
+  EXPECT_TRUE(rooms->SceneSync());
   Frames(400);  // connection checks keep coming while connected: they leave the connection alone
   EXPECT_EQ(rooms->connectionAttempts(), 1);
 
@@ -149,12 +154,12 @@ TEST_F(Shell, TheLoaderCoversTheMenuUntilTheRoomServiceIsReadyAndAfterALoss) {
 
 TEST_F(Shell, EachConnectionSetsTheNickNameToTheDisplayName) {
   ReachMenu();
-  EXPECT_EQ(rooms->NickName(), "");  // a new guest has no name yet
+  EXPECT_EQ(rooms->MemberName(), "");  // a new guest has no name yet
   Hub()->displayName = "Rook";
   rooms->DropConnection();
   Frames(6 * 60);
-  ASSERT_TRUE(rooms->IsConnectedAndReady());
-  EXPECT_EQ(rooms->NickName(), "Rook");
+  ASSERT_TRUE(rooms->IsReady());
+  EXPECT_EQ(rooms->MemberName(), "Rook");
 }
 
 TEST_F(Shell, TheFriendTabJoinsTheLobby) {
@@ -163,10 +168,10 @@ TEST_F(Shell, TheFriendTabJoinsTheLobby) {
   Tap("FriendTab");
   Frames(1);
   EXPECT_TRUE(rooms->InLobby());
-  EXPECT_EQ(Text("NetworkStatus"), "JoinedLobby");
+  EXPECT_EQ(Text("NetworkStatus"), "InLobby");
   Tap("FriendPanel/CloseButton");
   Tap("FriendTab");  // already in the lobby: nothing asked
-  EXPECT_FALSE(device().log().Contains("Room service: JoinLobby refused in state JoinedLobby"));
+  EXPECT_FALSE(device().log().Contains("Room service: JoinLobby refused in state InLobby"));
 }
 
 }  // namespace

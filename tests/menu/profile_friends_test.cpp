@@ -2,7 +2,7 @@
 // players made on the same backend, embedded or behind brakmoor-server.
 #include "menu/leaderboard.h"
 #include "menu/menu_fixture.h"
-#include "multiplayer/photon_chat_controller.h"
+#include "multiplayer/chat_controller.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_rect.h"
 #include "services/backend/backend.h"
@@ -51,7 +51,7 @@ struct Social : test::MenuFixture, ::testing::WithParamInterface<test::BackendKi
       if (line.text.find(part) != std::string::npos) return true;
     return false;
   }
-  PhotonChatController& Chat() { return *world().FindObjectOfType<PhotonChatController>(); }
+  ChatController& Chat() { return *world().FindObjectOfType<ChatController>(); }
   void Type(const char* field, const std::string& text) { Object(field).GetComponent<InputField>()->Type(text); }
 };
 

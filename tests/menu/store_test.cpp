@@ -80,8 +80,8 @@ TEST_F(Store, AConsumableAndACharacterArePaidInGold) {
   EXPECT_EQ(Hub()->equippedAvatar, 1);
   EXPECT_EQ(Text("Character1Panel/Equip"), "EQUIPPED");
   EXPECT_EQ(Text("Character0Panel/Equip"), "EQUIP");
-  ASSERT_TRUE(Photon().player);
-  EXPECT_EQ(Photon().player->name(), "MenuCharacter1");
+  ASSERT_TRUE(Rooms().player);
+  EXPECT_EQ(Rooms().player->name(), "MenuCharacter1");
 }
 
 TEST_F(Store, APendingRiflePurchaseIsRepairedAtTheNextMenuStart) {
@@ -138,6 +138,32 @@ TEST_F(Store, TheAk101UpgradeLadderStopsAtLevelFour) {
   EXPECT_EQ(BackendStat("Diamond"), 500);
 }
 
+TEST_F(Store, AGoldPackIsBoughtThroughTheStoresDialogWhichSaysNoMoneyIsCharged) {
+  ReachMenu();
+  Tap("StoreTab");
+  Tap("Pack1Buy");
+  ASSERT_TRUE(Active("LocalStoreDialog"));
+  EXPECT_EQ(Text("LocalStoreDialog/Cover/Box/Notice"), "THIS IS A LOCAL TEST STORE: NO MONEY IS CHARGED.");
+  EXPECT_EQ(Text("LocalStoreDialog/Cover/Box/Title"), "BUY GOLD PACK 2?");
+  Tap("LocalStoreCancel");
+  Frames(3);
+  EXPECT_EQ(world().Find("LocalStoreDialog"), nullptr);
+  EXPECT_EQ(BackendStat("Gold"), 0) << "a cancelled purchase credits nothing";
+
+  Tap("Pack1Buy");
+  Tap("LocalStoreConfirm");
+  Frames(5);  // the receipt, its credit, the read-back
+  EXPECT_EQ(BackendStat("Gold"), 100);
+  EXPECT_EQ(Hub()->GoldAmount, 100);
+  EXPECT_FALSE(Hub()->purchasing);
+  EXPECT_EQ(Text("Gold"), "100");
+  // A second pack adds to the first.
+  Tap("Pack0Buy");
+  Tap("LocalStoreConfirm");
+  Frames(5);
+  EXPECT_EQ(Hub()->GoldAmount, 150);
+}
+
 TEST_F(Store, ARifleStandsInOneSlotAtMost) {
   ReachMenu();
   GameManager& hub = *Hub();
@@ -175,10 +201,52 @@ TEST_F(Store, TheEquipmentCheckDropsWhatTheBackendDoesNotConfirm) {
   WaitForMenu();
   EXPECT_EQ(Hub()->equippedWeapon, (std::vector<std::int32_t>{0, 0, 0}));
   EXPECT_EQ(Hub()->equippedAvatar, 0);
-  ASSERT_TRUE(Photon().player);
-  EXPECT_EQ(Photon().player->name(), "MenuCharacter0");
+  ASSERT_TRUE(Rooms().player);
+  EXPECT_EQ(Rooms().player->name(), "MenuCharacter0");
   Hub()->LoadEquipped();
   EXPECT_EQ(Hub()->equippedAvatar, 0);
+  for (const LogLine& l : device().log().lines())  // only unowned, not damaged: nothing to restore
+    EXPECT_FALSE(l.text.ends_with(": the starting equipment is restored")) << l.text;
+}
+
+TEST_F(Store, TheEquipmentCheckRestoresTheStartingEquipmentFromValuesNoRifleOrCharacterHas) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> weapons;
+    std::int32_t avatar;
+    std::vector<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {"no slot array", {}, 0, {0, 0, 0}},
+      {"a short slot array", {0, 0}, 0, {0, 0, 0}},
+      {"rifle indices outside 0 to 16", {17, 0, -1}, 0, {0, 0, 0}},
+      {"an unknown character", {0, 0, 0}, -7, {0, 0, 0}},
+      {"a character above 3", {0, 0, 0}, 4, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.reset(), rooms.reset(), t.reset();
+    t = std::make_unique<test::TestDevice>(test::GameCatalog(), 1.0f / 60, 3);
+    Wire();
+    device().Boot();
+    Frames(1);  // the hub's start step
+    Hub()->equippedWeapon = c.weapons;
+    Hub()->equippedAvatar = c.avatar;
+    Hub()->SaveEquipped();  // the file the menu reads
+    WaitForMenu();
+    EXPECT_EQ(Hub()->equippedWeapon, c.expected);
+    EXPECT_EQ(Hub()->equippedAvatar, 0);
+    const auto& lines = device().log().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) { return l.text.ends_with(": the starting equipment is restored"); }),
+              1);
+    Hub()->LoadEquipped();  // saved as repaired
+    EXPECT_EQ(Hub()->equippedWeapon, c.expected);
+    // The slots take rifles again.
+    Ui().OnWeaponEquipButtonClick(0);
+    Ui().WeaponEquipped1();
+    EXPECT_EQ(Hub()->equippedWeapon.size(), 3u);
+  }
 }
 
 }  // namespace

@@ -151,8 +151,11 @@ TEST(MixerTest, ExposesTheThreeVolumes) {
 
   EXPECT_EQ(mixer.GroupDecibels(""), -20);
   EXPECT_EQ(mixer.GroupDecibels("Master"), -20);
-  EXPECT_EQ(mixer.GroupDecibels("Music"), -50);
-  EXPECT_EQ(mixer.GroupDecibels("SFX"), -90);
+  EXPECT_EQ(mixer.GroupDecibels("Music"), -30);
+  EXPECT_EQ(mixer.GroupDecibels("SFX"), -70);
+  mixer.SetFloat("MasterVol", -60);  // the master caps the groups
+  EXPECT_EQ(mixer.GroupDecibels("Music"), -60);
+  EXPECT_EQ(mixer.GroupDecibels("SFX"), -70);
   EXPECT_FALSE(mixer.GroupDecibels("Voice"));
 
   test::TestDevice other;  // every device has a mixer of its own

@@ -435,6 +435,51 @@ TEST(Body, CapsuleChangesTakeEffectAtTheNextStep) {
 
 // --- Camera -----------------------------------------------------------------------------
 
+// A capsule walker on the ground, moved by code, before a wall whose near face is at z 4.5.
+TEST(Slide, FixedSolidVolumesStopAMoveAndTheRestGoesAlongThem) {
+  struct Case {
+    const char* name;
+    Vector3 motion;
+    const char* inTheWay;  // "", "trigger", "body", "own" (a volume of the walker's)
+    Vector3 expected;
+  };
+  constexpr float kStop = 4.5f - 0.3f - 0.01f;  // the wall, less the radius and the skin
+  const Case cases[] = {
+      {"along the ground it stands on", {3, 0, 0}, "", {3, 0, 0}},
+      {"into the wall", {0, 0, 10}, "", {0, 0, kStop}},
+      {"slanted into the wall slides along it", {4, 0, 10}, "", {4, 0, kStop}},
+      {"away from the wall", {0, 0, -2}, "", {0, 0, -2}},
+      {"through a trigger", {-3, 0, 0}, "trigger", {-3, 0, 0}},
+      {"past a dynamic body", {-3, 0, 0}, "body", {-3, 0, 0}},
+      {"through its own volume", {-3, 0, 0}, "own", {-3, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestDevice t;
+    World& w = t.world();
+    Place(w, "Ground", {0, -0.5f, 0}).AddComponent<BoxVolume>(Vector3{100, 1, 100});
+    Place(w, "Wall", {0, 2, 5}).AddComponent<BoxVolume>(Vector3{100, 4, 1});
+    GameObject& walker = Place(w, "Walker", {0, 0, 0});
+    const auto& capsule = walker.AddComponent<CapsuleVolume>(0.3f, 1.7f, Vector3{0, 0.85f, 0});
+    const std::string in = c.inTheWay;
+    if (in == "trigger") Place(w, "Trigger", {-1.5f, 1, 0}).AddComponent<BoxVolume>().isTrigger = true;
+    if (in == "body") {
+      GameObject& b = Place(w, "Crate", {-1.5f, 1, 0});
+      b.AddComponent<BoxVolume>();
+      b.AddComponent<PhysicsBody>().useGravity = false;
+    }
+    if (in == "own") Place(w, "Shield", {-1.5f, 1, 0}).transform().SetParent(&walker.transform(), true);
+    if (in == "own") w.Find("Shield")->AddComponent<BoxVolume>();
+    t.Frames(1);
+    QueryOptions options;
+    options.ignore = &walker;
+    const Vector3 allowed = PhysicsWorld::Current().SlideMotion(capsule, c.motion, options);
+    EXPECT_NEAR(allowed.x, c.expected.x, 0.01f);  // the skin is kept along the motion
+    EXPECT_NEAR(allowed.y, c.expected.y, 0.01f);
+    EXPECT_NEAR(allowed.z, c.expected.z, 0.01f);
+  }
+}
+
 TEST(CameraRay, GoesFromTheNearPlaneThroughTheViewportPoint) {
   test::TestDevice t;
   GameObject& o = Place(t.world(), "camera", {1, 2, 3});

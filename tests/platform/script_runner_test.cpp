@@ -29,7 +29,7 @@ Catalog Scenes() {
     };
     GameObject& count = w.CreateObject("Count", &canvas);
     Label& label = count.AddComponent<Label>();
-    label.text = "0";
+    label.text.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict) on that at -O3
     Ref<Label> ref(label);
     widget("Add", {200, 200}).AddComponent<Button>().onClick.AddListener(
         [ref] { ref->text = std::to_string(std::stoi(ref->text) + 1); });

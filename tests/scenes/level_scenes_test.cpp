@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "combat/enemy_health.h"
-#include "combat/level_table.h"
-#include "combat/manager.h"
-#include "combat/mini_map_script.h"
-#include "combat/survival_manager.h"
+#include "combat/enemies/enemy_health.h"
+#include "combat/level/level_table.h"
+#include "combat/level/manager.h"
+#include "combat/level/survival_manager.h"
+#include "combat/player/mini_map_script.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/game_object.h"
 #include "platform/navigation/navigation_world.h"

@@ -28,6 +28,7 @@ struct BackendFixture {
     backend::BackendOptions o;
     o.databasePath = dir.path() / "backend.sqlite3";
     o.signinKey = TestKey();
+    o.purchaseKey = TestKey(9);
     o.clock = [this] { return now; };
     o.schemaVersion = schemaVersion;
     return o;

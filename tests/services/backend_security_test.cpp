@@ -31,7 +31,7 @@ std::vector<TicketedCall> EveryTicketedCall(const std::string& otherPlayerId) {
       {"other player's statistics",
        [otherPlayerId](auto& b, auto& t) {
          return ErrorOf(
-             b.ExecuteFunction(t, "GetOtherPlayerStatistics", R"({"otherPlayFabID":")" + otherPlayerId + "\"}", true));
+             b.ExecuteFunction(t, "GetOtherPlayerStatistics", R"({"otherPlayerID":")" + otherPlayerId + "\"}", true));
        }},
       {"leaderboard",
        [](auto& b, auto& t) {
@@ -117,11 +117,11 @@ TEST(BackendSecurity, MalformedFunctionCallsAreRefusedWithAReportAndChangeNothin
        "over the limit of 1024"},
       {"UpdateGoldAmount", R"({"goldAmount":1})" + std::string(1100, ' '), BackendErrorCode::RequestTooLarge,
        "argument object"},
-      {"GetOtherPlayerStatistics", R"({"otherPlayFabID":42})", BackendErrorCode::InvalidRequest, "player identifier"},
-      {"GetOtherPlayerStatistics", R"({"otherPlayFabID":""})", BackendErrorCode::InvalidRequest, "player identifier"},
-      {"GetOtherPlayerStatistics", R"({"otherPlayFabID":"0000000000000000"})", BackendErrorCode::PlayerNotFound,
+      {"GetOtherPlayerStatistics", R"({"otherPlayerID":42})", BackendErrorCode::InvalidRequest, "player identifier"},
+      {"GetOtherPlayerStatistics", R"({"otherPlayerID":""})", BackendErrorCode::InvalidRequest, "player identifier"},
+      {"GetOtherPlayerStatistics", R"({"otherPlayerID":"0000000000000000"})", BackendErrorCode::PlayerNotFound,
        "no player"},
-      {"GetOtherPlayerStatistics", R"({"playerId":"X"})", BackendErrorCode::InvalidRequest, "\"otherPlayFabID\""},
+      {"GetOtherPlayerStatistics", R"({"playerId":"X"})", BackendErrorCode::InvalidRequest, "\"otherPlayerID\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + c.argument.substr(0, 60));
@@ -157,7 +157,7 @@ TEST(BackendSecurity, EachCallerChangesAndReadsOnlyItsOwnData) {
   // Reading Bob's multiplayer totals and adding him as a friend change nothing of Bob's.
   const std::string bobBefore = f.Stats(bob);
   auto other =
-      f.Call(alice, "GetOtherPlayerStatistics", R"({"otherPlayFabID":")" + f.PlayerId("bob-device") + "\"}", false);
+      f.Call(alice, "GetOtherPlayerStatistics", R"({"otherPlayerID":")" + f.PlayerId("bob-device") + "\"}", false);
   ASSERT_TRUE(other.ok()) << other.error().report;
   EXPECT_EQ((*other.value().functionResult)["wins"], 3);
   ASSERT_TRUE(f.core->AddFriend(alice, {FriendIdKind::Username, "bob"}).ok());

@@ -9,8 +9,11 @@ namespace {
 
 std::string Board(const GetLeaderboardResult& r) {
   std::string out;
-  for (const auto& e : r.leaderboard)
-    out += (out.empty() ? "" : " ") + std::to_string(e.position) + ":" + e.displayName + "=" + std::to_string(e.value);
+  for (const auto& e : r.leaderboard) {
+    if (!out.empty()) out += ' ';
+    out.append(std::to_string(e.position)).append(1, ':').append(e.displayName).append(1, '=');
+    out.append(std::to_string(e.value));
+  }
   return out;
 }
 
@@ -194,9 +197,9 @@ TEST(BackendFriends, TheFriendListHasALimit) {
   f.core = backend::Backend::Open(options, &error);
   ASSERT_TRUE(f.core) << error;
   const std::string me = f.Ticket("me");
-  for (int i = 0; i < 3; ++i) {
-    const std::string t = f.Ticket("p" + std::to_string(i));
-    ASSERT_TRUE(f.core->UpdateDisplayName(t, "Player" + std::to_string(i)).ok());
+  for (const char* const name : {"0", "1", "2"}) {
+    const std::string t = f.Ticket(std::string("p") + name);
+    ASSERT_TRUE(f.core->UpdateDisplayName(t, std::string("Player") + name).ok());
   }
   EXPECT_TRUE(f.core->AddFriend(me, {FriendIdKind::Username, "Player0"}).ok());
   EXPECT_TRUE(f.core->AddFriend(me, {FriendIdKind::Username, "Player1"}).ok());

@@ -91,7 +91,7 @@ TEST(BackendFunctions, OtherPlayerStatisticsCarryTheFiveTotalsWithAbsentOnesZero
   f.Set(friendTicket, "UpdateMulKills", "multiplayerKills", 40);
   f.Set(friendTicket, "UpdateMulHeadshot", "multiplayerHeadshots", 7);
   f.Set(friendTicket, "UpdateGoldAmount", "goldAmount", 999);  // not part of the answer
-  auto r = f.Call(me, "GetOtherPlayerStatistics", R"({"otherPlayFabID":")" + f.PlayerId("friend") + "\"}");
+  auto r = f.Call(me, "GetOtherPlayerStatistics", R"({"otherPlayerID":")" + f.PlayerId("friend") + "\"}");
   ASSERT_TRUE(r.ok()) << r.error().report;
   EXPECT_EQ(*r.value().functionResult,
             nlohmann::json::parse(R"({"matches":12,"wins":0,"kills":40,"damage":0,"headshot":7})"));
@@ -214,6 +214,49 @@ TEST(BackendPersistence, TheDatabaseRunsInWalMode) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
+  // Two cores on one database, as two game processes or a server's two connections are.
+  // Each turn also reads the other player through lookups that stop at their first row.
+  test::BackendFixture f;
+  std::string error;
+  auto other = backend::Backend::Open(f.Options(), &error);
+  ASSERT_TRUE(other) << error;
+  backend::Backend* cores[] = {f.core.get(), other.get()};
+  std::string tickets[2], ids[2];
+  for (int c = 0; c < 2; ++c) {
+    auto r = cores[c]->LoginWithCustomId("device-" + std::to_string(c), true);
+    ASSERT_TRUE(r.ok()) << r.error().report;
+    tickets[c] = r.value().sessionTicket;
+    ids[c] = r.value().login.playerId;
+  }
+  constexpr int kWrites = 1000;
+  std::uintmax_t largestLog = 0;
+  for (int i = 0; i < kWrites; ++i) {
+    const int c = i % 2;
+    auto w = cores[c]->ExecuteFunction(tickets[c], "UpdateMulKills", "{\"multiplayerKills\":" + std::to_string(i) + "}",
+                                       true);
+    ASSERT_TRUE(w.ok()) << "write " << i << ": " << w.error().report;
+    auto r = cores[c]->ExecuteFunction(tickets[c], "GetOtherPlayerStatistics",
+                                       R"({"otherPlayerID":")" + ids[1 - c] + "\"}", false);
+    ASSERT_TRUE(r.ok()) << "read " << i << ": " << r.error().report;
+    if (i > 0) {
+      EXPECT_EQ((*r.value().functionResult)["kills"], i - 1);
+    }
+    std::error_code ec;
+    largestLog = std::max<std::uintmax_t>(largestLog,
+                                          std::filesystem::file_size(f.dir.path() / "backend.sqlite3-wal", ec));
+  }
+  for (int c = 0; c < 2; ++c) {
+    auto r = cores[c]->GetPlayerStatistics(tickets[c]);
+    ASSERT_TRUE(r.ok()) << r.error().report;
+    ASSERT_EQ(r.value().statistics.size(), 1u);
+    EXPECT_EQ(r.value().statistics[0].value, kWrites - 2 + c);
+  }
+  const std::string committed = f.Fingerprint();
+  EXPECT_EQ(std::count(committed.begin(), committed.end(), '\n'), 2 + 2 + 2 + kWrites) << "players, identities, statistics, events";
+  EXPECT_LE(largestLog, 5u << 20) << "the log must be checkpointed as it grows";
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
+#include "services/backend/embedded_client.h"
+#include "services/backend/storage.h"
 #include "services/remote_config/embedded_remote_config.h"
 #include "startup/game_version_handler.h"
 #include "state/game_manager.h"
@@ -32,7 +37,24 @@ struct VersionCheck : ::testing::Test {
     d.app().SetVersion(s.appVersion);
     if (s.offline) d.app().SetReachability(Reachability::NotReachable);
     d.Provide<RemoteConfig>(std::make_shared<EmbeddedRemoteConfig>(d, RemoteConfigOptions{s.config, s.fetchFrames, s.fetchFails}));
+    std::filesystem::create_directories(t->dir.path() / "backend");
+    std::ofstream(t->dir.path() / "backend" / "signin.json") << "{}";
+    std::string error;
+    auto core = OpenSharedBackend(t->dir.path(), &error);
+    ASSERT_TRUE(core) << error;
+    // Answers come late: a sign-in reaches the backend at once, the menu never loads here.
+    d.Provide<BackendClient>(std::make_shared<EmbeddedBackendClient>(d, std::move(core), EmbeddedBackendOptions{30}));
     d.Boot();
+  }
+  // What the backend holds: accounts, and events recorded for any of them.
+  std::pair<std::size_t, std::size_t> AccountsAndEvents() {
+    std::string error;
+    auto storage = backend::Storage::Open({backend::BackendDatabasePath(t->dir.path()), true}, &error);
+    if (!storage) return {0, 0};  // never made: nothing in it
+    std::size_t events = 0;
+    const auto players = storage->Players();
+    for (const auto& p : players) events += storage->Events(p.row).size();
+    return {players.size(), events};
   }
   bool Shown(const char* name) { return t->world().Find(name) != nullptr; }
   std::string Message() { return t->world().FindAny("Message")->GetComponent<Label>()->text; }
@@ -49,6 +71,7 @@ TEST_F(VersionCheck, OfflineShowsTheTwoLineMessageAndNeverSignIn) {
   EXPECT_FALSE(Shown("UpdateScreen"));
   EXPECT_EQ(Message(), "INTERNET CONNECTION NOT FOUND.\n\nCONNECT TO THE INTERNET AND RESTART GAME.");
   EXPECT_FALSE(hub().IsVersionChecked);
+  EXPECT_EQ(AccountsAndEvents(), std::make_pair(std::size_t{0}, std::size_t{0}));
 }
 
 TEST_F(VersionCheck, OutcomeByVersionAndFetch) {
@@ -78,6 +101,8 @@ TEST_F(VersionCheck, OutcomeByVersionAndFetch) {
     EXPECT_FALSE(Shown("NewVersionCheck"));
     EXPECT_EQ(Message(), c.message);
     EXPECT_TRUE(hub().IsVersionChecked);
+    // Nobody is signed in behind an update offer.
+    EXPECT_EQ(AccountsAndEvents().first, c.signIn ? 1u : 0u);
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(SignIn, TheStatusLineFollowsTheGuestSignIn) {
   std::vector<std::string> seen;
   for (int i = 0; i < 40 && t.device->scenes().activeBuildIndex() != 1; ++i) {
     t.Frames(1);
-    if (auto* o = t.world().FindAny("ErrorMessage"); o && (seen.empty() || seen.back() != Status()))
+    if (auto* o = t.world().Find("ErrorMessage"); o && (seen.empty() || seen.back() != Status()))
       seen.push_back(Status());
   }
   const std::vector<std::string> expected = {"GUEST: LOGIN INSTANTIATED",

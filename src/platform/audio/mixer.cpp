@@ -1,5 +1,6 @@
 #include "platform/audio/mixer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/device.h"
@@ -38,8 +39,11 @@ bool Mixer::GetFloat(std::string_view name, float* value) const {
 std::optional<float> Mixer::GroupDecibels(std::string_view group) const {
   const float master = Find("MasterVol")->value;
   if (group.empty() || group == "Master") return master;
-  if (group == "Music") return master + Find("MusicVol")->value;
-  if (group == "SFX") return master + Find("SFXVol")->value;
+  // The master is the ceiling of the groups, not a second attenuation on top of them: the
+  // settings keep music and effects at or below it, and the first start's -40 dB each would
+  // otherwise add up to the -80 dB of silence.
+  if (group == "Music") return std::min(master, Find("MusicVol")->value);
+  if (group == "SFX") return std::min(master, Find("SFXVol")->value);
   return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The audio mixer of a device: named float parameters, in decibels, that scale the groups
 // sound sources play through. Three are exposed: "MasterVol" for everything, "MusicVol"
-// for the "Music" group and "SFXVol" for the "SFX" group. Headless, nothing is heard;
-// the values are kept for a window to apply.
+// for the "Music" group and "SFXVol" for the "SFX" group; a group is heard at its own level,
+// never above the master's.
 
 #include <optional>
 #include <string>
@@ -24,7 +24,8 @@ class Mixer {
   bool GetFloat(std::string_view name, float* value) const;
 
   // The level of a group: "Master" (or "", a source routed nowhere in particular) is
-  // "MasterVol", "Music" and "SFX" add their own parameter to it. None for another name.
+  // "MasterVol"; "Music" and "SFX" are their own parameter, capped by "MasterVol". None for
+  // another name.
   std::optional<float> GroupDecibels(std::string_view group) const;
 
  private:

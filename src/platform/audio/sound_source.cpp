@@ -1,6 +1,7 @@
 #include "platform/audio/sound_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,13 @@
 namespace brakmoor {
 namespace {
 constexpr double kForever = std::numeric_limits<double>::infinity();
+// How long an ended sound stays visible to an output: more than any frame is long.
+constexpr double kTailSeconds = 0.5;
+}
+
+std::uint64_t SoundSource::NextId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 double SoundSource::Now() const { return time().time; }
@@ -25,22 +33,32 @@ void SoundSource::Record(const AudioClip& c, bool oneShot, bool looping, float v
 
 void SoundSource::Play() {
   main_.reset();
+  std::erase_if(tails_, [](const Voice& v) { return v.isMain; });
   if (!clip || !CanPlay()) return;
   const double now = Now();
-  main_ = Voice{clip, now, loop ? kForever : now + clip.length};
+  main_ = Voice{clip, now, loop ? kForever : now + clip.length, NextId(), 1, true};
   Record(clip, false, loop, volume);
 }
 
 void SoundSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
   if (!oneShot || !CanPlay()) return;
   const double now = Now();
-  oneShots_.push_back({oneShot, now, now + oneShot.length});
+  oneShots_.push_back({oneShot, now, now + oneShot.length, NextId(), volumeScale});
   Record(oneShot, true, false, volume * volumeScale);
 }
 
 void SoundSource::Stop() {
   main_.reset();
   oneShots_.clear();
+  tails_.clear();
+}
+
+void SoundSource::VisitPlaying(const std::function<void(const Playing&)>& visit) const {
+  const double now = Now();
+  if (main_ && now < main_->end) visit({main_->id, &main_->clip, main_->end == kForever, volume});
+  for (const Voice& v : oneShots_)
+    if (now < v.end) visit({v.id, &v.clip, false, volume * v.volumeScale});
+  for (const Voice& v : tails_) visit({v.id, &v.clip, false, volume * v.volumeScale});
 }
 
 bool SoundSource::isPlaying() const {
@@ -73,8 +91,14 @@ void SoundSource::OnFrame() {
     } else if (!loop && v.end == kForever) {
       v.end = length > 0 ? v.start + std::ceil((now - v.start) / length) * length : now;
     }
-    if (now >= v.end) main_.reset();
+    if (now >= v.end) {
+      tails_.push_back(v);
+      main_.reset();
+    }
   }
+  std::erase_if(tails_, [now](const Voice& v) { return now >= v.end + kTailSeconds; });
+  for (const Voice& v : oneShots_)
+    if (now >= v.end) tails_.push_back(v);
   std::erase_if(oneShots_, [now](const Voice& v) { return now >= v.end; });
 }
 

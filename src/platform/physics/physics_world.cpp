@@ -534,6 +534,41 @@ struct PhysicsWorld::Impl {
     Vector3 normal;
   };
 
+  // The nearest fixed solid volume met by a convex sweep that moves against it.
+  struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const QueryOptions& o, const btVector3& from, const btVector3& to, const btVector3& direction)
+        : ClosestConvexResultCallback(from, to), options(o), dir(direction) {
+      m_collisionFilterGroup = kBodyGroup;
+      m_collisionFilterMask = kFixedGroup;
+    }
+
+    static const Volume* Fixed(const btCollisionObject* o) {
+      if (o->getUserIndex() == kVolumeObject) return static_cast<const Volume*>(o->getUserPointer());
+      const auto* e = static_cast<const Entry*>(o->getUserPointer());  // a kinematic body
+      return e->parts.empty() ? nullptr : e->parts[0];
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!(proxy->m_collisionFilterGroup & kFixedGroup)) return false;
+      const Volume* v = Fixed(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      if (!v || v->params.trigger) return false;
+      if (!(options.layerMask & (1u << (static_cast<unsigned>(v->collider->layer) & 31u)))) return false;
+      return !options.ignore || !IsWithin(v->collider->gameObject(), options.ignore);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      if (n.dot(dir) > -kAlongSurface || n.y() > kStandsOn) return m_closestHitFraction;
+      return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    static constexpr float kAlongSurface = 1e-3f;  // |cos| of a motion that grazes the surface
+    static constexpr float kStandsOn = 0.7f;       // a surface this upward is ground underfoot
+    const QueryOptions& options;
+    btVector3 dir;
+  };
+
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -582,6 +617,35 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+
+Vector3 PhysicsWorld::SlideMotion(const Collider& volume, Vector3 motion, const QueryOptions& options) const {
+  constexpr int kSurfaces = 3;
+  constexpr float kSkin = 0.01f;  // kept between the volume and what stops it
+  constexpr float kShortest = 1e-5f;
+  impl_->SyncFresh();
+  const Pose pose = PoseOf(volume.gameObject());
+  const ShapeParams params = ParamsOf(volume, pose.scale);
+  const std::unique_ptr<btCollisionShape> shape = MakeShape(params);
+  const auto* convex = static_cast<const btConvexShape*>(shape.get());
+  const Vector3 start = pose.position + pose.rotation * params.offset;
+  Vector3 at = start, left = motion;
+  for (int turn = 0; turn < kSurfaces && left.magnitude() > kShortest; ++turn) {
+    const float length = left.magnitude();
+    const btTransform from(Bt(pose.rotation), Bt(at)), to(Bt(pose.rotation), Bt(at + left));
+    Impl::SweepCallback cb(options, from.getOrigin(), to.getOrigin(), Bt(left / length));
+    impl_->world.convexSweepTest(convex, from, to, cb, 0);
+    if (!cb.hasHit()) {
+      at += left;
+      break;
+    }
+    const float fraction = cb.m_closestHitFraction;
+    at += left * (std::max(fraction * length - kSkin, 0.0f) / length);
+    left = left * (1 - fraction);
+    const Vector3 n = Ours(cb.m_hitNormalWorld).normalized();
+    left -= n * Dot(left, n);  // what is left of the motion, along the surface
+  }
+  return at - start;
+}
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
                                                 const QueryOptions& options) const {

@@ -73,6 +73,13 @@ class PhysicsWorld {
   // The nearest volume on the segment from `from` to `to`.
   std::optional<RaycastHit> Linecast(Vector3 from, Vector3 to, const QueryOptions& options = {}) const;
 
+  // How far of `motion` a volume (on an object moved by code) may go against the fixed solid
+  // volumes (no triggers, no dynamic bodies): up to the first one it meets, then along that
+  // one's surface, for at most three surfaces. Surfaces it stands on (facing upward) or moves
+  // away from do not stop it, so a volume touching the ground or a wall is not held by it.
+  // Returns the motion to make; the volume's own object is not moved.
+  Vector3 SlideMotion(const Collider& volume, Vector3 motion, const QueryOptions& options = {}) const;
+
   // Carries objects moved by code into the physics world now, instead of at the next step.
   void SyncTransforms();
 

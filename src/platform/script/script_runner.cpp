@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/device.h"
+#include "platform/render/rendering.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/graphic.h"
@@ -60,37 +61,6 @@ std::optional<bool> Boolean(const std::string& s) {
   return std::nullopt;
 }
 
-struct Syntax {
-  const char* command;
-  std::size_t minArgs, maxArgs;
-  const char* usage;
-};
-constexpr Syntax kCommands[] = {
-    {"wait", 1, 1, "wait SECONDS"},
-    {"wait-scene", 1, 2, "wait-scene NAME [TIMEOUT]"},
-    {"wait-active", 1, 2, "wait-active PATH [TIMEOUT]"},
-    {"click", 1, 1, "click PATH"},
-    {"toggle", 2, 2, "toggle PATH on|off"},
-    {"slider", 2, 2, "slider PATH VALUE"},
-    {"dropdown", 2, 2, "dropdown PATH INDEX"},
-    {"type", 2, 2, "type PATH TEXT"},
-    {"joystick", 2, 2, "joystick X Y"},
-    {"look", 2, 2, "look DX DY"},
-    {"press", 1, 1, "press PATH"},
-    {"release", 1, 1, "release PATH"},
-    {"expect-text", 2, 2, "expect-text PATH TEXT"},
-    {"expect-active", 2, 2, "expect-active PATH true|false"},
-    {"expect-log", 1, 1, "expect-log TEXT"},
-    {"tree", 0, 1, "tree [PATH]"},
-    {"quit", 0, 0, "quit"},
-};
-
-const Syntax* Find(const std::string& command) {
-  for (const auto& s : kCommands)
-    if (command == s.command) return &s;
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<std::string> TextOf(const GameObject& object) {
@@ -100,6 +70,255 @@ std::optional<std::string> TextOf(const GameObject& object) {
   for (GameObject* child : object.transform().children())
     if (auto t = TextOf(*child)) return t;
   return std::nullopt;
+}
+
+// Every handler gets the runner and its line (whose arguments the parser has counted) and
+// returns whether the runner may go on to the next line in this frame.
+struct ScriptRunner::Commands {
+  using Handler = bool (*)(ScriptRunner& r, const Line& line);
+  struct Syntax {
+    const char* command;
+    std::size_t minArgs, maxArgs;
+    const char* usage;
+    Handler run;
+  };
+
+  static const Syntax* Find(const std::string& command);
+
+  // ---- Shared steps
+
+  static Input& InputOf(ScriptRunner& r) { return r.device_.Subsystem<Input>(); }
+  static double Now(const ScriptRunner& r) { return r.device_.time().time; }
+
+  // Word `i` as a timeout in seconds, the default when it is missing; none (and the runner
+  // failed) when it is not a number of seconds.
+  static std::optional<double> Timeout(ScriptRunner& r, const Line& line, std::size_t i) {
+    if (line.words.size() <= i) return kDefaultTimeout;
+    auto v = Number(line.words[i]);
+    if (!v || *v < 0) r.Fail(line, "bad timeout \"" + line.words[i] + "\"");
+    return v;
+  }
+  // An input command lets one frame pass.
+  static bool AfterInput(ScriptRunner& r) {
+    r.framesToYield_ = 1;
+    return false;
+  }
+  static bool Touch(ScriptRunner& r, const Line& line, GameObject& o) {
+    std::string why;
+    if (!InputOf(r).Tap(o, &why)) return r.Fail(line, line.words[0] + " " + line.words[1] + ": " + why);
+    return AfterInput(r);
+  }
+
+  // ---- Waiting
+
+  static bool Wait(ScriptRunner& r, const Line& line) {
+    auto s = Number(line.words[1]);
+    if (!s || *s < 0) return r.Fail(line, "bad number of seconds \"" + line.words[1] + "\"");
+    const double until = Now(r) + *s;
+    r.waiting_ = Waiting{[&r, until] { return r.device_.time().time >= until; }, until + 1e9, "wait"};
+    return false;
+  }
+  static bool WaitScene(ScriptRunner& r, const Line& line) {
+    auto t = Timeout(r, line, 2);
+    if (!t) return false;
+    const std::string scene = line.words[1];
+    r.waiting_ = Waiting{[&r, scene] { return r.device_.scenes().activeSceneName() == scene; }, Now(r) + *t,
+                         "wait-scene " + scene};
+    return false;
+  }
+  static bool WaitActive(ScriptRunner& r, const Line& line) {
+    auto t = Timeout(r, line, 2);
+    if (!t) return false;
+    const std::string path = line.words[1];
+    r.waiting_ =
+        Waiting{[&r, path] { return r.device_.world().Find(path) != nullptr; }, Now(r) + *t, "wait-active " + path};
+    return false;
+  }
+
+  // ---- Widgets
+
+  static bool Click(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    GameObject* o = r.Resolve(line, w[1], true);
+    if (!o) return false;
+    if (!o->GetComponent<Button>()) return r.Fail(line, "click " + w[1] + ": not a button");
+    return Touch(r, line, *o);
+  }
+  static bool SetToggle(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    GameObject* o = r.Resolve(line, w[1], true);
+    auto on = Boolean(w[2]);
+    if (!o) return false;
+    if (!on) return r.Fail(line, "toggle: say on or off");
+    auto* t = o->GetComponent<Toggle>();
+    if (!t) return r.Fail(line, "toggle " + w[1] + ": not a toggle");
+    if (t->isOn() == *on) return true;
+    return Touch(r, line, *o);
+  }
+  static bool SetSlider(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    Input& input = InputOf(r);
+    GameObject* o = r.Resolve(line, w[1], true);
+    auto v = Number(w[2]);
+    if (!o) return false;
+    auto* s = o->GetComponent<Slider>();
+    if (!s || !v) return r.Fail(line, !s ? "slider " + w[1] + ": not a slider" : "slider: bad value");
+    std::string why = input.WhyUntouchable(*o);
+    ScreenRect rect;
+    if (!why.empty() || !ScreenRectOf(*o, &rect)) return r.Fail(line, "slider " + w[1] + ": " + why);
+    const float span = s->maxValue - s->minValue;
+    const float t = span == 0 ? 0 : static_cast<float>((*v - s->minValue) / span);
+    const Vector2 at{rect.xMin + rect.width() * std::clamp(t, 0.0f, 1.0f), rect.center().y};
+    input.PointerDown(0, at);
+    input.PointerUp(0, at);
+    return AfterInput(r);
+  }
+  static bool ChooseOption(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    GameObject* o = r.Resolve(line, w[1], true);
+    auto v = Number(w[2]);
+    if (!o) return false;
+    auto* d = o->GetComponent<Dropdown>();
+    std::string why = InputOf(r).WhyUntouchable(*o);
+    if (!d) return r.Fail(line, "dropdown " + w[1] + ": not a dropdown");
+    if (!why.empty()) return r.Fail(line, "dropdown " + w[1] + ": " + why);
+    if (!v || !d->Choose(static_cast<int>(*v))) return r.Fail(line, "dropdown " + w[1] + ": no option " + w[2]);
+    return AfterInput(r);
+  }
+  static bool Type(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    GameObject* o = r.Resolve(line, w[1], true);
+    if (!o) return false;
+    auto* f = o->GetComponent<InputField>();
+    std::string why = InputOf(r).WhyUntouchable(*o);
+    if (!f) return r.Fail(line, "type " + w[1] + ": not an input field");
+    if (!why.empty() || !f->Type(w[2]))
+      return r.Fail(line, "type " + w[1] + ": " + (why.empty() ? "not interactable" : why));
+    return AfterInput(r);
+  }
+
+  // ---- Game-play controls
+
+  static bool HoldJoystick(ScriptRunner& r, const Line& line) {
+    auto x = Number(line.words[1]), y = Number(line.words[2]);
+    if (!x || !y || *x < -1 || *x > 1 || *y < -1 || *y > 1) return r.Fail(line, "joystick: axes are -1..1");
+    Joystick* j = r.device_.world().FindObjectOfType<Joystick>();
+    if (!j) return r.Fail(line, "joystick: none on screen");
+    InputOf(r).HoldJoystick(*j, {static_cast<float>(*x), static_cast<float>(*y)});
+    return AfterInput(r);
+  }
+  static bool Look(ScriptRunner& r, const Line& line) {
+    auto dx = Number(line.words[1]), dy = Number(line.words[2]);
+    if (!dx || !dy) return r.Fail(line, "look: bad numbers");
+    GameObject* area = nullptr;
+    for (GameObject* root : r.device_.world().RootObjects()) {
+      for (auto* c : root->GetComponentsInChildren<Component>())
+        if (dynamic_cast<LookArea*>(c)) {
+          area = &c->gameObject();
+          break;
+        }
+      if (area) break;
+    }
+    if (!area) return r.Fail(line, "look: no look area on screen");
+    Input& input = InputOf(r);
+    auto at = input.TouchPoint(*area);
+    if (!at) return r.Fail(line, "look: the look area is not on a canvas");
+    constexpr int kLookPointer = 2;
+    const Vector2 to = *at + Vector2{static_cast<float>(*dx), static_cast<float>(*dy)};
+    input.PointerDown(kLookPointer, *at);
+    input.PointerMove(kLookPointer, to);
+    input.PointerUp(kLookPointer, to);
+    return AfterInput(r);
+  }
+  static bool Press(ScriptRunner& r, const Line& line) {
+    GameObject* o = r.Resolve(line, line.words[1], true);
+    if (!o) return false;
+    std::string why;
+    if (!InputOf(r).Press(*o, &why)) return r.Fail(line, "press " + line.words[1] + ": " + why);
+    return AfterInput(r);
+  }
+  static bool Release(ScriptRunner& r, const Line& line) {
+    GameObject* o = r.Resolve(line, line.words[1], false);
+    if (!o) return false;
+    InputOf(r).Release(*o);
+    return AfterInput(r);
+  }
+
+  // ---- Checks and output
+
+  static bool ExpectText(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    GameObject* o = r.Resolve(line, w[1], false);
+    if (!o) return false;
+    auto text = TextOf(*o);
+    if (!text) return r.Fail(line, "expect-text " + w[1] + ": has no text");
+    if (*text != w[2])
+      return r.Fail(line, "expect-text " + w[1] + ": found \"" + *text + "\", expected \"" + w[2] + "\"");
+    return true;
+  }
+  static bool ExpectActive(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    auto want = Boolean(w[2]);
+    if (!want) return r.Fail(line, "expect-active: say true or false");
+    GameObject* o = r.device_.world().FindAny(w[1]);
+    const bool active = o && o->activeInHierarchy();
+    if (!o && *want) return r.Fail(line, "expect-active " + w[1] + ": no such object");
+    if (active != *want) return r.Fail(line, "expect-active " + w[1] + ": is " + (active ? "active" : "hidden"));
+    return true;
+  }
+  static bool ExpectLog(ScriptRunner& r, const Line& line) {
+    if (!r.device_.log().Contains(line.words[1])) return r.Fail(line, "expect-log: no line \"" + line.words[1] + "\"");
+    return true;
+  }
+  static bool PrintTree(ScriptRunner& r, const Line& line) {
+    if (line.words.size() > 1) {
+      GameObject* o = r.Resolve(line, line.words[1], false);
+      if (!o) return false;
+      r.Tree(*o, 0);
+    } else {
+      for (GameObject* root : r.device_.world().RootObjects()) r.Tree(*root, 0);
+    }
+    return true;
+  }
+  static bool Screenshot(ScriptRunner& r, const Line& line) {
+    // The picture of the frame drawn next; a headless run has none and goes on.
+    std::string why;
+    if (!r.device_.Subsystem<Rendering>().RequestScreenshot(line.words[1], &why))
+      r.device_.log().Info("screenshot " + line.words[1] + " not taken: " + why);
+    return true;
+  }
+  static bool Quit(ScriptRunner& r, const Line&) {
+    r.device_.app().Quit();
+    r.next_ = r.lines_.size();
+    return false;
+  }
+
+  static constexpr Syntax kTable[] = {
+      {"wait", 1, 1, "wait SECONDS", &Wait},
+      {"wait-scene", 1, 2, "wait-scene NAME [TIMEOUT]", &WaitScene},
+      {"wait-active", 1, 2, "wait-active PATH [TIMEOUT]", &WaitActive},
+      {"click", 1, 1, "click PATH", &Click},
+      {"toggle", 2, 2, "toggle PATH on|off", &SetToggle},
+      {"slider", 2, 2, "slider PATH VALUE", &SetSlider},
+      {"dropdown", 2, 2, "dropdown PATH INDEX", &ChooseOption},
+      {"type", 2, 2, "type PATH TEXT", &Type},
+      {"joystick", 2, 2, "joystick X Y", &HoldJoystick},
+      {"look", 2, 2, "look DX DY", &Look},
+      {"press", 1, 1, "press PATH", &Press},
+      {"release", 1, 1, "release PATH", &Release},
+      {"expect-text", 2, 2, "expect-text PATH TEXT", &ExpectText},
+      {"expect-active", 2, 2, "expect-active PATH true|false", &ExpectActive},
+      {"expect-log", 1, 1, "expect-log TEXT", &ExpectLog},
+      {"tree", 0, 1, "tree [PATH]", &PrintTree},
+      {"screenshot", 1, 1, "screenshot FILE", &Screenshot},
+      {"quit", 0, 0, "quit", &Quit},
+  };
+};
+
+const ScriptRunner::Commands::Syntax* ScriptRunner::Commands::Find(const std::string& command) {
+  for (const Syntax& s : kTable)
+    if (command == s.command) return &s;
+  return nullptr;
 }
 
 ScriptRunner::ScriptRunner(Device& device, const std::string& text, std::string name)
@@ -112,7 +331,7 @@ ScriptRunner::ScriptRunner(Device& device, const std::string& text, std::string 
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     Line line{number, Words(raw)};
     if (line.words.empty()) continue;
-    const Syntax* s = Find(line.words[0]);
+    const Commands::Syntax* s = Commands::Find(line.words[0]);
     const std::size_t args = line.words.size() - 1;
     if (!s) {
       Fail(line, "unknown command \"" + line.words[0] + "\"");
@@ -165,177 +384,9 @@ ScriptRunner::Status ScriptRunner::Step() {
 }
 
 bool ScriptRunner::Run(const Line& line) {
-  const auto& w = line.words;
-  const std::string& cmd = w[0];
-  Input& input = device_.Subsystem<Input>();
-  const double now = device_.time().time;
-  auto timeout = [&](std::size_t i) -> std::optional<double> {
-    if (w.size() <= i) return kDefaultTimeout;
-    auto v = Number(w[i]);
-    if (!v || *v < 0) Fail(line, "bad timeout \"" + w[i] + "\"");
-    return v;
-  };
-  auto afterInput = [&] {
-    framesToYield_ = 1;
-    return false;
-  };
-  auto touch = [&](GameObject& o) {
-    std::string why;
-    if (!input.Tap(o, &why)) {
-      Fail(line, cmd + " " + w[1] + ": " + why);
-      return false;
-    }
-    return afterInput();
-  };
-
-  if (cmd == "wait") {
-    auto s = Number(w[1]);
-    if (!s || *s < 0) return Fail(line, "bad number of seconds \"" + w[1] + "\"");
-    const double until = now + *s;
-    waiting_ = Waiting{[this, until] { return device_.time().time >= until; }, until + 1e9, "wait"};
-    return false;
-  }
-  if (cmd == "wait-scene") {
-    auto t = timeout(2);
-    if (!t) return false;
-    const std::string scene = w[1];
-    waiting_ = Waiting{[this, scene] { return device_.scenes().activeSceneName() == scene; }, now + *t,
-                       "wait-scene " + scene};
-    return false;
-  }
-  if (cmd == "wait-active") {
-    auto t = timeout(2);
-    if (!t) return false;
-    const std::string path = w[1];
-    waiting_ = Waiting{[this, path] { return device_.world().Find(path) != nullptr; }, now + *t, "wait-active " + path};
-    return false;
-  }
-  if (cmd == "click") {
-    GameObject* o = Resolve(line, w[1], true);
-    if (!o) return false;
-    if (!o->GetComponent<Button>()) return Fail(line, "click " + w[1] + ": not a button");
-    return touch(*o);
-  }
-  if (cmd == "toggle") {
-    GameObject* o = Resolve(line, w[1], true);
-    auto on = Boolean(w[2]);
-    if (!o) return false;
-    if (!on) return Fail(line, "toggle: say on or off");
-    auto* t = o->GetComponent<Toggle>();
-    if (!t) return Fail(line, "toggle " + w[1] + ": not a toggle");
-    if (t->isOn() == *on) return true;
-    return touch(*o);
-  }
-  if (cmd == "slider") {
-    GameObject* o = Resolve(line, w[1], true);
-    auto v = Number(w[2]);
-    if (!o) return false;
-    auto* s = o->GetComponent<Slider>();
-    if (!s || !v) return Fail(line, !s ? "slider " + w[1] + ": not a slider" : "slider: bad value");
-    std::string why = input.WhyUntouchable(*o);
-    ScreenRect r;
-    if (!why.empty() || !ScreenRectOf(*o, &r)) return Fail(line, "slider " + w[1] + ": " + why);
-    const float span = s->maxValue - s->minValue;
-    const float t = span == 0 ? 0 : static_cast<float>((*v - s->minValue) / span);
-    const Vector2 at{r.xMin + r.width() * std::clamp(t, 0.0f, 1.0f), r.center().y};
-    input.PointerDown(0, at);
-    input.PointerUp(0, at);
-    return afterInput();
-  }
-  if (cmd == "dropdown") {
-    GameObject* o = Resolve(line, w[1], true);
-    auto v = Number(w[2]);
-    if (!o) return false;
-    auto* d = o->GetComponent<Dropdown>();
-    std::string why = input.WhyUntouchable(*o);
-    if (!d) return Fail(line, "dropdown " + w[1] + ": not a dropdown");
-    if (!why.empty()) return Fail(line, "dropdown " + w[1] + ": " + why);
-    if (!v || !d->Choose(static_cast<int>(*v))) return Fail(line, "dropdown " + w[1] + ": no option " + w[2]);
-    return afterInput();
-  }
-  if (cmd == "type") {
-    GameObject* o = Resolve(line, w[1], true);
-    if (!o) return false;
-    auto* f = o->GetComponent<InputField>();
-    std::string why = input.WhyUntouchable(*o);
-    if (!f) return Fail(line, "type " + w[1] + ": not an input field");
-    if (!why.empty() || !f->Type(w[2])) return Fail(line, "type " + w[1] + ": " + (why.empty() ? "not interactable" : why));
-    return afterInput();
-  }
-  if (cmd == "joystick") {
-    auto x = Number(w[1]), y = Number(w[2]);
-    if (!x || !y || *x < -1 || *x > 1 || *y < -1 || *y > 1) return Fail(line, "joystick: axes are -1..1");
-    Joystick* j = device_.world().FindObjectOfType<Joystick>();
-    if (!j) return Fail(line, "joystick: none on screen");
-    input.HoldJoystick(*j, {static_cast<float>(*x), static_cast<float>(*y)});
-    return afterInput();
-  }
-  if (cmd == "look") {
-    auto dx = Number(w[1]), dy = Number(w[2]);
-    if (!dx || !dy) return Fail(line, "look: bad numbers");
-    GameObject* area = nullptr;
-    for (GameObject* root : device_.world().RootObjects()) {
-      for (auto* c : root->GetComponentsInChildren<Component>())
-        if (dynamic_cast<LookArea*>(c)) {
-          area = &c->gameObject();
-          break;
-        }
-      if (area) break;
-    }
-    if (!area) return Fail(line, "look: no look area on screen");
-    auto at = input.TouchPoint(*area);
-    if (!at) return Fail(line, "look: the look area is not on a canvas");
-    constexpr int kLookPointer = 2;
-    input.PointerDown(kLookPointer, *at);
-    input.PointerMove(kLookPointer, *at + Vector2{static_cast<float>(*dx), static_cast<float>(*dy)});
-    input.PointerUp(kLookPointer, *at + Vector2{static_cast<float>(*dx), static_cast<float>(*dy)});
-    return afterInput();
-  }
-  if (cmd == "press" || cmd == "release") {
-    GameObject* o = Resolve(line, w[1], cmd == "press");
-    if (!o) return false;
-    std::string why;
-    if (cmd == "press" && !input.Press(*o, &why)) return Fail(line, "press " + w[1] + ": " + why);
-    if (cmd == "release") input.Release(*o);
-    return afterInput();
-  }
-  if (cmd == "expect-text") {
-    GameObject* o = Resolve(line, w[1], false);
-    if (!o) return false;
-    auto text = TextOf(*o);
-    if (!text) return Fail(line, "expect-text " + w[1] + ": has no text");
-    if (*text != w[2]) return Fail(line, "expect-text " + w[1] + ": found \"" + *text + "\", expected \"" + w[2] + "\"");
-    return true;
-  }
-  if (cmd == "expect-active") {
-    auto want = Boolean(w[2]);
-    if (!want) return Fail(line, "expect-active: say true or false");
-    GameObject* o = device_.world().FindAny(w[1]);
-    const bool active = o && o->activeInHierarchy();
-    if (!o && *want) return Fail(line, "expect-active " + w[1] + ": no such object");
-    if (active != *want) return Fail(line, "expect-active " + w[1] + ": is " + (active ? "active" : "hidden"));
-    return true;
-  }
-  if (cmd == "expect-log") {
-    if (!device_.log().Contains(w[1])) return Fail(line, "expect-log: no line \"" + w[1] + "\"");
-    return true;
-  }
-  if (cmd == "tree") {
-    if (w.size() > 1) {
-      GameObject* o = Resolve(line, w[1], false);
-      if (!o) return false;
-      Tree(*o, 0);
-    } else {
-      for (GameObject* root : device_.world().RootObjects()) Tree(*root, 0);
-    }
-    return true;
-  }
-  if (cmd == "quit") {
-    device_.app().Quit();
-    next_ = lines_.size();
-    return false;
-  }
-  return true;
+  device_.Subsystem<Input>();  // every command runs with the device's input in place
+  const Commands::Syntax* s = Commands::Find(line.words[0]);
+  return s ? s->run(*this, line) : true;  // the parser let only known commands through
 }
 
 void ScriptRunner::Tree(GameObject& o, int depth) {

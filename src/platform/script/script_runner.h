@@ -44,7 +44,10 @@ class ScriptRunner {
     std::string what;
   };
 
-  bool Run(const Line& line);  // false: the runner must stop stepping this frame
+  // The commands: their syntax and one handler each (script_runner.cpp).
+  struct Commands;
+
+  bool Run(const Line& line);                           // false: the runner must stop stepping this frame
   bool Fail(const Line& line, const std::string& why);  // always false
   GameObject* Resolve(const Line& line, const std::string& path, bool mustBeActive);
   void Tree(GameObject& o, int depth);

@@ -1,5 +1,6 @@
 #include "services/backend/backend.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "services/backend/error_codes.h"
@@ -323,6 +324,13 @@ Outcome<ExecuteFunctionResult> Backend::ExecuteFunctionLocked(std::string_view t
     return result;
   }
 
+  if (f->kind == FunctionKind::RedeemGoldPack) {
+    auto out = RedeemGoldPack(*f, caller, value, recordEvent, now, nested);
+    if (!out.ok()) return out.error();
+    result.functionResult = json{{"messageValue", std::string(f->statistic) + " set to " + std::to_string(out.value())}};
+    return result;
+  }
+
   // The other player's multiplayer totals (absent statistics read 0).
   if (!value.is_string() || value.get_ref<const std::string&>().empty() ||
       value.get_ref<const std::string&>().size() > kMaxFriendIdBytes)
@@ -340,6 +348,39 @@ Outcome<ExecuteFunctionResult> Backend::ExecuteFunctionLocked(std::string_view t
   if (!out.ok()) return out.error();
   result.functionResult = std::move(out.value());
   return result;
+}
+
+// A bought gold pack: the store's receipt is checked (signature, product, expiry), spent, and
+// the pack's gold added to the player's, all in one transaction. A receipt is credited once;
+// presenting it again is refused and changes nothing. The event records the product only.
+Outcome<std::int32_t> Backend::RedeemGoldPack(const ServerFunction& f, std::int64_t player, const json& receipt,
+                                               bool recordEvent, std::int64_t now, bool nested) {
+  const std::string fname(f.name);
+  if (!receipt.is_string())
+    return Error(BackendErrorCode::InvalidRequest, fname, "the member " + Quoted(f.argument) + " must be a receipt");
+  if (options_.purchaseKey.bytes.size() < signin::kMinKeyBytes)
+    return Error(BackendErrorCode::InvalidCredentials, fname, "purchases are not configured");
+  const auto checked =
+      signin::VerifyCredential(options_.purchaseKey, signin::Provider::Store, receipt.get_ref<const std::string&>(), now);
+  switch (checked.status) {
+    case CredentialCheck::Ok:
+      break;
+    case CredentialCheck::Expired:
+      return Error(BackendErrorCode::ExpiredCredentials, fname, "the receipt has expired");
+    default:
+      return Error(BackendErrorCode::InvalidCredentials, fname, "the receipt is not one the store signed");
+  }
+  const GoldPack* pack = FindGoldPack(checked.credential.account);
+  if (!pack) return Error(BackendErrorCode::InvalidRequest, fname, "the receipt is for no gold pack");
+  return InTransaction<std::int32_t>(*storage_, fname, [&]() -> Outcome<std::int32_t> {
+    if (!storage_->SpendCredential(checked.credential.nonce, checked.credential.expiresAtMs, now))
+      return Error(BackendErrorCode::ReusedCredentials, fname, "this receipt has been credited before");
+    const std::int64_t sum = std::int64_t{storage_->ReadStatistic(player, f.statistic).value_or(0)} + pack->gold;
+    const auto gold = static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+    storage_->SetStatistic(player, f.statistic, gold, now);
+    if (recordEvent) storage_->RecordEvent(player, fname, json{{"product", pack->product}}.dump(), now);
+    return gold;
+  }, nested);
 }
 
 Outcome<GetLeaderboardResult> Backend::GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request) {
@@ -444,15 +485,21 @@ std::filesystem::path BackendDirectory(const std::filesystem::path& dataDir) { r
 std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir) {
   return BackendDirectory(dataDir) / "backend.sqlite3";
 }
+std::filesystem::path PurchaseKeyPath(const std::filesystem::path& dataDir) {
+  return BackendDirectory(dataDir) / "purchase.key";
+}
 
 std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error) {
   const auto settings = signin::LoadSigninSettings(BackendDirectory(dataDir), error);
   if (!settings) return std::nullopt;
   auto key = signin::LoadOrCreateSigningKey(settings->keyFile, error);
   if (!key) return std::nullopt;
+  auto purchaseKey = signin::LoadOrCreateSigningKey(PurchaseKeyPath(dataDir), error);
+  if (!purchaseKey) return std::nullopt;
   BackendOptions o;
   o.databasePath = BackendDatabasePath(dataDir);
   o.signinKey = std::move(*key);
+  o.purchaseKey = std::move(*purchaseKey);
   return o;
 }
 

@@ -43,6 +43,8 @@ struct BackendOptions {
   // The key that provider credentials are signed with; empty: Google and Facebook sign-ins
   // are refused.
   signin::SigningKey signinKey;
+  // The key the purchase store signs its receipts with; empty: no purchase is credited.
+  signin::SigningKey purchaseKey;
   signin::Clock clock = signin::SystemNowMs;
   std::size_t maxArgumentBytes = 1024;  // a server function's argument object, as JSON text
   std::int64_t sessionLifetimeMs = 24 * 3600 * 1000;
@@ -71,6 +73,8 @@ struct SignedIn {
   std::string sessionTicket;
   LoginResult login;
 };
+
+struct ServerFunction;
 
 class Backend {
  public:
@@ -114,6 +118,8 @@ class Backend {
   std::string NewSession(std::int64_t row, const std::string& playerId);
   Outcome<ExecuteFunctionResult> ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
                                                        std::string_view argumentJson, bool recordEvent, bool nested);
+  Outcome<std::int32_t> RedeemGoldPack(const ServerFunction& f, std::int64_t player, const nlohmann::json& receipt,
+                                       bool recordEvent, std::int64_t now, bool nested);
 
   BackendOptions options_;
   std::mutex mutex_;
@@ -125,6 +131,8 @@ class Backend {
 // The folder of the embedded backend inside a data folder, and its database there.
 std::filesystem::path BackendDirectory(const std::filesystem::path& dataDir);
 std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir);
+// The key file shared by the purchase store and the backend (made at first use, mode 0600).
+std::filesystem::path PurchaseKeyPath(const std::filesystem::path& dataDir);
 // Options for the backend of a data folder: its database, and the sign-in key named by its
 // sign-in settings (made at first use).
 std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error);

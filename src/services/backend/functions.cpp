@@ -11,6 +11,7 @@ using K = FunctionKind;
 constexpr ServerFunction kFunctions[] = {
     // Currencies and consumables.
     {"UpdateGoldAmount", "goldAmount", "Gold"},
+    {"RedeemGoldPack", "receipt", "Gold", K::RedeemGoldPack},
     {"UpdateDiamondAmount", "diamondAmount", "Diamond"},
     {"UpdateMedicineAmount", "medicineAmount", "Medicine"},
     {"UpdateKnifeAmount", "knifeAmount", "Knife"},
@@ -67,7 +68,7 @@ constexpr ServerFunction kFunctions[] = {
     {"UpdateCampaignSurvivalClicked", "clicked", "VISITCampaignSurvivalClicked"},
     {"UpdateInsideCampaignSurvival", "inside", "VISITInsideCampaignSurvival"},
     // Reads.
-    {"GetOtherPlayerStatistics", "otherPlayFabID", "", K::OtherPlayerMultiplayer},
+    {"GetOtherPlayerStatistics", "otherPlayerID", "", K::OtherPlayerMultiplayer},
 };
 
 constexpr OtherPlayerMember kOtherPlayerMembers[] = {
@@ -75,7 +76,20 @@ constexpr OtherPlayerMember kOtherPlayerMembers[] = {
     {"damage", "MultiplayerDamage"},   {"headshot", "MultiplayerHeadshot"},
 };
 
+// The store's products: the five gold packs of the menu's store, and the gold of each.
+constexpr GoldPack kGoldPacks[] = {
+    {"GoldPack0", 50}, {"GoldPack1", 100}, {"GoldPack2", 260}, {"GoldPack3", 470}, {"GoldPack4", 1000},
+};
+
 }  // namespace
+
+std::span<const GoldPack> GoldPacks() { return kGoldPacks; }
+
+const GoldPack* FindGoldPack(std::string_view product) {
+  for (const auto& p : kGoldPacks)
+    if (p.product == product) return &p;
+  return nullptr;
+}
 
 std::span<const ServerFunction> ServerFunctions() { return kFunctions; }
 

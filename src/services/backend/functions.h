@@ -11,6 +11,7 @@ namespace brakmoor::backend {
 enum class FunctionKind {
   SetStatistic,            // sets `statistic` to the int32 value of the single member `argument`
   OtherPlayerMultiplayer,  // reads another player's multiplayer totals; `argument` names the player
+  RedeemGoldPack,          // adds a bought gold pack to `statistic`; `argument` is the store's receipt
 };
 
 struct ServerFunction {
@@ -24,6 +25,14 @@ struct ServerFunction {
 std::span<const ServerFunction> ServerFunctions();
 // The function of that exact name (case-sensitive); null when there is none.
 const ServerFunction* FindServerFunction(std::string_view name);
+
+// The gold packs the store sells, by product, and the gold each one credits.
+struct GoldPack {
+  std::string_view product;
+  std::int32_t gold;
+};
+std::span<const GoldPack> GoldPacks();
+const GoldPack* FindGoldPack(std::string_view product);
 
 // True for the name of a statistic a player may hold (exact, case-sensitive).
 bool IsKnownStatistic(std::string_view name);

@@ -69,7 +69,7 @@ CREATE TABLE used_credentials (
 )sql"},
 };
 
-PlayerRow ReadPlayer(const Statement& s) {
+PlayerRow ReadPlayer(const Query& s) {
   return PlayerRow{s.Int(0), std::string(s.Text(1)), std::string(s.Text(2)), s.Int(3)};
 }
 
@@ -87,43 +87,44 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-Statement& Statement::Reset() {
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
+// ---- Query ----
+
+Query::~Query() {
+  sqlite3_reset(s_->stmt_);
+  sqlite3_clear_bindings(s_->stmt_);
+}
+
+Query& Query::Bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(s_->stmt_, index, value) != SQLITE_OK) Fail(s_->db_, "bind");
   return *this;
 }
 
-Statement& Statement::Bind(int index, std::int64_t value) {
-  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail(db_, "bind");
+Query& Query::Bind(int index, std::string_view text) {
+  if (sqlite3_bind_text(s_->stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    Fail(s_->db_, "bind");
   return *this;
 }
 
-Statement& Statement::Bind(int index, std::string_view text) {
-  if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-    Fail(db_, "bind");
-  return *this;
-}
-
-bool Statement::Step() {
-  const int rc = sqlite3_step(stmt_);
+bool Query::Step() {
+  const int rc = sqlite3_step(s_->stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  Fail(db_, "step");
+  Fail(s_->db_, "step");
 }
 
-void Statement::Run() {
+void Query::Run() {
   while (Step()) {
   }
 }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Query::Int(int column) const { return sqlite3_column_int64(s_->stmt_, column); }
 
-std::string_view Statement::Text(int column) const {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string_view();
+std::string_view Query::Text(int column) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_->stmt_, column));
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s_->stmt_, column))) : std::string_view();
 }
 
-bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Query::IsNull(int column) const { return sqlite3_column_type(s_->stmt_, column) == SQLITE_NULL; }
 
 // ---- Storage ----
 
@@ -136,9 +137,9 @@ struct Storage::Statements {
       forgetCredentials;
 
   // Prepared on first use, so a database of an older schema (tools, tests) still opens.
-  Statement& Get(std::unique_ptr<Statement>& slot, std::string_view sql) {
+  Query Get(std::unique_ptr<Statement>& slot, std::string_view sql) {
     if (!slot) slot = std::make_unique<Statement>(db, sql);
-    return slot->Reset();
+    return slot->Use();
   }
 };
 
@@ -179,13 +180,18 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
         }
       }
       s->Exec("PRAGMA synchronous = NORMAL");
+      // The log is copied back into the database once it holds about 4 MB of pages (as
+      // soon as no reader still needs them), and cut back to that size afterwards.
+      s->Exec("PRAGMA wal_autocheckpoint = 1000");
+      s->Exec("PRAGMA journal_size_limit = 4194304");
     }
     {
       // Finished before any write: an open read would pin a snapshot that another
       // process's commit makes stale, and the write would then fail at once as busy.
       Statement version(s->db_, "PRAGMA user_version");
-      version.Step();
-      s->schemaVersion_ = static_cast<int>(version.Int(0));
+      auto q = version.Use();
+      q.Step();
+      s->schemaVersion_ = static_cast<int>(q.Int(0));
     }
     if (s->schemaVersion_ > kLatestSchema)
       return failWith(options.path.string() + " has schema version " + std::to_string(s->schemaVersion_) +
@@ -227,8 +233,9 @@ void Storage::Migrate(int target) {
       // Another process may have migrated while this one waited for the lock.
       {
         Statement current(db_, "PRAGMA user_version");
-        current.Step();
-        schemaVersion_ = static_cast<int>(current.Int(0));
+        auto q = current.Use();
+        q.Step();
+        schemaVersion_ = static_cast<int>(q.Int(0));
       }
       if (m.version <= schemaVersion_) {
         Exec("COMMIT");
@@ -259,7 +266,7 @@ void Storage::RollbackToSavepoint() noexcept {
 }
 
 std::optional<std::int64_t> Storage::FindIdentity(std::string_view provider, std::string_view subject) {
-  auto& s = st_->Get(st_->findIdentity, "SELECT player FROM identities WHERE provider = ? AND subject = ?");
+  auto s = st_->Get(st_->findIdentity, "SELECT player FROM identities WHERE provider = ? AND subject = ?");
   s.Bind(1, provider).Bind(2, subject);
   if (!s.Step()) return std::nullopt;
   return s.Int(0);
@@ -274,7 +281,7 @@ std::int64_t Storage::CreatePlayer(std::string_view playerId, std::int64_t nowMs
 }
 
 bool Storage::PlayerIdTaken(std::string_view playerId) {
-  auto& s = st_->Get(st_->playerIdTaken, "SELECT 1 FROM players WHERE player_id = ?");
+  auto s = st_->Get(st_->playerIdTaken, "SELECT 1 FROM players WHERE player_id = ?");
   s.Bind(1, playerId);
   return s.Step();
 }
@@ -288,28 +295,28 @@ void Storage::AddIdentity(std::string_view provider, std::string_view subject, s
 }
 
 std::optional<PlayerRow> Storage::PlayerByRow(std::int64_t row) {
-  auto& s = st_->Get(st_->playerByRow, std::string(kPlayerColumns) + "WHERE id = ?");
+  auto s = st_->Get(st_->playerByRow, std::string(kPlayerColumns) + "WHERE id = ?");
   s.Bind(1, row);
   if (!s.Step()) return std::nullopt;
   return ReadPlayer(s);
 }
 
 std::optional<PlayerRow> Storage::PlayerById(std::string_view playerId) {
-  auto& s = st_->Get(st_->playerById, std::string(kPlayerColumns) + "WHERE player_id = ?");
+  auto s = st_->Get(st_->playerById, std::string(kPlayerColumns) + "WHERE player_id = ?");
   s.Bind(1, playerId);
   if (!s.Step()) return std::nullopt;
   return ReadPlayer(s);
 }
 
 std::optional<PlayerRow> Storage::PlayerByNameKey(std::string_view key) {
-  auto& s = st_->Get(st_->playerByNameKey, std::string(kPlayerColumns) + "WHERE display_name_key = ?");
+  auto s = st_->Get(st_->playerByNameKey, std::string(kPlayerColumns) + "WHERE display_name_key = ?");
   s.Bind(1, key);
   if (!s.Step()) return std::nullopt;
   return ReadPlayer(s);
 }
 
 std::optional<PlayerRow> Storage::PlayerByIdentitySubject(std::string_view subject) {
-  auto& s = st_->Get(st_->playerBySubject,
+  auto s = st_->Get(st_->playerBySubject,
                      "SELECT p.id, p.player_id, p.display_name, p.created_at FROM identities i JOIN players p "
                      "ON p.id = i.player WHERE i.subject = ? AND i.provider IN ('google', 'facebook') "
                      "ORDER BY p.id LIMIT 1");
@@ -319,7 +326,7 @@ std::optional<PlayerRow> Storage::PlayerByIdentitySubject(std::string_view subje
 }
 
 bool Storage::SetDisplayName(std::int64_t player, std::string_view name, std::string_view key) {
-  auto& s = st_->Get(st_->setDisplayName, "UPDATE players SET display_name = ?, display_name_key = ? WHERE id = ?");
+  auto s = st_->Get(st_->setDisplayName, "UPDATE players SET display_name = ?, display_name_key = ? WHERE id = ?");
   s.Bind(1, name).Bind(2, key).Bind(3, player);
   try {
     s.Run();
@@ -331,7 +338,7 @@ bool Storage::SetDisplayName(std::int64_t player, std::string_view name, std::st
 }
 
 std::vector<PlayerRow> Storage::Players() {
-  auto& s = st_->Get(st_->players, std::string(kPlayerColumns) + "ORDER BY id");
+  auto s = st_->Get(st_->players, std::string(kPlayerColumns) + "ORDER BY id");
   std::vector<PlayerRow> out;
   while (s.Step()) out.push_back(ReadPlayer(s));
   return out;
@@ -349,21 +356,21 @@ void Storage::SetStatistic(std::int64_t player, std::string_view name, std::int3
 }
 
 void Storage::ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) {
-  auto& s = st_->Get(st_->readStatistics, "SELECT name, value FROM statistics WHERE player = ? ORDER BY name");
+  auto s = st_->Get(st_->readStatistics, "SELECT name, value FROM statistics WHERE player = ? ORDER BY name");
   s.Bind(1, player);
   out.clear();
   while (s.Step()) out.push_back(StatisticValue{std::string(s.Text(0)), static_cast<std::int32_t>(s.Int(1))});
 }
 
 std::optional<std::int32_t> Storage::ReadStatistic(std::int64_t player, std::string_view name) {
-  auto& s = st_->Get(st_->readStatistic, "SELECT value FROM statistics WHERE player = ? AND name = ?");
+  auto s = st_->Get(st_->readStatistic, "SELECT value FROM statistics WHERE player = ? AND name = ?");
   s.Bind(1, player).Bind(2, name);
   if (!s.Step()) return std::nullopt;
   return static_cast<std::int32_t>(s.Int(0));
 }
 
 std::vector<LeaderboardRow> Storage::Leaderboard(std::string_view statistic, std::int32_t start, std::int32_t count) {
-  auto& s = st_->Get(st_->leaderboard,
+  auto s = st_->Get(st_->leaderboard,
                      "SELECT p.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player "
                      "WHERE s.name = ? ORDER BY s.value DESC, s.player LIMIT ? OFFSET ?");
   s.Bind(1, statistic).Bind(2, count).Bind(3, start);
@@ -374,13 +381,13 @@ std::vector<LeaderboardRow> Storage::Leaderboard(std::string_view statistic, std
 }
 
 bool Storage::IsFriend(std::int64_t player, std::int64_t other) {
-  auto& s = st_->Get(st_->isFriend, "SELECT 1 FROM friends WHERE player = ? AND friend = ?");
+  auto s = st_->Get(st_->isFriend, "SELECT 1 FROM friends WHERE player = ? AND friend = ?");
   s.Bind(1, player).Bind(2, other);
   return s.Step();
 }
 
 std::int64_t Storage::FriendCount(std::int64_t player) {
-  auto& s = st_->Get(st_->friendCount, "SELECT count(*) FROM friends WHERE player = ?");
+  auto s = st_->Get(st_->friendCount, "SELECT count(*) FROM friends WHERE player = ?");
   s.Bind(1, player);
   s.Step();
   return s.Int(0);
@@ -395,7 +402,7 @@ void Storage::AddFriend(std::int64_t player, std::int64_t other, std::int64_t no
 }
 
 std::vector<PlayerRow> Storage::Friends(std::int64_t player) {
-  auto& s = st_->Get(st_->friends,
+  auto s = st_->Get(st_->friends,
                      "SELECT p.id, p.player_id, p.display_name, p.created_at FROM friends f JOIN players p "
                      "ON p.id = f.friend WHERE f.player = ? ORDER BY f.id");
   s.Bind(1, player);
@@ -415,7 +422,7 @@ void Storage::RecordEvent(std::int64_t player, std::string_view function, std::s
 }
 
 std::vector<EventRow> Storage::Events(std::int64_t player) {
-  auto& s = st_->Get(st_->events, "SELECT id, function, argument, created_at FROM events WHERE player = ? ORDER BY id");
+  auto s = st_->Get(st_->events, "SELECT id, function, argument, created_at FROM events WHERE player = ? ORDER BY id");
   s.Bind(1, player);
   std::vector<EventRow> out;
   while (s.Step()) out.push_back(EventRow{s.Int(0), std::string(s.Text(1)), std::string(s.Text(2)), s.Int(3)});

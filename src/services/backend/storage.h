@@ -24,17 +24,21 @@ class StorageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One prepared statement, reset on every use.
-class Statement {
- public:
-  Statement(sqlite3* db, std::string_view sql);
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement();
+class Statement;
 
-  Statement& Reset();
-  Statement& Bind(int index, std::int64_t value);
-  Statement& Bind(int index, std::string_view text);
+// One use of a prepared statement: binds, steps and reads, and when it ends (also by an
+// exception) resets the statement and clears its bindings. A statement left on a row
+// keeps its read snapshot open, which stops the log from being checkpointed and makes
+// this connection's next write fail once another connection has committed.
+class Query {
+ public:
+  explicit Query(Statement& statement) : s_(&statement) {}
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  ~Query();
+
+  Query& Bind(int index, std::int64_t value);
+  Query& Bind(int index, std::string_view text);
   // Steps once: true while a row is available.
   bool Step();
   // Steps to completion (for statements returning no rows).
@@ -44,6 +48,21 @@ class Statement {
   bool IsNull(int column) const;
 
  private:
+  Statement* s_;
+};
+
+// One prepared statement; used only through a Query.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  Query Use() { return Query(*this); }
+
+ private:
+  friend class Query;
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };

@@ -31,50 +31,50 @@ void EmbeddedRoomClient::Schedule(std::function<void()> work) {
   device_.PostAfter(options_.latencySeconds, std::move(guarded));
 }
 
-void EmbeddedRoomClient::Report(const std::function<void(RoomCallbacks&)>& report) {
+void EmbeddedRoomClient::Report(const std::function<void(RoomListener&)>& report) {
   std::erase_if(targets_, [](const Target& t) { return !t.owner->alive; });
   const auto copy = targets_;  // a report may add or remove targets
   for (const Target& t : copy)
-    if (t.owner->alive) report(*t.callbacks);
+    if (t.owner->alive) report(*t.listener);
 }
 
 void EmbeddedRoomClient::Refuse(const char* request) const {
   device_.log().Error(std::string("Room service: ") + request + " refused in state " + StateName(state_));
 }
 
-void EmbeddedRoomClient::AddCallbackTarget(RoomCallbacks& target, const Referenceable& owner) {
-  RemoveCallbackTarget(target);
-  targets_.push_back({&target, owner.lifeToken()});
+void EmbeddedRoomClient::Subscribe(RoomListener& listener, const Referenceable& owner) {
+  Unsubscribe(listener);
+  targets_.push_back({&listener, owner.lifeToken()});
 }
 
-void EmbeddedRoomClient::RemoveCallbackTarget(RoomCallbacks& target) {
-  std::erase_if(targets_, [&](const Target& t) { return t.callbacks == &target; });
+void EmbeddedRoomClient::Unsubscribe(RoomListener& listener) {
+  std::erase_if(targets_, [&](const Target& t) { return t.listener == &listener; });
 }
 
 // ---- Connection
 
-void EmbeddedRoomClient::ConnectUsingSettings() {
+void EmbeddedRoomClient::Connect() {
   if (state_ != RoomClientState::Disconnected) return;  // connected or on the way: left alone
-  state_ = RoomClientState::ConnectingToMaster;
+  state_ = RoomClientState::Connecting;
   const std::uint64_t connection = ++connection_;
   ++attempts_;
   const bool refused = refusals_ > 0;
   if (refused) --refusals_;
   Schedule([this, connection, refused] {
-    if (connection != connection_ || state_ != RoomClientState::ConnectingToMaster) return;
+    if (connection != connection_ || state_ != RoomClientState::Connecting) return;
     peer_ = refused ? 0 : service_->Connect(options_.settings);
-    if (!peer_) return EndConnection(DisconnectCause::ConnectionRefused);
-    state_ = RoomClientState::ConnectedToMaster;
-    Report([](RoomCallbacks& c) { c.OnConnectedToMaster(); });
+    if (!peer_) return EndConnection(DisconnectReason::Refused);
+    state_ = RoomClientState::Connected;
+    Report([](RoomListener& c) { c.OnConnected(); });
   });
 }
 
-void EmbeddedRoomClient::EndConnection(DisconnectCause cause) {
+void EmbeddedRoomClient::EndConnection(DisconnectReason cause) {
   if (peer_) service_->Disconnect(peer_);
   peer_ = 0;
   ++connection_;
   state_ = RoomClientState::Disconnected;
-  Report([cause](RoomCallbacks& c) { c.OnDisconnected(cause); });
+  Report([cause](RoomListener& c) { c.OnDisconnected(cause); });
 }
 
 void EmbeddedRoomClient::Disconnect() {
@@ -82,7 +82,7 @@ void EmbeddedRoomClient::Disconnect() {
   state_ = RoomClientState::Disconnecting;
   const std::uint64_t connection = connection_;
   Schedule([this, connection] {
-    if (connection == connection_) EndConnection(DisconnectCause::ClientRequest);
+    if (connection == connection_) EndConnection(DisconnectReason::Requested);
   });
 }
 
@@ -92,88 +92,86 @@ void EmbeddedRoomClient::DropConnection() {
   peer_ = 0;
   ++connection_;
   state_ = RoomClientState::Disconnected;
-  Schedule([this] { Report([](RoomCallbacks& c) { c.OnDisconnected(DisconnectCause::ConnectionLost); }); });
+  Schedule([this] { Report([](RoomListener& c) { c.OnDisconnected(DisconnectReason::Lost); }); });
 }
 
 bool EmbeddedRoomClient::IsConnected() const {
-  return state_ != RoomClientState::Disconnected && state_ != RoomClientState::ConnectingToMaster;
+  return state_ != RoomClientState::Disconnected && state_ != RoomClientState::Connecting;
 }
 
-bool EmbeddedRoomClient::IsConnectedAndReady() const {
-  return IsConnected() && state_ != RoomClientState::Disconnecting;
-}
+bool EmbeddedRoomClient::IsReady() const { return IsConnected() && state_ != RoomClientState::Disconnecting; }
 
 // ---- Lobby
 
 void EmbeddedRoomClient::JoinLobby() {
-  if (state_ == RoomClientState::JoiningLobby || state_ == RoomClientState::JoinedLobby) return;
-  if (state_ != RoomClientState::ConnectedToMaster) return Refuse("JoinLobby");
+  if (state_ == RoomClientState::JoiningLobby || state_ == RoomClientState::InLobby) return;
+  if (state_ != RoomClientState::Connected) return Refuse("JoinLobby");
   state_ = RoomClientState::JoiningLobby;
   const std::uint64_t connection = connection_;
   Schedule([this, connection] {
     if (connection != connection_ || state_ != RoomClientState::JoiningLobby) return;
-    if (!service_->JoinLobby(peer_)) return EndConnection(DisconnectCause::ServerTimeout);
-    state_ = RoomClientState::JoinedLobby;
-    Report([](RoomCallbacks& c) { c.OnJoinedLobby(); });
+    if (!service_->JoinLobby(peer_)) return EndConnection(DisconnectReason::TimedOut);
+    state_ = RoomClientState::InLobby;
+    Report([](RoomListener& c) { c.OnLobbyJoined(); });
     const auto list = service_->LobbyRooms();
-    Report([&list](RoomCallbacks& c) { c.OnRoomListUpdate(list); });
+    Report([&list](RoomListener& c) { c.OnRoomListChanged(list); });
   });
 }
 
 void EmbeddedRoomClient::LeaveLobby() {
   if (state_ == RoomClientState::LeavingLobby) return;
-  if (state_ != RoomClientState::JoinedLobby) return Refuse("LeaveLobby");
+  if (state_ != RoomClientState::InLobby) return Refuse("LeaveLobby");
   state_ = RoomClientState::LeavingLobby;
   const std::uint64_t connection = connection_;
   Schedule([this, connection] {
     if (connection != connection_ || state_ != RoomClientState::LeavingLobby) return;
     service_->LeaveLobby(peer_);
-    state_ = RoomClientState::ConnectedToMaster;
-    Report([](RoomCallbacks& c) { c.OnLeftLobby(); });
+    state_ = RoomClientState::Connected;
+    Report([](RoomListener& c) { c.OnLobbyLeft(); });
   });
 }
 
 // ---- Rooms: not offered yet; each request is answered as refused.
 
-void EmbeddedRoomClient::JoinRandomRoom(const PropertyTable&) {
+void EmbeddedRoomClient::JoinOpenRoom(const PropertyTable&) {
   Schedule([this] {
-    Report([](RoomCallbacks& c) { c.OnJoinRandomFailed(room_error::kNotAvailable, kRoomsNotAvailable); });
+    Report([](RoomListener& c) { c.OnOpenRoomJoinFailed(room_error::kNotAvailable, kRoomsNotAvailable); });
   });
 }
 
-void EmbeddedRoomClient::CreateRoom(const std::string&, const RoomOptions&) {
+void EmbeddedRoomClient::CreateRoom(const std::string&, const RoomSettings&) {
   Schedule([this] {
-    Report([](RoomCallbacks& c) { c.OnCreateRoomFailed(room_error::kNotAvailable, kRoomsNotAvailable); });
+    Report([](RoomListener& c) { c.OnRoomCreationFailed(room_error::kNotAvailable, kRoomsNotAvailable); });
   });
 }
 
 void EmbeddedRoomClient::JoinRoom(const std::string&) {
   Schedule(
-      [this] { Report([](RoomCallbacks& c) { c.OnJoinRoomFailed(room_error::kNotAvailable, kRoomsNotAvailable); }); });
+      [this] { Report([](RoomListener& c) { c.OnRoomJoinFailed(room_error::kNotAvailable, kRoomsNotAvailable); }); });
 }
 
 void EmbeddedRoomClient::LeaveRoom() { Refuse("LeaveRoom"); }
 void EmbeddedRoomClient::SetRoomOpen(bool) { Refuse("SetRoomOpen"); }
-void EmbeddedRoomClient::SetRoomVisible(bool) { Refuse("SetRoomVisible"); }
-void EmbeddedRoomClient::SetPlayerProperties(std::int32_t, const PropertyTable&) { Refuse("SetPlayerProperties"); }
-void EmbeddedRoomClient::LoadLevel(const std::string&) { Refuse("LoadLevel"); }
+void EmbeddedRoomClient::SetRoomListed(bool) { Refuse("SetRoomListed"); }
+void EmbeddedRoomClient::SetMemberProperties(std::int32_t, const PropertyTable&) { Refuse("SetMemberProperties"); }
+void EmbeddedRoomClient::LoadRoomScene(const std::string&) { Refuse("LoadRoomScene"); }
 
-GameObject* EmbeddedRoomClient::Instantiate(const std::string&, Vector3, Quaternion, std::uint8_t) {
-  Refuse("Instantiate");
+GameObject* EmbeddedRoomClient::Spawn(const std::string&, Vector3, Quaternion, std::uint8_t) {
+  Refuse("Spawn");
   return nullptr;
 }
 
 std::optional<NetworkedObjectInfo> EmbeddedRoomClient::InfoOf(const GameObject&) const { return std::nullopt; }
 
-void EmbeddedRoomClient::Rpc(const GameObject&, const std::string&, RpcTarget, const CallArgs&, std::int32_t) {
-  Refuse("Rpc");
+void EmbeddedRoomClient::RemoteCall(const GameObject&, const std::string&, CallTarget, const CallArgs&, std::int32_t) {
+  Refuse("RemoteCall");
 }
 
 void EmbeddedRoomClient::SetViewStreamHandler(const GameObject&, ViewStreamHandler) {}
 
-void EmbeddedRoomClient::RaiseEvent(std::uint8_t, const std::vector<std::uint8_t>&, EventReceivers, EventCaching,
-                                    bool) {
-  Refuse("RaiseEvent");
+void EmbeddedRoomClient::SendRoomEvent(std::uint8_t, const std::vector<std::uint8_t>&, EventAudience, EventKeeping,
+                                       bool) {
+  Refuse("SendRoomEvent");
 }
 
 }  // namespace brakmoor

@@ -3,7 +3,7 @@
 namespace brakmoor::rooms {
 
 PeerId RoomService::Connect(const ConnectionSettings& settings) {
-  if (settings.appVersion.empty()) return 0;
+  if (settings.gameVersion.empty()) return 0;
   std::lock_guard lock(mutex_);
   const PeerId id = nextPeer_++;
   peers_.insert(id);
@@ -38,7 +38,7 @@ bool RoomService::InLobby(PeerId peer) const {
   return lobby_.contains(peer);
 }
 
-std::vector<RoomInfo> RoomService::LobbyRooms() const { return {}; }
+std::vector<ListedRoom> RoomService::LobbyRooms() const { return {}; }
 
 std::size_t RoomService::peerCount() const {
   std::lock_guard lock(mutex_);

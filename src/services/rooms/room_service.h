@@ -17,7 +17,7 @@ namespace brakmoor::rooms {
 
 // What a client connects with: the application settings kept with the game.
 struct ConnectionSettings {
-  std::string appVersion;
+  std::string gameVersion;
   std::string region = "local";
 };
 
@@ -34,7 +34,7 @@ class RoomService {
   void LeaveLobby(PeerId peer);
   bool InLobby(PeerId peer) const;
   // The rooms the lobby lists (none until rooms are built).
-  std::vector<RoomInfo> LobbyRooms() const;
+  std::vector<ListedRoom> LobbyRooms() const;
 
   std::size_t peerCount() const;
 

@@ -85,7 +85,17 @@ std::int64_t SystemNowMs() {
       .count();
 }
 
-std::string_view ProviderName(Provider p) { return p == Provider::Google ? "google" : "facebook"; }
+std::string_view ProviderName(Provider p) {
+  switch (p) {
+    case Provider::Google:
+      return "google";
+    case Provider::Facebook:
+      return "facebook";
+    case Provider::Store:
+      return "store";
+  }
+  return "";
+}
 
 bool RandomBytes(std::span<std::uint8_t> out) { return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1; }
 
@@ -153,6 +163,8 @@ VerifiedCredential VerifyCredential(const SigningKey& key, Provider expected, st
     provider = Provider::Google;
   else if (parts[1] == "facebook")
     provider = Provider::Facebook;
+  else if (parts[1] == "store")
+    provider = Provider::Store;
   else
     return out;
   const auto account = Unhex(parts[2]);

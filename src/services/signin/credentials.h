@@ -23,7 +23,8 @@ namespace brakmoor::signin {
 using Clock = std::function<std::int64_t()>;
 std::int64_t SystemNowMs();
 
-enum class Provider { Google, Facebook };
+// Google and Facebook sign in; the store signs purchase receipts (the account is the product).
+enum class Provider { Google, Facebook, Store };
 std::string_view ProviderName(Provider p);
 
 struct SigningKey {

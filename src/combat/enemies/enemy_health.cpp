@@ -1,0 +1,72 @@
+#include "combat/enemies/enemy_health.h"
+
+#include "combat/enemies/enemy_animation.h"
+#include "combat/enemies/enemy_movement.h"
+#include "combat/enemies/survival_enemy_script.h"
+#include "platform/game_object.h"
+#include "platform/navigation/nav_agent.h"
+#include "platform/physics/collider.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+
+void EnemyHealth::OnCreate() {
+  GameObject& o = gameObject();
+  enemyAnimation = o.GetComponent<EnemyAnimation>();
+  enemyMovement = o.GetComponent<EnemyMovement>();
+  if (!enemyMovement) survivalEnemyScript = o.GetComponent<SurvivalEnemyScript>();
+  enemyHealth = this;
+  navMeshAgent = o.GetComponent<NavAgent>();
+  boxCollider = o.GetComponent<BoxVolume>();
+  capsuleCollider = o.GetComponent<CapsuleVolume>();
+}
+
+void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
+  // A dead enemy takes nothing more (its volumes may still report hits of the same step).
+  if (enemyDied) return;
+  if (kind == "grenade") grenadeKills = true;
+  if (kind == "bazooka") bazookaKills = true;
+  if (kind == "knife") knifeKills = true;
+  if (kind == "headshot") {
+    Health -= 2 * damage;
+    if (GameManager* hub = GameManager::Instance()) hub->headShotInTheScene += 1;
+  } else {
+    Health -= damage;
+  }
+  if (Health > 0) return;
+  Die();
+}
+
+void EnemyHealth::Die() {
+  GameManager* hub = GameManager::Instance();
+  struct Mark {
+    bool* mark;
+    std::int32_t GameManager::*tally;
+  };
+  for (const Mark& m : {Mark{&grenadeKills, &GameManager::grenadeKillsInTheScene},
+                        Mark{&bazookaKills, &GameManager::bazookaKillsInTheScene},
+                        Mark{&knifeKills, &GameManager::knifeKillsInTheScene}})
+    if (*m.mark) {
+      if (hub) hub->*m.tally += 1;
+      *m.mark = false;
+    }
+  if (hub) hub->KillsInTheScene += 1;
+  enemyDied = true;
+  if (enemyAnimation) enemyAnimation->Death();
+  if (enemyMovement)
+    enemyMovement->SetEnabled(false);
+  else if (survivalEnemyScript)
+    survivalEnemyScript->SetEnabled(false);
+  SetEnabled(false);
+  if (enemyAnimation) enemyAnimation->SetEnabled(false);
+  if (navMeshAgent) {
+    navMeshAgent->Stop();
+    navMeshAgent->SetVelocity(Vector3::zero());
+  }
+  if (boxCollider) boxCollider->SetEnabled(false);
+  if (capsuleCollider) capsuleCollider->SetEnabled(false);
+  world().Destroy(gameObject(), DestroyTimer);
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,69 @@
+#include "combat/player/player_health.h"
+
+#include <algorithm>
+#include <string>
+
+#include "combat/player/player_animation.h"
+#include "combat/player/player_health_ui.h"
+#include "combat/player/player_movement.h"
+#include "combat/weapons/player_attack.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/graphic.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+
+const CallTable* PlayerHealth::calls() const {
+  static const CallTable table({CallTable::Entry("TakeDamage", &PlayerHealth::TakeDamage),
+                                CallTable::Entry("OnHealthHealing", &PlayerHealth::OnHealthHealing)});
+  return &table;
+}
+
+void PlayerHealth::OnCreate() {
+  GameObject& o = gameObject();
+  if (!playerMovement) playerMovement = o.GetComponent<PlayerMovement>();
+  if (!playerAnimation) playerAnimation = o.GetComponent<PlayerAnimation>();
+  if (!playerAttack) playerAttack = o.GetComponent<PlayerAttack>();
+  if (!capsuleCollider) capsuleCollider = o.GetComponent<CapsuleVolume>();
+}
+
+void PlayerHealth::OnStart() {
+  // The health bar belongs to the level's interface, which may be built after the character.
+  if (!playerHealthUI) playerHealthUI = world().FindObjectOfType<PlayerHealthUI>();
+  Show();
+}
+
+void PlayerHealth::Show() {
+  if (playerHealthUI) playerHealthUI->DisplayDamage(health);
+}
+
+void PlayerHealth::TakeDamage(float damage) {
+  health = std::max(health - damage, 0.0f);  // a hit takes what is left, never more
+  Show();
+  if (health > 0) return;
+  if (!playerDied && playerAnimation) playerAnimation->Death();
+  playerDied = true;
+  if (playerMovement) playerMovement->SetEnabled(false);
+  if (playerAttack) playerAttack->SetEnabled(false);
+  if (playerAnimation) playerAnimation->SetEnabled(false);
+}
+
+void PlayerHealth::OnHealthHealing() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  log().Info("Amount " + std::to_string(hub->medicineInitialize));
+  if (hub->medicineInitialize <= 0) return;
+  if (health < kHealBelow) {
+    health = std::min(health + healingAmount, 100.0f);
+    hub->medicineInitialize -= 1;
+    if (healthText) healthText->text = std::to_string(hub->medicineInitialize);
+  } else {
+    log().Info("Health is greater than 75");
+  }
+  Show();
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,173 @@
+#include "combat/player/player_movement.h"
+
+#include <algorithm>
+
+#include "combat/player/camera_script.h"
+#include "combat/player/fixed_touch_field.h"
+#include "combat/player/player_animation.h"
+#include "platform/animation/animation_controller.h"
+#include "platform/audio/sound_source.h"
+#include "platform/device.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/time.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/joystick.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+
+const CallTable* PlayerMovement::calls() const {
+  using P = PlayerMovement;
+  static const CallTable table({
+      CallTable::Entry("OnCrouchUIClick", &P::OnCrouchUIClick),
+      CallTable::Entry("OnSprintUIClick", &P::OnSprintUIClick),
+      CallTable::Entry("StandForBazookaFire", &P::StandForBazookaFire),
+  });
+  return &table;
+}
+
+void PlayerMovement::OnCreate() {
+  const GameManager* hub = GameManager::Instance();
+  const int mode = hub ? hub->JoystickMode : 0;
+  const Ref<GameObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
+  for (int i = 0; i < 3; ++i)
+    if (GameObject* o = sticks[i]->get()) o->SetActive(i == mode);
+
+  GameObject& self = gameObject();
+  playerAnimation = Ref<PlayerAnimation>(self.GetComponent<PlayerAnimation>());
+  animator = Ref<AnimationController>(self.GetComponent<AnimationController>());
+  if (GameObject* cam = world().FindWithTag("MainCamera"))
+    cameraScript = Ref<CameraScript>(cam->GetComponent<CameraScript>());
+  touchField = Ref<FixedTouchField>(self.GetComponentInChildren<FixedTouchField>(true));
+  joystick = Ref<Joystick>(self.GetComponentInChildren<Joystick>());
+  capsule = Ref<CapsuleVolume>(self.GetComponent<CapsuleVolume>());
+}
+
+void PlayerMovement::OnStart() {
+  Crouch = false;
+  speed = walkSpeed;
+  step_Distance = walk_Step_Distance;
+  const GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  ClipLibrary& clips = device().Subsystem<ClipLibrary>();
+  auto copy = [&clips](const ClipSet& from, std::vector<AudioClip>& to) {
+    to.clear();
+    for (const auto& name : from) to.push_back(clips.Get(name));
+  };
+  copy(hub->Concret_Fast, Concret_Fast);
+  copy(hub->Concret_Slow, Concret_Slow);
+  copy(hub->Dirt_Fast, Dirt_Fast);
+  copy(hub->Dirt_Slow, Dirt_Slow);
+  copy(hub->Grass_Fast, Grass_Fast);
+  copy(hub->Grass_Slow, Grass_Slow);
+}
+
+void PlayerMovement::OnCrouchUIClick() {
+  Crouch = !Crouch;
+  if (playerAnimation) playerAnimation->Crouch(Crouch);
+  crouchClicked = true;
+}
+
+void PlayerMovement::OnSprintUIClick() {
+  if (Crouch) return;
+  Sprint = !Sprint;
+  if (SprintImage) SprintImage->color = Sprint ? sprintColor : walkColor;
+  if (playerAnimation) playerAnimation->Sprint(Sprint);
+}
+
+void PlayerMovement::StandForBazookaFire() {
+  if (Crouch) {
+    Crouch = false;
+    if (playerAnimation) playerAnimation->Crouch(false);
+  }
+  if (playerAnimation) playerAnimation->Fire();
+  crouchClicked = true;
+}
+
+void PlayerMovement::OnFrame() {
+  const float dt = time().deltaTime;
+  const bool firing = animator && (animator->IsInState(0, "Crouch_Fire") || animator->IsInState(0, "Bullet Fire"));
+  if (firing) {
+    if (playerAnimation) playerAnimation->Aiming(true);
+  } else {
+    if (playerAnimation) playerAnimation->Aiming(false);
+    Horizontal = joystick ? joystick->Horizontal() : 0;
+    Vertical = joystick ? joystick->Vertical() : 0;
+    if (animator) {
+      animator->SetFloat("Vertical", Vertical);
+      animator->SetFloat("Horizontal", Horizontal);
+    }
+    Transform& t = transform();
+    const Vector3 movement = t.forward() * Vertical * speed + t.right() * Horizontal * speed;
+    t.SetPosition(t.position() + Unblocked(movement * dt));
+    Footsteps(movement);
+  }
+
+  if (touchField) transform().Rotate({0, touchField->TouchDist.x * dt * 4, 0});
+  CrouchControl();
+
+  const bool deflected = joystick && (joystick->Horizontal() != 0 || joystick->Vertical() != 0);
+  if (playerAnimation) playerAnimation->Movement(deflected || crouchClicked);
+  crouchClicked = false;
+}
+
+// The position is set directly, but the capsule does not pass through fixed solid volumes
+// (walls, buildings, cover, the enemies' bodies): the step ends at the first one met and
+// slides along it. The player stays at its height.
+Vector3 PlayerMovement::Unblocked(Vector3 step) const {
+  if (!capsule || !capsule->enabled() || step == Vector3::zero()) return step;
+  QueryOptions options;
+  options.ignore = &gameObject();
+  Vector3 allowed = device().Subsystem<PhysicsWorld>().SlideMotion(*capsule, step, options);
+  allowed.y = 0;
+  return allowed;
+}
+
+void PlayerMovement::Footsteps(Vector3 movement) {
+  if (movement == Vector3::zero()) {
+    accumulated_Distance = 0;
+    return;
+  }
+  accumulated_Distance += time().deltaTime;
+  if (accumulated_Distance <= step_Distance) return;
+  const GameManager* hub = GameManager::Instance();
+  const int chapter = hub ? hub->CampChap : 1;
+  // Chapter 1 is dirt, 2 to 4 grass, 5 and above concrete; a scene launched outside the
+  // chapters (below 1) walks on dirt.
+  const std::vector<AudioClip>* set = chapter <= 1   ? (Crouch ? &Dirt_Slow : &Dirt_Fast)
+                                      : chapter <= 4 ? (Crouch ? &Grass_Slow : &Grass_Fast)
+                                                     : (Crouch ? &Concret_Slow : &Concret_Fast);
+  if (footStepAudioSource && !set->empty()) {
+    footStepAudioSource->clip =
+        (*set)[static_cast<std::size_t>(device().random().Range(0, static_cast<int>(set->size())))];
+    footStepAudioSource->Play();
+  }
+  accumulated_Distance = 0;
+}
+
+void PlayerMovement::CrouchControl() {
+  const float dt = time().deltaTime;
+  Vector3 target;
+  if (Crouch) {
+    if (capsule) {
+      capsule->center = {0, 0.6f, 0};
+      capsule->height = 1.22f;
+    }
+    speed = crouchSpeed;
+    target = crouch;
+    step_Distance = crouch_Step_Distance;
+  } else {
+    speed = Sprint ? sprintSpeed : walkSpeed;
+    if (capsule) {
+      capsule->center = {0, 0.85f, 0};
+      capsule->height = 1.7f;
+    }
+    target = stand;
+    step_Distance = Sprint ? sprint_Step_Distance : walk_Step_Distance;
+  }
+  if (cameraScript) cameraScript->cameraOffSet = Lerp(cameraScript->cameraOffSet, target, std::min(dt * 10, 1.0f));
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,68 @@
+#pragma once
+// The player's walking, sprinting, crouching and turning under the on-screen controls:
+// the joystick moves the character (set directly, not by physics), a drag on the look field
+// turns it, the crouch and sprint buttons switch speed, capsule and camera offset, and
+// footsteps play by the launched chapter's ground.
+
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace brakmoor {
+
+class AnimationController;
+class CameraScript;
+class CapsuleVolume;
+class FixedTouchField;
+class GameObject;
+class Image;
+class Joystick;
+class PlayerAnimation;
+class SoundSource;
+
+class PlayerMovement : public Component {
+ public:
+  // Found when the object is created.
+  Ref<PlayerAnimation> playerAnimation;
+  Ref<AnimationController> animator;
+  Ref<CameraScript> cameraScript;
+  Ref<FixedTouchField> touchField;
+  Ref<Joystick> joystick;
+  Ref<CapsuleVolume> capsule;
+
+  Ref<GameObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
+  Ref<SoundSource> footStepAudioSource;
+  std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
+  Vector3 stand{0.6f, 0.55f, -2.5f};
+  Vector3 crouch{0.6f, 0, -2.5f};
+  Color walkColor, sprintColor;
+  Ref<Image> SprintImage;
+  float speed = 0;
+  float walkSpeed = 4, sprintSpeed = 7, crouchSpeed = 2;
+  float walk_Step_Distance = 0.4f, sprint_Step_Distance = 0.25f, crouch_Step_Distance = 0.5f;
+  float accumulated_Distance = 0;
+  float step_Distance = 0;
+  float Horizontal = 0, Vertical = 0;
+  bool Crouch = false, Sprint = false, crouchClicked = false;
+
+  void OnCrouchUIClick();
+  void OnSprintUIClick();
+  void StandForBazookaFire();
+
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  Vector3 Unblocked(Vector3 step) const;
+  void Footsteps(Vector3 movement);
+  void CrouchControl();
+};
+
+}  // namespace brakmoor

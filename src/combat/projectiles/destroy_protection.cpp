@@ -1,0 +1,12 @@
+#include "combat/projectiles/destroy_protection.h"
+
+#include "platform/world.h"
+
+namespace brakmoor {
+
+void DestroyProtection::TakeDamage() {
+  health -= 1;
+  if (health <= 0) world().Destroy(gameObject());
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,11 @@
+#include "combat/weapons/weapon_handler.h"
+
+#include "platform/game_object.h"
+
+namespace brakmoor {
+
+void WeaponHandler::OnCreate() {
+  if (hand) transform().SetParent(&hand->transform(), false);
+}
+
+}  // namespace brakmoor

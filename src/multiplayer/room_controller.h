@@ -1,0 +1,110 @@
+#pragma once
+// The menu's matchmaking component: connects the device to the room service, and (with the
+// room work) finds, creates and joins rooms and shows the room panel. It also holds the
+// character standing in the menu (which the equipment operations replace).
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/room_client.h"
+
+namespace brakmoor {
+
+class Button;
+class Dropdown;
+class GameObject;
+class Image;
+class InputField;
+class Label;
+class MenuHost;
+class MenuSounds;
+
+struct MapImageItem {
+  Ref<Image> mapImage;
+};
+struct MapImageItems {
+  std::vector<MapImageItem> Item;
+};
+
+class RoomController : public Component, public RoomListener {
+ public:
+  // Siblings on the menu's central object, looked up when it is created. The chat
+  // controller is a component of its own, set when the chat service is built.
+  Ref<MenuHost> playerInventory;
+  Ref<Component> chatController;
+  Ref<MenuSounds> inventorySfx;
+
+  // Rooms known from the lobby, and the rows made for them.
+  std::map<std::string, ListedRoom> cachedRoomList;
+  std::map<std::string, Ref<GameObject>> roomListEntries;
+  std::map<std::string, Ref<GameObject>> searchRoomEntries;
+  std::map<std::int32_t, Ref<GameObject>> playerListEntries;
+  bool hasPlayerListEntries = false;  // the member entry map exists (inside a custom room)
+  std::map<std::string, Ref<GameObject>> invitationEntries;
+
+  std::int32_t CustomMap = 0;
+  float matchmakingCounter = 0;
+  bool countTiming = false;
+  bool makeStartupConnection = false;
+
+  // ---- Scene references
+  Ref<Label> NetworkStatus;
+  Ref<GameObject> CustomRoomPanel, CustomRoomListContent, CustomRoomNotAvailable;
+  std::string RoomListEntryTemplate;
+  Ref<GameObject> SearchRoomPanel, SearchRoomListContent, SearchRoomNotAvailable;
+  Ref<InputField> RoomNameInputField;
+  std::string SearchRoomEntryTemplate;
+  Ref<GameObject> CreateCustomRoomPanel;
+  Ref<InputField> CustomRoomName;
+  Ref<Dropdown> CustomRoomMaxPlayer;
+  Ref<Label> ErrorMessage;
+  MapImageItems Map;
+  Ref<GameObject> InsideRoomPanel;
+  Ref<Label> RoomName, playerMode, RoomPlayer;
+  Ref<GameObject> RoomStartRequirement;
+  Ref<Button> startButton;
+  Ref<GameObject> SoloScrollBar, DuoScrollBar, SquadScrollBar;
+  std::string SoloPlayerEntryTemplate, TeamPlayerEntryTemplate;
+  Ref<GameObject> SoloPlayerListContent, SoloTeamInDuoContent, SoloInSquadTeamContent;
+  std::array<Ref<GameObject>, 10> DuoTeamContent;   // DuoTeam1Content .. DuoTeam10Content
+  std::array<Ref<GameObject>, 5> SquadTeamContent;  // SquadTeam1Content .. SquadTeam5Content
+  Color MasterClientImageColor, MasterClientTextColor;
+  Ref<GameObject> ChangeRoomScreenLoader, StartRoomScreenLoader;
+  Ref<Label> MatchmakingText, MatchmakingLabel;
+  Ref<Button> cancelButton;
+
+  // ---- The character standing in the menu
+  std::vector<std::string> playerTemplates;  // by character index
+  Ref<GameObject> PlayerPosition;
+  Ref<GameObject> player;
+
+  // Connects with the stored settings (no effect while connected or connecting).
+  void CheckConnection();
+  // Replaces the standing character by the template of `characterIndex` at PlayerPosition.
+  void PlaceStandingCharacter(std::int32_t characterIndex);
+
+  const CallTable* calls() const override;
+
+  // Room service reports.
+  void OnConnected() override;
+
+  static constexpr float kConnectionCheckSeconds = 5;
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnFrame() override;
+
+ private:
+  RoomClient* Client() const;
+  void RunMatchmakingTimer();
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,252 @@
+#include "platform/window/desktop_controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "platform/device.h"
+#include "platform/ui/input.h"
+#include "platform/ui/joystick.h"
+#include "platform/world.h"
+
+namespace brakmoor {
+
+namespace {
+
+// Mouse buttons bound like keys, by these names.
+constexpr SDL_Keycode kMouseLeft = 0x7f000001;
+constexpr SDL_Keycode kMouseRight = 0x7f000002;
+
+constexpr float kMouseDegreesPerPixel = 0.15f;
+constexpr float kStickDegreesPerSecond = 160;
+constexpr float kStickDeadZone = 0.18f;
+// The look field turns the view by (drag in pixels) x (frame time) x this many degrees.
+constexpr float kLookFieldDegrees = 4;
+
+std::vector<SDL_Keycode> ParseKeys(const std::string& text) {
+  std::vector<SDL_Keycode> keys;
+  std::stringstream in(text);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name == "Mouse Left")
+      keys.push_back(kMouseLeft);
+    else if (name == "Mouse Right")
+      keys.push_back(kMouseRight);
+    else if (const SDL_Keycode k = SDL_GetKeyFromName(name.c_str()); k != SDLK_UNKNOWN)
+      keys.push_back(k);
+  }
+  return keys;
+}
+
+float Axis(Sint16 v) {
+  const float a = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
+  return std::abs(a) < kStickDeadZone ? 0 : a;
+}
+
+}  // namespace
+
+DesktopControls::DesktopControls(Device& device, std::vector<ControlAction> actions)
+    : device_(&device), actions_(std::move(actions)) {
+  Preferences& prefs = device.prefs();
+  for (const ControlAction& a : actions_) {
+    const std::string key = "Controls." + a.name;
+    if (!prefs.HasKey(key)) prefs.SetString(key, a.keys);  // shown to a player who edits them
+    std::vector<SDL_Keycode> keys = ParseKeys(prefs.GetString(key, a.keys));
+    if (keys.empty() && !a.keys.empty()) {
+      device.log().Error("the keys \"" + prefs.GetString(key) + "\" of " + a.name + " are not known; using " + a.keys);
+      keys = ParseKeys(a.keys);
+    }
+    bound_.push_back(std::move(keys));
+  }
+  held_.assign(actions_.size(), 0);
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+    if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+}
+
+DesktopControls::~DesktopControls() {
+  if (controller_) SDL_GameControllerClose(controller_);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+Vector2 DesktopControls::ScreenPoint(float x, float y) const {
+  return {x * screen_.x / static_cast<float>(std::max(1, windowW_)),
+          (static_cast<float>(windowH_) - y) * screen_.y / static_cast<float>(std::max(1, windowH_))};
+}
+
+GameObject* DesktopControls::Target(const ControlAction& a) const {
+  const Input& input = device_->Subsystem<Input>();
+  for (const std::string& name : a.widgets)
+    if (GameObject* o = device_->world().Find(name); o && input.WhyUntouchable(*o).empty()) return o;
+  return nullptr;
+}
+
+GameObject* DesktopControls::LookField() const {
+  GameObject* o = device_->world().Find("TouchField");
+  return o && device_->Subsystem<Input>().WhyUntouchable(*o).empty() ? o : nullptr;
+}
+
+void DesktopControls::Press(std::size_t i, bool down) {
+  int& n = held_[i];
+  const bool was = n > 0;
+  n = std::max(0, n + (down ? 1 : -1));
+  if (was == (n > 0)) return;
+  const ControlAction& a = actions_[i];
+  Input& input = device_->Subsystem<Input>();
+  const int pointer = kFirstActionPointer + static_cast<int>(i);
+  switch (a.kind) {
+    case ControlKind::Move:
+      break;
+    case ControlKind::Hold:
+      if (down) {
+        if (GameObject* o = Target(a)) input.Press(*o, nullptr, pointer);
+      } else if (input.IsPressed(pointer)) {
+        input.PointerUp(pointer, input.PointerPosition(pointer));
+      }
+      break;
+    case ControlKind::Tap:
+      if (!down) break;
+      [[fallthrough]];
+    case ControlKind::TapTwice:
+      if (GameObject* o = Target(a)) input.Tap(*o, nullptr, pointer);
+      break;
+  }
+}
+
+void DesktopControls::Handle(const SDL_Event& e) {
+  Input& input = device_->Subsystem<Input>();
+  auto pressKey = [&](SDL_Keycode key, bool down) {
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+      if (std::find(bound_[i].begin(), bound_[i].end(), key) != bound_[i].end()) Press(i, down);
+  };
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!e.key.repeat) pressKey(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (looking_ || (!down && !mouseDown_)) {
+        if (e.button.button == SDL_BUTTON_LEFT) pressKey(kMouseLeft, down);
+        if (e.button.button == SDL_BUTTON_RIGHT) pressKey(kMouseRight, down);
+        break;
+      }
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      // Out of play the mouse is a finger.
+      const Vector2 p = ScreenPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (down)
+        input.PointerDown(kMousePointer, p);
+      else
+        input.PointerUp(kMousePointer, p);
+      mouseDown_ = down;
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (looking_) {
+        pendingLook_ += Vector2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)};
+      } else if (mouseDown_) {
+        input.PointerMove(kMousePointer, ScreenPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == e.cdevice.which) {
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+        stick_ = rightStick_ = {};
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = Axis(e.caxis.value);
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: stick_.x = v; break;
+        case SDL_CONTROLLER_AXIS_LEFTY: stick_.y = -v; break;
+        case SDL_CONTROLLER_AXIS_RIGHTX: rightStick_.x = v; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: rightStick_.y = -v; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+          const bool down = v > 0.5f;
+          if (down != triggerDown_) {
+            triggerDown_ = down;
+            for (std::size_t i = 0; i < actions_.size(); ++i)
+              if (actions_[i].rightTrigger) Press(i, down);
+          }
+          break;
+        }
+        default: break;
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      for (std::size_t i = 0; i < actions_.size(); ++i)
+        if (actions_[i].button == e.cbutton.button) Press(i, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopControls::Step() {
+  Input& input = device_->Subsystem<Input>();
+  GameObject* field = LookField();
+  const bool looking = field && device_->time().timeScale > 0;
+  if (looking_ && !looking) {
+    // Out of play: let go of the look field and of every held action.
+    if (lookDown_) input.PointerUp(kLookPointer, lookAt_);
+    lookDown_ = false;
+    pendingLook_ = {};
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+      if (actions_[i].kind == ControlKind::Hold && held_[i] > 0) {
+        held_[i] = 1;
+        Press(i, false);
+      }
+  }
+  looking_ = looking;
+
+  Vector2 move = stick_;
+  for (std::size_t i = 0; i < actions_.size(); ++i)
+    if (actions_[i].kind == ControlKind::Move && held_[i] > 0) move += actions_[i].direction;
+  if (move.magnitude() > 1) move = move / move.magnitude();
+  Joystick* shown = nullptr;
+  for (Joystick* j : device_->world().FindObjectsOfType<Joystick>())
+    if (input.WhyUntouchable(j->gameObject()).empty()) {
+      shown = j;
+      break;
+    }
+  if (shown && looking && move.magnitude() > 0) {
+    input.HoldJoystick(*shown, move, kJoystickPointer);
+    joystickHeld_ = true;
+  } else if (joystickHeld_) {
+    if (shown) input.HoldJoystick(*shown, {0, 0}, kJoystickPointer);
+    else if (input.IsPressed(kJoystickPointer)) input.PointerUp(kJoystickPointer, input.PointerPosition(kJoystickPointer));
+    joystickHeld_ = false;
+  }
+
+  if (!looking) return;
+  if (!lookDown_) {
+    const auto at = input.TouchPoint(*field);
+    if (!at) return;
+    lookAt_ = *at;
+    input.PointerDown(kLookPointer, lookAt_);
+    lookDown_ = true;
+    pendingLook_ = {};
+    return;
+  }
+  // The look field turns by drag x frame time x 4 degrees: a mouse pixel turns by a fixed angle
+  // whatever the frame rate.
+  const float dt = std::max(device_->time().unscaledDeltaTime, 1.0f / 240.0f);
+  const Vector2 degrees = pendingLook_ * kMouseDegreesPerPixel + rightStick_ * (kStickDegreesPerSecond * dt);
+  pendingLook_ = {};
+  if (degrees.magnitude() == 0) return;
+  lookAt_ += degrees / (kLookFieldDegrees * dt);
+  input.PointerMove(kLookPointer, lookAt_);
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,479 @@
+#include "platform/window/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/window/unit_meshes.h"
+
+namespace brakmoor {
+
+namespace {
+
+constexpr int kInstanceFloats = 21;  // model (16), colour (4), surface (1)
+constexpr int kOverlayFloats = 8;    // position (2), image coordinates (2), colour (4)
+
+GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+void SetColor3(GLuint program, const char* name, Color c) { glUniform3f(Uniform(program, name), c.r, c.g, c.b); }
+
+Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Make(std::function<void()> swap, std::string* error) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  r->swap_ = std::move(swap);
+  if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+bool GlRenderer::Init(std::string* error) {
+  if (!BuildPrograms(&programs_, error)) return false;
+  glGenBuffers(1, &instanceBuffer_);
+  for (int s = 0; s < 5; ++s) {
+    const std::vector<MeshVertex> v = UnitMesh(static_cast<MeshShape>(s));
+    Shape& shape = shapes_[s];
+    shape.vertices = static_cast<GLsizei>(v.size());
+    glGenVertexArrays(1, &shape.vao);
+    glBindVertexArray(shape.vao);
+    glGenBuffers(1, &shape.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, shape.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    for (GLuint a = 2; a <= 7; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  }
+  glBindVertexArray(0);
+
+  glGenTextures(1, &shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    if (error) *error = "the shadow map cannot be drawn into";
+    return false;
+  }
+
+  glGenVertexArrays(1, &skyVao_);
+  glGenVertexArrays(1, &overlayVao_);
+  glBindVertexArray(overlayVao_);
+  glGenBuffers(1, &overlayBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
+  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kOverlayFloats * sizeof(float), nullptr);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kOverlayFloats * sizeof(float),
+                        reinterpret_cast<const void*>(2 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kOverlayFloats * sizeof(float),
+                        reinterpret_cast<const void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+  glUseProgram(programs_.scene);
+  glUniform1i(Uniform(programs_.scene, "uShadowMap"), 0);
+  glUseProgram(programs_.overlay);
+  glUniform1i(Uniform(programs_.overlay, "uImage"), 0);
+  glUseProgram(0);
+  return glGetError() == GL_NO_ERROR || (error && (*error = "the renderer could not be set up", false));
+}
+
+GlRenderer::~GlRenderer() {
+  for (auto& [id, t] : textures_) {
+    glDeleteTextures(1, &t.id);
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+  }
+  for (Shape& s : shapes_) {
+    glDeleteVertexArrays(1, &s.vao);
+    glDeleteBuffers(1, &s.vbo);
+  }
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteBuffers(1, &overlayBuffer_);
+  glDeleteVertexArrays(1, &overlayVao_);
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteTextures(1, &shadowMap_);
+  glDeleteTextures(1, &white_);
+  glDeleteFramebuffers(1, &shadowFramebuffer_);
+  DeletePrograms(programs_);
+}
+
+std::string GlRenderer::description() const {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
+}
+
+GlRenderer::Texture& GlRenderer::TextureOf(ImageId id) { return textures_[id]; }
+
+void GlRenderer::ApplyUploads(const Frame& frame) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (const ImageUpload& u : frame.uploads) {
+    if (u.id == 0 || u.width <= 0 || u.height <= 0) continue;
+    const int bpp = u.format == PixelFormat::Rgba8 ? 4 : 1;
+    Texture& t = TextureOf(u.id);
+    if (!t.id) glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    const GLenum format = u.format == PixelFormat::Rgba8 ? GL_RGBA : GL_RED;
+    if (t.width != u.width || t.height != u.height || t.format != u.format) {
+      t.width = u.width, t.height = u.height, t.format = u.format;
+      glTexImage2D(GL_TEXTURE_2D, 0, u.format == PixelFormat::Rgba8 ? GL_RGBA8 : GL_R8, u.width, u.height, 0, format,
+                   GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      if (u.format == PixelFormat::Alpha8) {
+        // Coverage: white tinted by the quad's colour, the coverage as alpha.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      }
+    }
+    // A region outside the image, or pixels that do not fill it, is refused.
+    const bool fits = u.x >= 0 && u.y >= 0 && u.w > 0 && u.h > 0 && u.x + u.w <= u.width && u.y + u.h <= u.height &&
+                      u.pixels.size() >= static_cast<std::size_t>(u.w) * static_cast<std::size_t>(u.h) * bpp;
+    if (fits)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.w, u.h, format, GL_UNSIGNED_BYTE, u.pixels.data());
+    else
+      ++stats_.errors;
+  }
+}
+
+void GlRenderer::PrepareTargets(const Frame& frame) {
+  for (const TargetImage& target : frame.targets) {
+    Texture& t = TextureOf(target.id);
+    if (t.framebuffer && t.width == target.width && t.height == target.height) continue;
+    if (!t.id) glGenTextures(1, &t.id);
+    t.width = std::max(1, target.width), t.height = std::max(1, target.height), t.format = PixelFormat::Rgba8;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!t.framebuffer) glGenFramebuffers(1, &t.framebuffer);
+    if (!t.depth) glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ++stats_.errors;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+}
+
+// Every item once in the instance buffer, in runs of one shape: opaque runs first, then the
+// translucent ones (glow, see-through colours).
+void GlRenderer::FillInstances(const Frame& frame) {
+  const auto& items = frame.meshes;
+  auto keyOf = [&](std::uint32_t i) {
+    const MeshItem& m = items[i];
+    const bool translucent = m.surface == MeshSurface::Glow || m.color.a < 0.999f;
+    return static_cast<int>(translucent) * 8 + static_cast<int>(m.shape);
+  };
+  order_.resize(items.size());
+  for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+  instanceData_.resize(items.size() * kInstanceFloats);
+  batches_.clear();
+  float* out = instanceData_.data();
+  for (std::size_t n = 0; n < order_.size(); ++n) {
+    const MeshItem& m = items[order_[n]];
+    std::memcpy(out, m.model.m, sizeof(m.model.m));
+    out[16] = m.color.r, out[17] = m.color.g, out[18] = m.color.b, out[19] = m.color.a;
+    out[20] = static_cast<float>(m.surface);
+    out += kInstanceFloats;
+    const int key = keyOf(order_[n]);
+    if (batches_.empty() || batches_.back().shape != m.shape ||
+        batches_.back().translucent != (key >= 8))
+      batches_.push_back({m.shape, key >= 8, static_cast<GLint>(n), 0});
+    ++batches_.back().count;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const std::size_t bytes = instanceData_.size() * sizeof(float);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
+}
+
+void GlRenderer::DrawBatch(const Batch& b) {
+  const Shape& shape = shapes_[static_cast<int>(b.shape)];
+  glBindVertexArray(shape.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const std::size_t base = static_cast<std::size_t>(b.first) * kInstanceFloats * sizeof(float);
+  constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + c * 16));
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 64));
+  glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 80));
+  glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertices, b.count);
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<std::int64_t>(shape.vertices / 3) * b.count;
+}
+
+// The sun's view over the ground the main camera looks at.
+Matrix4 GlRenderer::LightMatrix(const Frame& frame) const {
+  Vector3 focus{0, 0, 0};
+  for (const CameraView& v : frame.cameras)
+    if (v.target == 0) {
+      const Vector3 forward = v.rotation * Vector3::forward();
+      focus = v.position + Vector3{forward.x, 0, forward.z}.normalized() * 14.0f;
+      focus.y = 0;
+      break;
+    }
+  constexpr float kReach = 36;
+  const Vector3 sun = frame.lighting.sunDirection.normalized();
+  const Vector3 up = std::abs(sun.y) > 0.95f ? Vector3::forward() : Vector3::up();
+  const Quaternion facing = Quaternion::LookRotation(sun, up);
+  // Whole shadow-map texels, so shadows do not shimmer as the camera moves.
+  const Matrix4 view = Matrix4::View(focus - sun * 120.0f, facing);
+  Matrix4 projection = Matrix4::Orthographic(kReach, kReach, 1, 260);
+  const Vector3 snapped = (projection * view).TransformPoint(Vector3{0, 0, 0});
+  const float texel = 2.0f / kShadowSize;
+  projection.m[12] -= std::fmod(snapped.x, texel);
+  projection.m[13] -= std::fmod(snapped.y, texel);
+  return projection * view;
+}
+
+void GlRenderer::DrawShadowMap(const Matrix4& light) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(programs_.depth);
+  glUniformMatrix4fv(Uniform(programs_.depth, "uLight"), 1, GL_FALSE, light.m);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2, 4);
+  for (const Batch& b : batches_)
+    if (!b.translucent) DrawBatch(b);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matrix4& light) {
+  int width = frame.width, height = frame.height;
+  if (view.target) {
+    Texture& t = TextureOf(view.target);
+    if (!t.framebuffer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    width = t.width, height = t.height;
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  const int x = static_cast<int>(view.viewport.x * static_cast<float>(width));
+  const int y = static_cast<int>(view.viewport.y * static_cast<float>(height));
+  const int w = std::max(1, static_cast<int>(view.viewport.w * static_cast<float>(width)));
+  const int h = std::max(1, static_cast<int>(view.viewport.h * static_cast<float>(height)));
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(view.background.r, view.background.g, view.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ++stats_.views;
+
+  if (view.sky) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(programs_.sky);
+    SetColor3(programs_.sky, "uHorizon", frame.lighting.fog);
+    SetColor3(programs_.sky, "uZenith", Scaled(view.background, 0.85f));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    ++stats_.triangles;
+  }
+
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  const Matrix4 projection = view.orthographic ? Matrix4::Orthographic(view.orthographicSize * aspect,
+                                                                       view.orthographicSize, view.nearPlane,
+                                                                       view.farPlane)
+                                               : Matrix4::Perspective(view.fieldOfView, aspect, view.nearPlane,
+                                                                      view.farPlane);
+  const Matrix4 viewProjection = projection * Matrix4::View(view.position, view.rotation);
+  const GLuint p = programs_.scene;
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+  glUniformMatrix4fv(Uniform(p, "uLight"), 1, GL_FALSE, light.m);
+  const Lighting& l = frame.lighting;
+  const Vector3 sun = l.sunDirection.normalized();
+  glUniform3f(Uniform(p, "uSunDirection"), sun.x, sun.y, sun.z);
+  SetColor3(p, "uSun", l.sun);
+  SetColor3(p, "uAmbient", l.ambient);
+  SetColor3(p, "uFog", l.fog);
+  // A view into an image (the minimap from high above) sees no fog.
+  glUniform2f(Uniform(p, "uFogRange"), view.target ? 1e6f : l.fogStart, view.target ? 2e6f : l.fogEnd);
+  glUniform3f(Uniform(p, "uEye"), view.position.x, view.position.y, view.position.z);
+  glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  for (const Batch& b : batches_)
+    if (!b.translucent) DrawBatch(b);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Batch& b : batches_)
+    if (b.translucent) DrawBatch(b);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawOverlay(const Frame& frame) {
+  const auto& quads = frame.overlay.quads;
+  if (quads.empty()) return;
+  overlayData_.resize(quads.size() * 6 * kOverlayFloats);
+  float* out = overlayData_.data();
+  for (const OverlayQuad& q : quads) {
+    bool flipped = false;
+    if (q.image) {
+      auto it = textures_.find(q.image);
+      flipped = it != textures_.end() && it->second.framebuffer != 0;  // a view's picture is stored bottom up
+    }
+    const float cx = (q.x0 + q.x1) / 2, cy = (q.y0 + q.y1) / 2;
+    const float a = q.rotation * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+    // Corners bottom left, bottom right, top right, top left; v = 0 is the image's top.
+    const float px[4] = {q.x0, q.x1, q.x1, q.x0}, py[4] = {q.y0, q.y0, q.y1, q.y1};
+    const float pu[4] = {q.u0, q.u1, q.u1, q.u0};
+    const float pv[4] = {flipped ? 1 - q.v1 : q.v1, flipped ? 1 - q.v1 : q.v1, flipped ? 1 - q.v0 : q.v0,
+                         flipped ? 1 - q.v0 : q.v0};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      const float dx = px[k] - cx, dy = py[k] - cy;
+      out[0] = cx + dx * c - dy * s, out[1] = cy + dx * s + dy * c;
+      out[2] = pu[k], out[3] = pv[k];
+      out[4] = q.color.r, out[5] = q.color.g, out[6] = q.color.b, out[7] = q.color.a;
+      out += kOverlayFloats;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, frame.width, frame.height);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(programs_.overlay);
+  glUniform2f(Uniform(programs_.overlay, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
+  const std::size_t bytes = overlayData_.size() * sizeof(float);
+  if (bytes > overlayCapacity_) {
+    overlayCapacity_ = std::max(bytes, overlayCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), overlayData_.data());
+  glActiveTexture(GL_TEXTURE0);
+  // Runs of quads with one image and one clip are one draw.
+  std::size_t first = 0;
+  while (first < quads.size()) {
+    std::size_t end = first + 1;
+    while (end < quads.size() && quads[end].image == quads[first].image && quads[end].clip == quads[first].clip) ++end;
+    const OverlayQuad& q = quads[first];
+    auto it = q.image ? textures_.find(q.image) : textures_.end();
+    glBindTexture(GL_TEXTURE_2D, it != textures_.end() ? it->second.id : white_);
+    const auto& clips = frame.overlay.clips;
+    if (q.clip >= 0 && static_cast<std::size_t>(q.clip) < clips.size()) {
+      const OverlayClip& c = clips[static_cast<std::size_t>(q.clip)];
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(c.x0), static_cast<GLint>(c.y0), std::max(0, static_cast<GLint>(c.x1 - c.x0)),
+                std::max(0, static_cast<GLint>(c.y1 - c.y0)));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<std::int64_t>(end - first) * 2;
+    first = end;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+void GlRenderer::Draw(const Frame& frame) {
+  stats_ = {};
+  ApplyUploads(frame);
+  PrepareTargets(frame);
+  FillInstances(frame);
+  stats_.meshItems = static_cast<int>(frame.meshes.size());
+  stats_.overlayQuads = static_cast<int>(frame.overlay.quads.size());
+  glFrontFace(GL_CW);  // the engine's frame is left-handed: outward faces turn clockwise on screen
+  glCullFace(GL_BACK);
+  const Matrix4 light = LightMatrix(frame);
+  if (frame.lighting.shadows && !frame.cameras.empty()) DrawShadowMap(light);
+  bool screenDrawn = false;
+  for (const CameraView& view : frame.cameras) {
+    DrawView(frame, view, light);
+    screenDrawn |= view.target == 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!screenDrawn) {
+    // No view of the screen: a plain background for the interface.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, frame.width, frame.height);
+    glClearColor(0.08f, 0.09f, 0.1f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  DrawOverlay(frame);
+  for (ImageId id : frame.releases) {
+    auto it = textures_.find(id);
+    if (it == textures_.end()) continue;
+    glDeleteTextures(1, &it->second.id);
+    if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
+    if (it->second.depth) glDeleteRenderbuffers(1, &it->second.depth);
+    textures_.erase(it);
+  }
+  for (const auto& [id, t] : textures_) stats_.textureBytes += static_cast<std::size_t>(t.width) * t.height * (t.format == PixelFormat::Rgba8 ? 4 : 1);
+  if (frame.capture) {
+    captured_.width = frame.width, captured_.height = frame.height;
+    captured_.rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, captured_.rgba.data());
+    // GL reads bottom up; pictures run from the top.
+    const std::size_t row = static_cast<std::size_t>(frame.width) * 4;
+    std::vector<std::uint8_t> line(row);
+    for (int y = 0; y < frame.height / 2; ++y) {
+      std::uint8_t* a = captured_.rgba.data() + static_cast<std::size_t>(y) * row;
+      std::uint8_t* b = captured_.rgba.data() + static_cast<std::size_t>(frame.height - 1 - y) * row;
+      std::memcpy(line.data(), a, row), std::memcpy(a, b, row), std::memcpy(b, line.data(), row);
+    }
+    for (std::size_t i = 3; i < captured_.rgba.size(); i += 4) captured_.rgba[i] = 255;
+    hasCapture_ = true;
+  }
+  while (glGetError() != GL_NO_ERROR) ++stats_.errors;
+  if (swap_) swap_();
+}
+
+bool GlRenderer::ReadPixels(Picture* out, std::string* why) {
+  if (!hasCapture_) {
+    if (why) *why = "no frame was drawn for a picture";
+    return false;
+  }
+  *out = captured_;
+  return true;
+}
+
+}  // namespace brakmoor

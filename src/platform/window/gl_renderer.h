@@ -1,0 +1,84 @@
+#pragma once
+// The OpenGL 3.3 renderer: the views of a frame description drawn with instancing (one draw
+// per shape and pass, however many boxes), a sun with ambient light and fog, a shadow map from
+// the sun, views into images (the minimap), and the overlay of quads on top.
+
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/renderer.h"
+#include "platform/window/gl_shaders.h"
+
+namespace brakmoor {
+
+class GlRenderer final : public Renderer {
+ public:
+  // Needs the window's context current; `swap` shows a drawn frame.
+  static std::unique_ptr<GlRenderer> Make(std::function<void()> swap, std::string* error);
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+  ~GlRenderer() override;
+
+  void Draw(const Frame& frame) override;
+  bool ReadPixels(Picture* out, std::string* why) override;
+  RenderStats stats() const override { return stats_; }
+  std::string description() const override;
+
+  static constexpr int kShadowSize = 2048;
+
+ private:
+  GlRenderer() = default;
+  struct Shape {
+    GLuint vao = 0, vbo = 0;
+    GLsizei vertices = 0;
+  };
+  struct Texture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    PixelFormat format = PixelFormat::Rgba8;
+    GLuint framebuffer = 0, depth = 0;  // a view's target
+  };
+  // A run of instances of one shape in the instance buffer.
+  struct Batch {
+    MeshShape shape;
+    bool translucent;
+    GLint first, count;
+  };
+
+  bool Init(std::string* error);
+  void ApplyUploads(const Frame& frame);
+  void PrepareTargets(const Frame& frame);
+  void FillInstances(const Frame& frame);
+  Matrix4 LightMatrix(const Frame& frame) const;
+  void DrawShadowMap(const Matrix4& light);
+  void DrawView(const Frame& frame, const CameraView& view, const Matrix4& light);
+  void DrawBatch(const Batch& b);
+  void DrawOverlay(const Frame& frame);
+  Texture& TextureOf(ImageId id);
+
+  std::function<void()> swap_;
+  GlPrograms programs_;
+  Shape shapes_[5];
+  GLuint instanceBuffer_ = 0;
+  std::size_t instanceCapacity_ = 0;
+  std::vector<float> instanceData_;
+  std::vector<Batch> batches_;
+  std::vector<std::uint32_t> order_;
+  GLuint shadowMap_ = 0, shadowFramebuffer_ = 0;
+  GLuint skyVao_ = 0;
+  GLuint overlayVao_ = 0, overlayBuffer_ = 0;
+  std::size_t overlayCapacity_ = 0;
+  std::vector<float> overlayData_;
+  GLuint white_ = 0;
+  std::unordered_map<ImageId, Texture> textures_;
+  RenderStats stats_;
+  Picture captured_;
+  bool hasCapture_ = false;
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,222 @@
+#include "platform/window/gl_shaders.h"
+
+#include <vector>
+
+namespace brakmoor {
+
+namespace {
+
+// Per vertex: position, normal. Per instance: the model matrix (four columns), the colour,
+// the surface kind.
+constexpr const char* kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in float aSurface;
+uniform mat4 uViewProjection;
+uniform mat4 uLight;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLight;
+flat out int vSurface;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  // The normal through the inverse of the model's scale.
+  vec3 scale2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz), dot(aModel2.xyz, aModel2.xyz));
+  vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+  vWorld = world.xyz;
+  vColor = aColor;
+  vSurface = int(aSurface + 0.5);
+  vLight = uLight * world;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kSceneFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLight;
+flat in int vSurface;
+uniform vec3 uSunDirection;
+uniform vec3 uSun;
+uniform vec3 uAmbient;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+uniform vec3 uEye;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+// The ground's procedural textures: dirt in blotches and pebbles, grass in tufts and
+// stripes, concrete in slabs with seams.
+vec3 surface(vec3 base, int kind, vec2 p) {
+  if (kind == 1) {
+    float n = noise(p * 0.7) * 0.6 + noise(p * 3.1) * 0.4;
+    float pebble = step(0.86, noise(p * 9.0));
+    return base * (0.75 + 0.45 * n) - pebble * 0.08;
+  }
+  if (kind == 2) {
+    float n = noise(p * 1.3) * 0.5 + noise(p * 6.0) * 0.5;
+    float stripe = 0.06 * sin(p.x * 0.8 + noise(p * 0.2) * 4.0);
+    return base * (0.8 + 0.35 * n) + vec3(stripe * 0.4, stripe, 0.0);
+  }
+  if (kind == 3) {
+    vec2 slab = fract(p / 4.0);
+    float seam = step(slab.x, 0.02) + step(slab.y, 0.02);
+    float n = noise(floor(p / 4.0) * 3.7) * 0.12 + noise(p * 4.0) * 0.08;
+    return base * (0.9 + n) * (1.0 - 0.35 * min(seam, 1.0));
+  }
+  return base;
+}
+void main() {
+  if (vSurface == 4) {
+    fragColor = vColor;
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  float lit = max(dot(n, -uSunDirection), 0.0);
+  if (uShadows != 0 && lit > 0.0) {
+    vec3 l = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (l.x > 0.0 && l.x < 1.0 && l.y > 0.0 && l.y < 1.0 && l.z < 1.0)
+      lit *= texture(uShadowMap, vec3(l.xy, l.z - 0.002));
+  }
+  vec3 base = surface(vColor.rgb, vSurface, vWorld.xz);
+  vec3 color = base * (uAmbient + uSun * lit);
+  float fog = clamp((distance(vWorld, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  fragColor = vec4(mix(color, uFog, fog), vColor.a);
+}
+)";
+
+constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLight;
+void main() { gl_Position = uLight * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0); }
+)";
+
+constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle that covers the view; the gradient runs from the horizon colour up.
+constexpr const char* kSkyVertex = R"(#version 330 core
+out float vHeight;
+void main() {
+  vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+  vHeight = p.y * 0.5 + 0.5;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in float vHeight;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() { fragColor = vec4(mix(uHorizon, uZenith, clamp(vHeight, 0.0, 1.0)), 1.0); }
+)";
+
+constexpr const char* kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kOverlayFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() { fragColor = texture(uImage, vUv) * vColor; }
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string* error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<std::size_t>(length > 1 ? length : 1));
+    glGetShaderInfoLog(s, length, nullptr, text.data());
+    if (error) *error = text.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+  const GLuint v = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!v) return 0;
+  const GLuint f = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    std::vector<char> text(1024);
+    glGetProgramInfoLog(p, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    if (error) *error = text.data();
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace
+
+bool BuildPrograms(GlPrograms* out, std::string* error) {
+  out->scene = Link(kSceneVertex, kSceneFragment, error);
+  if (out->scene) out->depth = Link(kDepthVertex, kDepthFragment, error);
+  if (out->depth) out->sky = Link(kSkyVertex, kSkyFragment, error);
+  if (out->sky) out->overlay = Link(kOverlayVertex, kOverlayFragment, error);
+  if (!out->overlay) {
+    DeletePrograms(*out);
+    return false;
+  }
+  return true;
+}
+
+void DeletePrograms(GlPrograms& p) {
+  for (GLuint* id : {&p.scene, &p.depth, &p.sky, &p.overlay}) {
+    if (*id) glDeleteProgram(*id);
+    *id = 0;
+  }
+}
+
+}  // namespace brakmoor

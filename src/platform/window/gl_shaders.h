@@ -1,0 +1,21 @@
+#pragma once
+// The renderer's shader programs, compiled from the sources in gl_shaders.cpp.
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace brakmoor {
+
+struct GlPrograms {
+  GLuint scene = 0;   // lit meshes: sun, ambient, fog, shadow, ground textures; glow unlit
+  GLuint depth = 0;   // the shadow map from the sun
+  GLuint sky = 0;     // the sky gradient behind a view
+  GLuint overlay = 0; // the interface's quads
+};
+
+// False, with the compiler's words, when a program does not build.
+bool BuildPrograms(GlPrograms* out, std::string* error);
+void DeletePrograms(GlPrograms& programs);
+
+}  // namespace brakmoor

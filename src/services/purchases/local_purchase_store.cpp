@@ -1,0 +1,103 @@
+#include "services/purchases/local_purchase_store.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/world.h"
+#include "services/backend/backend.h"
+
+namespace brakmoor {
+namespace {
+
+constexpr int kOverEverything = 1000;  // the dialog's canvas is drawn over the game's
+
+GameObject& Placed(GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  auto& r = o.AddComponent<UiRect>();
+  r.sizeDelta = size;
+  r.anchoredPosition = at;
+  return o;
+}
+
+Label& Caption(GameObject& parent, const std::string& name, const std::string& text, Vector2 at, Vector2 size) {
+  Label& l = Placed(parent, name, at, size).AddComponent<Label>();
+  l.text = text;
+  return l;
+}
+
+Button& DialogButton(GameObject& parent, const std::string& name, const std::string& text, Vector2 at) {
+  GameObject& o = Placed(parent, name, at, {320, 100});
+  o.AddComponent<Image>().color = {0.2f, 0.25f, 0.2f, 1};
+  Caption(o, "Text", text, {0, 0}, {320, 100});
+  return o.AddComponent<Button>();
+}
+
+}  // namespace
+
+LocalPurchaseStore::~LocalPurchaseStore() = default;
+
+void LocalPurchaseStore::Purchase(const std::string& productId, const std::string& title,
+                                  std::function<void(const PurchaseAnswer&)> done) {
+  if (dialog_) {  // one purchase is confirmed at a time
+    device_.Post([done = std::move(done)] {
+      if (done) done({PurchaseAnswer::Outcome::Failed, "", "another purchase is waiting for its confirmation"});
+    });
+    return;
+  }
+  productId_ = productId;
+  done_ = std::move(done);
+  ShowDialog(title);
+}
+
+void LocalPurchaseStore::ShowDialog(const std::string& title) {
+  World& w = device_.world();
+  GameObject& canvas = w.CreateObject(kDialog);
+  canvas.AddComponent<Canvas>().sortingOrder = kOverEverything;
+  GameObject& cover = Placed(canvas, "Cover", {0, 0}, {0, 0});
+  cover.GetComponent<UiRect>()->Stretch();
+  cover.AddComponent<Image>().color = {0, 0, 0, 0.7f};
+  GameObject& box = Placed(cover, "Box", {0, 0}, {1100, 520});
+  box.AddComponent<Image>().color = {0.1f, 0.12f, 0.1f, 1};
+  Caption(box, "Title", "BUY " + title + "?", {0, 170}, {1000, 80}).fontSize = 44;
+  Caption(box, "Notice", kNoMoneyCharged, {0, 50}, {1000, 80});
+  DialogButton(box, "LocalStoreConfirm", "CONFIRM", {-200, -150})
+      .onClick.AddListener([this] { Answer(PurchaseAnswer::Outcome::Purchased); });
+  DialogButton(box, "LocalStoreCancel", "CANCEL", {200, -150})
+      .onClick.AddListener([this] { Answer(PurchaseAnswer::Outcome::Cancelled); });
+  dialog_ = Ref<GameObject>(canvas);
+}
+
+void LocalPurchaseStore::Answer(PurchaseAnswer::Outcome outcome) {
+  if (!dialog_) return;
+  device_.world().Destroy(*dialog_);
+  dialog_ = {};
+  PurchaseAnswer answer;
+  answer.outcome = outcome;
+  if (outcome == PurchaseAnswer::Outcome::Purchased) {
+    try {
+      answer.receipt = signin::IssueCredential(
+          key_, signin::Credential{signin::Provider::Store, productId_, clock_() + kReceiptLifetimeMs,
+                                   signin::RandomHex(16)});
+    } catch (const std::exception& e) {
+      answer = {PurchaseAnswer::Outcome::Failed, "", e.what()};
+    }
+  }
+  device_.Post([done = std::move(done_), answer] {
+    if (done) done(answer);
+  });
+  done_ = nullptr;
+}
+
+bool ProvideLocalPurchaseStore(Device& device, const std::filesystem::path& dataDir, std::string* error) {
+  auto key = signin::LoadOrCreateSigningKey(backend::PurchaseKeyPath(dataDir), error);
+  if (!key) return false;
+  device.Provide<PurchaseClient>(std::make_shared<LocalPurchaseStore>(device, std::move(*key)));
+  return true;
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,103 @@
+// The game side of drawing: what the scene writer describes, and the hand-over to a renderer.
+#include <gtest/gtest.h>
+
+#include "platform/camera.h"
+#include "platform/primitive_mesh.h"
+#include "platform/render/rendering.h"
+#include "platform/world.h"
+#include "support/test_device.h"
+
+namespace brakmoor {
+namespace {
+
+struct RenderingFixture : ::testing::Test {
+  test::TestDevice t;
+  World& w = t.world();
+  Rendering& rendering = t.device->Subsystem<Rendering>();
+
+  GameObject& Mesh(const char* name, MeshShape shape, Vector3 at, Vector3 size, GameObject* parent = nullptr) {
+    GameObject& o = w.CreateObject(name, parent);
+    o.transform().SetPosition(at);
+    o.AddComponent<PrimitiveMesh>(shape, size, Color{0.5f, 0.5f, 0.5f, 1});
+    return o;
+  }
+};
+
+TEST_F(RenderingFixture, SceneWriterDescribesWhatIsShownWhereItStands) {
+  GameObject& parent = w.CreateObject("Parent");
+  parent.transform().SetPosition({10, 0, 0});
+  parent.transform().SetLocalScale({2, 2, 2});
+  Mesh("Box", MeshShape::Box, {0, 1, 0}, {1, 2, 3}, &parent).transform().SetLocalPosition({0, 1, 0});
+  Mesh("Hidden", MeshShape::Sphere, {}, Vector3::one()).SetActive(false);
+  Mesh("Disabled", MeshShape::Sphere, {}, Vector3::one()).GetComponent<PrimitiveMesh>()->SetEnabled(false);
+  Mesh("Capsule", MeshShape::Capsule, {0, 0, 5}, {1, 3, 1});
+  GameObject& eye = w.CreateObject("Eye");
+  eye.AddComponent<Camera>().depth = 2;
+  GameObject& map = w.CreateObject("Map");
+  Camera& mapCamera = map.AddComponent<Camera>();
+  mapCamera.depth = -1;
+  mapCamera.targetTexture = "MiniMap";
+  t.Frames(1);
+  rendering.Present();
+
+  const Frame& f = rendering.lastFrame();
+  // The box, and the capsule as a cylinder between two spheres (its ends stay round).
+  ASSERT_EQ(f.meshes.size(), 4u);
+  const MeshItem& box = f.meshes[0];
+  EXPECT_EQ(box.shape, MeshShape::Box);
+  const Vector3 centre = box.model.TransformPoint({0, 0, 0});
+  EXPECT_NEAR(centre.x, 10, 1e-4);
+  EXPECT_NEAR(centre.y, 2, 1e-4);  // the local offset, scaled by the parent
+  const Vector3 corner = box.model.TransformPoint({0.5f, 0.5f, 0.5f});
+  EXPECT_NEAR(corner.x - centre.x, 1, 1e-4);
+  EXPECT_NEAR(corner.z - centre.z, 3, 1e-4);
+  EXPECT_EQ(f.meshes[1].shape, MeshShape::Cylinder);
+  EXPECT_NEAR(f.meshes[2].model.TransformPoint({0, 0, 0}).y, 1, 1e-4);
+  EXPECT_NEAR(f.meshes[3].model.TransformPoint({0, 0, 0}).y, -1, 1e-4);
+
+  // Views in draw order; the minimap's renders into a named image of its own.
+  ASSERT_EQ(f.cameras.size(), 2u);
+  EXPECT_EQ(f.cameras[0].target, rendering.ImageNamed("MiniMap"));
+  EXPECT_EQ(f.cameras[1].target, 0u);
+  ASSERT_EQ(f.targets.size(), 1u);
+  EXPECT_EQ(f.targets[0].id, f.cameras[0].target);
+  EXPECT_EQ(rendering.renderer().stats().meshItems, 4);
+}
+
+TEST_F(RenderingFixture, ImagesReachTheRendererOnceAndAreCountedUntilReleased) {
+  const ImageId atlas = rendering.NewImage();
+  EXPECT_NE(atlas, rendering.ImageNamed("Logo"));
+  EXPECT_EQ(rendering.ImageNamed("Logo"), rendering.ImageNamed("Logo"));
+  rendering.Upload({atlas, PixelFormat::Alpha8, 64, 32, 0, 0, 64, 32, std::vector<std::uint8_t>(64 * 32)});
+  rendering.Upload({rendering.ImageNamed("Logo"), PixelFormat::Rgba8, 8, 8, 0, 0, 8, 8, std::vector<std::uint8_t>(256)});
+  rendering.Present();
+  EXPECT_EQ(rendering.lastFrame().uploads.size(), 2u);
+  EXPECT_EQ(rendering.renderer().stats().textureBytes, 64u * 32 + 8 * 8 * 4);
+  rendering.Release(atlas);
+  rendering.Present();
+  EXPECT_TRUE(rendering.lastFrame().uploads.empty());
+  EXPECT_EQ(rendering.renderer().stats().textureBytes, 8u * 8 * 4);
+}
+
+TEST_F(RenderingFixture, WritersRunInOrderAfterTheScene) {
+  std::vector<int> seen;
+  rendering.AddWriter(Rendering::kOverlayOrder + 1, [&](Device&, Frame&) { seen.push_back(2); });
+  rendering.AddWriter(Rendering::kOverlayOrder, [&](Device&, Frame& f) {
+    seen.push_back(1);
+    f.overlay.quads.push_back({});
+  });
+  rendering.Present();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(rendering.renderer().stats().overlayQuads, 1);
+}
+
+TEST_F(RenderingFixture, HeadlessRunsTakeNoPictures) {
+  std::string why;
+  EXPECT_FALSE(rendering.RequestScreenshot((t.dir.path() / "a.png").string(), &why));
+  EXPECT_EQ(why, "nothing is drawn in a headless run");
+  EXPECT_FALSE(rendering.Screenshot((t.dir.path() / "a.png").string(), &why));
+  EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "a.png"));
+}
+
+}  // namespace
+}  // namespace brakmoor
