@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "bot/bot.h"
 #include "bot/bot_report.h"
-#include "menu/leaderboard.h"
-#include "menu/menu_fixture.h"
-#include "multiplayer/photon_chat_controller.h"
-#include "platform/room_client.h"
+#include "platform/device.h"
 #include "platform/social_login.h"
-#include "platform/ui/input_field.h"
 #include "support/backend_rig.h"
 
 namespace brakmoor {
@@ -176,11 +173,12 @@ TEST_P(BackendBehaviour, TwoPlayersOnTwoDevicesSeeEachOther) {
   a.client->GetFriendsList(
       {}, [&](const GetFriendsListResult& r) { a.seen.push_back("friend " + r.friends.at(0).titleDisplayName); },
       a.Err("friends"));
-  a.Call("GetOtherPlayerStatistics", {{"otherPlayFabID", idB}});
+  a.Call("GetOtherPlayerStatistics", {{"otherPlayerID", idB}});
   a.Await(3);
+  std::sort(a.seen.begin() + 1, a.seen.end());  // the two reads may come back in either order
   EXPECT_EQ(a.seen, (std::vector<std::string>{
-                        "added", "friend Bravo",
-                        R"(GetOtherPlayerStatistics {"damage":0,"headshot":0,"kills":30,"matches":0,"wins":4})"}))
+                        "added", "GetOtherPlayerStatistics {\"damage\":0,\"headshot\":0,\"kills\":30,\"matches\":0,\"wins\":4}",
+                        "friend Bravo"}))
       << a.Seen();
 }
 
