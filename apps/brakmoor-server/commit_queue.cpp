@@ -1,5 +1,7 @@
 #include "commit_queue.h"
 
+#include <pthread.h>
+
 #include "services/backend/error_codes.h"
 
 namespace brakmoor::server {
@@ -9,7 +11,10 @@ unsigned ErrorStatus(const BackendError& error) { return backend::ErrorCodeOf(er
 CommitQueue::CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, std::size_t capacity,
                          std::size_t maxBatch)
     : core_(std::move(core)), runner_(std::move(runner)), capacity_(capacity), maxBatch_(maxBatch < 1 ? 1 : maxBatch) {
-  thread_ = std::thread([this] { Loop(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "brakmoor-db");
+    Loop();
+  });
 }
 
 CommitQueue::~CommitQueue() { Stop(); }
@@ -69,8 +74,9 @@ void CommitQueue::Flush(std::vector<Job>& calls) {
   if (calls.empty()) return;
   std::vector<backend::FunctionCall> batch;
   batch.reserve(calls.size());
-  for (const Job& j : calls)
-    batch.push_back({j.ticket, j.request.functionName, j.request.argument, j.request.recordEvent});
+  for (Job& j : calls)
+    batch.push_back({std::move(j.ticket), std::move(j.request.functionName), std::move(j.request.argument),
+                     j.request.recordEvent});
   auto outcomes = core_->ExecuteFunctions(batch);
   {
     std::lock_guard lock(mutex_);

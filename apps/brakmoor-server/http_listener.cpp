@@ -37,9 +37,9 @@ class Connection {
 }  // namespace
 
 struct HttpListener::Shared {
-  Shared(net::io_context& i, HttpOptions o, BackendService& s, ServerLog& l)
-      : io(i), options(std::move(o)), service(s), log(l), acceptor(net::make_strand(i)) {}
-  net::io_context& io;
+  Shared(IoPool& i, HttpOptions o, BackendService& s, ServerLog& l)
+      : io(i), options(std::move(o)), service(s), log(l), acceptor(net::make_strand(i.first())) {}
+  IoPool& io;
   HttpOptions options;
   BackendService& service;
   ServerLog& log;
@@ -226,7 +226,7 @@ void StartSession(const std::shared_ptr<Shared>& shared, const std::string& addr
 }
 
 void Accept(const std::shared_ptr<Shared>& shared) {
-  shared->acceptor.async_accept(net::make_strand(shared->io), [shared](beast::error_code ec, tcp::socket socket) {
+  shared->acceptor.async_accept(net::make_strand(shared->io.Next()), [shared](beast::error_code ec, tcp::socket socket) {
     if (shared->stopping) return;
     if (ec) {
       // Out of descriptors or a connection reset before it was taken: go on accepting.
@@ -249,7 +249,7 @@ void Accept(const std::shared_ptr<Shared>& shared) {
 
 }  // namespace
 
-HttpListener::HttpListener(net::io_context& io, HttpOptions options, BackendService& service, ServerLog& log)
+HttpListener::HttpListener(IoPool& io, HttpOptions options, BackendService& service, ServerLog& log)
     : shared_(std::make_shared<Shared>(io, std::move(options), service, log)) {}
 
 HttpListener::~HttpListener() {

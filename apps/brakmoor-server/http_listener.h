@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backend_service.h"
+#include "io_pool.h"
 #include "listener.h"
 #include "server_log.h"
 #include "server_settings.h"
@@ -25,7 +26,7 @@ struct HttpOptions {
 
 class HttpListener final : public Listener {
  public:
-  HttpListener(boost::asio::io_context& io, HttpOptions options, BackendService& service, ServerLog& log);
+  HttpListener(IoPool& io, HttpOptions options, BackendService& service, ServerLog& log);
   ~HttpListener() override;
   // Binds and listens; false (and why) when the address or the certificate cannot be used.
   bool Open(std::string* error);

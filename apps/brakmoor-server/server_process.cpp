@@ -51,7 +51,7 @@ bool ServerProcess::Open(std::string* error) {
   if (!core_) return false;
   service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), log_);
   const int threads = std::max(1, settings_.workers);
-  io_ = std::make_unique<net::io_context>(threads);
+  io_ = std::make_unique<IoPool>(threads);
   auto http = std::make_unique<HttpListener>(*io_, HttpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey,
                                                                settings_.limits},
                                              *service_, log_);
@@ -65,7 +65,7 @@ net::ip::tcp::endpoint ServerProcess::httpEndpoint() const { return http_ ? http
 
 void ServerProcess::RequestStop() {
   stopRequested_ = true;
-  if (io_) net::post(*io_, [this] { BeginStop("a stop was asked for"); });
+  if (io_) net::post(io_->first(), [this] { BeginStop("a stop was asked for"); });
 }
 
 void ServerProcess::BeginStop(const std::string& why) {
@@ -81,7 +81,7 @@ void ServerProcess::WaitIdle(std::chrono::steady_clock::time_point deadline) {
   for (auto& l : listeners_) idle = idle && l->Idle();
   if (idle || std::chrono::steady_clock::now() >= deadline) {
     if (!idle) log_.Line("the grace period is over; closing the connections still busy");
-    io_->stop();
+    io_->Stop();
     return;
   }
   stopTimer_->expires_after(std::chrono::milliseconds(10));
@@ -92,7 +92,7 @@ void ServerProcess::WaitIdle(std::chrono::steady_clock::time_point deadline) {
 
 int ServerProcess::Run(bool handleSignals) {
   {
-    net::signal_set signals(*io_);
+    net::signal_set signals(io_->first());
     if (handleSignals) {
       signals.add(SIGINT);
       signals.add(SIGTERM);
@@ -101,7 +101,7 @@ int ServerProcess::Run(bool handleSignals) {
       });
     }
     // The counts of refused requests, once a minute.
-    net::steady_timer summary(*io_);
+    net::steady_timer summary(io_->first());
     std::function<void()> every = [&] {
       summary.expires_after(std::chrono::minutes(1));
       summary.async_wait([&](boost::system::error_code ec) {
@@ -111,19 +111,16 @@ int ServerProcess::Run(bool handleSignals) {
       });
     };
     every();
-    stopTimer_ = std::make_unique<net::steady_timer>(*io_);
+    stopTimer_ = std::make_unique<net::steady_timer>(io_->first());
     for (auto& l : listeners_) l->Start();
     std::string what;
     for (auto& l : listeners_) what += (what.empty() ? "" : ", ") + l->Describe();
     log_.Line("started: " + what + "; data in " + settings_.dataDir.string() + "; " +
               std::to_string(std::max(1, settings_.workers)) + " network threads; process " +
               std::to_string(::getpid()));
-    if (stopRequested_) net::post(*io_, [this] { BeginStop("a stop was asked for"); });
+    if (stopRequested_) net::post(io_->first(), [this] { BeginStop("a stop was asked for"); });
 
-    std::vector<std::thread> threads;
-    for (int i = 1; i < settings_.workers; ++i) threads.emplace_back([this] { io_->run(); });
-    io_->run();
-    for (auto& t : threads) t.join();
+    io_->Run();
     stopTimer_.reset();
   }
   service_->Stop();

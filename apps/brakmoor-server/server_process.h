@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend_service.h"
+#include "io_pool.h"
 #include "listener.h"
 #include "server_log.h"
 #include "server_settings.h"
@@ -47,7 +48,7 @@ class ServerProcess {
   ServerLog log_;
   std::shared_ptr<backend::Backend> core_;
   std::unique_ptr<BackendService> service_;
-  std::unique_ptr<boost::asio::io_context> io_;
+  std::unique_ptr<IoPool> io_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   HttpListener* http_ = nullptr;
   std::atomic<bool> stopRequested_{false};
