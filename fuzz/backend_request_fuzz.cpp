@@ -20,7 +20,7 @@ static bool Same(const api::Request& a, const api::Request& b) {
          a.leaderboard.maxResultsCount == b.leaderboard.maxResultsCount &&
          a.friends.excludeOtherNetworkFriends == b.friends.excludeOtherNetworkFriends &&
          a.addFriend.kind == b.addFriend.kind && a.addFriend.id == b.addFriend.id && a.displayName == b.displayName &&
-         a.playerId == b.playerId && a.provider == b.provider && a.account == b.account;
+         a.playerId == b.playerId && a.provider == b.provider && a.account == b.account && a.command == b.command;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,9 +1,13 @@
 #include "backend_service.h"
 
+#include <openssl/crypto.h>
+
 #include <nlohmann/json.hpp>
 
 #include "services/backend/error_codes.h"
 #include "services/backend/functions.h"
+#include "services/backend/operator_report.h"
+#include "services/backend/storage.h"
 
 namespace brakmoor::server {
 namespace {
@@ -18,9 +22,10 @@ std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (second
 }  // namespace
 
 BackendService::BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
-                               ServerLog& log)
+                               std::string operatorToken, ServerLog& log)
     : core_(core),
       standIns_(std::move(standIns)),
+      operatorToken_(std::move(operatorToken)),
       log_(log),
       byAddress_(limits.addressRate, limits.addressBurst),
       byTicket_(limits.ticketRate, limits.ticketBurst),
@@ -80,6 +85,8 @@ Answer BackendService::Run(const Job& job) {
       return SignIn(job);
     case Operation::IssueStandInCredential:
       return IssueStandIn(job);
+    case Operation::OperatorReport:
+      return Report(job);
     case Operation::GetPlayerStatistics:
       return AnswerOf(core_->GetPlayerStatistics(job.ticket));
     case Operation::ExecuteFunction:
@@ -137,6 +144,25 @@ Answer BackendService::IssueStandIn(const Job& job) {
                        signin::SystemNowMs() + (google ? standIns_.codeLifetimeMs : standIns_.tokenLifetimeMs),
                        signin::RandomHex(16)};
   return Answer{200, api::EncodeCredential(signin::IssueCredential(standIns_.key, c))};
+}
+
+// The operator's tools read through a read-only connection of their own, as they do on a
+// data folder; only a caller holding the operator key gets an answer.
+Answer BackendService::Report(const Job& job) {
+  constexpr std::string_view op = "OperatorReport";
+  const bool holdsKey = operatorToken_.size() >= 64 && job.ticket.size() == operatorToken_.size() &&
+                        CRYPTO_memcmp(job.ticket.data(), operatorToken_.data(), operatorToken_.size()) == 0;
+  if (!holdsKey) {
+    log_.Refused("operator report without the operator key (401)", "from " + job.address);
+    return Answer{401, api::EncodeError(api::MakeError(BackendErrorCode::NotSignedIn, op,
+                                                       "this needs the server's operator key"))};
+  }
+  std::string error;
+  auto storage = backend::Storage::Open({core_->databasePath(), true, 0}, &error);
+  if (!storage) return Answer{503, api::EncodeError(api::MakeError(BackendErrorCode::ServiceUnavailable, op, error))};
+  auto report = backend::OperatorReport(*storage, job.request.command, job.request.playerId, &error);
+  if (!report) return Answer{404, api::EncodeError(api::MakeError(BackendErrorCode::PlayerNotFound, op, error))};
+  return Answer{200, std::move(*report)};
 }
 
 }  // namespace brakmoor::server

@@ -34,8 +34,9 @@ struct StandInOptions {
 
 class BackendService {
  public:
+  // `operatorToken`: what the operator's tools send as their bearer (the operator key as hex).
   BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
-                 ServerLog& log);
+                 std::string operatorToken, ServerLog& log);
   ~BackendService();
 
   // Answers one request; `done` is called exactly once, from any thread.
@@ -49,11 +50,13 @@ class BackendService {
   Answer Run(const Job& job);
   Answer SignIn(const Job& job);
   Answer IssueStandIn(const Job& job);
+  Answer Report(const Job& job);
   Answer Refuse(std::string_view refusalClass, const std::string& address, unsigned status, BackendErrorCode code,
                 std::string_view operation, std::string message, int retryAfter = 0);
 
   std::shared_ptr<backend::Backend> core_;
   StandInOptions standIns_;
+  std::string operatorToken_;
   ServerLog& log_;
   RateLimiter byAddress_, byTicket_;
   AccountLimiter accounts_;

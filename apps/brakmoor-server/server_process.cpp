@@ -47,9 +47,20 @@ bool ServerProcess::Open(std::string* error) {
   if (!signinSettings) return false;
   StandInOptions standIns{settings_.standIns, options->signinKey, signinSettings->codeLifetimeMs,
                           signinSettings->tokenLifetimeMs};
+  // The operator's tools prove themselves with this key (made at first start, owner only).
+  const auto operatorKeyPath = backend::BackendDirectory(settings_.dataDir) / "operator.key";
+  const auto operatorKey = signin::LoadOrCreateSigningKey(operatorKeyPath, error);
+  if (!operatorKey) return false;
+  std::string operatorToken;
+  for (std::uint8_t b : operatorKey->bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    operatorToken += kDigits[b >> 4];
+    operatorToken += kDigits[b & 15];
+  }
   core_ = backend::Backend::Open(std::move(*options), error);
   if (!core_) return false;
-  service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), log_);
+  service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), std::move(operatorToken),
+                                              log_);
   const int threads = std::max(1, settings_.workers);
   io_ = std::make_unique<IoPool>(threads);
   auto http = std::make_unique<HttpListener>(*io_, HttpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey,

@@ -23,6 +23,7 @@ constexpr Endpoint kEndpoints[] = {
     {Operation::UpdateDisplayName, "/v1/display-name", "UpdateDisplayName", false},
     {Operation::GetOtherPlayerStatistics, "/v1/players/statistics", "GetOtherPlayerStatistics", false},
     {Operation::IssueStandInCredential, "/v1/stand-in/credential", "IssueStandInCredential", true},
+    {Operation::OperatorReport, "/v1/operator/report", "OperatorReport", false},
 };
 
 constexpr std::pair<FriendIdKind, std::string_view> kFriendKinds[] = {
@@ -235,6 +236,10 @@ std::variant<Request, BackendError> DecodeRequest(std::string_view path, std::st
       if (r.provider != "google" && r.provider != "facebook")
         return MakeError(BackendErrorCode::InvalidRequest, op, "the member \"provider\" must be \"google\" or \"facebook\"");
       return r;
+    case Operation::OperatorReport:
+      m.String("command", r.command);
+      m.String("player", r.playerId, false);
+      break;
   }
   if (auto bad = m.Finish()) return *bad;
   return r;
@@ -279,6 +284,9 @@ std::string EncodeRequest(const Request& r) {
       break;
     case Operation::IssueStandInCredential:
       j = {{"provider", r.provider}, {"account", r.account}};
+      break;
+    case Operation::OperatorReport:
+      j = {{"command", r.command}, {"player", r.playerId}};
       break;
   }
   return Dump(j);

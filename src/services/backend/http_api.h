@@ -31,6 +31,7 @@ enum class Operation {
   UpdateDisplayName,
   GetOtherPlayerStatistics,
   IssueStandInCredential,  // the sign-in stand-ins: a Google code or a Facebook token
+  OperatorReport,          // the operator's tools: players, a player's statistics or events
 };
 
 struct Endpoint {
@@ -62,6 +63,7 @@ struct Request {
   std::string playerId;  // GetOtherPlayerStatistics
   std::string provider;  // IssueStandInCredential: "google" or "facebook"
   std::string account;   // IssueStandInCredential
+  std::string command;   // OperatorReport: "players", "stats" or "events" (with playerId)
 };
 
 // Decodes the body of a request to `path`; an InvalidRequest error when the body is not a

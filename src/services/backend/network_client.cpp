@@ -110,7 +110,11 @@ struct NetworkBackendClient::Impl {
 
 class NetworkBackendClient::Impl::Worker {
  public:
-  explicit Worker(const Impl& impl) : impl_(impl), thread_([this] { Loop(); }) {}
+  // `threaded`: exchanges are submitted and run on a thread of the worker's own; otherwise
+  // the caller runs them with Run (the tools' one request).
+  Worker(const NetworkBackendOptions& options, ssl::context* tls, bool threaded) : options_(options), tls_(tls) {
+    if (threaded) thread_ = std::thread([this] { Loop(); });
+  }
   ~Worker() {
     {
       std::lock_guard lock(mutex_);
@@ -118,8 +122,10 @@ class NetworkBackendClient::Impl::Worker {
     }
     wake_.notify_one();
     io_.stop();  // cuts an exchange in progress short
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+    Disconnect();
   }
+  Reply RunNow(const Exchange& e) { return Run(e); }
   void Submit(Exchange e) {
     {
       std::lock_guard lock(mutex_);
@@ -163,7 +169,7 @@ class NetworkBackendClient::Impl::Worker {
   }
 
   std::optional<BackendError> Connect(std::string_view operation) {
-    const auto& o = impl_.options;
+    const auto& o = options_;
     beast::error_code ec;
     tcp::resolver resolver(io_);
     const auto found = resolver.resolve(o.host, std::to_string(o.port), ec);
@@ -174,8 +180,8 @@ class NetworkBackendClient::Impl::Worker {
     RunIo();
     if (ec) return Unreachable(operation, ec);
     plain_->socket().set_option(tcp::no_delay(true), ec);
-    if (!impl_.tls) return std::nullopt;
-    secure_ = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(std::move(*plain_), *const_cast<Impl&>(impl_).tls);
+    if (!tls_) return std::nullopt;
+    secure_ = std::make_unique<beast::ssl_stream<beast::tcp_stream>>(std::move(*plain_), *tls_);
     plain_.reset();
     SSL_set_tlsext_host_name(secure_->native_handle(), o.host.c_str());
     secure_->set_verify_mode(ssl::verify_peer);
@@ -185,20 +191,20 @@ class NetworkBackendClient::Impl::Worker {
     RunIo();
     if (ec)
       return api::MakeError(BackendErrorCode::ServiceUnavailable, operation,
-                            "no secure connection to the game server at " + impl_.Where() + ": " + ec.message());
+                            "no secure connection to the game server at " + Where() + ": " + ec.message());
     return std::nullopt;
   }
 
   BackendError Unreachable(std::string_view operation, const beast::error_code& ec) const {
     return api::MakeError(BackendErrorCode::ServiceUnavailable, operation,
-                          "the game server at " + impl_.Where() + " cannot be reached: " + ec.message());
+                          "the game server at " + Where() + " cannot be reached: " + ec.message());
   }
 
   template <class Stream>
   beast::error_code WriteRead(Stream& s, http::request<http::string_body>& req,
                               http::response_parser<http::string_body>& parser) {
     beast::error_code result;
-    beast::get_lowest_layer(s).expires_after(Ms(impl_.options.requestTimeoutSeconds));
+    beast::get_lowest_layer(s).expires_after(Ms(options_.requestTimeoutSeconds));
     http::async_write(s, req, [&](beast::error_code ec, std::size_t) {
       if (ec) {
         result = ec;
@@ -211,7 +217,7 @@ class NetworkBackendClient::Impl::Worker {
   }
 
   Reply Run(const Exchange& e) {
-    const auto& o = impl_.options;
+    const auto& o = options_;
     const api::Endpoint& endpoint = api::EndpointOf(e.operation);
     const std::string_view operation = endpoint.name;
     for (int attempt = 0;; ++attempt) {
@@ -225,7 +231,7 @@ class NetworkBackendClient::Impl::Worker {
         }
       }
       http::request<http::string_body> req{http::verb::post, std::string(endpoint.path), 11};
-      req.set(http::field::host, impl_.Where());
+      req.set(http::field::host, Where());
       req.set(http::field::user_agent, "brakmoor");
       req.set(http::field::content_type, "application/json");
       if (!e.ticket.empty()) req.set(http::field::authorization, std::string(api::kTicketScheme) + e.ticket);
@@ -247,15 +253,18 @@ class NetworkBackendClient::Impl::Worker {
       if (reused && attempt == 0 && ec != beast::error::timeout && !parser.got_some()) continue;
       if (ec == beast::error::timeout)
         return Reply{0, {}, api::MakeError(BackendErrorCode::ServiceUnavailable, operation,
-                                           "the game server at " + impl_.Where() + " did not answer within " +
+                                           "the game server at " + Where() + " did not answer within " +
                                                std::to_string(static_cast<int>(o.requestTimeoutSeconds)) + " s")};
       return Reply{0, {}, api::MakeError(BackendErrorCode::ServiceUnavailable, operation,
-                                         "the connection to the game server at " + impl_.Where() +
+                                         "the connection to the game server at " + Where() +
                                              " was lost: " + ec.message())};
     }
   }
 
-  const Impl& impl_;
+  std::string Where() const { return options_.host + ":" + std::to_string(options_.port); }
+
+  const NetworkBackendOptions& options_;
+  ssl::context* tls_;
   net::io_context io_;
   std::unique_ptr<beast::tcp_stream> plain_;
   std::unique_ptr<beast::ssl_stream<beast::tcp_stream>> secure_;
@@ -285,18 +294,25 @@ std::variant<T, BackendError> OutcomeOf(const Reply& r, std::string_view operati
 
 }  // namespace
 
-NetworkBackendClient::Impl::Impl(Device& d, NetworkBackendOptions o) : device(d), options(std::move(o)) {
-  if (options.tls) {
-    tls.emplace(ssl::context::tls_client);
-    tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-    beast::error_code ec;
-    if (options.caFile.empty())
-      tls->set_default_verify_paths(ec);
-    else
-      tls->load_verify_file(options.caFile, ec);
-  }
-  for (int i = 0; i < std::max(1, options.workers); ++i) workers.push_back(std::make_unique<Worker>(*this));
+namespace {
+std::optional<ssl::context> ClientTls(const NetworkBackendOptions& options) {
+  if (!options.tls) return std::nullopt;
+  std::optional<ssl::context> tls(std::in_place, ssl::context::tls_client);
+  tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                   ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+  beast::error_code ec;
+  if (options.caFile.empty())
+    tls->set_default_verify_paths(ec);
+  else
+    tls->load_verify_file(options.caFile, ec);
+  return tls;
+}
+}  // namespace
+
+NetworkBackendClient::Impl::Impl(Device& d, NetworkBackendOptions o)
+    : device(d), options(std::move(o)), tls(ClientTls(options)) {
+  for (int i = 0; i < std::max(1, options.workers); ++i)
+    workers.push_back(std::make_unique<Worker>(options, tls ? &*tls : nullptr, true));
   if (options.answerEachFrame) {
     const auto limit = Ms(options.connectTimeoutSeconds + options.requestTimeoutSeconds + 1);
     device.AddStage(Device::Stage::Await, [weak = std::weak_ptr<Inbox>(inbox), limit] {
@@ -471,6 +487,18 @@ void NetworkBackendClient::RequestStandInCredential(
                                           done({}, std::get<BackendError>(outcome).report);
                                       });
                                     }});
+}
+
+std::optional<ServerAnswer> SendToServer(const NetworkBackendOptions& options, const api::Request& request,
+                                         const std::string& bearer, std::string* error) {
+  auto tls = ClientTls(options);
+  NetworkBackendClient::Impl::Worker worker(options, tls ? &*tls : nullptr, false);
+  const Reply r = worker.RunNow(Exchange{request.operation, bearer, api::EncodeRequest(request), {}});
+  if (r.failure) {
+    if (error) *error = r.failure->report;
+    return std::nullopt;
+  }
+  return ServerAnswer{r.status, r.body};
 }
 
 std::optional<NetworkBackendOptions> ParseServerAddress(const std::string& text, std::string* error) {

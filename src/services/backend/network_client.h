@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/backend_client.h"
+#include "services/backend/http_api.h"
 
 namespace brakmoor {
 
@@ -40,6 +41,15 @@ struct NetworkBackendOptions {
 
 // "HOST[:PORT]" (IPv6 as "[::1]:7450"); none and why when it is not one.
 std::optional<NetworkBackendOptions> ParseServerAddress(const std::string& text, std::string* error);
+
+// One request of the API made at once on the calling thread, for tools: the answer's status
+// and body, or none and why (the server cannot be reached, did not answer in time).
+struct ServerAnswer {
+  unsigned status = 0;
+  std::string body;
+};
+std::optional<ServerAnswer> SendToServer(const NetworkBackendOptions& options, const backend::api::Request& request,
+                                         const std::string& bearer, std::string* error);
 
 class NetworkBackendClient final : public BackendClient {
  public:
