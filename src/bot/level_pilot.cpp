@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,23 @@ struct LevelPilot::State {
   bool stickHeld = false;
   Ref<EnemyHealth> target;
   std::vector<std::pair<Ref<EnemyHealth>, bool>> sight;  // whether each enemy's head was in line
+  // What the pilot reads of each enemy object, looked up once per object rather than every
+  // frame; an entry whose object is gone (or whose address a new object took) is looked up again.
+  struct EnemyParts {
+    Ref<GameObject> object;
+    Ref<EnemyHealth> health;
+    Ref<BoxVolume> head;
+    Ref<NavAgent> agent;
+  };
+  std::unordered_map<const GameObject*, EnemyParts> parts;
+
+  const EnemyParts& PartsOf(GameObject& o) {
+    EnemyParts& p = parts[&o];
+    if (p.object.get() != &o || !p.health)
+      p = {Ref<GameObject>(o), Ref<EnemyHealth>(o.GetComponent<EnemyHealth>()),
+           Ref<BoxVolume>(o.GetComponent<BoxVolume>()), Ref<NavAgent>(o.GetComponent<NavAgent>())};
+    return p;
+  }
   double nextTap = 0, nextGrenade = 0, nextKnife = 0;
   double lastSight = 0, sideStepUntil = 0;
   float sideStep = 1;
@@ -268,11 +286,13 @@ bool LevelPilot::Perceive(View& v) {
 
   // One pass over the scene's top objects: the enemies, and the enemy grenades, missiles
   // and blasts (top objects by their template's name, each with its own component).
-  std::vector<EnemyHealth*> living;
+  std::erase_if(s.parts, [](const auto& entry) { return !entry.second.object; });
+  std::vector<const State::EnemyParts*> living;
   for (GameObject* o : world.RootObjects()) {
     if (!o->activeInHierarchy()) continue;
     if (o->CompareTag("Enemy")) {
-      if (EnemyHealth* e = o->GetComponent<EnemyHealth>(); e && !e->enemyDied) living.push_back(e);
+      const State::EnemyParts& p = s.PartsOf(*o);
+      if (p.health && !p.health->enemyDied) living.push_back(&p);
     } else if (o->name() == "EnemyGrenade" || o->name() == "EnemyMissile") {
       if (o->GetComponent<EnemyGrenadeScript>() || o->GetComponent<EnemyMissile>()) v.flying.push_back(o);
     } else if (o->name() == "EnemyBlast" && o->GetComponent<EnemyExplosion>()) {
@@ -282,14 +302,15 @@ bool LevelPilot::Perceive(View& v) {
   // The target's line is cast every frame, the others' in turn, every third frame each.
   std::erase_if(s.sight, [](const auto& seen) { return !seen.first; });
   const std::int64_t frame = clock.frameCount;
-  for (EnemyHealth* e : living) {
+  for (const State::EnemyParts* p : living) {
+    EnemyHealth* e = p->health.get();
     GameObject& o = e->gameObject();
     Seen seen;
     seen.health = e;
-    const BoxVolume* head = o.GetComponent<BoxVolume>();
+    const BoxVolume* head = p->head.get();
     const Vector3 at = o.transform().TransformPoint(head ? head->center : Vector3{0, 1.65f, 0});
     seen.distance = Distance(at, v.muzzle);
-    const NavAgent* agent = o.GetComponent<NavAgent>();
+    const NavAgent* agent = p->agent.get();
     seen.aim = at + (agent ? agent->velocity() : Vector3::zero()) * (seen.distance / PlayerAttack::kBulletSpeed);
     auto known = std::find_if(s.sight.begin(), s.sight.end(), [e](const auto& k) { return k.first.get() == e; });
     if (known == s.sight.end() || e == s.target.get() ||

@@ -171,8 +171,10 @@ void PlayerInventoryUI::ReplaceStandingCharacter() {
 // equipment, with one line saying what was found.
 void PlayerInventoryUI::RepairEquipment(GameManager& hub) {
   std::string found = "rifles [";
-  for (std::size_t i = 0; i < hub.equippedWeapon.size(); ++i)
-    found += (i ? " " : "") + std::to_string(hub.equippedWeapon[i]);
+  for (std::size_t i = 0; i < hub.equippedWeapon.size(); ++i) {
+    if (i) found += ' ';  // appended, not (i ? " " : "") + ...: GCC 12 warns falsely on that at -O3
+    found += std::to_string(hub.equippedWeapon[i]);
+  }
   found += "], character " + std::to_string(hub.equippedAvatar);
   bool repaired = false;
   if (hub.equippedWeapon.size() != kEquippedSlots) {

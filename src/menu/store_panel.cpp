@@ -3,7 +3,9 @@
 // The menu never changes a currency or an owned flag itself: it hands the new value to the
 // state hub, which sends it to the backend and takes the value read back.
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "menu/menu_internal.h"
 #include "menu/menu_tables.h"
@@ -12,6 +14,7 @@
 #include "platform/backend_client.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/preferences.h"
 #include "platform/purchase_client.h"
 #include "state/game_manager.h"
 #include "state/rifle_catalogue.h"
@@ -31,6 +34,30 @@ bool Refused(BackendErrorCode code) {
          code == BackendErrorCode::ExpiredCredentials || code == BackendErrorCode::ReusedCredentials;
 }
 
+// Receipts paid for but not yet answered by the backend, one a line, in the preferences store:
+// a game closed before the credit sends them again at the next menu start.
+constexpr const char* kPendingReceiptsKey = "PendingGoldReceipts";
+
+std::vector<std::string> PendingReceipts(const Preferences& prefs) {
+  std::vector<std::string> out;
+  std::istringstream lines(prefs.GetString(kPendingReceiptsKey));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+void KeepPending(Preferences& prefs, const std::string& receipt, bool pending) {
+  std::vector<std::string> all = PendingReceipts(prefs);
+  std::erase(all, receipt);
+  if (pending) all.push_back(receipt);
+  std::string text;
+  for (const std::string& r : all) text += r + "\n";
+  if (text.empty())
+    prefs.DeleteKey(kPendingReceiptsKey);
+  else
+    prefs.SetString(kPendingReceiptsKey, text);
+}
+
 // Hands a bought pack's receipt to the backend, which credits its gold once; the gold mirror
 // then follows the statistics read. Owned by the hub, so leaving the menu loses nothing.
 void RedeemReceipt(GameManager& hub, const std::string& receipt) {
@@ -48,8 +75,9 @@ void RedeemReceipt(GameManager& hub, const std::string& receipt) {
   Ref<GameManager> owner(hub);
   backend->ExecuteFunction(
       request,
-      [owner](const ExecuteFunctionResult& r) {
+      [owner, receipt](const ExecuteFunctionResult& r) {
         if (!owner) return;
+        KeepPending(owner->device().prefs(), receipt, false);
         LogMessageValue(owner->log(), r);
         owner->purchasing = false;
         owner->GetStatistics();
@@ -58,6 +86,7 @@ void RedeemReceipt(GameManager& hub, const std::string& receipt) {
         if (!owner) return;
         owner->log().Error(e.report);
         if (Refused(e.code)) {
+          KeepPending(owner->device().prefs(), receipt, false);
           owner->purchasing = false;
           return;
         }
@@ -82,7 +111,10 @@ void PlayerInventoryUI::OnGoldPackClick(std::int32_t mount) {
   store->Purchase("GoldPack" + std::to_string(mount), "GOLD PACK " + std::to_string(mount + 1),
                   [owner](const PurchaseAnswer& a) {
                     if (!owner) return;
-                    if (a.outcome == PurchaseAnswer::Outcome::Purchased) return RedeemReceipt(*owner, a.receipt);
+                    if (a.outcome == PurchaseAnswer::Outcome::Purchased) {
+                      KeepPending(owner->device().prefs(), a.receipt, true);
+                      return RedeemReceipt(*owner, a.receipt);
+                    }
                     if (a.outcome == PurchaseAnswer::Outcome::Failed)
                       owner->log().Error("Purchase failed: " + a.error);
                   });
@@ -180,6 +212,7 @@ void PlayerInventoryUI::MakePurchaseValidate() {
   log().Info(std::string("Gold ") + (hub->goldPurchase ? "True" : "False") + " " +
              std::to_string(hub->goldVerifyAmount));
   if (hub->goldPurchase) hub->SetGoldAmount(hub->goldVerifyAmount);
+  for (const std::string& receipt : PendingReceipts(device().prefs())) RedeemReceipt(*hub, receipt);
   for (const menu::Character* c : {menu::CharacterOf(1), menu::CharacterOf(3), menu::CharacterOf(2)})
     if (hub->*c->purchase && !(hub->*c->verify)) hub->SendStatistic(c->stat, 1);
   for (const menu::Consumable& c : menu::Consumables())

@@ -2,16 +2,37 @@
 
 #include <cstdio>
 
+#include "multiplayer/constant_string.h"
 #include "multiplayer/menu_host.h"
 #include "platform/device.h"
+#include "platform/game_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
+#include "state/player_engagement.h"
 
 namespace brakmoor {
 
 const CallTable* RoomController::calls() const {
-  static const CallTable table({CallTable::Entry("CheckConnection", &RoomController::CheckConnection)});
+  static const CallTable table({
+      CallTable::Entry("CheckConnection", &RoomController::CheckConnection),
+      CallTable::Entry("OnDefaultRoomStart", &RoomController::OnDefaultRoomStart),
+      CallTable::Entry("OnCancelButtonClick", &RoomController::OnCancelButtonClick),
+      CallTable::Entry("OnCustomRoomTabClick", &RoomController::OnCustomRoomTabClick),
+      CallTable::Entry("OnCloseCustomRoom", &RoomController::OnCloseCustomRoom),
+      CallTable::Entry("OnCreateRoomTabClick", &RoomController::OnCreateRoomTabClick),
+      CallTable::Entry("CustomMapSelection", &RoomController::CustomMapSelection),
+      CallTable::Entry("PlayerModeSelection", &RoomController::PlayerModeSelection),
+      CallTable::Entry("OnCustomRoomCreateClick", &RoomController::OnCustomRoomCreateClick),
+      CallTable::Entry("ActiveSearchRoomPanel", &RoomController::ActiveSearchRoomPanel),
+      CallTable::Entry("SearchRoom", &RoomController::SearchRoom),
+      CallTable::Entry("closeSearchRoom", &RoomController::closeSearchRoom),
+      CallTable::Entry("RoomNameAssigned", &RoomController::RoomNameAssigned),
+      CallTable::Entry("OnJoinRoomButton", &RoomController::OnJoinRoomButton),
+      CallTable::Entry("OnLeaveClick", &RoomController::OnLeaveClick),
+      CallTable::Entry("OnCustomRoomStart", &RoomController::OnCustomRoomStart),
+      CallTable::Entry("OnJoinRoomButtonClicked", &RoomController::OnJoinRoomButtonClicked),
+  });
   return &table;
 }
 
@@ -29,6 +50,8 @@ void RoomController::OnEnable() {
 void RoomController::OnDisable() {
   if (RoomClient* client = Client()) client->Unsubscribe(*this);
 }
+
+// ---- Connection, every frame
 
 void RoomController::OnFrame() {
   RoomClient* client = Client();
@@ -73,6 +96,141 @@ void RoomController::OnConnected() {
   if (client && hub) client->SetMemberName(hub->displayName);
   // The chat service connects here once it is built.
 }
+
+void RoomController::LeaveLobbyIfIn() {
+  if (RoomClient* client = Client(); client && client->InLobby()) client->LeaveLobby();
+}
+
+// ---- Default rooms
+
+void RoomController::OnDefaultRoomStart() {
+  if (inventorySfx) inventorySfx->CreateRoomUI();
+  RoomClient* client = Client();
+  GameManager* hub = GameManager::Instance();
+  if (!client || !hub) return;
+  client->JoinOpenRoom({{kDefaultRoomKey, std::string(kDefaultRoomValue)}});
+  PropertyTable& mine = client->LocalMemberProperties();
+  if (mine.contains(ConstantString::PlayerSelectionKey)) mine = PropertyTable{};
+  mine[ConstantString::PlayerSelectionKey] = hub->equippedAvatar;
+}
+
+void RoomController::OnOpenRoomJoinFailed(std::int16_t, const std::string&) {
+  RoomClient* client = Client();
+  if (!client) return;
+  RoomSettings settings;
+  settings.memberLimit = kDefaultRoomLimit;
+  settings.properties = {{kDefaultRoomKey, std::string(kDefaultRoomValue)}};
+  settings.lobbyListedKeys = {kDefaultRoomKey};
+  const std::int32_t number = device().random().Range(1, 999999 + 1);
+  client->CreateRoom("Room" + std::to_string(number), settings);
+}
+
+// ---- Joining and leaving
+
+void RoomController::RoomNameAssigned(std::string roomName) {
+  if (GameManager* hub = GameManager::Instance()) hub->RoomName = std::move(roomName);
+}
+
+void RoomController::OnJoinRoomButton() {
+  RoomClient* client = Client();
+  GameManager* hub = GameManager::Instance();
+  if (!client || !hub) return;
+  LeaveLobbyIfIn();
+  client->JoinRoom(hub->RoomName);
+}
+
+void RoomController::OnJoinRoomButtonClicked(std::string roomName) {
+  log().Info(roomName);
+  RoomClient* client = Client();
+  if (!client) return;
+  LeaveLobbyIfIn();
+  client->JoinRoom(roomName);
+}
+
+void RoomController::OnRoomJoinFailed(std::int16_t, const std::string& message) { log().Info(message); }
+
+void RoomController::OnRoomJoined() {
+  RoomClient* client = Client();
+  const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
+  GameManager* hub = GameManager::Instance();
+  if (!room || !hub) return;
+  log().Info("PlayerCount " + std::to_string(room->members.size()));
+  PlayerEngagement* engagement = PlayerEngagement::Instance();
+  if (room->properties.contains(kDefaultRoomKey)) {
+    if (room->members.size() > 1) {
+      countTiming = false;
+      if (client->IsHost()) client->LoadRoomScene(kPlayersLobbyScene);
+    } else {
+      countTiming = true;
+    }
+    if (engagement) engagement->SetGameModes(hub->VisitGameModes + 1);
+    return;
+  }
+  if (!room->properties.contains(ConstantString::CustomRoomModeKey)) return;
+  if (engagement) engagement->SetGameModes(hub->VisitGameModes + 10);
+  if (ChangeRoomScreenLoader) ChangeRoomScreenLoader->SetActive(false);
+  if (playerInventory && InsideRoomPanel) playerInventory->ActivatePanel(InsideRoomPanel->name());
+  ShowRoomLabels();
+  const std::string mode = StringProperty(room->properties, ConstantString::PlayerModeKey).value_or("");
+  if (SoloScrollBar) SoloScrollBar->SetActive(mode == ConstantString::Solo);
+  if (DuoScrollBar) DuoScrollBar->SetActive(mode == ConstantString::Duo);
+  if (SquadScrollBar) SquadScrollBar->SetActive(mode == ConstantString::Squad);
+  hasPlayerListEntries = true;
+  const std::vector<RoomMember> members = room->members;  // placing may send team changes
+  for (const RoomMember& m : members) PlaceMember(m, true);
+  RefreshStartControls();
+}
+
+void RoomController::OnMemberEntered(const RoomMember& member) {
+  RoomClient* client = Client();
+  const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
+  if (!room) return;
+  log().Info("PlayerCount " + std::to_string(room->members.size()));
+  if (room->properties.contains(kDefaultRoomKey)) {
+    if (room->members.size() > 1) {
+      countTiming = false;
+      if (client->IsHost()) client->LoadRoomScene(kPlayersLobbyScene);
+    }
+    return;
+  }
+  if (!room->properties.contains(ConstantString::CustomRoomModeKey)) return;
+  ShowRoomLabels();
+  PlaceMember(member, false);
+  RefreshStartControls();
+}
+
+void RoomController::OnMemberLeft(const RoomMember& member) {
+  RefreshStartControls();
+  ShowRoomLabels();
+  auto it = playerListEntries.find(member.number);
+  if (it == playerListEntries.end()) return;
+  if (it->second) world().Destroy(*it->second);
+  playerListEntries.erase(it);
+}
+
+void RoomController::OnHostChanged(const RoomMember& host) {
+  RoomClient* client = Client();
+  if (client && host.number == client->LocalMemberNumber() && startButton) startButton->gameObject().SetActive(true);
+  TintHost(host.number);
+}
+
+void RoomController::OnLeaveClick() {
+  if (inventorySfx) inventorySfx->InsideUI();
+  if (playerInventory) playerInventory->ActivatePanel("");
+  if (RoomClient* client = Client()) client->LeaveRoom();
+}
+
+void RoomController::OnCancelButtonClick() {
+  for (GameObject* o : {MatchmakingLabel ? &MatchmakingLabel->gameObject() : nullptr,
+                        MatchmakingText ? &MatchmakingText->gameObject() : nullptr,
+                        cancelButton ? &cancelButton->gameObject() : nullptr})
+    if (o) o->SetActive(false);
+  if (playerInventory) playerInventory->ActivatePanel("");
+  countTiming = false;
+  if (RoomClient* client = Client()) client->LeaveRoom();
+}
+
+void RoomController::OnRoomLeft() { DropMemberRows(); }
 
 void RoomController::PlaceStandingCharacter(std::int32_t characterIndex) {
   if (player) world().Destroy(*player);

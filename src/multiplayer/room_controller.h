@@ -1,7 +1,13 @@
 #pragma once
-// The menu's matchmaking component: connects the device to the room service, and (with the
-// room work) finds, creates and joins rooms and shows the room panel. It also holds the
-// character standing in the menu (which the equipment operations replace).
+// The menu's matchmaking component: connects the device to the room service, finds or
+// creates default rooms, lists, searches, creates and joins custom rooms, shows the room
+// panel of a custom room with its members and start controls, and hands over to the
+// pre-match lobby or the match. It also holds the character standing in the menu (which the
+// equipment operations replace).
+//
+// Its sources: room_controller.cpp (connection, default rooms, joining and leaving),
+// room_lists.cpp (the custom room list and the search), room_panel.cpp (room creation, the
+// room panel and the start).
 
 #include <array>
 #include <cstdint>
@@ -89,10 +95,47 @@ class RoomController : public Component, public RoomListener {
   // Replaces the standing character by the template of `characterIndex` at PlayerPosition.
   void PlaceStandingCharacter(std::int32_t characterIndex);
 
+  // ---- Operations bound to the menu's buttons and fields
+  void OnDefaultRoomStart();
+  void OnCancelButtonClick();
+  void OnCustomRoomTabClick();
+  void OnCloseCustomRoom();
+  void OnCreateRoomTabClick();
+  void CustomMapSelection(std::int32_t map);
+  void PlayerModeSelection(std::int32_t no);
+  void OnCustomRoomCreateClick();
+  void ActiveSearchRoomPanel();
+  void SearchRoom();
+  void closeSearchRoom();
+  void RoomNameAssigned(std::string roomName);
+  void OnJoinRoomButton();
+  void OnLeaveClick();
+  void OnCustomRoomStart();
+  // Called by room rows, search rows and invitations.
+  void OnJoinRoomButtonClicked(std::string roomName);
+
   const CallTable* calls() const override;
 
   // Room service reports.
   void OnConnected() override;
+  void OnLobbyLeft() override;
+  void OnRoomListChanged(const std::vector<ListedRoom>& rooms) override;
+  void OnRoomCreationFailed(std::int16_t code, const std::string& message) override;
+  void OnRoomJoined() override;
+  void OnOpenRoomJoinFailed(std::int16_t code, const std::string& message) override;
+  void OnRoomJoinFailed(std::int16_t code, const std::string& message) override;
+  void OnRoomLeft() override;
+  void OnMemberEntered(const RoomMember& member) override;
+  void OnMemberLeft(const RoomMember& member) override;
+  void OnHostChanged(const RoomMember& host) override;
+  void OnMemberPropertiesChanged(const RoomMember& member, const std::vector<std::string>& changedKeys) override;
+
+  static constexpr const char* kPlayersLobbyScene = "PlayersLobby";
+  static constexpr const char* kPlayerRoomScene = "PlayerRoom";
+  static constexpr const char* kDefaultRoomKey = "DefaultRoomModeKey";
+  static constexpr const char* kDefaultRoomValue = "DefaultRoomModeValue";
+  static constexpr std::int32_t kDefaultRoomLimit = 20;
+  static constexpr std::int32_t kMembersToStart = 5;
 
   static constexpr float kConnectionCheckSeconds = 5;
 
@@ -105,6 +148,16 @@ class RoomController : public Component, public RoomListener {
  private:
   RoomClient* Client() const;
   void RunMatchmakingTimer();
+  void LeaveLobbyIfIn();
+  // The room panel.
+  void ShowRoomLabels();
+  void RefreshStartControls();
+  GameObject* MakeMemberRow(const RoomMember& member, GameObject* container, const std::string& templateName);
+  void PlaceMember(const RoomMember& member, bool writeTeams);
+  GameObject* TeamContainer(const std::string& team) const;
+  void TintHost(std::int32_t number);
+  void DropMemberRows();
+  void ShowOnlyMap(std::int32_t map);
 };
 
 }  // namespace brakmoor

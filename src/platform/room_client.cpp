@@ -40,6 +40,10 @@ const char* ReasonName(DisconnectReason reason) {
       return "Lost";
     case DisconnectReason::TimedOut:
       return "TimedOut";
+    case DisconnectReason::TicketRefused:
+      return "TicketRefused";
+    case DisconnectReason::Removed:
+      return "Removed";
   }
   return "Unknown";
 }

@@ -7,8 +7,9 @@
 //
 // Requests return at once. What they lead to (connected, joined, failed, a member entered,
 // a call arrived) is reported later, on the device's main thread in a frame's delivery step,
-// to the registered RoomListener, never inside the request. The implementation (embedded,
-// later a network one) is installed on the device; game code sees only this interface.
+// to the registered RoomListener, never inside the request. The implementation (the room
+// service in the process, or a room server over UDP) is installed on the device; game code
+// sees only this interface.
 
 #include <cstdint>
 #include <functional>
@@ -88,8 +89,10 @@ struct JoinedRoom {
   std::vector<RoomMember> members;  // in member-number order
 };
 
-// Why a connection ended.
-enum class DisconnectReason { None, Requested, Refused, Lost, TimedOut };
+// Why a connection ended: asked for; the service could not be reached or would not serve
+// this client; the connection dropped or timed out; the session ticket was not accepted;
+// the service removed the client for sending invalid messages.
+enum class DisconnectReason { None, Requested, Refused, Lost, TimedOut, TicketRefused, Removed };
 const char* ReasonName(DisconnectReason reason);
 
 // Where a call by method name goes: every member now, every member now and every later

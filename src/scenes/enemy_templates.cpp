@@ -6,6 +6,7 @@
 
 #include "scenes/enemy_templates.h"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,10 @@ GameObject& HeldModel(GameObject& parent, GameObject& hand, const std::string& n
 
 enum class Mode { Campaign, Survival };
 
+constexpr std::array<SurvivalStrength, 6> kSurvivalStrength = {{
+    {100, 1}, {120, 1.2f}, {140, 1.5f}, {160, 2}, {180, 2.5f}, {200, 3},
+}};
+
 GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   const int k = static_cast<int>(kind);
   const KindLook& look = kLooks[k];
@@ -168,11 +173,20 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   attacker->bullet = kEnemyBulletTemplate;
   attacker->muzzleFlash = kMuzzleFlashTemplate;
   auto& health = enemy.AddComponent<EnemyHealth>();
-  if (mode == Mode::Survival) health.Health = kSurvivalEnemyHealth;
+  if (mode == Mode::Survival) {
+    const GameManager* hub = GameManager::Instance();
+    const SurvivalStrength strength = SurvivalStrengthOf(hub ? hub->CampChap : 1);
+    health.Health = strength.health;
+    weapons.damageScale = strength.damageScale;
+  }
   return enemy;
 }
 
 }  // namespace
+
+SurvivalStrength SurvivalStrengthOf(int chapter) {
+  return kSurvivalStrength[static_cast<std::size_t>(chapter >= 1 && chapter <= 6 ? chapter - 1 : 0)];
+}
 
 std::shared_ptr<const AnimationGraph> EnemyAnimationGraph() {
   static const std::shared_ptr<const AnimationGraph> graph = [] {

@@ -14,8 +14,16 @@ inline constexpr const char* kEnemyTemplates[4] = {"Enemy1", "Enemy2", "Enemy3",
 // The Survival enemies of the same kinds (the state hub's SurvEnemy1 to SurvEnemy4): the same
 // body with the Survival state machine, and a health of their own that no manager changes.
 inline constexpr const char* kSurvivalEnemyTemplates[4] = {"SurvEnemy1", "SurvEnemy2", "SurvEnemy3", "SurvEnemy4"};
-// Four rifle hits or two headshots of the starting rifle (30 damage).
-inline constexpr float kSurvivalEnemyHealth = 100;
+// Survival grows harder with the launched chapter, as Campaign does: the Survival enemies'
+// starting health, and what their shots and knives are multiplied by (their weapons' base
+// damage and fire rate already follow the chapter's enemy strength). Chapter 1 starts at
+// four rifle hits or two headshots of the starting rifle (30 damage).
+struct SurvivalStrength {
+  float health;
+  float damageScale;
+};
+// The strength of a chapter (1 to 6); any other chapter has chapter 1's.
+SurvivalStrength SurvivalStrengthOf(int chapter);
 inline constexpr const char* kEnemyBulletTemplate = "EnemyBullet";
 inline constexpr const char* kEnemyKnifeTemplate = "EnemyKnife";
 inline constexpr const char* kEnemyGrenadeTemplate = "EnemyGrenade";

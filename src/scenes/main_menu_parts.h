@@ -60,6 +60,8 @@ void BuildStorePanels(Context& c);    // store, weapons, consumables, characters
 void BuildLevelPanels(Context& c);    // campaign, survival, map selection
 void BuildProfilePanels(Context& c);  // missions, leaderboards, friends, messages, settings, profile
 void BuildRoomPanels(Context& c);     // custom rooms, room creation, inside a room
+// The rows of the room lists and of the room panel.
+void RegisterRoomTemplates(Catalog& catalog);
 
 }  // namespace menu_scene
 

@@ -3,6 +3,10 @@
 
 #include "menu/player_inventory_ui.h"
 #include "multiplayer/room_controller.h"
+#include "multiplayer/room_list_entry_initializer.h"
+#include "platform/catalog.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/graphic.h"
@@ -14,6 +18,37 @@ namespace brakmoor::menu_scene {
 namespace {
 
 using ui::Place;
+
+constexpr const char* kRoomRow = "RoomListRow";
+constexpr const char* kSearchRow = "SearchRoomRow";
+constexpr const char* kSoloRow = "SoloPlayerRow";
+constexpr const char* kTeamRow = "TeamPlayerRow";
+
+// A room of the custom room list or of the search: name, mode, members and the map picture.
+GameObject& RoomRow(World& w, const char* name) {
+  GameObject& row = w.CreateObject(name);
+  row.AddComponent<UiRect>().sizeDelta = {1400, 72};
+  row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+  row.AddComponent<Button>();
+  auto& init = row.AddComponent<RoomListEntryInitializer>();
+  init.RoomName = Ref<Label>(ui::Text(row, "RoomNameText", "", Place{{0, 0}, {0.45f, 1}, {0, 0}, {0, 0}}, 26));
+  init.PlayerMode = Ref<Label>(ui::Text(row, "PlayerModeText", "", Place{{0.45f, 0}, {0.65f, 1}, {0, 0}, {0, 0}}, 26));
+  init.RoomPlayer = Ref<Label>(ui::Text(row, "RoomPlayersText", "", Place{{0.65f, 0}, {0.85f, 1}, {0, 0}, {0, 0}}, 26));
+  init.MapImage = Ref<Image>(ui::Picture(row, "MapImage", "map1", Place{{0.86f, 0.1f}, {0.99f, 0.9f}, {0, 0}, {0, 0}}));
+  return row;
+}
+
+// A member of the room panel: its number on a background, and its nick name.
+GameObject& MemberRow(World& w, const char* name, float width) {
+  GameObject& row = w.CreateObject(name);
+  row.AddComponent<UiRect>().sizeDelta = {width, 56};
+  row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+  auto& init = row.AddComponent<PlayerListEntryInitializer>();
+  GameObject& back = ui::Panel(row, "Number background", Place{{0, 0}, {0.2f, 1}, {0, 0}, {0, 0}}, {0.1f, 0.1f, 0.1f, 1});
+  init.actorNumber = Ref<Label>(ui::Text(back, "PlayerActorText", "", Place::Fill(), 24));
+  init.playerName = Ref<Label>(ui::Text(row, "PlayerNameText", "", Place{{0.22f, 0}, {1, 1}, {0, 0}, {0, 0}}, 24));
+  return row;
+}
 
 InputField& Field(GameObject& parent, const std::string& name, Place place) {
   return ui::Panel(parent, name, place, {1, 1, 1, 0.15f}).AddComponent<InputField>();
@@ -29,13 +64,18 @@ void BuildCustomRooms(Context& c) {
       Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 80));
   p.CustomRoomNotAvailable = Ref<GameObject>(
       ui::Text(list, "CustomRoomNotAvailable", "NO ROOMS OPEN", Place::At({0, 0}, {800, 60}), 32).gameObject());
-  ui::ButtonWith(panel, "SearchRoomButton", "SEARCH", Place::At({500, 280}, {260, 64}));
+  p.RoomListEntryTemplate = kRoomRow;
+  p.SearchRoomEntryTemplate = kSearchRow;
+  if (Transform* close = panel.transform().Find("CloseButton"))
+    BindClick(*close->gameObject().GetComponent<Button>(), p, "OnCloseCustomRoom");
+  BindClick(ui::ButtonWith(panel, "SearchRoomButton", "SEARCH", Place::At({500, 280}, {260, 64})), p,
+            "ActiveSearchRoomPanel");
 
   GameObject& search = ui::Panel(panel, "SearchRoomPanel", Place::At({0, -40}, {1200, 600}), {0.1f, 0.12f, 0.1f, 1});
   p.SearchRoomPanel = Ref<GameObject>(search);
   p.RoomNameInputField = Ref<InputField>(Field(search, "RoomNameInputField", Place::At({-150, 230}, {700, 60})));
-  ui::ButtonWith(search, "SearchButton", "SEARCH", Place::At({380, 230}, {260, 60}));
-  ui::ButtonWith(search, "CloseButton", "X", Place::At({560, 260}, {70, 60}));
+  BindClick(ui::ButtonWith(search, "SearchButton", "SEARCH", Place::At({380, 230}, {260, 60})), p, "SearchRoom");
+  BindClick(ui::ButtonWith(search, "CloseButton", "X", Place::At({560, 260}, {70, 60})), p, "closeSearchRoom");
   p.SearchRoomListContent =
       Ref<GameObject>(ListContent(search, "SearchRoomListContent", Place::At({0, -40}, {1100, 400}), 80));
   p.SearchRoomNotAvailable = Ref<GameObject>(
@@ -63,12 +103,17 @@ void BuildCreateRoom(Context& c) {
     map.gameObject().AddComponent<Button>();
     map.gameObject().SetActive(i == 0);
     p.Map.Item.push_back({Ref<Image>(map)});
+    BindClick(ui::ButtonWith(panel, "MapButton" + std::to_string(i), "MAP " + std::to_string(i + 1),
+                             Place::At({-540.0f + 360.0f * static_cast<float>(i), -110}, {200, 60})),
+              p, "CustomMapSelection", {std::int32_t{i}});
   }
   const char* modes[] = {"SOLO", "DUO", "SQUAD"};
   for (int i = 0; i < 3; ++i)
-    ui::ButtonWith(panel, std::string(modes[i]) + "Button", modes[i],
-                   Place::At({-400.0f + 260.0f * static_cast<float>(i), -220}, {220, 70}));
-  ui::ButtonWith(panel, "CreateButton", "CREATE", Place::At({500, -220}, {300, 90}));
+    BindClick(ui::ButtonWith(panel, std::string(modes[i]) + "Button", modes[i],
+                             Place::At({-400.0f + 260.0f * static_cast<float>(i), -220}, {220, 70})),
+              p, "PlayerModeSelection", {std::int32_t{i}});
+  BindClick(ui::ButtonWith(panel, "CreateButton", "CREATE", Place::At({500, -220}, {300, 90})), p,
+            "OnCustomRoomCreateClick");
   p.ErrorMessage = Ref<Label>(ui::Text(panel, "CreateRoomErrorMessage", "", Place::At({0, -320}, {1200, 50}), 26));
   p.ErrorMessage->gameObject().SetActive(false);
 }
@@ -85,8 +130,11 @@ void BuildInsideRoom(Context& c) {
                                                     Place::At({-200, -330}, {900, 50}), 24)
                                                .gameObject());
   p.startButton = Ref<Button>(ui::ButtonWith(panel, "StartButton", "START", Place::At({400, -320}, {260, 80})));
+  BindClick(*p.startButton, p, "OnCustomRoomStart");
   p.startButton->gameObject().SetActive(false);
-  ui::ButtonWith(panel, "LeaveButton", "LEAVE", Place::At({640, -320}, {200, 80}));
+  BindClick(ui::ButtonWith(panel, "LeaveButton", "LEAVE", Place::At({640, -320}, {200, 80})), p, "OnLeaveClick");
+  p.SoloPlayerEntryTemplate = kSoloRow;
+  p.TeamPlayerEntryTemplate = kTeamRow;
 
   auto area = [&](const char* name) -> GameObject& {
     return ui::Panel(panel, name, Place::At({0, -30}, {1500, 540}), {0.12f, 0.14f, 0.12f, 1});
@@ -120,6 +168,13 @@ void BuildInsideRoom(Context& c) {
 }
 
 }  // namespace
+
+void RegisterRoomTemplates(Catalog& catalog) {
+  catalog.AddTemplate(kRoomRow, [](World& w) -> GameObject& { return RoomRow(w, kRoomRow); });
+  catalog.AddTemplate(kSearchRow, [](World& w) -> GameObject& { return RoomRow(w, kSearchRow); });
+  catalog.AddTemplate(kSoloRow, [](World& w) -> GameObject& { return MemberRow(w, kSoloRow, 1400); });
+  catalog.AddTemplate(kTeamRow, [](World& w) -> GameObject& { return MemberRow(w, kTeamRow, 200); });
+}
 
 void BuildRoomPanels(Context& c) {
   BuildCustomRooms(c);

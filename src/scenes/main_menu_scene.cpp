@@ -11,8 +11,10 @@
 #include "multiplayer/room_controller.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/sound_source.h"
+#include "platform/camera.h"
 #include "platform/catalog.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/figure.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/ui_rect.h"
 #include "platform/world.h"
 #include "scenes/main_menu_parts.h"
+#include "scenes/player_character.h"
 #include "scenes/scenes.h"
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
@@ -178,10 +181,13 @@ void BuildModePages(Context& c) {
 
   GameObject& multi = ui::Panel(c.canvas, "MultiPlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
   ui.multiplayerPanel = Ref<GameObject>(multi);
-  // The room buttons are bound with the room operations.
-  ui::ButtonWith(multi, "QuickMatchButton", "QUICK MATCH", Place::At({-400, 120}, {440, 200}));
-  ui::ButtonWith(multi, "CustomRoomsButton", "CUSTOM ROOMS", Place::At({100, 120}, {440, 200}));
-  ui::ButtonWith(multi, "CreateRoomButton", "CREATE ROOM", Place::At({-400, -140}, {440, 200}));
+  RoomController& rooms = c.roomController;
+  BindClick(ui::ButtonWith(multi, "QuickMatchButton", "QUICK MATCH", Place::At({-400, 120}, {440, 200})), rooms,
+            "OnDefaultRoomStart");
+  BindClick(ui::ButtonWith(multi, "CustomRoomsButton", "CUSTOM ROOMS", Place::At({100, 120}, {440, 200})), rooms,
+            "OnCustomRoomTabClick");
+  BindClick(ui::ButtonWith(multi, "CreateRoomButton", "CREATE ROOM", Place::At({-400, -140}, {440, 200})), rooms,
+            "OnCreateRoomTabClick");
   Bind(ui::ButtonWith(multi, "MapSelectionButton", "MAP", Place::At({100, -140}, {440, 200})), ui,
        "MapSelectionTabClick");
   c.roomController.MatchmakingLabel =
@@ -190,6 +196,7 @@ void BuildModePages(Context& c) {
       Ref<Label>(ui::Text(multi, "MatchmakingText", "", Place::At({540, 100}, {200, 50})));
   c.roomController.cancelButton =
       Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
+  BindClick(*c.roomController.cancelButton, rooms, "OnCancelButtonClick");
   for (auto* o : {&c.roomController.MatchmakingLabel->gameObject(), &c.roomController.MatchmakingText->gameObject(),
                   &c.roomController.cancelButton->gameObject()})
     o->SetActive(false);
@@ -308,6 +315,25 @@ void BuildCovers(Context& c) {
   load.SetActive(false);
 }
 
+// What stands behind the menu: a yard with the chosen character, seen by the menu's camera.
+void BuildBackdrop(World& world) {
+  GameObject& eye = world.CreateObject("MenuCamera");
+  eye.transform().SetPosition({0.7f, 1.3f, 0.9f});
+  eye.transform().LookAt({-0.2f, 1.0f, 4});
+  eye.AddComponent<Camera>();
+  auto part = [&](const char* name, Vector3 at, Vector3 size, Color c, float yaw = 0) -> PrimitiveMesh& {
+    GameObject& o = world.CreateObject(name);
+    o.transform().SetPosition(at);
+    o.transform().SetEulerAngles({0, yaw, 0});
+    return o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, c);
+  };
+  part("Floor", {0, -0.5f, 8}, {40, 1, 40}, {0.5f, 0.5f, 0.48f, 1}).surface = MeshSurface::Concrete;
+  part("BackWall", {0, 2, 13}, {30, 4, 0.6f}, {0.45f, 0.42f, 0.38f, 1});
+  part("Crate", {-2.4f, 0.5f, 6}, {1, 1, 1}, {0.45f, 0.36f, 0.22f, 1}, 20);
+  part("Crate2", {-2.2f, 1.5f, 6.1f}, {0.9f, 1, 0.9f}, {0.42f, 0.34f, 0.2f, 1}, 35);
+  part("Barrier", {2.6f, 0.6f, 7}, {2.4f, 1.2f, 0.5f}, {0.5f, 0.45f, 0.34f, 1}, -25);
+}
+
 void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, RoomController& roomController) {
   auto& uiSource = menu.AddComponent<SoundSource>();
   uiSource.mixerGroup = "SFX";
@@ -319,6 +345,7 @@ void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, R
   sfx.BackgroundAudioSource = Ref<SoundSource>(musicSource);
   (void)ui;
 
+  BuildBackdrop(world);
   GameObject& spot = world.CreateObject("PlayerPosition");
   spot.transform().SetPosition({0, 0, 4});
   spot.transform().SetEulerAngles({0, 180, 0});
@@ -356,12 +383,11 @@ void BuildMainMenuScene(World& world) {
 }
 
 void RegisterMenuTemplates(Catalog& catalog) {
-  static constexpr Color kColours[4] = {
-      {0.35f, 0.4f, 0.3f, 1}, {0.15f, 0.15f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}, {0.2f, 0.2f, 0.15f, 1}};
+  menu_scene::RegisterRoomTemplates(catalog);
   for (int i = 0; i < 4; ++i) {
     catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> GameObject& {
       GameObject& o = w.CreateObject(kMenuCharacterTemplates[i]);
-      o.AddComponent<PrimitiveMesh>(MeshShape::Capsule, Vector3{0.8f, 1.8f, 0.8f}, kColours[i], Vector3{0, 0.9f, 0});
+      o.AddComponent<Figure>().look = PlayerFigureLook(i);
       return o;
     });
   }

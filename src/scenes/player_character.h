@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/math.h"
+#include "platform/render/figure.h"
 
 namespace brakmoor {
 
@@ -31,6 +32,8 @@ std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 
 // Character 0 to 3.
 GameObject& BuildPlayerCharacter(World& world, int character);
+// How character 0 to 3 looks when drawn (its colours and headgear).
+const FigureLook& PlayerFigureLook(int character);
 
 // The widgets of the game-play interface, made before the character's components so that
 // the look field measures its drag before the movement reads it each frame.

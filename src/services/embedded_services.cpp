@@ -32,10 +32,10 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   s.remoteConfig = std::make_shared<EmbeddedRemoteConfig>(
       device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
   device.Provide<RemoteConfig>(s.remoteConfig);
-  EmbeddedRoomOptions rooms;
-  rooms.settings.gameVersion = device.app().version();
-  rooms.latencySeconds = options.roomLatencySeconds;
-  s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedRoomService(), rooms);
+  RoomServiceClientOptions rooms;
+  rooms.appVersion = device.app().version();
+  s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
+  s.rooms->SetLatency(options.roomLatencySeconds);
   device.Provide<RoomClient>(s.rooms);
   return s;
 }

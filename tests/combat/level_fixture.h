@@ -1,6 +1,6 @@
 #pragma once
-// A level test against the embedded backend: the state hub (with the engagement counters and
-// the combat assets) signed in as a guest, helpers that place points and inactive panels,
+// A level test against the embedded backend: the state hub (with the combat assets) signed in
+// as a guest, the level's engagement counters, helpers that place points and inactive panels,
 // and the comparison of the backend's statistics before and after a settlement.
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ struct LevelFixture : ::testing::Test {
     t.device->Provide<BackendClient>(client);
     GameObject& h = t.world().CreateObject("GameManager");
     hub = &h.AddComponent<GameManager>();
-    h.AddComponent<PlayerEngagement>();
+    // As in the shipped level scenes: the level's own engagement counters, not the hub's.
+    t.world().CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
     SetCombatAssets(*hub);
     bool done = false;
     client->LoginWithCustomId(

@@ -164,6 +164,25 @@ TEST_F(Store, AGoldPackIsBoughtThroughTheStoresDialogWhichSaysNoMoneyIsCharged) 
   EXPECT_EQ(Hub()->GoldAmount, 150);
 }
 
+TEST_F(Store, APaidPackTheBackendCouldNotCreditIsKeptAndCreditedOnce) {
+  ReachMenu();
+  backend->FailNextCalls("RedeemGoldPack", EmbeddedBackendClient::kAlways);
+  Tap("StoreTab");
+  Tap("Pack0Buy");
+  Tap("LocalStoreConfirm");
+  Frames(5);
+  EXPECT_EQ(BackendStat("Gold"), 0);
+  EXPECT_TRUE(device().prefs().HasKey("PendingGoldReceipts")) << "the paid receipt is kept";
+  backend->ClearFailures();
+  device().scenes().LoadInBackground(1);  // the menu again: its start sends what is pending
+  WaitForMenu();
+  Frames(200);  // the first attempt is retried too: one of the two is refused as credited before
+  EXPECT_EQ(BackendStat("Gold"), 50);
+  EXPECT_EQ(Hub()->GoldAmount, 50);
+  EXPECT_FALSE(device().prefs().HasKey("PendingGoldReceipts"));
+  EXPECT_FALSE(Hub()->purchasing);
+}
+
 TEST_F(Store, ARifleStandsInOneSlotAtMost) {
   ReachMenu();
   GameManager& hub = *Hub();

@@ -34,14 +34,14 @@ const EnemyKind& KindOf(Enemy enemy) {
 void EnemyWeaponManager::SetWeaponState() {
   const EnemyKind& kind = KindOf(enemy);
   if (const GameManager* hub = GameManager::Instance()) {
-    damage = (hub->*kind.strength).damage;
+    damage = (hub->*kind.strength).damage * damageScale;
     fireRate = (hub->*kind.strength).fireRate;
   }
   attackRate = device().random().Range(kMinPause, kMaxPause);
   attackTimeLeft = kind.attackTimeLeft;
   attackCount1 = kind.attackCount1;
   attackCount2 = kind.attackCount2;
-  if (enemy != Enemy::enemy1) consumableDamage = kind.consumableDamage;
+  if (enemy != Enemy::enemy1) consumableDamage = kind.consumableDamage * damageScale;
   startPosition = Child(weapon, "StartPosition");
   if (enemy == Enemy::enemy4) muzzleStartPosition = Child(consumable, "muzzleStartPosition");
 }

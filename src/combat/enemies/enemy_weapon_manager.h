@@ -28,6 +28,9 @@ class EnemyWeaponManager : public Component {
   float attackTimeLeft = 0;
   float attackCount1 = 0, attackCount2 = 0;
   float consumableDamage = 0;
+  // Set by the enemy's template: what the kind's shot and special-weapon damage are
+  // multiplied by (the Survival enemies of later chapters hit harder).
+  float damageScale = 1;
   Ref<GameObject> startPosition;        // the rifle's "StartPosition" (the muzzle)
   Ref<GameObject> muzzleStartPosition;  // the bazooka's "muzzleStartPosition" (enemy4)
 

@@ -173,7 +173,7 @@ void AddFigure(Frame& frame, const Figure& figure) {
   }
   for (int side = 0; side < 2; ++side) {
     const float x = side == 0 ? -0.29f : 0.29f;
-    const float in = side == 0 ? -j.armIn[side] : j.armIn[side];
+    const float in = side == 0 ? j.armIn[side] : -j.armIn[side];  // toward the body's middle
     const Quaternion arm = torso * Quaternion::Euler(0, in, 0) * Pitch(j.arm[side]);
     const Vector3 hand = limb(neck + torso * Vector3{x, -0.06f, 0}, arm, 0.56f, 0.12f, look.jacket);
     put(hand, arm, {0.09f, 0.09f, 0.09f}, MeshShape::Sphere, look.skin);

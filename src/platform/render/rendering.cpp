@@ -78,12 +78,17 @@ bool Rendering::RequestScreenshot(std::string path, std::string* why) {
 }
 
 bool Rendering::Screenshot(const std::string& path, std::string* why) {
+  Picture picture;
+  return Capture(&picture, why) && WritePng(picture, path, why);
+}
+
+bool Rendering::Capture(Picture* out, std::string* why) {
   if (!drawsPictures_) {
     if (why) *why = "nothing is drawn in a headless run";
     return false;
   }
   DrawFrame(true);
-  return WriteLastPicture(path, why);
+  return renderer_->ReadPixels(out, why);
 }
 
 bool Rendering::WriteLastPicture(const std::string& path, std::string* why) {

@@ -61,6 +61,8 @@ class Rendering {
   bool RequestScreenshot(std::string path, std::string* why);
   // Draws the world as it stands once more and writes a PNG of it (the end of a run).
   bool Screenshot(const std::string& path, std::string* why);
+  // Draws the world as it stands once more and reads the picture back.
+  bool Capture(Picture* out, std::string* why);
 
  private:
   void DrawFrame(bool capture);

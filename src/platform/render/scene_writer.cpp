@@ -52,7 +52,7 @@ void AddEffect(Frame& frame, const EffectLook& e, const Transform& t, double now
     case EffectKind::Tracer: {
       // A thin streak reaching back along the flight.
       const float len = e.length * std::min(1.0f, 0.25f + s);
-      frame.meshes.push_back({Matrix4::Compose(p + back * (len / 2), r, {0.035f, 0.035f, len}), MeshShape::Box,
+      frame.meshes.push_back({Matrix4::Compose(p + back * (len / 2), r, {0.05f, 0.05f, len}), MeshShape::Box,
                               MeshSurface::Glow, c, false});
       break;
     }

@@ -19,6 +19,54 @@ void SetColor3(GLuint program, const char* name, Color c) { glUniform3f(Uniform(
 
 Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
+constexpr int kGroundSize = 256;
+
+float Hash(int x, int y, int seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(seed) * 2147483647u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+// Smooth value noise that tiles every `period` cells.
+float Noise(float x, float y, int period, int seed) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
+  auto h = [&](int i, int j) { return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed); };
+  const float a = h(x0, y0) + (h(x0 + 1, y0) - h(x0, y0)) * ux;
+  const float b = h(x0, y0 + 1) + (h(x0 + 1, y0 + 1) - h(x0, y0 + 1)) * ux;
+  return a + (b - a) * uy;
+}
+
+// Brightness around 0.625 (x 1.6 in the shader keeps the ground's colour on average): dirt in
+// blotches with pebbles, grass in tufts and streaks, concrete in slabs with seams.
+std::vector<std::uint8_t> GroundTextures() {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(kGroundSize) * kGroundSize * 3);
+  for (int layer = 0; layer < 3; ++layer)
+    for (int y = 0; y < kGroundSize; ++y)
+      for (int x = 0; x < kGroundSize; ++x) {
+        const float u = static_cast<float>(x) / kGroundSize, v = static_cast<float>(y) / kGroundSize;
+        float k = 1;
+        if (layer == 0) {
+          const float n = Noise(u * 6, v * 6, 6, 1) * 0.6f + Noise(u * 24, v * 24, 24, 2) * 0.4f;
+          const float pebble = Noise(u * 64, v * 64, 64, 3) > 0.82f ? 0.75f : 1.0f;
+          k = (0.72f + 0.5f * n) * pebble;
+        } else if (layer == 1) {
+          const float n = Noise(u * 8, v * 8, 8, 4) * 0.5f + Noise(u * 48, v * 48, 48, 5) * 0.5f;
+          const float tuft = Noise(u * 128, v * 16, 128, 6) > 0.7f ? 1.12f : 1.0f;
+          k = (0.78f + 0.4f * n) * tuft;
+        } else {
+          const bool seam = x % (kGroundSize / 2) < 2 || y % (kGroundSize / 2) < 2;
+          const int slab = (x / (kGroundSize / 2)) + 2 * (y / (kGroundSize / 2));
+          k = (0.92f + 0.1f * Hash(slab, 0, 7) + 0.08f * Noise(u * 64, v * 64, 64, 8)) * (seam ? 0.65f : 1.0f);
+        }
+        out[(static_cast<std::size_t>(layer) * kGroundSize + y) * kGroundSize + x] =
+            static_cast<std::uint8_t>(std::clamp(k * 0.625f * 255.0f, 0.0f, 255.0f));
+      }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::Make(std::function<void()> swap, std::string* error) {
@@ -92,8 +140,20 @@ bool GlRenderer::Init(std::string* error) {
   glBindTexture(GL_TEXTURE_2D, white_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
+  const std::vector<std::uint8_t> ground = GroundTextures();
+  glGenTextures(1, &ground_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, ground_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, kGroundSize, kGroundSize, 3, 0, GL_RED, GL_UNSIGNED_BYTE, ground.data());
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
   glUseProgram(programs_.scene);
   glUniform1i(Uniform(programs_.scene, "uShadowMap"), 0);
+  glUniform1i(Uniform(programs_.scene, "uGround"), 1);
   glUseProgram(programs_.overlay);
   glUniform1i(Uniform(programs_.overlay, "uImage"), 0);
   glUseProgram(0);
@@ -116,6 +176,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteTextures(1, &shadowMap_);
   glDeleteTextures(1, &white_);
+  glDeleteTextures(1, &ground_);
   glDeleteFramebuffers(1, &shadowFramebuffer_);
   DeletePrograms(programs_);
 }
@@ -327,6 +388,8 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glUniform2f(Uniform(p, "uFogRange"), view.target ? 1e6f : l.fogStart, view.target ? 2e6f : l.fogEnd);
   glUniform3f(Uniform(p, "uEye"), view.position.x, view.position.y, view.position.z);
   glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, ground_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
 

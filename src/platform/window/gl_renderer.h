@@ -75,6 +75,7 @@ class GlRenderer final : public Renderer {
   std::size_t overlayCapacity_ = 0;
   std::vector<float> overlayData_;
   GLuint white_ = 0;
+  GLuint ground_ = 0;  // the ground's textures, one layer each
   std::unordered_map<ImageId, Texture> textures_;
   RenderStats stats_;
   Picture captured_;

@@ -54,32 +54,11 @@ uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
-}
-// The ground's procedural textures: dirt in blotches and pebbles, grass in tufts and
-// stripes, concrete in slabs with seams.
+uniform sampler2DArray uGround;
+// The ground's textures (dirt, grass, concrete) brighten and darken its colour, one 4 m tile each.
 vec3 surface(vec3 base, int kind, vec2 p) {
-  if (kind == 1) {
-    float n = noise(p * 0.7) * 0.6 + noise(p * 3.1) * 0.4;
-    float pebble = step(0.86, noise(p * 9.0));
-    return base * (0.75 + 0.45 * n) - pebble * 0.08;
-  }
-  if (kind == 2) {
-    float n = noise(p * 1.3) * 0.5 + noise(p * 6.0) * 0.5;
-    float stripe = 0.06 * sin(p.x * 0.8 + noise(p * 0.2) * 4.0);
-    return base * (0.8 + 0.35 * n) + vec3(stripe * 0.4, stripe, 0.0);
-  }
-  if (kind == 3) {
-    vec2 slab = fract(p / 4.0);
-    float seam = step(slab.x, 0.02) + step(slab.y, 0.02);
-    float n = noise(floor(p / 4.0) * 3.7) * 0.12 + noise(p * 4.0) * 0.08;
-    return base * (0.9 + n) * (1.0 - 0.35 * min(seam, 1.0));
-  }
-  return base;
+  if (kind < 1 || kind > 3) return base;
+  return base * (texture(uGround, vec3(p * 0.25, float(kind - 1))).r * 1.6);
 }
 void main() {
   if (vSurface == 4) {

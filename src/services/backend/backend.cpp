@@ -465,6 +465,20 @@ Outcome<AddFriendResult> Backend::AddFriend(std::string_view ticket, const AddFr
   });
 }
 
+Outcome<LoginResult> Backend::WhoIs(std::string_view ticket) {
+  constexpr std::string_view op = "WhoIs";
+  std::lock_guard lock(mutex_);
+  const Session* s = FindSession(ticket);
+  if (!s) return NotSignedIn(op);
+  try {
+    auto p = storage_->PlayerByRow(s->row);
+    if (!p) return NotSignedIn(op);
+    return LoginResult{p->playerId, p->displayName, false};
+  } catch (const std::exception& e) {
+    return Error(BackendErrorCode::ServiceUnavailable, op, std::string("storage failure: ") + e.what());
+  }
+}
+
 Outcome<UpdateDisplayNameResult> Backend::UpdateDisplayName(std::string_view ticket, std::string_view displayName) {
   constexpr std::string_view op = "UpdateDisplayName";
   std::lock_guard lock(mutex_);

@@ -99,6 +99,9 @@ class Backend {
   Outcome<GetFriendsListResult> GetFriendsList(std::string_view ticket, const GetFriendsListRequest& request);
   Outcome<AddFriendResult> AddFriend(std::string_view ticket, const AddFriendRequest& request);
   Outcome<UpdateDisplayNameResult> UpdateDisplayName(std::string_view ticket, std::string_view displayName);
+  // Whose the ticket is: the player's identifier and display name (for services beside the
+  // backend, such as rooms, that let in only signed-in players).
+  Outcome<LoginResult> WhoIs(std::string_view ticket);
 
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
 

@@ -32,6 +32,7 @@
 #include "platform/physics/collider.h"
 #include "platform/ui/graphic.h"
 #include "scenes/enemy_templates.h"
+#include "support/level_device.h"
 
 namespace brakmoor {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(SurvivalLevel, SpawnsThePlayerUnrotatedAndTheFirstWaveAtVenueOne) {
   ASSERT_EQ(manager->enemyHealth.size(), 2u);
   ASSERT_EQ(manager->SurvivalEnemyMovement.size(), 2u);
   for (const auto& h : manager->enemyHealth) {
-    EXPECT_EQ(h->Health, kSurvivalEnemyHealth) << "the template's health is kept";
+    EXPECT_EQ(h->Health, SurvivalStrengthOf(hub->CampChap).health) << "the template's health is kept";
     EXPECT_EQ(h->gameObject().name().rfind(hub->SurvEnemy1, 0), 0u);
   }
   EXPECT_TRUE(manager->playerHealth && manager->playerAttack && manager->playerMovement && manager->playerAnimation &&
@@ -460,7 +461,7 @@ TEST(SurvivalEnemy, TheTemplatesStartWithTheirHealthAndTheDeathStopsTheScript) {
     auto* health = e.GetComponent<EnemyHealth>();
     auto* script = e.GetComponent<SurvivalEnemyScript>();
     ASSERT_TRUE(health && script);
-    EXPECT_EQ(health->Health, kSurvivalEnemyHealth);
+    EXPECT_EQ(health->Health, SurvivalStrengthOf(GameManager::Instance()->CampChap).health);
     for (int hit = 0; hit < 3; ++hit) health->TakeDamage(30, "non-headshot");  // the starting rifle
     EXPECT_FALSE(health->enemyDied);
     health->TakeDamage(30, "non-headshot");
@@ -470,6 +471,36 @@ TEST(SurvivalEnemy, TheTemplatesStartWithTheirHealthAndTheDeathStopsTheScript) {
   }
   ASSERT_FALSE(a.hub->GamePlayBacgroundMusic.empty());
   EXPECT_GT(a.device().Subsystem<ClipLibrary>().Get(a.hub->GamePlayBacgroundMusic).length, 0);
+}
+
+// Survival grows harder with the chapter: in the shipped levels, a player who does nothing
+// but stand or crouch lives through chapter 1's countdown and dies before the end in
+// chapters 4 to 6. The enemies of a chapter start with that chapter's health.
+TEST(SurvivalDifficulty, APassivePlayerSurvivesChapterOneButLosesChaptersFourToSix) {
+  struct Case {
+    const char* level;
+    bool crouch;
+    bool survives;
+  };
+  const Case cases[] = {{"Level1.6.1", false, true},  {"Level1.6.1", true, true},   {"Level4.6.1", false, false},
+                        {"Level4.6.1", true, false},  {"Level5.3.1", false, false}, {"Level6.6.1", false, false},
+                        {"Level6.6.1", true, false}};
+  float lastHealth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + (c.crouch ? " crouching" : " standing"));
+    test::LevelDevice d;
+    d.Launch(c.level);
+    ASSERT_TRUE(d.player);
+    if (c.crouch) d.player->GetComponent<PlayerMovement>()->OnCrouchUIClick();
+    SurvivalManager& manager = *SurvivalManager::Instance();
+    const float enemyHealth = manager.enemyHealth.at(0)->Health;
+    EXPECT_EQ(enemyHealth, SurvivalStrengthOf(d.hub->CampChap).health);
+    EXPECT_GE(enemyHealth, lastHealth) << "enemies start no weaker in a later chapter";
+    lastHealth = enemyHealth;
+    for (int frame = 0; frame < 60 * 110 && !manager.assigned && !manager.assigned2; ++frame) d.Frames(1);
+    EXPECT_EQ(manager.assigned, c.survives) << "won";
+    EXPECT_EQ(manager.assigned2, !c.survives) << "lost";
+  }
 }
 
 }  // namespace

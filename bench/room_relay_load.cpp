@@ -1,0 +1,365 @@
+// Load generator: full rooms of 20 members over loopback UDP, each member sending its view
+// stream at 20 Hz and a remote call a second, relayed once by the room server (the room core
+// behind ENet, as brakmoor-server hosts it) and once by a bare ENet relay that forwards each
+// packet to the other members of its room, in the same run. The relay runs on one core.
+//
+//   brakmoor_room_relay_load [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T]
+//
+// Prints per run: deliveries a second, the one-way latency of view streams (p50, p99) and of
+// calls (p99), and the share of expected deliveries that arrived.
+
+#include <enet/enet.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/rooms/enet_transport.h"
+#include "services/rooms/wire.h"
+
+namespace {
+
+using namespace brakmoor::rooms;
+using Clock = std::chrono::steady_clock;
+using wire::Channel;
+
+constexpr int kMembers = 20;
+const Clock::time_point kStart = Clock::now();
+
+std::uint64_t NowUs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kStart).count());
+}
+
+void Pin(int core) {
+  if (core < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(core, &set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+enum class Mode { Bare, Rooms };
+
+// ---- The bare relay: a member's first packet names its room; every later packet goes to
+// the room's other members on the channel and with the flags it came.
+void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core) {
+  Pin(core);
+  std::vector<std::vector<ENetPeer*>> rooms;
+  ENetEvent ev;
+  while (!stop) {
+    int got = enet_host_service(host, &ev, 1);
+    while (got > 0) {
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        if (!ev.peer->data) {
+          std::uint32_t room = 0;
+          std::memcpy(&room, ev.packet->data, sizeof room);
+          if (rooms.size() <= room) rooms.resize(room + 1);
+          rooms[room].push_back(ev.peer);
+          ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room + 1));
+          enet_packet_destroy(ev.packet);
+        } else {
+          const auto room = reinterpret_cast<std::uintptr_t>(ev.peer->data) - 1;
+          ENetPacket* out = enet_packet_create(ev.packet->data, ev.packet->dataLength, ev.packet->flags);
+          for (ENetPeer* p : rooms[room])
+            if (p != ev.peer) enet_peer_send(p, ev.channelID, out);
+          if (out->referenceCount == 0) enet_packet_destroy(out);
+          enet_packet_destroy(ev.packet);
+        }
+      }
+      got = enet_host_check_events(host, &ev);
+    }
+  }
+}
+
+void RoomRelay(EnetRoomServer& server, const std::atomic<bool>& stop, int core) {
+  Pin(core);
+  while (!stop) server.Service(1);
+}
+
+// ---- Members
+
+struct Stats {
+  std::vector<std::uint32_t> stream, call;  // latencies, µs
+  std::uint64_t deliveries = 0, sentStreams = 0, sentCalls = 0;
+};
+
+struct Member {
+  int room = 0;
+  int index = 0;  // in its room
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+  bool connected = false;
+  bool ready = false;
+  std::int32_t number = 0;
+  std::int32_t object = 0;
+  std::uint16_t method = 0;
+  bool haveMethod = false;
+  std::uint32_t sequence = 0;
+  double nextStream = 0, nextCall = 0, nextTry = 0;
+};
+
+void Send(Member& m, Channel channel, const std::vector<std::uint8_t>& bytes) {
+  const std::uint32_t flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  enet_peer_send(m.peer, static_cast<enet_uint8>(channel), enet_packet_create(bytes.data(), bytes.size(), flags));
+}
+
+void Send(Member& m, const wire::Message& msg, Channel channel = Channel::Reliable) { Send(m, channel, wire::Encode(msg)); }
+
+struct Run {
+  Mode mode;
+  int rooms;
+  double seconds;
+  int clientThreads;
+  std::uint16_t port;
+  std::atomic<bool> measuring{false};
+  std::atomic<bool> stop{false};
+  std::atomic<int> ready{0};
+};
+
+void Record(Run& run, Stats& s, bool isCall, std::uint64_t sentUs) {
+  if (!run.measuring) return;
+  const std::uint64_t now = NowUs();
+  const auto lat = static_cast<std::uint32_t>(now > sentUs ? now - sentUs : 0);
+  ++s.deliveries;
+  (isCall ? s.call : s.stream).push_back(lat);
+}
+
+// A stream's first two values and a call's two arguments carry the sending time.
+std::vector<float> StampValues(std::uint64_t us) {
+  std::vector<float> v(12, 0.0f);
+  v[0] = static_cast<float>(us >> 24);
+  v[1] = static_cast<float>(us & 0xFFFFFF);
+  return v;
+}
+std::uint64_t Unstamp(const std::vector<float>& v) {
+  return v.size() < 2 ? 0 : (static_cast<std::uint64_t>(v[0]) << 24) | static_cast<std::uint64_t>(v[1]);
+}
+
+void OnPacket(Run& run, Member& m, Stats& s, const ENetPacket* p, double now) {
+  if (run.mode == Mode::Bare) {
+    std::uint64_t sent = 0;
+    std::memcpy(&sent, p->data + 4, sizeof sent);
+    Record(run, s, p->data[0] == 'C', sent);
+    return;
+  }
+  auto msg = wire::Decode({p->data, p->dataLength});
+  if (!msg) return;
+  if (std::holds_alternative<wire::Welcome>(*msg)) {
+    m.nextTry = now;
+  } else if (auto* j = std::get_if<wire::Joined>(&*msg)) {
+    m.number = j->you;
+    m.object = m.number * wire::kObjectsPerMember + 1;
+    Send(m, wire::Spawn{m.object, "Avatar", {}, {}, 0, ""});
+    Send(m, wire::DefineName{"Ping"});
+  } else if (auto* f = std::get_if<wire::JoinFailed>(&*msg)) {
+    (void)f;
+    m.nextTry = now + 0.05;  // the room's first member has not made it yet
+  } else if (auto* n = std::get_if<wire::NameDefined>(&*msg)) {
+    m.method = n->id;
+    if (!m.haveMethod) run.ready++;
+    m.haveMethod = m.ready = true;
+  } else if (auto* st = std::get_if<wire::StreamRelay>(&*msg)) {
+    Record(run, s, false, Unstamp(st->values));
+  } else if (auto* c = std::get_if<wire::CallRelay>(&*msg)) {
+    if (c->args.size() == 2)
+      Record(run, s, true,
+             (static_cast<std::uint64_t>(std::get<std::int32_t>(c->args[0])) << 31) |
+                 static_cast<std::uint64_t>(std::get<std::int32_t>(c->args[1])));
+  }
+}
+
+void Members(Run& run, std::vector<Member>& members, Stats& s) {
+  ENetEvent ev;
+  while (!run.stop) {
+    const double now = static_cast<double>(NowUs()) / 1e6;
+    for (Member& m : members) {
+      while (enet_host_service(m.host, &ev, 0) > 0) {
+        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+          m.connected = true;
+          if (run.mode == Mode::Bare) {
+            std::uint32_t room = static_cast<std::uint32_t>(m.room);
+            enet_peer_send(m.peer, 0, enet_packet_create(&room, sizeof room, ENET_PACKET_FLAG_RELIABLE));
+            m.ready = true;
+            run.ready++;
+          } else {
+            Send(m, wire::Hello{wire::kVersion, "", "", "m"});
+          }
+        } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+          OnPacket(run, m, s, ev.packet, now);
+          enet_packet_destroy(ev.packet);
+        }
+      }
+      if (run.mode == Mode::Rooms && m.connected && m.number == 0 && m.nextTry > 0 && now >= m.nextTry) {
+        m.nextTry = 0;
+        const std::string name = "Room" + std::to_string(m.room);
+        if (m.index == 0) Send(m, wire::CreateRoom{name, kMembers, true, true, {}, {}, {}});
+        else Send(m, wire::JoinRoom{name, {}});
+      }
+      if (!m.ready || run.ready.load() < static_cast<int>(run.rooms * kMembers)) continue;
+      if (now >= m.nextStream) {
+        m.nextStream = std::max(m.nextStream + 0.05, now - 0.05);
+        const std::uint64_t us = NowUs();
+        if (run.measuring) ++s.sentStreams;
+        if (run.mode == Mode::Bare) {
+          std::uint8_t b[64] = {'S'};
+          std::memcpy(b + 4, &us, sizeof us);
+          enet_peer_send(m.peer, 1, enet_packet_create(b, sizeof b, 0));
+        } else {
+          Send(m, wire::Stream{m.object, ++m.sequence, StampValues(us)}, Channel::Stream);
+        }
+      }
+      if (now >= m.nextCall) {
+        m.nextCall = std::max(m.nextCall + 1.0, now - 1.0);
+        const std::uint64_t us = NowUs();
+        if (run.measuring) ++s.sentCalls;
+        if (run.mode == Mode::Bare) {
+          std::uint8_t b[32] = {'C'};
+          std::memcpy(b + 4, &us, sizeof us);
+          enet_peer_send(m.peer, 0, enet_packet_create(b, sizeof b, ENET_PACKET_FLAG_RELIABLE));
+        } else {
+          Send(m, wire::Call{m.object, m.method, wire::CallTarget::All, 0,
+                             {static_cast<std::int32_t>(us >> 31), static_cast<std::int32_t>(us & 0x7FFFFFFF)}});
+        }
+      }
+      enet_host_flush(m.host);
+    }
+  }
+}
+
+std::uint32_t Percentile(std::vector<std::uint32_t>& v, double p) {
+  if (v.empty()) return 0;
+  const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
+  Run run{mode, rooms, seconds, clientThreads, 0};
+  std::unique_ptr<EnetRoomServer> server;
+  ENetHost* bare = nullptr;
+  std::thread relay;
+  if (mode == Mode::Rooms) {
+    EnetServerOptions o;
+    o.port = 0;
+    o.core.limits.maxMembersPerRoom = kMembers;
+    o.core.roomListInterval = 0.1;
+    std::string error;
+    server = EnetRoomServer::Open(std::move(o), &error);
+    if (!server) {
+      std::fprintf(stderr, "room server: %s\n", error.c_str());
+      return 1;
+    }
+    run.port = server->port();
+    relay = std::thread(RoomRelay, std::ref(*server), std::cref(run.stop), core);
+  } else {
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = 0;
+    bare = enet_host_create(&a, ENET_PROTOCOL_MAXIMUM_PEER_ID, wire::kChannelCount, 0, 0);
+    if (!bare) return 1;
+    run.port = bare->address.port;
+    relay = std::thread(BareRelay, bare, std::cref(run.stop), core);
+  }
+
+  const int total = rooms * kMembers;
+  std::vector<std::vector<Member>> groups(static_cast<std::size_t>(clientThreads));
+  for (int i = 0; i < total; ++i) {
+    Member m;
+    m.room = i / kMembers;
+    m.index = i % kMembers;
+    m.host = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = run.port;
+    m.peer = enet_host_connect(m.host, &a, wire::kChannelCount, 0);
+    // The room's first member creates it a little ahead of the others.
+    m.nextTry = 0;
+    groups[static_cast<std::size_t>(i % clientThreads)].push_back(m);
+  }
+  std::vector<Stats> stats(groups.size());
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < groups.size(); ++t)
+    threads.emplace_back(Members, std::ref(run), std::ref(groups[t]), std::ref(stats[t]));
+
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (run.ready.load() < total && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool allReady = run.ready.load() >= total;
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // settle into the rates
+  run.measuring = true;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  run.measuring = false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // what is on its way arrives
+  run.stop = true;
+  for (auto& t : threads) t.join();
+  relay.join();
+
+  Stats all;
+  for (auto& s : stats) {
+    all.deliveries += s.deliveries;
+    all.sentStreams += s.sentStreams;
+    all.sentCalls += s.sentCalls;
+    all.stream.insert(all.stream.end(), s.stream.begin(), s.stream.end());
+    all.call.insert(all.call.end(), s.call.begin(), s.call.end());
+  }
+  const double expected = static_cast<double>(all.sentStreams + all.sentCalls) * (kMembers - 1);
+  std::printf("%-5s rooms %3d  members %4d  %s deliveries/s %9.0f  stream p50 %6.2f ms p99 %6.2f ms  call p99 %6.2f ms"
+              "  delivered %6.2f %%\n",
+              mode == Mode::Bare ? "bare" : "rooms", rooms, total, allReady ? "   " : "(!)",
+              static_cast<double>(all.deliveries) / seconds, Percentile(all.stream, 0.5) / 1000.0,
+              Percentile(all.stream, 0.99) / 1000.0, Percentile(all.call, 0.99) / 1000.0,
+              expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0);
+  std::fflush(stdout);
+  for (auto& g : groups)
+    for (Member& m : g) enet_host_destroy(m.host);
+  if (bare) enet_host_destroy(bare);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> roomCounts{25};
+  double seconds = 5;
+  int core = 2;
+  int clientThreads = 4;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    const std::string value = argv[i + 1];
+    if (flag == "--rooms") {
+      roomCounts.clear();
+      for (std::size_t at = 0; at < value.size();) {
+        const std::size_t comma = value.find(',', at);
+        roomCounts.push_back(std::atoi(value.substr(at, comma - at).c_str()));
+        at = comma == std::string::npos ? value.size() : comma + 1;
+      }
+    } else if (flag == "--seconds") {
+      seconds = std::atof(value.c_str());
+    } else if (flag == "--core") {
+      core = std::atoi(value.c_str());
+    } else if (flag == "--client-threads") {
+      clientThreads = std::max(1, std::atoi(value.c_str()));
+    } else {
+      std::fprintf(stderr, "usage: %s [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (!StartEnet()) return 1;
+  std::printf("relay on core %d, %d client threads, %u cores here, %.0f s per run\n", core, clientThreads,
+              std::thread::hardware_concurrency(), seconds);
+  for (int rooms : roomCounts) {
+    if (rooms < 1 || rooms * kMembers > 4095) continue;
+    if (Measure(Mode::Bare, rooms, seconds, core, clientThreads) != 0) return 1;
+    if (Measure(Mode::Rooms, rooms, seconds, core, clientThreads) != 0) return 1;
+  }
+  return 0;
+}

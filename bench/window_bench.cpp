@@ -1,0 +1,120 @@
+// Frames drawn in a window at 1280x720 (under xvfb-run: Mesa's software renderer): the heaviest
+// level with every enemy alive and fighting, a chapter-1 level and the main menu, each frame
+// the game's step and its drawing; beside them the same level's step alone. The counters say
+// what was drawn (draw calls, triangles, mesh items) and on how many cores.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/brakmoor_window_bench
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bot/launch.h"
+#include "combat/level/manager.h"
+#include "platform/render/rendering.h"
+#include "platform/window/game_window.h"
+#include "platform/window/gl_renderer.h"
+#include "support/embedded_game.h"
+#include "support/test_device.h"
+
+namespace brakmoor {
+namespace {
+
+struct BenchWindow {
+  std::unique_ptr<GameWindow> window;
+  std::shared_ptr<GlRenderer> renderer;
+  std::string why;
+
+  static BenchWindow& Get() {
+    static BenchWindow w = [] {
+      BenchWindow b;
+      WindowOptions o;
+      o.vsync = false;
+      b.window = GameWindow::Open(o, &b.why);
+      if (b.window) {
+        GameWindow* raw = b.window.get();
+        b.renderer = GlRenderer::Make([raw] { raw->Swap(); }, &b.why);
+        if (!b.renderer) b.window.reset();
+      }
+      return b;
+    }();
+    return w;
+  }
+  void Attach(Device& d) {
+    Rendering& r = d.Subsystem<Rendering>();
+    r.SetRenderer(renderer);
+    r.SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+  }
+};
+
+void Report(benchmark::State& state, Device& device) {
+  const RenderStats s = device.Subsystem<Rendering>().renderer().stats();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["triangles"] = static_cast<double>(s.triangles);
+  state.counters["mesh_items"] = s.meshItems;
+  state.counters["cores"] = std::thread::hardware_concurrency();
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  state.counters["raster_threads"] = lp ? std::atof(lp) : std::thread::hardware_concurrency();
+}
+
+// The level with its enemies alive: nobody plays the character, so they fight it until it
+// falls, and the level starts again (outside the timing).
+void LevelFrames(benchmark::State& state, const std::string& level, bool draw, bool shadows = true) {
+  BenchWindow& w = BenchWindow::Get();
+  if (draw && !w.window) return state.SkipWithError(("no window: " + w.why).c_str());
+  auto launch = [&] {
+    auto t = std::make_unique<test::TestDevice>(test::GameCatalog());
+    test::LaunchFresh(*t, level);
+    if (draw) w.Attach(*t->device);
+    t->device->Subsystem<Rendering>().SetShadows(shadows);
+    return t;
+  };
+  auto t = launch();
+  for (auto _ : state) {
+    t->device->RunFrame();
+    if (draw) t->device->Subsystem<Rendering>().Present();
+    const Manager* m = Manager::Instance();
+    if (!m || m->assigned || m->assigned2) {
+      state.PauseTiming();
+      t.reset();
+      t = launch();
+      state.ResumeTiming();
+    }
+  }
+  Report(state, *t->device);
+}
+
+void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", true); }
+void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "Level1.1", true); }
+void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "Level6.6", true, false); }
+void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", false); }
+BENCHMARK(BM_WindowLevel66)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_WindowLevel66NoShadows)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_WindowLevel11)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_StepOnlyLevel66)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+void BM_WindowMenu(benchmark::State& state) {
+  BenchWindow& w = BenchWindow::Get();
+  if (!w.window) return state.SkipWithError(("no window: " + w.why).c_str());
+  test::TempDir dir;
+  const Catalog catalog = test::GameCatalog();  // the device keeps a reference to it
+  test::EmbeddedGame game(catalog, dir.path());
+  if (!game.services) return state.SkipWithError(game.error.c_str());
+  w.Attach(game.device);
+  game.device.Boot();
+  for (int i = 0; i < 6000 && game.device.scenes().activeSceneName() != "MainMenu"; ++i) game.device.RunFrame();
+  if (game.device.scenes().activeSceneName() != "MainMenu") return state.SkipWithError("the menu did not load");
+  for (auto _ : state) {
+    game.device.RunFrame();
+    game.device.Subsystem<Rendering>().Present();
+  }
+  Report(state, game.device);
+}
+BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+}  // namespace
+}  // namespace brakmoor

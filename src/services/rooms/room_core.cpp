@@ -1,0 +1,647 @@
+#include "services/rooms/room_core.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace brakmoor::rooms {
+
+using namespace wire;
+
+namespace {
+
+// Encoded bytes a member's table may take, and a room's; they keep a full room's first
+// packet within kMaxPacket.
+constexpr std::size_t kMemberTableBytes = 768;
+constexpr std::size_t kRoomTableBytes = 2048;
+constexpr std::size_t kListChunkBytes = kMaxPacket / 2;
+
+std::size_t TableBytes(const Table& t) {
+  std::size_t n = 2;
+  for (const auto& [k, v] : t) {
+    n += 3 + k.size() + 1;
+    n += std::holds_alternative<std::string>(v) ? 2 + std::get<std::string>(v).size() : 4;
+  }
+  return n;
+}
+
+template <class T, std::size_t I = 0>
+constexpr std::size_t IndexOf() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) return I;
+  else return IndexOf<T, I + 1>();
+}
+
+bool ValidKeys(const Table& t) {
+  return std::all_of(t.begin(), t.end(), [](const auto& kv) { return ValidName(kv.first); });
+}
+
+}  // namespace
+
+struct RoomCore::Object {
+  std::int32_t owner = 0;
+  Spawned spawned;
+  std::uint32_t lastSequence = 0;
+  bool hasStream = false;
+  std::vector<float> lastValues;
+};
+
+// One entry of the room cache: a buffered call or a cached event, as sent.
+struct RoomCore::Cached {
+  std::int32_t object = 0;  // 0 for a room event
+  std::int32_t sender = 0;
+  std::uint16_t method = 0;
+  std::vector<std::uint8_t> packet;
+};
+
+struct RoomCore::Room {
+  std::string name;
+  std::int32_t maxMembers = 0;
+  bool open = true;
+  bool listed = true;
+  Table properties;
+  std::vector<std::string> lobbyKeys;
+  std::map<std::int32_t, Peer*> members;  // by member number
+  std::int32_t nextNumber = 1;
+  std::int32_t host = 0;
+  std::uint32_t epoch = 0;
+  std::string scene;
+  std::vector<std::string> methods;
+  std::map<std::string, std::uint16_t, std::less<>> methodIds;
+  std::map<std::int32_t, Object> objects;  // by id: ids grow with spawn order per member
+  std::vector<std::int32_t> spawnOrder;    // ids in the order they were spawned
+  std::deque<Cached> cache;
+
+  bool Full() const {
+    return static_cast<std::int32_t>(members.size()) >= maxMembers || nextNumber > kMaxMemberNumber;
+  }
+};
+
+struct RoomCore::Peer {
+  PeerId id = 0;
+  bool greeted = false;
+  bool identified = false;
+  std::string ticket;
+  std::string nickName;
+  Room* room = nullptr;
+  std::int32_t number = 0;
+  Table properties;
+  int objects = 0;
+  int buffered = 0;
+  int cachedEvents = 0;
+  // Limit windows.
+  double rateStart = -1;
+  int packets = 0;
+  std::size_t bytes = 0;
+  double badStart = -1;
+  int bad = 0;
+  std::deque<double> creations;
+};
+
+RoomCore::RoomCore(RoomCoreOptions options, RoomOutput& output)
+    : options_(std::move(options)), output_(output), random_(options_.seed) {}
+
+RoomCore::~RoomCore() = default;
+
+int RoomCore::badPacketsOf(PeerId peer) const {
+  auto it = peers_.find(peer);
+  return it == peers_.end() ? 0 : it->second->bad;
+}
+
+// ---- Sending
+
+void RoomCore::Send(const Peer& p, const Message& m, Channel channel) {
+  EncodeInto(m, scratch_);
+  output_.Send(p.id, channel, scratch_);
+}
+
+void RoomCore::SendToPeers(const std::vector<PeerId>& to, const Message& m, Channel channel) {
+  if (to.empty()) return;
+  EncodeInto(m, scratch_);
+  output_.SendToMany(to, channel, scratch_);
+}
+
+void RoomCore::SendToRoom(const Room& r, const Message& m, PeerId except, Channel channel) {
+  targets_.clear();
+  for (const auto& [number, member] : r.members)
+    if (member->id != except) targets_.push_back(member->id);
+  SendToPeers(targets_, m, channel);
+}
+
+// ---- Peers
+
+void RoomCore::Connected(PeerId peer) {
+  auto p = std::make_unique<Peer>();
+  p->id = peer;
+  Peer& ref = *p;
+  peers_[peer] = std::move(p);
+  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers) Kick(ref, Refusal::ServerFull);
+}
+
+void RoomCore::Disconnected(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  Leave(*it->second, false);
+  lobby_.erase(peer);
+  peers_.erase(it);
+}
+
+void RoomCore::Kick(Peer& p, Refusal why) {
+  Send(p, Refused{why, RefusalText(why)});
+  const PeerId id = p.id;
+  Leave(p, false);
+  lobby_.erase(id);
+  peers_.erase(id);
+  output_.Drop(id);
+}
+
+bool RoomCore::Bad(Peer& p) {
+  ++stats_.badPackets;
+  const double now = Now();
+  if (p.badStart < 0 || now - p.badStart >= options_.limits.badMessageWindowSeconds) {
+    p.badStart = now;
+    p.bad = 0;
+  }
+  if (++p.bad < options_.limits.badMessagesBeforeDisconnect) return true;
+  ++stats_.peersDisconnected;
+  Kick(p, Refusal::BadMessages);
+  return false;
+}
+
+void RoomCore::Refuse(Peer& p, JoinKind kind, Refusal why) { Send(p, JoinFailed{kind, why, RefusalText(why)}); }
+
+// ---- The validation point
+
+void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_t> packet) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  Peer& p = *it->second;
+  ++stats_.packetsIn;
+
+  const double now = Now();
+  if (p.rateStart < 0 || now - p.rateStart >= 1) {
+    p.rateStart = now;
+    p.packets = 0;
+    p.bytes = 0;
+  }
+  ++p.packets;
+  p.bytes += packet.size();
+  if (p.packets > options_.limits.packetsPerSecond ||
+      p.bytes > static_cast<std::size_t>(options_.limits.bytesPerSecond)) {
+    Bad(p);
+    return;
+  }
+
+  auto message = Decode(packet);
+  // Only the client's messages, each on its channel: streams on the stream channel, room
+  // events on either reliable or unreliable, everything else reliable.
+  constexpr std::size_t kLastClientMessage = IndexOf<Stream>();
+  if (!message || message->index() > kLastClientMessage) {
+    Bad(p);
+    return;
+  }
+  const bool isStream = std::holds_alternative<Stream>(*message);
+  const bool isEvent = std::holds_alternative<RaiseEvent>(*message);
+  if (isStream != (channel == Channel::Stream) || (!isEvent && !isStream && channel != Channel::Reliable)) {
+    Bad(p);
+    return;
+  }
+  if (!p.greeted && !std::holds_alternative<Hello>(*message)) {
+    Bad(p);
+    return;
+  }
+  Handle(p, *message, channel);
+}
+
+void RoomCore::Handle(Peer& p, Message& m, Channel channel) {
+  Room* r = p.room;
+  // Messages about a room from a peer in none are late ones from the room it left.
+  const auto inRoom = [&] { return r != nullptr; };
+  std::visit(
+      [&](auto& msg) {
+        using M = std::decay_t<decltype(msg)>;
+        if constexpr (std::is_same_v<M, Hello>) {
+          OnHello(p, msg);
+        } else if constexpr (std::is_same_v<M, SetNick>) {
+          if (p.identified) return;  // the backend's name stands
+          if (!msg.nickName.empty() && !ValidName(msg.nickName)) return void(Bad(p));
+          p.nickName = msg.nickName;
+        } else if constexpr (std::is_same_v<M, JoinLobby>) {
+          if (inRoom()) return;
+          lobby_.insert(p.id);
+          Send(p, LobbyJoined{});
+          std::vector<RoomEntry> all;
+          for (const auto& [name, room] : rooms_)
+            if (room->listed) all.push_back(EntryOf(*room, false));
+          // Sent in parts that keep each packet well within its cap.
+          std::vector<RoomEntry> part;
+          std::size_t bytes = 0;
+          for (auto& e : all) {
+            const std::size_t size = 16 + e.name.size() + TableBytes(e.properties);
+            if (!part.empty() && (bytes + size > kListChunkBytes || part.size() == kMaxListEntries)) {
+              Send(p, RoomList{std::move(part)});
+              part.clear();
+              bytes = 0;
+            }
+            bytes += size;
+            part.push_back(std::move(e));
+          }
+          Send(p, RoomList{std::move(part)});
+        } else if constexpr (std::is_same_v<M, LeaveLobby>) {
+          if (lobby_.erase(p.id)) Send(p, LobbyLeft{});
+        } else if constexpr (std::is_same_v<M, CreateRoom>) {
+          OnCreate(p, msg);
+        } else if constexpr (std::is_same_v<M, JoinRoom>) {
+          OnJoin(p, msg);
+        } else if constexpr (std::is_same_v<M, JoinRandom>) {
+          OnJoinRandom(p, msg);
+        } else if constexpr (std::is_same_v<M, LeaveRoom>) {
+          if (inRoom()) Leave(p, true);
+        } else if constexpr (std::is_same_v<M, SetRoomFlags>) {
+          if (inRoom()) OnSetFlags(p, msg);
+        } else if constexpr (std::is_same_v<M, SetMemberProperties>) {
+          if (inRoom()) OnMemberProperties(p, msg);
+        } else if constexpr (std::is_same_v<M, LoadScene>) {
+          if (inRoom()) OnLoadScene(p, msg);
+        } else if constexpr (std::is_same_v<M, Spawn>) {
+          if (inRoom()) OnSpawn(p, msg);
+        } else if constexpr (std::is_same_v<M, Despawn>) {
+          if (inRoom()) OnDespawn(p, msg);
+        } else if constexpr (std::is_same_v<M, DefineName>) {
+          if (inRoom()) OnDefineName(p, msg);
+        } else if constexpr (std::is_same_v<M, Call>) {
+          if (inRoom()) OnCall(p, msg);
+        } else if constexpr (std::is_same_v<M, RaiseEvent>) {
+          if (inRoom()) OnEvent(p, msg, channel);
+        } else if constexpr (std::is_same_v<M, Stream>) {
+          if (inRoom()) OnStream(p, msg, channel);
+        }
+      },
+      m);
+}
+
+void RoomCore::OnHello(Peer& p, Hello& m) {
+  if (p.greeted) return void(Bad(p));
+  if (m.protocol != kVersion || (!options_.appVersion.empty() && m.appVersion != options_.appVersion))
+    return Kick(p, Refusal::BadVersion);
+  if (options_.authenticate) {
+    auto who = options_.authenticate(m.ticket);
+    if (!who) return Kick(p, Refusal::BadTicket);
+    p.identified = true;
+    p.ticket = m.ticket;
+    p.nickName = who->displayName.empty() ? who->playerId : who->displayName;
+  } else {
+    if (!m.nickName.empty() && !ValidName(m.nickName)) return Kick(p, Refusal::BadRequest);
+    p.nickName = m.nickName;
+  }
+  p.greeted = true;
+  Send(p, Welcome{p.nickName});
+}
+
+// ---- Rooms
+
+void RoomCore::OnCreate(Peer& p, CreateRoom& m) {
+  const RoomLimits& lim = options_.limits;
+  if (p.room) return Refuse(p, JoinKind::Create, Refusal::NotAllowed);
+  const bool validKeys = std::all_of(m.lobbyKeys.begin(), m.lobbyKeys.end(), ValidName);
+  if (!validKeys || !ValidKeys(m.properties) || !ValidKeys(m.memberProperties) ||
+      TableBytes(m.properties) > kRoomTableBytes || TableBytes(m.memberProperties) > kMemberTableBytes)
+    return void(Bad(p));
+  if (!ValidName(m.name) || m.maxMembers < 0 || m.maxMembers > lim.maxMembersPerRoom)
+    return Refuse(p, JoinKind::Create, Refusal::BadRequest);
+  if (rooms_.contains(m.name)) return Refuse(p, JoinKind::Create, Refusal::NameTaken);
+  if (static_cast<int>(rooms_.size()) >= lim.maxRooms) return Refuse(p, JoinKind::Create, Refusal::ServerFull);
+  const double now = Now();
+  while (!p.creations.empty() && now - p.creations.front() >= 60) p.creations.pop_front();
+  if (static_cast<int>(p.creations.size()) >= lim.roomsCreatedPerMinute)
+    return Refuse(p, JoinKind::Create, Refusal::LimitReached);
+  p.creations.push_back(now);
+
+  auto room = std::make_unique<Room>();
+  room->name = m.name;
+  room->maxMembers = m.maxMembers == 0 ? lim.maxMembersPerRoom : m.maxMembers;
+  room->open = m.open;
+  room->listed = m.listed;
+  room->properties = std::move(m.properties);
+  room->lobbyKeys = std::move(m.lobbyKeys);
+  Room& r = *room;
+  rooms_.emplace(r.name, std::move(room));
+  Enter(p, r, std::move(m.memberProperties), true);
+}
+
+void RoomCore::OnJoin(Peer& p, JoinRoom& m) {
+  if (!ValidKeys(m.memberProperties) || TableBytes(m.memberProperties) > kMemberTableBytes) return void(Bad(p));
+  if (p.room) return Refuse(p, JoinKind::ByName, Refusal::NotAllowed);
+  auto it = rooms_.find(m.name);
+  if (it == rooms_.end()) return Refuse(p, JoinKind::ByName, Refusal::NoSuchRoom);
+  Room& r = *it->second;
+  if (!r.open) return Refuse(p, JoinKind::ByName, Refusal::RoomClosed);
+  if (r.Full()) return Refuse(p, JoinKind::ByName, Refusal::RoomFull);
+  Enter(p, r, std::move(m.memberProperties), false);
+}
+
+void RoomCore::OnJoinRandom(Peer& p, JoinRandom& m) {
+  if (!ValidKeys(m.memberProperties) || TableBytes(m.memberProperties) > kMemberTableBytes) return void(Bad(p));
+  if (p.room) return Refuse(p, JoinKind::Random, Refusal::NotAllowed);
+  std::vector<Room*> fits;
+  for (auto& [name, room] : rooms_) {
+    Room& r = *room;
+    if (!r.open || !r.listed || r.Full()) continue;
+    const bool matches = std::all_of(m.expected.begin(), m.expected.end(), [&](const auto& kv) {
+      auto found = r.properties.find(kv.first);
+      return found != r.properties.end() && found->second == kv.second;
+    });
+    if (matches) fits.push_back(&r);
+  }
+  if (fits.empty()) return Refuse(p, JoinKind::Random, Refusal::NoRandomMatch);
+  std::uniform_int_distribution<std::size_t> pick(0, fits.size() - 1);
+  Enter(p, *fits[pick(random_)], std::move(m.memberProperties), false);
+}
+
+void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
+  lobby_.erase(p.id);  // a member is no longer in the lobby
+  p.room = &r;
+  p.number = r.nextNumber++;
+  p.properties = std::move(memberProperties);
+  p.objects = p.buffered = p.cachedEvents = 0;
+  r.members[p.number] = &p;
+  if (r.host == 0) {
+    r.host = p.number;
+    ++r.epoch;
+  }
+
+  // The joiner: the room and its members, then the method names, the objects with their
+  // latest streams, then the room cache in sending order.
+  Joined j;
+  j.name = r.name;
+  j.maxMembers = r.maxMembers;
+  j.open = r.open;
+  j.listed = r.listed;
+  j.properties = r.properties;
+  j.lobbyKeys = r.lobbyKeys;
+  for (const auto& [number, member] : r.members) j.members.push_back({number, member->nickName, member->properties});
+  j.you = p.number;
+  j.host = r.host;
+  j.epoch = r.epoch;
+  j.scene = r.scene;
+  j.created = created;
+  Send(p, j);
+  for (std::size_t id = 0; id < r.methods.size(); ++id)
+    Send(p, NameDefined{static_cast<std::uint16_t>(id), r.methods[id]});
+  for (std::int32_t id : r.spawnOrder) {
+    const Object& o = r.objects.at(id);
+    Send(p, o.spawned);
+    if (o.hasStream) Send(p, StreamRelay{id, o.lastSequence, o.lastValues});
+  }
+  for (const Cached& c : r.cache) output_.Send(p.id, Channel::Reliable, c.packet);
+
+  SendToRoom(r, MemberEntered{{p.number, p.nickName, p.properties}}, p.id);
+  MarkListed(r);
+}
+
+void RoomCore::Leave(Peer& p, bool tell) {
+  Room* room = p.room;
+  if (!room) return;
+  Room& r = *room;
+  const std::int32_t number = p.number;
+  r.members.erase(number);
+  p.room = nullptr;
+  p.number = 0;
+  p.properties.clear();
+  if (tell) Send(p, RoomLeft{});
+
+  // Its objects go, with their buffered calls, and so do the room events it cached.
+  std::vector<std::int32_t> owned;
+  for (const auto& [id, o] : r.objects)
+    if (o.owner == number) owned.push_back(id);
+  for (std::int32_t id : owned) RemoveObject(r, id, true);
+  std::erase_if(r.cache, [&](const Cached& c) { return c.object == 0 && c.sender == number; });
+
+  if (r.members.empty()) return DropRoom(r);
+  SendToRoom(r, MemberLeft{number});
+  if (r.host == number) {
+    r.host = r.members.begin()->first;
+    ++r.epoch;
+    SendToRoom(r, HostChanged{r.host, r.epoch});
+  }
+  MarkListed(r);
+}
+
+void RoomCore::DropRoom(Room& r) {
+  if (r.listed) removedEntries_.push_back(EntryOf(r, true));
+  listChanged_.erase(r.name);
+  rooms_.erase(r.name);
+}
+
+void RoomCore::OnSetFlags(Peer& p, const SetRoomFlags& m) {
+  Room& r = *p.room;
+  if (m.epoch != r.epoch) return;  // sent before a hand-over it had not seen
+  if (r.host != p.number) return void(Bad(p));
+  const bool wasListed = r.listed;
+  r.open = m.open;
+  r.listed = m.listed;
+  SendToRoom(r, RoomFlags{r.open, r.listed});
+  if (wasListed || r.listed) MarkListed(r);
+}
+
+void RoomCore::OnMemberProperties(Peer& p, SetMemberProperties& m) {
+  Room& r = *p.room;
+  if (!ValidKeys(m.changes) || m.changes.empty()) return void(Bad(p));
+  auto it = r.members.find(m.member);
+  if (it == r.members.end()) return;  // the member has left
+  Peer& target = *it->second;
+  Table merged = target.properties;
+  for (auto& [k, v] : m.changes) merged[k] = v;
+  if (merged.size() > kMaxTableEntries || TableBytes(merged) > kMemberTableBytes) return void(Bad(p));
+  target.properties = std::move(merged);
+  SendToRoom(r, MemberProperties{m.member, std::move(m.changes)});
+}
+
+void RoomCore::OnLoadScene(Peer& p, LoadScene& m) {
+  Room& r = *p.room;
+  if (m.epoch != r.epoch) return;
+  if (r.host != p.number || !ValidName(m.scene)) return void(Bad(p));
+  r.scene = m.scene;
+  // Objects of the scene left behind are gone on every device that follows.
+  std::vector<std::int32_t> stale;
+  for (const auto& [id, o] : r.objects)
+    if (o.spawned.scene != r.scene) stale.push_back(id);
+  for (std::int32_t id : stale) RemoveObject(r, id, true);
+  SendToRoom(r, SceneChanged{r.scene}, p.id);
+}
+
+// ---- Networked objects and their traffic
+
+void RoomCore::OnSpawn(Peer& p, Spawn& m) {
+  Room& r = *p.room;
+  const bool ownId = OwnerOfObject(m.object) == p.number && m.object % kObjectsPerMember != 0;
+  if (!ownId || r.objects.contains(m.object) || !ValidName(m.templateName) ||
+      (!m.scene.empty() && !ValidName(m.scene)))
+    return void(Bad(p));
+  if (m.scene != r.scene) return;  // spawned in a scene the room has left
+  if (p.objects >= options_.limits.objectsPerMember) return void(Bad(p));
+  ++p.objects;
+  Object& o = r.objects[m.object];
+  o.owner = p.number;
+  o.spawned = {m.object, p.number, std::move(m.templateName), m.position, m.rotation, m.group, m.scene};
+  r.spawnOrder.push_back(m.object);
+  SendToRoom(r, o.spawned, p.id);
+}
+
+void RoomCore::RemoveObject(Room& r, std::int32_t id, bool tell) {
+  auto it = r.objects.find(id);
+  if (it == r.objects.end()) return;
+  if (auto owner = r.members.find(it->second.owner); owner != r.members.end()) --owner->second->objects;
+  r.objects.erase(it);
+  std::erase(r.spawnOrder, id);
+  std::erase_if(r.cache, [&](const Cached& c) {
+    if (c.object != id) return false;
+    if (auto s = r.members.find(c.sender); s != r.members.end()) --s->second->buffered;
+    return true;
+  });
+  if (tell) SendToRoom(r, Despawned{id});
+}
+
+void RoomCore::OnDespawn(Peer& p, const Despawn& m) {
+  Room& r = *p.room;
+  if (OwnerOfObject(m.object) != p.number) return void(Bad(p));
+  if (!r.objects.contains(m.object)) return;  // already gone with its scene
+  RemoveObject(r, m.object, false);
+  SendToRoom(r, Despawned{m.object}, p.id);
+}
+
+void RoomCore::OnDefineName(Peer& p, DefineName& m) {
+  Room& r = *p.room;
+  if (!ValidName(m.method)) return void(Bad(p));
+  if (auto it = r.methodIds.find(m.method); it != r.methodIds.end())
+    return Send(p, NameDefined{it->second, m.method});
+  if (static_cast<int>(r.methods.size()) >= options_.limits.methodNamesPerRoom) return void(Bad(p));
+  const auto id = static_cast<std::uint16_t>(r.methods.size());
+  r.methods.push_back(m.method);
+  r.methodIds.emplace(m.method, id);
+  SendToRoom(r, NameDefined{id, m.method});
+}
+
+void RoomCore::OnCall(Peer& p, Call& m) {
+  Room& r = *p.room;
+  if (m.method >= r.methods.size()) return void(Bad(p));
+  if (!r.objects.contains(m.object)) {
+    // An object of a member the room never had is made up; others may just have gone.
+    if (OwnerOfObject(m.object) < 1 || OwnerOfObject(m.object) >= r.nextNumber) Bad(p);
+    return;
+  }
+  CallRelay relay{m.object, p.number, m.method, std::move(m.args)};
+  if (m.target == CallTarget::OneMember) {
+    auto to = r.members.find(m.member);
+    if (to == r.members.end()) {
+      if (m.member < 1 || m.member >= r.nextNumber) Bad(p);
+      return;
+    }
+    ++stats_.relayed;
+    return Send(*to->second, relay);
+  }
+  SendToRoom(r, relay, p.id);
+  stats_.relayed += r.members.size() - 1;
+  if (m.target != CallTarget::AllBuffered) return;
+  // Over its share of the room cache, a member's oldest buffered call that a newer one of
+  // the same object and method has superseded makes room; if there is none, this call is
+  // relayed but not kept.
+  if (p.buffered >= options_.limits.bufferedCallsPerMember) {
+    // Walking back from this call, an entry whose object and method were already seen is
+    // superseded; the last one found is the oldest.
+    std::set<std::pair<std::int32_t, std::uint16_t>> later{{m.object, m.method}};
+    std::optional<std::size_t> oldest;
+    for (std::size_t i = r.cache.size(); i-- > 0;) {
+      const Cached& c = r.cache[i];
+      if (c.sender != p.number || c.object == 0) continue;
+      if (!later.emplace(c.object, c.method).second) oldest = i;
+    }
+    if (!oldest) return;
+    r.cache.erase(r.cache.begin() + static_cast<std::ptrdiff_t>(*oldest));
+    --p.buffered;
+  }
+  ++p.buffered;
+  r.cache.push_back({m.object, p.number, m.method, Encode(relay)});
+}
+
+void RoomCore::OnEvent(Peer& p, RaiseEvent& m, Channel received) {
+  Room& r = *p.room;
+  EventRelay relay{p.number, m.code, std::move(m.content)};
+  if (m.cache) {
+    if (p.cachedEvents >= options_.limits.cachedEventsPerMember) return void(Bad(p));
+    ++p.cachedEvents;
+    r.cache.push_back({0, p.number, 0, Encode(relay)});
+  }
+  switch (m.audience) {
+    case EventAudience::Others:
+      SendToRoom(r, relay, p.id, received);
+      break;
+    case EventAudience::All:
+      SendToRoom(r, relay, 0, received);
+      break;
+    case EventAudience::Host:
+      if (auto host = r.members.find(r.host); host != r.members.end()) Send(*host->second, relay, received);
+      break;
+  }
+}
+
+void RoomCore::OnStream(Peer& p, Stream& m, Channel) {
+  Room& r = *p.room;
+  if (OwnerOfObject(m.object) != p.number) return void(Bad(p));
+  auto it = r.objects.find(m.object);
+  if (it == r.objects.end()) return;
+  Object& o = it->second;
+  if (o.hasStream && m.sequence <= o.lastSequence) return;  // stale: a newer one has passed
+  o.hasStream = true;
+  o.lastSequence = m.sequence;
+  o.lastValues = m.values;
+  SendToRoom(r, StreamRelay{m.object, m.sequence, std::move(m.values)}, p.id, Channel::Stream);
+  stats_.relayed += r.members.size() - 1;
+}
+
+// ---- The lobby's room list
+
+RoomEntry RoomCore::EntryOf(const Room& r, bool removed) const {
+  RoomEntry e;
+  e.name = r.name;
+  e.maxMembers = r.maxMembers;
+  e.memberCount = static_cast<std::int32_t>(r.members.size());
+  e.open = r.open;
+  e.listed = r.listed;
+  e.removed = removed;
+  for (const std::string& key : r.lobbyKeys)
+    if (auto it = r.properties.find(key); it != r.properties.end()) e.properties.emplace(key, it->second);
+  return e;
+}
+
+void RoomCore::MarkListed(Room& r) { listChanged_.insert(r.name); }
+
+void RoomCore::SendRoomList() {
+  std::vector<RoomEntry> changes = std::move(removedEntries_);
+  removedEntries_.clear();
+  for (const std::string& name : listChanged_)
+    if (auto it = rooms_.find(name); it != rooms_.end()) changes.push_back(EntryOf(*it->second, !it->second->listed));
+  listChanged_.clear();
+  if (changes.empty() || lobby_.empty()) return;
+  const std::vector<PeerId> to(lobby_.begin(), lobby_.end());
+  std::vector<RoomEntry> part;
+  std::size_t bytes = 0;
+  for (auto& e : changes) {
+    const std::size_t size = 16 + e.name.size() + TableBytes(e.properties);
+    if (!part.empty() && (bytes + size > kListChunkBytes || part.size() == kMaxListEntries)) {
+      SendToPeers(to, RoomList{std::move(part)}, Channel::Reliable);
+      part.clear();
+      bytes = 0;
+    }
+    bytes += size;
+    part.push_back(std::move(e));
+  }
+  SendToPeers(to, RoomList{std::move(part)}, Channel::Reliable);
+}
+
+void RoomCore::Tick() {
+  const double now = Now();
+  if (now < nextList_) return;
+  nextList_ = now + options_.roomListInterval;
+  SendRoomList();
+}
+
+}  // namespace brakmoor::rooms

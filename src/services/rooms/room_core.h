@@ -1,0 +1,165 @@
+#pragma once
+// The room service's logic, written once and driven by ticks: peers, the lobby and its room
+// list, rooms with property tables, members numbered in join order with their own tables,
+// the room host and its hand-over to the lowest member number, open/closed and
+// listed/unlisted rooms, scene sync, networked objects, remote calls (to all, to all kept in
+// the room cache, to one member), room events with the room cache, and view streams.
+//
+// A transport hands the core what its peers send (`Receive`) and tells it when a peer comes
+// and goes; the core answers through `RoomOutput`. Every packet passes one validation point
+// before anything is applied or relayed: it must decode, be allowed in the peer's state, name
+// ids of the peer's room, carry values within the limits, and come from a peer with the
+// right (the owner, for streams and despawns; the host, for scenes and room flags). A bad
+// packet is dropped and counted; a peer past `badMessagesBeforeDisconnect` in one window is
+// disconnected with a cause.
+//
+// Time comes from the injected clock, read on every call; `Tick` does the timed work
+// (room list updates for the lobby, the limit windows). Not thread-safe: a transport that
+// serves several threads holds a lock around it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "services/rooms/wire.h"
+
+namespace brakmoor::rooms {
+
+using PeerId = std::uint64_t;
+using Clock = std::function<double()>;  // seconds, never running backwards
+
+// Per-peer limits. Over a rate, the packet is dropped and counted as bad.
+struct RoomLimits {
+  int packetsPerSecond = 600;
+  int bytesPerSecond = 256 * 1024;
+  int roomsCreatedPerMinute = 20;
+  int objectsPerMember = 256;         // live networked objects one member owns
+  int bufferedCallsPerMember = 512;   // calls one member keeps in the room cache
+  int cachedEventsPerMember = 64;
+  int methodNamesPerRoom = 512;
+  int maxMembersPerRoom = 64;         // also the limit of a room created with none
+  int maxRooms = 20000;
+  int maxPeers = 50000;
+  int badMessagesBeforeDisconnect = 25;
+  double badMessageWindowSeconds = 10;
+};
+
+// Who a session ticket belongs to, as the backend says.
+struct PeerIdentity {
+  std::string playerId;
+  std::string displayName;
+};
+// None when the ticket is unknown. Without an authenticator every peer is taken on its word.
+using Authenticator = std::function<std::optional<PeerIdentity>(const std::string& ticket)>;
+
+struct RoomCoreOptions {
+  RoomLimits limits;
+  Clock clock;                 // required
+  Authenticator authenticate;  // optional
+  std::string appVersion;      // when set, only clients of this version are served
+  std::uint64_t seed = 1;      // for the random join
+  double roomListInterval = 0.1;  // seconds between room list updates to the lobby
+};
+
+class RoomOutput {
+ public:
+  virtual ~RoomOutput() = default;
+  virtual void Send(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
+  // The same packet to several peers (a transport may share one buffer).
+  virtual void SendToMany(std::span<const PeerId> peers, wire::Channel channel, std::span<const std::uint8_t> packet) {
+    for (PeerId p : peers) Send(p, channel, packet);
+  }
+  // Ends the peer's connection once what was sent to it has left. The core has already
+  // forgotten the peer.
+  virtual void Drop(PeerId peer) = 0;
+};
+
+struct RoomCoreStats {
+  std::uint64_t packetsIn = 0;
+  std::uint64_t badPackets = 0;       // dropped at the validation point
+  std::uint64_t peersDisconnected = 0;  // for bad packets
+  std::uint64_t relayed = 0;          // deliveries of calls, events and streams
+};
+
+class RoomCore {
+ public:
+  RoomCore(RoomCoreOptions options, RoomOutput& output);
+  ~RoomCore();
+  RoomCore(const RoomCore&) = delete;
+  RoomCore& operator=(const RoomCore&) = delete;
+
+  void Connected(PeerId peer);
+  void Receive(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet);
+  // The peer's connection ended (it left, dropped or timed out): it leaves its room.
+  void Disconnected(PeerId peer);
+  void Tick();
+
+  const RoomCoreStats& stats() const { return stats_; }
+  std::size_t peerCount() const { return peers_.size(); }
+  std::size_t roomCount() const { return rooms_.size(); }
+  // Bad packets counted for a peer in its current window (0 for an unknown peer).
+  int badPacketsOf(PeerId peer) const;
+  const RoomLimits& limits() const { return options_.limits; }
+
+ private:
+  struct Peer;
+  struct Room;
+  struct Object;
+  struct Cached;
+
+  void Handle(Peer& p, wire::Message& m, wire::Channel channel);
+  void OnHello(Peer& p, wire::Hello& m);
+  void OnCreate(Peer& p, wire::CreateRoom& m);
+  void OnJoin(Peer& p, wire::JoinRoom& m);
+  void OnJoinRandom(Peer& p, wire::JoinRandom& m);
+  void OnSetFlags(Peer& p, const wire::SetRoomFlags& m);
+  void OnMemberProperties(Peer& p, wire::SetMemberProperties& m);
+  void OnLoadScene(Peer& p, wire::LoadScene& m);
+  void OnSpawn(Peer& p, wire::Spawn& m);
+  void OnDespawn(Peer& p, const wire::Despawn& m);
+  void OnDefineName(Peer& p, wire::DefineName& m);
+  void OnCall(Peer& p, wire::Call& m);
+  void OnEvent(Peer& p, wire::RaiseEvent& m, wire::Channel received);
+  void OnStream(Peer& p, wire::Stream& m, wire::Channel channel);
+
+  void Enter(Peer& p, Room& r, wire::Table memberProperties, bool created);
+  void Leave(Peer& p, bool tell);
+  void RemoveObject(Room& r, std::int32_t id, bool tell);
+  void DropRoom(Room& r);
+  void MarkListed(Room& r);
+  void SendRoomList();
+  wire::RoomEntry EntryOf(const Room& r, bool removed) const;
+
+  bool Bad(Peer& p);  // counts one bad packet; false when the peer was disconnected for it
+  void Kick(Peer& p, wire::Refusal why);
+  void Refuse(Peer& p, wire::JoinKind kind, wire::Refusal why);
+
+  void Send(const Peer& p, const wire::Message& m, wire::Channel channel = wire::Channel::Reliable);
+  void SendToRoom(const Room& r, const wire::Message& m, PeerId except = 0,
+                  wire::Channel channel = wire::Channel::Reliable);
+  void SendToPeers(const std::vector<PeerId>& to, const wire::Message& m, wire::Channel channel);
+  double Now() const { return options_.clock(); }
+
+  RoomCoreOptions options_;
+  RoomOutput& output_;
+  std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
+  std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
+  std::set<PeerId> lobby_;
+  std::set<std::string, std::less<>> listChanged_;  // rooms whose lobby entry changed
+  std::vector<wire::RoomEntry> removedEntries_;     // entries of dropped rooms not yet sent
+  double nextList_ = 0;
+  std::mt19937_64 random_;
+  RoomCoreStats stats_;
+  std::vector<std::uint8_t> scratch_;  // the encoding buffer
+  std::vector<PeerId> targets_;        // the receivers of one relay
+};
+
+}  // namespace brakmoor::rooms

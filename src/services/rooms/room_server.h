@@ -1,0 +1,56 @@
+#pragma once
+// The room service as a server process hosts it: the room core behind ENet on its own
+// thread, serving until stopped. With a backend, a client is let in only with a session
+// ticket of that backend, and is known by the backend's player and display name.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "services/rooms/enet_transport.h"
+
+namespace brakmoor::backend {
+class Backend;
+}
+
+namespace brakmoor::rooms {
+
+struct RoomServerOptions {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 7451;
+  RoomLimits limits;
+  std::string appVersion;                     // when set, only clients of this version
+  std::shared_ptr<backend::Backend> backend;  // when set, tickets are checked against it
+  std::uint32_t pollMs = 2;                   // the longest the loop waits for traffic
+};
+
+class RoomServer {
+ public:
+  // None (and why) when the address cannot be bound.
+  static std::unique_ptr<RoomServer> Open(RoomServerOptions options, std::string* error);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  void Start();
+  // Ends the loop and waits for it; the peers' connections are dropped.
+  void Stop();
+  bool running() const { return thread_.joinable(); }
+  std::uint16_t port() const { return server_->port(); }
+  std::string Describe() const;  // "rooms UDP on 127.0.0.1:7451"
+
+ private:
+  RoomServer() = default;
+  RoomServerOptions options_;
+  std::unique_ptr<EnetRoomServer> server_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// "ADDR:PORT", "[v6]:PORT" or "ADDR" (the port then stays as it is); false and why otherwise.
+bool ParseListenAddress(std::string_view text, std::string* address, std::uint16_t* port, std::string* error);
+
+}  // namespace brakmoor::rooms

@@ -1,0 +1,305 @@
+// Matchmaking in the menu, played with several devices in one process on the embedded room
+// service: default rooms, custom rooms from the list and the search, refusals, the room
+// panel's host hand-over and the start controls.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "multiplayer/room_controller.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/input_field.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+#include "services/rooms/embedded_room_client.h"
+#include "state/game_manager.h"
+#include "support/embedded_game.h"
+#include "support/test_device.h"
+
+namespace brakmoor::test {
+namespace {
+
+// One phone at the main menu.
+struct Phone {
+  std::unique_ptr<TestDevice> t = std::make_unique<TestDevice>(GameCatalog(), 1.0f / 60, 3);
+  std::optional<EmbeddedServices> services;
+
+  World& world() { return t->world(); }
+  RoomClient& client() { return *services->rooms; }
+  RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
+  std::string Scene() { return t->device->scenes().activeSceneName(); }
+  GameObject& Object(const std::string& path) {
+    GameObject* o = world().FindAny(path);
+    if (const auto slash = path.find('/'); !o && slash != std::string::npos)
+      if (GameObject* first = world().FindAny(path.substr(0, slash)))
+        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->gameObject();
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  bool Active(const std::string& path) { return Object(path).activeInHierarchy(); }
+  std::string Text(const std::string& path) {
+    Label* l = Object(path).GetComponent<Label>();
+    return l ? l->text : "<none>";
+  }
+  // The tap lands in the next frame.
+  void Tap(GameObject& object) {
+    DeviceScope scope(*t->device);
+    std::string why;
+    EXPECT_TRUE(t->device->Subsystem<Input>().Tap(object, &why)) << object.name() << ": " << why;
+  }
+  void Tap(const std::string& path) { Tap(Object(path)); }
+  void Type(const std::string& path, const std::string& text) {
+    DeviceScope scope(*t->device);
+    Object(path).GetComponent<InputField>()->Type(text);
+  }
+  bool Ready() {
+    DeviceScope scope(*t->device);
+    GameManager* hub = GameManager::Instance();
+    return Scene() == "MainMenu" && !t->device->scenes().loading() && hub && !hub->GettingData && client().IsReady();
+  }
+  bool Logged(const std::string& line) { return t->log().Contains(line); }
+};
+
+class Matchmaking : public ::testing::Test {
+ protected:
+  std::vector<std::unique_ptr<Phone>> phones;
+
+  ~Matchmaking() override {
+    while (!phones.empty()) phones.pop_back();  // scopes end in the order they began
+  }
+
+  Phone& AddPhone() {
+    auto p = std::make_unique<Phone>();
+    std::string error;
+    p->services = WireTestServices(*p->t, &error);
+    EXPECT_TRUE(p->services) << error;
+    p->t->device->prefs().SetInt("MultiplayerNotification", 1);
+    p->t->device->Boot();
+    Phone& ref = *p;
+    phones.push_back(std::move(p));
+    EXPECT_TRUE(Until([&] { return ref.Ready(); }, 600));
+    Frames(2);
+    return ref;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      for (auto& p : phones) p->t->device->RunFrame();
+  }
+  bool Until(const std::function<bool()>& done, int frames = 300) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  void OpenMultiplayer(Phone& p) {
+    p.Tap("MultiplayerButton");
+    Frames(2);
+  }
+  // Creates the custom room `name` with the dropdown's option `limitOption` ("5" is 0).
+  void CreateCustomRoom(Phone& p, const std::string& name, int limitOption = 0, int mode = 0) {
+    OpenMultiplayer(p);
+    p.Tap("CreateRoomButton");
+    Frames(2);
+    ASSERT_TRUE(p.Active("CreateCustomRoomPanel"));
+    p.Type("CustomRoomName", name);
+    p.Object("CustomRoomMaxPlayer").GetComponent<Dropdown>()->Choose(limitOption);
+    const char* modes[] = {"SOLOButton", "DUOButton", "SQUADButton"};
+    p.Tap(modes[mode]);
+    Frames(1);
+    p.Tap("CreateButton");
+    ASSERT_TRUE(Until([&] { return p.client().InRoom() && p.Active("InsideRoomPanel"); }));
+  }
+  // Opens the custom room list and taps the row of `name`.
+  void JoinFromList(Phone& p, const std::string& name) {
+    OpenMultiplayer(p);
+    p.Tap("CustomRoomsButton");
+    ASSERT_TRUE(Until([&] { return Row(p, name) != nullptr; }));
+    p.Tap(*Row(p, name));
+    Frames(1);
+  }
+  static GameObject* Row(Phone& p, const std::string& room) {
+    auto it = p.Rooms().roomListEntries.find(room);
+    return it == p.Rooms().roomListEntries.end() ? nullptr : it->second.get();
+  }
+  static std::size_t Members(Phone& p) { return p.client().InRoom() ? p.client().ThisRoom()->members.size() : 0; }
+};
+
+TEST_F(Matchmaking, TwoDevicesMeetInOneDefaultRoomAndMoveToTheLobby) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  OpenMultiplayer(a);
+  a.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return a.client().InRoom(); }));
+  const JoinedRoom& room = *a.client().ThisRoom();
+  EXPECT_EQ(room.name.rfind("Room", 0), 0u);
+  const int number = std::stoi(room.name.substr(4));
+  EXPECT_TRUE(number >= 1 && number <= 999999) << room.name;
+  EXPECT_EQ(room.memberLimit, 20);
+  EXPECT_TRUE(a.client().IsHost());
+  EXPECT_EQ(IntProperty(a.client().LocalMemberProperties(), "Player"), 0);
+  Frames(1);
+  ASSERT_TRUE(a.Active("MatchmakingText"));
+  EXPECT_TRUE(a.Active("CancelButton"));
+  const float first = std::stof(a.Text("MatchmakingText"));
+  Frames(30);
+  EXPECT_NEAR(std::stof(a.Text("MatchmakingText")) - first, 0.5f, 0.05f);
+
+  OpenMultiplayer(b);
+  b.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return a.Scene() == "PlayersLobby" && b.Scene() == "PlayersLobby"; }));
+  EXPECT_EQ(b.client().ThisRoom()->name, room.name);
+  EXPECT_EQ(b.client().LocalMemberNumber(), 2);
+}
+
+TEST_F(Matchmaking, CancelLeavesTheDefaultRoom) {
+  Phone& a = AddPhone();
+  OpenMultiplayer(a);
+  a.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return a.client().InRoom(); }));
+  Frames(2);
+  a.Tap("CancelButton");
+  ASSERT_TRUE(Until([&] { return !a.client().InRoom(); }));
+  Frames(1);
+  EXPECT_FALSE(a.Active("MatchmakingText"));
+  EXPECT_EQ(a.Rooms().matchmakingCounter, 0);
+}
+
+TEST_F(Matchmaking, ACustomRoomIsListedFoundJoinedAndRefusedWhenClosed) {
+  Phone& host = AddPhone();
+  Phone& guest = AddPhone();
+  Phone& late = AddPhone();
+  OpenMultiplayer(late);  // a default room is never listed among the custom rooms
+  late.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return late.client().InRoom(); }));
+
+  CreateCustomRoom(host, "Den", 0, 1);
+  EXPECT_EQ(host.Text("RoomName"), "ROOM NAME: Den");
+  EXPECT_EQ(host.Text("playerMode"), "DUO");
+  EXPECT_EQ(host.Text("RoomPlayer"), "PLAYERS: 1 / 5");
+  EXPECT_TRUE(host.Active("RoomStartRequirement"));
+  EXPECT_FALSE(host.Active("StartButton"));
+  EXPECT_TRUE(host.Active("DuoScrollBar"));
+  EXPECT_TRUE(Until([&] {  // first fit
+    return StringProperty(host.client().LocalMemberProperties(), "Team") == std::optional<std::string>("DuoTeam1");
+  }));
+
+  OpenMultiplayer(guest);
+  guest.Tap("CustomRoomsButton");
+  ASSERT_TRUE(Until([&] { return Row(guest, "Den") != nullptr; }));
+  EXPECT_EQ(guest.Rooms().roomListEntries.size(), 1u);
+  GameObject& row = *Row(guest, "Den");
+  EXPECT_EQ(row.transform().Find("RoomNameText")->gameObject().GetComponent<Label>()->text, "Den");
+  EXPECT_EQ(row.transform().Find("PlayerModeText")->gameObject().GetComponent<Label>()->text, "DUO");
+  EXPECT_EQ(row.transform().Find("RoomPlayersText")->gameObject().GetComponent<Label>()->text, "1 / 5");
+  EXPECT_FALSE(guest.Active("CustomRoomNotAvailable"));
+
+  guest.Tap("SearchRoomButton");
+  Frames(1);
+  for (const char* miss : {"den", "Den "}) {  // exact name only
+    guest.Type("RoomNameInputField", miss);
+    guest.Tap("SearchButton");
+    Frames(1);
+    EXPECT_TRUE(guest.Active("SearchRoomNotAvailable")) << miss;
+  }
+  guest.Type("RoomNameInputField", "Den");
+  guest.Tap("SearchButton");
+  Frames(1);
+  ASSERT_EQ(guest.Rooms().searchRoomEntries.size(), 1u);
+  EXPECT_FALSE(guest.Active("SearchRoomNotAvailable"));
+  guest.Tap(*guest.Rooms().searchRoomEntries.at("Den"));
+  ASSERT_TRUE(Until([&] { return guest.client().InRoom() && Members(host) == 2; }));
+  Frames(3);
+  EXPECT_EQ(host.Text("RoomPlayer"), "PLAYERS: 2 / 5");
+  EXPECT_EQ(host.Rooms().playerListEntries.size(), 2u);
+  EXPECT_TRUE(guest.Active("InsideRoomPanel"));
+
+  host.client().SetRoomOpen(false);
+  Frames(2);
+  late.client().LeaveRoom();
+  ASSERT_TRUE(Until([&] { return late.client().IsReady() && !late.client().InRoom(); }));
+  late.Rooms().OnJoinRoomButtonClicked("Den");
+  ASSERT_TRUE(Until([&] { return late.Logged("Game closed"); }));
+  EXPECT_FALSE(late.client().InRoom());
+}
+
+TEST_F(Matchmaking, FiveMembersShowTheStartButtonAndASixthIsRefused) {
+  Phone& host = AddPhone();
+  CreateCustomRoom(host, "Five");
+  std::vector<Phone*> guests;
+  for (int i = 0; i < 4; ++i) {
+    Phone& g = AddPhone();
+    guests.push_back(&g);
+    JoinFromList(g, "Five");
+    ASSERT_TRUE(Until([&] { return g.client().InRoom(); }));
+    Frames(2);
+    if (i < 3) {
+      EXPECT_TRUE(host.Active("RoomStartRequirement")) << i;
+      EXPECT_FALSE(host.Active("StartButton")) << i;
+    }
+  }
+  ASSERT_TRUE(Until([&] { return Members(host) == 5; }));
+  Frames(2);
+  EXPECT_TRUE(host.Active("StartButton"));
+  EXPECT_FALSE(host.Active("RoomStartRequirement"));
+  EXPECT_FALSE(guests[0]->Active("StartButton"));
+
+  Phone& sixth = AddPhone();
+  sixth.Rooms().OnJoinRoomButtonClicked("Five");
+  ASSERT_TRUE(Until([&] { return sixth.Logged("Game full"); }));
+  EXPECT_FALSE(sixth.client().InRoom());
+
+  host.Tap("StartButton");
+  ASSERT_TRUE(Until([&] {
+    for (auto& p : phones)
+      if (p.get() != &sixth && p->Scene() != "PlayerRoom") return false;
+    return true;
+  }));
+}
+
+TEST_F(Matchmaking, WhenTheHostLeavesTheNextMemberTakesOverWithItsColours) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  Phone& c = AddPhone();
+  CreateCustomRoom(a, "Trio");
+  JoinFromList(b, "Trio");
+  ASSERT_TRUE(Until([&] { return b.client().InRoom(); }));
+  JoinFromList(c, "Trio");
+  ASSERT_TRUE(Until([&] { return Members(a) == 3 && Members(c) == 3; }));
+  Frames(2);
+  const Color hostColour = c.Rooms().MasterClientImageColor;
+  EXPECT_EQ(c.Rooms().playerListEntries.at(1)->GetComponent<Image>()->color, hostColour);
+  EXPECT_NE(c.Rooms().playerListEntries.at(2)->GetComponent<Image>()->color, hostColour);
+
+  a.Tap("LeaveButton");
+  ASSERT_TRUE(Until([&] { return b.client().IsHost() && Members(c) == 2; }));
+  Frames(2);
+  EXPECT_TRUE(b.Active("StartButton"));  // whatever the member count
+  EXPECT_FALSE(c.Active("StartButton"));
+  EXPECT_EQ(c.Rooms().playerListEntries.count(1), 0u);
+  EXPECT_EQ(c.Rooms().playerListEntries.at(2)->GetComponent<Image>()->color, hostColour);
+  EXPECT_EQ(c.Text("RoomPlayer"), "PLAYERS: 2 / 5");
+  EXPECT_TRUE(a.Rooms().playerListEntries.empty());
+}
+
+TEST_F(Matchmaking, ACreationRefusedShowsTheServiceMessage) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  CreateCustomRoom(a, "Taken");
+  OpenMultiplayer(b);
+  b.Tap("CreateRoomButton");
+  Frames(2);
+  b.Type("CustomRoomName", "Taken");
+  b.Tap("CreateButton");
+  ASSERT_TRUE(Until([&] { return b.Active("CreateRoomErrorMessage"); }));
+  EXPECT_EQ(b.Text("CreateRoomErrorMessage"), "A game with this name already exists");
+  EXPECT_TRUE(b.Active("CreateCustomRoomPanel"));
+}
+
+}  // namespace
+}  // namespace brakmoor::test

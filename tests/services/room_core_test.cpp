@@ -1,0 +1,301 @@
+// The room core at its validation point, fed raw packets, and the wire format it reads.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "services/room_bed.h"
+#include "services/rooms/room_core.h"
+#include "services/rooms/wire.h"
+
+namespace brakmoor::test {
+namespace {
+
+using namespace rooms;
+using namespace rooms::wire;
+
+// What the core sent, decoded, per peer.
+struct Captured final : RoomOutput {
+  std::map<PeerId, std::vector<Message>> got;
+  std::vector<PeerId> dropped;
+  void Send(PeerId peer, Channel, std::span<const std::uint8_t> packet) override {
+    auto m = Decode(packet);
+    ASSERT_TRUE(m) << "the core sent a packet it cannot read back";
+    got[peer].push_back(std::move(*m));
+  }
+  void Drop(PeerId peer) override { dropped.push_back(peer); }
+  template <class M>
+  std::vector<M> Of(PeerId peer) {
+    std::vector<M> out;
+    for (auto& m : got[peer])
+      if (auto* x = std::get_if<M>(&m)) out.push_back(*x);
+    return out;
+  }
+};
+
+struct Core : ::testing::Test {
+  double now = 0;
+  Captured out;
+  std::unique_ptr<RoomCore> core;
+
+  void Make(RoomLimits limits = {}, Authenticator auth = {}) {
+    RoomCoreOptions o;
+    o.limits = limits;
+    o.clock = [this] { return now; };
+    o.authenticate = std::move(auth);
+    o.roomListInterval = 0;
+    core = std::make_unique<RoomCore>(std::move(o), out);
+  }
+  void Feed(PeerId p, const Message& m, Channel c = Channel::Reliable) { core->Receive(p, c, Encode(m)); }
+  // A greeted peer, in room "Den" when `room` holds.
+  void Peer(PeerId p, bool room = true) {
+    core->Connected(p);
+    Feed(p, Hello{kVersion, "1", "", "p" + std::to_string(p)});
+    if (!room) return;
+    if (core->roomCount() == 0) Feed(p, CreateRoom{"Den", 0, true, true, {}, {}, {}});
+    else Feed(p, JoinRoom{"Den", {}});
+  }
+  std::int32_t Object(std::int32_t member, std::int32_t n) { return member * kObjectsPerMember + n; }
+};
+
+TEST_F(Core, EveryKindOfBadPacketIsDroppedAndCounted) {
+  Make();
+  Peer(1);
+  Peer(2);
+  Feed(1, Spawn{Object(1, 1), "Box", {}, {}, 0, ""});
+  Feed(1, DefineName{"Hit"});
+  out.got.clear();
+  const std::uint64_t before = core->stats().badPackets;
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+  } cases[] = {
+      {"garbage", [&] { core->Receive(2, Channel::Reliable, std::vector<std::uint8_t>{1, 200, 3}); }},
+      {"another version", [&] { core->Receive(2, Channel::Reliable, std::vector<std::uint8_t>{9, 2}); }},
+      {"a server message", [&] { Feed(2, Welcome{"x"}); }},
+      {"a second hello", [&] { Feed(2, Hello{kVersion, "1", "", "again"}); }},
+      {"a stream on the reliable channel", [&] { Feed(2, Stream{Object(2, 1), 1, {1}}); }},
+      {"a call on the stream channel", [&] { Feed(2, wire::Call{Object(1, 1), 0, wire::CallTarget::All, 0, {}}, Channel::Stream); }},
+      {"another member's stream", [&] { Feed(2, Stream{Object(1, 1), 5, {1}}, Channel::Stream); }},
+      {"another member's despawn", [&] { Feed(2, Despawn{Object(1, 1)}); }},
+      {"a spawn under another member's id", [&] { Feed(2, Spawn{Object(1, 9), "Box", {}, {}, 0, ""}); }},
+      {"a scene from a member not the host", [&] { Feed(2, LoadScene{1, "Field"}); }},
+      {"closing a room not its own", [&] { Feed(2, SetRoomFlags{1, false, false}); }},
+      {"an undefined method id", [&] { Feed(2, wire::Call{Object(1, 1), 7, wire::CallTarget::All, 0, {}}); }},
+      {"an object of a member never in the room", [&] { Feed(2, wire::Call{Object(40, 1), 0, wire::CallTarget::All, 0, {}}); }},
+      {"a method name with a control character", [&] { Feed(2, DefineName{"Hit\n"}); }},
+      {"a property key that is empty", [&] { Feed(2, SetMemberProperties{2, {{"", 1}}}); }},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t was = core->stats().badPackets;
+    c.send();
+    EXPECT_EQ(core->stats().badPackets, was + 1) << c.what;
+  }
+  EXPECT_EQ(core->stats().badPackets, before + std::size(cases));
+  EXPECT_TRUE(out.Of<StreamRelay>(1).empty());
+  EXPECT_TRUE(out.Of<SceneChanged>(1).empty());
+  EXPECT_TRUE(out.Of<Despawned>(1).empty());
+  EXPECT_TRUE(out.Of<RoomFlags>(1).empty());
+}
+
+TEST_F(Core, APeerThatKeepsSendingBadPacketsIsDisconnectedWithTheCause) {
+  RoomLimits limits;
+  limits.badMessagesBeforeDisconnect = 5;
+  Make(limits);
+  Peer(1);
+  Peer(2);
+  for (int i = 0; i < 4; ++i) Feed(2, LoadScene{1, "Field"});
+  EXPECT_TRUE(out.dropped.empty());
+  now = 11;  // a new window forgives the old ones
+  for (int i = 0; i < 4; ++i) Feed(2, LoadScene{1, "Field"});
+  EXPECT_TRUE(out.dropped.empty());
+  Feed(2, LoadScene{1, "Field"});
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{2}));
+  ASSERT_FALSE(out.Of<Refused>(2).empty());
+  EXPECT_EQ(out.Of<Refused>(2).back().why, Refusal::BadMessages);
+  EXPECT_EQ(out.Of<MemberLeft>(1).back().number, 2);  // and it has left its room
+  EXPECT_EQ(core->stats().peersDisconnected, 1u);
+}
+
+TEST_F(Core, RatesPastTheLimitAreDropped) {
+  RoomLimits limits;
+  limits.packetsPerSecond = 10;
+  Make(limits);
+  Peer(1);
+  Peer(2);
+  Feed(1, Spawn{Object(1, 1), "Box", {}, {}, 0, ""});
+  out.got.clear();
+  for (std::uint32_t i = 1; i <= 20; ++i) Feed(1, Stream{Object(1, 1), i, {1}}, Channel::Stream);
+  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 7u);  // 10 a second, three spent on greeting and spawning
+  now = 1.5;
+  Feed(1, Stream{Object(1, 1), 30, {1}}, Channel::Stream);
+  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 8u);
+}
+
+TEST_F(Core, StaleStreamsAndLateHostMessagesAreDroppedWithoutBlame) {
+  Make();
+  Peer(1);
+  Peer(2);
+  Feed(1, Spawn{Object(1, 1), "Box", {}, {}, 0, ""});
+  Feed(1, Stream{Object(1, 1), 5, {5}}, Channel::Stream);
+  Feed(1, Stream{Object(1, 1), 4, {4}}, Channel::Stream);  // overtaken on the way
+  Feed(1, Stream{Object(1, 1), 6, {6}}, Channel::Stream);
+  auto relayed = out.Of<StreamRelay>(2);
+  ASSERT_EQ(relayed.size(), 2u);
+  EXPECT_EQ(relayed[1].values, (std::vector<float>{6}));
+  Feed(1, LeaveRoom{});  // host hand-over: epoch 2
+  Feed(1, JoinRoom{"Den", {}});
+  Feed(1, LoadScene{1, "Field"});  // sent before it heard of the hand-over
+  EXPECT_TRUE(out.Of<SceneChanged>(2).empty());
+  EXPECT_EQ(core->stats().badPackets, 0u);
+  Feed(2, LoadScene{2, "Field"});
+  EXPECT_EQ(out.Of<SceneChanged>(1).back().scene, "Field");
+}
+
+TEST_F(Core, PerMemberLimitsOfObjectsAndTheRoomCache) {
+  RoomLimits limits;
+  limits.objectsPerMember = 2;
+  limits.bufferedCallsPerMember = 2;
+  Make(limits);
+  Peer(1);
+  for (int n = 1; n <= 3; ++n) Feed(1, Spawn{Object(1, n), "Box", {}, {}, 0, ""});
+  EXPECT_EQ(core->stats().badPackets, 1u);  // the third
+  Feed(1, DefineName{"Hit"});
+  Feed(1, DefineName{"Note"});
+  auto buffered = [&](std::int32_t obj, std::uint16_t method, std::int32_t arg) {
+    Feed(1, wire::Call{obj, method, wire::CallTarget::AllBuffered, 0, {arg}});
+  };
+  buffered(Object(1, 1), 0, 1);
+  buffered(Object(1, 1), 1, 2);
+  buffered(Object(1, 1), 0, 3);  // supersedes the first
+  buffered(Object(1, 2), 1, 4);  // nothing superseded: relayed, not kept
+  Peer(2);
+  std::vector<std::int32_t> replayed;
+  for (const auto& c : out.Of<CallRelay>(2)) replayed.push_back(std::get<std::int32_t>(c.args[0]));
+  EXPECT_EQ(replayed, (std::vector<std::int32_t>{2, 3}));
+}
+
+TEST_F(Core, TheTicketDecidesWhoAPeerIs) {
+  Make({}, [](const std::string& ticket) -> std::optional<PeerIdentity> {
+    if (ticket == "good") return PeerIdentity{"P1", "Rook"};
+    return std::nullopt;
+  });
+  core->Connected(1);
+  Feed(1, Hello{kVersion, "1", "forged", "Rook"});
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{1}));
+  EXPECT_EQ(out.Of<Refused>(1).back().why, Refusal::BadTicket);
+  core->Connected(2);
+  Feed(2, Hello{kVersion, "1", "good", "Someone Else"});
+  Feed(2, SetNick{"Impostor"});
+  Feed(2, CreateRoom{"Den", 0, true, true, {}, {}, {}});
+  EXPECT_EQ(out.Of<Welcome>(2).back().nickName, "Rook");
+  EXPECT_EQ(out.Of<Joined>(2).back().members[0].nickName, "Rook");
+}
+
+// ---- The wire format
+
+std::vector<Message> Samples() {
+  CreateRoom create{"Den", 5, true, false, {{"CustomRoomMode", std::string("CRMM2")}, {"n", 3}, {"f", 1.5f}, {"b", true}},
+                    {"CustomRoomMode"}, {{"Player", 2}}};
+  Joined joined;
+  joined.name = "Den";
+  joined.members = {{1, "Ash", {{"Team", std::string("DuoTeam1")}}}, {2, "Birch", {}}};
+  joined.you = 2;
+  joined.host = 1;
+  joined.epoch = 3;
+  joined.scene = "PlayerRoom";
+  return {Hello{kVersion, "1.0", "ticket", "Rook"},
+          create,
+          JoinRandom{{{"DefaultRoomModeKey", std::string("DefaultRoomModeValue")}}, {}},
+          Spawn{1048577, "Box", {1, 2, 3}, {0, 0, 0, 1}, 0, "PlayerRoom"},
+          wire::Call{1048577, 4, wire::CallTarget::OneMember, 3,
+               {true, std::int32_t{-7}, 2.5f, std::string("Ash Killed To Birch"), Vector3{1, 2, 3}, Quaternion{}}},
+          RaiseEvent{0, {20}, wire::EventAudience::All, true},
+          Stream{1048577, 9, {100.0f, -1.0f}},
+          RoomList{{{"Den", 5, 2, true, true, false, {{"Player Mode", std::string("SOLO")}}}}},
+          joined,
+          JoinFailed{JoinKind::Random, Refusal::NoRandomMatch, "No match found"},
+          Refused{Refusal::BadMessages, "Too many invalid messages"}};
+}
+
+TEST(Wire, EveryMessageReadsBackAsWritten) {
+  for (const Message& m : Samples()) {
+    auto back = Decode(Encode(m));
+    ASSERT_TRUE(back) << "type " << m.index();
+    EXPECT_EQ(Encode(*back), Encode(m)) << "type " << m.index();
+  }
+}
+
+TEST(Wire, DamagedPacketsAreRefused) {
+  for (const Message& m : Samples()) {
+    const auto good = Encode(m);
+    for (std::size_t n = 0; n < good.size(); ++n)  // every cut short
+      EXPECT_FALSE(Decode(std::span(good).first(n))) << "type " << m.index() << " cut to " << n;
+    auto longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(Decode(longer)) << "trailing byte, type " << m.index();
+    auto version = good;
+    version[0] = kVersion + 1;
+    EXPECT_FALSE(Decode(version));
+  }
+  // A length past its cap, a bool that is not 0 or 1, an unknown enumeration, a NaN.
+  auto stream = Encode(Stream{1, 1, std::vector<float>(kMaxStreamValues + 1, 0.0f)});
+  EXPECT_FALSE(Decode(stream));
+  auto flags = Encode(SetRoomFlags{1, true, true});
+  flags.back() = 2;
+  EXPECT_FALSE(Decode(flags));
+  auto target = Encode(wire::Call{1, 0, wire::CallTarget::All, 0, {}});
+  target[2 + 4 + 2] = 9;
+  EXPECT_FALSE(Decode(target));
+  auto nan = Encode(Stream{1, 1, {std::numeric_limits<float>::quiet_NaN()}});
+  EXPECT_FALSE(Decode(nan));
+  auto unknown = Encode(LeaveRoom{});
+  unknown[1] = 200;
+  EXPECT_FALSE(Decode(unknown));
+}
+
+// ---- Reliable traffic under loss, in the process
+
+TEST(LossyLink, ReliableCallsAndPropertiesArriveOnceAndInOrder) {
+  RoomBed bed(Carrier::InProcess, {}, 20261224);
+  BedMember& a = bed.Add();
+  BedMember& b = bed.Add();
+  rooms::LinkConditions lossy;
+  lossy.latency = 0.05;
+  lossy.jitter = 0.02;
+  lossy.loss = 0.05;
+  lossy.duplicate = 0.02;
+  a.embedded->SetConditions(lossy);
+  b.embedded->SetConditions(lossy);
+  RoomSettings s;
+  a.c().CreateRoom("Den", s);
+  ASSERT_TRUE(bed.Until([&] { return a.c().InRoom(); }));
+  b.c().JoinRoom("Den");
+  ASSERT_TRUE(bed.Until([&] { return b.c().InRoom(); }));
+  GameObject* box = a.c().Spawn("Box", {}, {}, 0);
+  constexpr int kCalls = 600;
+  for (int i = 0; i < kCalls; ++i) {
+    a.c().RemoteCall(*box, i % 3 ? "Hit" : "Note", brakmoor::CallTarget::AllMembers,
+                     i % 3 ? CallArgs{std::int32_t{i}} : CallArgs{std::to_string(i)});
+    if (i % 10 == 0) a.c().SetMemberProperties(1, {{"Step", i}});
+    bed.Step();
+  }
+  const std::int32_t id = a.c().InfoOf(*box)->objectId;
+  auto copy = [&]() -> Probe* {
+    for (GameObject* o : b.t->world().RootObjects())
+      if (auto info = b.c().InfoOf(*o); info && info->objectId == id) return o->GetComponent<Probe>();
+    return nullptr;
+  };
+  ASSERT_TRUE(bed.Until([&] { return copy() && copy()->seen.size() >= kCalls; }, 3000));
+  bed.Steps(120);  // nothing more comes
+  std::vector<std::string> want;
+  for (int i = 0; i < kCalls; ++i) want.push_back(i % 3 ? "Hit " + std::to_string(i) : "Note " + std::to_string(i));
+  EXPECT_EQ(copy()->seen, want);
+  int changes = 0;
+  for (const auto& line : b.rec.lines) changes += line == "props 1 Step";
+  EXPECT_EQ(changes, kCalls / 10);
+  EXPECT_EQ(IntProperty(b.c().ThisRoom()->members[0].properties, "Step"), kCalls - 10);
+}
+
+}  // namespace
+}  // namespace brakmoor::test

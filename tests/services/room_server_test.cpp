@@ -1,0 +1,104 @@
+// The room server as a server process hosts it: on its own thread, over loopback UDP, letting
+// in only clients with a session ticket of its backend, by the backend's name.
+
+#include <gtest/gtest.h>
+
+#include "services/backend/backend.h"
+#include "services/room_bed.h"
+#include "services/rooms/room_server.h"
+
+namespace brakmoor::test {
+namespace {
+
+struct RoomServerTest : ::testing::Test {
+  TempDir dir;
+  std::shared_ptr<backend::Backend> core;
+  std::unique_ptr<rooms::RoomServer> server;
+
+  void SetUp() override {
+    std::string error;
+    backend::BackendOptions o;
+    o.databasePath = dir.path() / "backend.db";
+    core = backend::Backend::Open(o, &error);
+    ASSERT_TRUE(core) << error;
+    rooms::RoomServerOptions r;
+    r.port = 0;
+    r.backend = core;
+    server = rooms::RoomServer::Open(r, &error);
+    ASSERT_TRUE(server) << error;
+    server->Start();
+  }
+  std::string SignIn(const std::string& id, const std::string& name) {
+    auto in = core->LoginWithCustomId(id, true);
+    EXPECT_TRUE(in.ok());
+    EXPECT_TRUE(core->UpdateDisplayName(in.value().sessionTicket, name).ok());
+    return in.value().sessionTicket;
+  }
+  // A client device that presents `ticket`; frames run until `done` or about 3 s.
+  struct Client {
+    TestDevice t{RoomCatalog(), 1.0f / 60, 1};
+    std::shared_ptr<RoomServiceClient> client;
+    Recorder rec;
+  };
+  std::unique_ptr<Client> Connect(std::uint16_t port, const std::string& ticket, const std::string& nick) {
+    auto c = std::make_unique<Client>();
+    RoomServiceClientOptions o;
+    o.ticket = [ticket] { return ticket; };
+    c->client = std::make_shared<RoomServiceClient>(*c->t.device, std::make_unique<rooms::EnetLink>("127.0.0.1", port),
+                                                    o);
+    c->client->Subscribe(c->rec, c->rec);
+    c->client->SetMemberName(nick);
+    c->client->Connect();
+    return c;
+  }
+  static bool Until(Client& c, const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+      c.t.Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the server answers on its own thread
+    }
+    return done();
+  }
+};
+
+TEST_F(RoomServerTest, AMemberIsKnownByTheBackendsNameAndAForgedTicketIsRefused) {
+  const std::string ticket = SignIn("device-1", "Rook");
+  auto good = Connect(server->port(), ticket, "Someone Else");
+  ASSERT_TRUE(Until(*good, [&] { return good->client->IsReady(); }));
+  good->client->CreateRoom("Den", {});
+  ASSERT_TRUE(Until(*good, [&] { return good->client->InRoom(); }));
+  EXPECT_EQ(good->client->ThisRoom()->members[0].name, "Rook");
+
+  auto forged = Connect(server->port(), "not-a-ticket", "Rook");
+  ASSERT_TRUE(Until(*forged, [&] { return forged->rec.reason != DisconnectReason::None; }));
+  EXPECT_EQ(forged->rec.reason, DisconnectReason::TicketRefused);
+  EXPECT_FALSE(forged->rec.Saw("connected"));
+}
+
+TEST(ListenAddress, ParsesAddressesAndPorts) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* address;
+    std::uint16_t port;
+  } cases[] = {
+      {"127.0.0.1:7451", true, "127.0.0.1", 7451}, {"0.0.0.0:9000", true, "0.0.0.0", 9000},
+      {"[::1]:7451", true, "::1", 7451},           {"localhost", true, "localhost", 1},
+      {"[::1]", true, "::1", 1},                   {"127.0.0.1:", false, "", 0},
+      {"127.0.0.1:70000", false, "", 0},           {":7451", false, "", 0},
+      {"[::1", false, "", 0},                      {"127.0.0.1:74x", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string address, error;
+    std::uint16_t port = 1;
+    EXPECT_EQ(rooms::ParseListenAddress(c.text, &address, &port, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(address, c.address) << c.text;
+    EXPECT_EQ(port, c.port) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace brakmoor::test
