@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,13 +51,31 @@ void Pin(int core) {
 
 enum class Mode { Bare, Rooms };
 
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The relay thread's CPU time over the measured window.
+struct RelayCpu {
+  std::atomic<bool>* measuring = nullptr;
+  double start = -1, spent = 0;
+  void Sample() {
+    const bool on = measuring->load(std::memory_order_relaxed);
+    if (on && start < 0) start = ThreadCpuSeconds();
+    if (!on && start >= 0 && spent == 0) spent = ThreadCpuSeconds() - start;
+  }
+};
+
 // ---- The bare relay: a member's first packet names its room; every later packet goes to
 // the room's other members on the channel and with the flags it came.
-void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core) {
+void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core, RelayCpu* cpu) {
   Pin(core);
   std::vector<std::vector<ENetPeer*>> rooms;
   ENetEvent ev;
   while (!stop) {
+    cpu->Sample();
     int got = enet_host_service(host, &ev, 1);
     while (got > 0) {
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -81,9 +100,12 @@ void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core) {
   }
 }
 
-void RoomRelay(EnetRoomServer& server, const std::atomic<bool>& stop, int core) {
+void RoomRelay(EnetRoomServer& server, const std::atomic<bool>& stop, int core, RelayCpu* cpu) {
   Pin(core);
-  while (!stop) server.Service(1);
+  while (!stop) {
+    cpu->Sample();
+    server.Service(1);
+  }
 }
 
 // ---- Members
@@ -206,7 +228,9 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
         else Send(m, wire::JoinRoom{name, {}});
       }
       if (!m.ready || run.ready.load() < static_cast<int>(run.rooms * kMembers)) continue;
+      bool sent = false;
       if (now >= m.nextStream) {
+        sent = true;
         m.nextStream = std::max(m.nextStream + 0.05, now - 0.05);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentStreams;
@@ -219,6 +243,7 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
         }
       }
       if (now >= m.nextCall) {
+        sent = true;
         m.nextCall = std::max(m.nextCall + 1.0, now - 1.0);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentCalls;
@@ -231,7 +256,7 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
                              {static_cast<std::int32_t>(us >> 31), static_cast<std::int32_t>(us & 0x7FFFFFFF)}});
         }
       }
-      enet_host_flush(m.host);
+      if (sent) enet_host_flush(m.host);
     }
   }
 }
@@ -245,6 +270,8 @@ std::uint32_t Percentile(std::vector<std::uint32_t>& v, double p) {
 
 int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
   Run run{mode, rooms, seconds, clientThreads, 0};
+  RelayCpu cpu;
+  cpu.measuring = &run.measuring;
   std::unique_ptr<EnetRoomServer> server;
   ENetHost* bare = nullptr;
   std::thread relay;
@@ -260,7 +287,7 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
       return 1;
     }
     run.port = server->port();
-    relay = std::thread(RoomRelay, std::ref(*server), std::cref(run.stop), core);
+    relay = std::thread(RoomRelay, std::ref(*server), std::cref(run.stop), core, &cpu);
   } else {
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
@@ -268,7 +295,7 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
     bare = enet_host_create(&a, ENET_PROTOCOL_MAXIMUM_PEER_ID, wire::kChannelCount, 0, 0);
     if (!bare) return 1;
     run.port = bare->address.port;
-    relay = std::thread(BareRelay, bare, std::cref(run.stop), core);
+    relay = std::thread(BareRelay, bare, std::cref(run.stop), core, &cpu);
   }
 
   const int total = rooms * kMembers;
@@ -313,11 +340,12 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
   }
   const double expected = static_cast<double>(all.sentStreams + all.sentCalls) * (kMembers - 1);
   std::printf("%-5s rooms %3d  members %4d  %s deliveries/s %9.0f  stream p50 %6.2f ms p99 %6.2f ms  call p99 %6.2f ms"
-              "  delivered %6.2f %%\n",
+              "  delivered %6.2f %%  relay CPU %5.1f %% (%.2f us a delivery)\n",
               mode == Mode::Bare ? "bare" : "rooms", rooms, total, allReady ? "   " : "(!)",
               static_cast<double>(all.deliveries) / seconds, Percentile(all.stream, 0.5) / 1000.0,
               Percentile(all.stream, 0.99) / 1000.0, Percentile(all.call, 0.99) / 1000.0,
-              expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0);
+              expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
+              all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
   std::fflush(stdout);
   for (auto& g : groups)
     for (Member& m : g) enet_host_destroy(m.host);

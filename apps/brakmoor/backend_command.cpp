@@ -30,10 +30,10 @@ struct BackendToolOptions {
 };
 
 int Local(const std::string& command, const BackendToolOptions& o) {
-  const std::filesystem::path data =
-      o.dataDir.empty() ? Application::DefaultDataDir() : std::filesystem::path(o.dataDir);
+  const auto data = DataFolder(o.dataDir, false, "brakmoor");
+  if (!data) return kExitFailed;
   std::string error;
-  auto storage = backend::Storage::Open({backend::BackendDatabasePath(data), true, 0}, &error);
+  auto storage = backend::Storage::Open({backend::BackendDatabasePath(*data), true, 0}, &error);
   if (!storage) {
     std::fprintf(stderr, "brakmoor: %s\n", error.c_str());
     return kExitFailed;
@@ -104,8 +104,11 @@ std::function<int()> AddBackendCommands(CLI::App& app) {
   CLI::App* stats = tool->add_subcommand("stats", "Print a player's statistics as JSON");
   CLI::App* events = tool->add_subcommand("events", "Print a player's recorded events as JSON");
   for (CLI::App* sub : {players, stats, events}) {
-    auto* data = sub->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
-    auto* server = sub->add_option("--server", o->server, "Ask brakmoor-server at HOST[:PORT] instead")->excludes(data);
+    auto* data =
+        sub->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)")->check(NonEmpty());
+    auto* server = sub->add_option("--server", o->server, "Ask brakmoor-server at HOST[:PORT] instead")
+                       ->check(NonEmpty())
+                       ->excludes(data);
     sub->add_option("--operator-key", o->operatorKey,
                     "The server's operator key file (default: $XDG_DATA_HOME/brakmoor-server/backend/operator.key)")
         ->needs(server);

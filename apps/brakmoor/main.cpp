@@ -22,7 +22,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brakmoor: %s\nTry 'brakmoor --help' for more information.\n", e.what());
     return kExitUsage;
   }
-  if (app.got_subcommand("save")) return save();
-  if (app.got_subcommand("backend")) return backend();
-  return play();
+  try {
+    if (app.got_subcommand("save")) return save();
+    if (app.got_subcommand("backend")) return backend();
+    return play();
+  } catch (const std::exception& e) {
+    // The commands report what they expect to fail; this is the last resort.
+    std::fprintf(stderr, "brakmoor: %s\n", e.what());
+    return kExitFailed;
+  }
 }

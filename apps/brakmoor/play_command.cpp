@@ -65,6 +65,16 @@ std::optional<std::string> RemoteConfigText(const PlayOptions& o, const std::fil
 }
 
 int Play(const PlayOptions& o) {
+  const auto found = DataFolder(o.dataDir, true, "brakmoor");
+  if (!found) return kExitFailed;
+  const std::filesystem::path& dataDir = *found;
+  // One game process per data folder, for the whole run; the read-only tools take no lock.
+  std::string lockError;
+  const auto lock = FolderLock::Take(dataDir, &lockError);
+  if (!lock) {
+    std::fprintf(stderr, "brakmoor: %s\n", lockError.c_str());
+    return kExitFailed;
+  }
   std::unique_ptr<ClientWindow> window;
   if (!o.headless && Application::DisplayAvailable()) {
     std::string why;
@@ -72,13 +82,6 @@ int Play(const PlayOptions& o) {
     if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
   }
   const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
-  const std::filesystem::path dataDir = o.dataDir.empty() ? Application::DefaultDataDir() : std::filesystem::path(o.dataDir);
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (!std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "brakmoor: cannot use the data folder %s\n", dataDir.c_str());
-    return kExitFailed;
-  }
   Catalog catalog;
   RegisterScenes(catalog);
   DeviceOptions options;
@@ -92,6 +95,8 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
     return kExitFailed;
   }
+  for (const auto& file : RemoveUnfinishedWrites(dataDir))
+    device.log().Info("Removed the unfinished write " + file.string());
 
   const auto remoteConfig = RemoteConfigText(o, dataDir);
   if (!remoteConfig) return kExitFailed;
@@ -207,6 +212,11 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: %s\n", reportError.c_str());
     return kExitFailed;
   }
+  if (const auto& unsaved = device.app().unsavedFiles(); !unsaved.empty()) {
+    std::fprintf(stderr, "brakmoor: progress not saved: %zu file(s) could not be written, first %s\n", unsaved.size(),
+                 unsaved.begin()->c_str());
+    return kExitFailed;
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::size_t errors = 0;
   for (const auto& l : device.log().lines()) errors += l.level == LogLevel::Error;
@@ -222,14 +232,17 @@ int Play(const PlayOptions& o) {
 
 std::function<int()> AddPlayOptions(CLI::App& app) {
   auto o = std::make_shared<PlayOptions>();
-  app.add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
+  app.add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)")->check(NonEmpty());
   app.add_flag("--headless", o->headless, "Open no window and draw nothing (always so without a display)");
-  app.add_option("--fps", o->fps, "Frames per second of game time")->check(CLI::Range(1, 1000));
-  auto* frames = app.add_option("--frames", o->frames, "Run this many frames, then quit")->check(CLI::Range(1L, 1000000000L));
+  app.add_option("--fps", o->fps, "Frames per second of game time")->check(DecimalInteger())->check(CLI::Range(1, 1000));
+  auto* frames = app.add_option("--frames", o->frames, "Run this many frames, then quit")
+                     ->check(DecimalInteger())
+                     ->check(CLI::Range(1L, 1000000000L));
   auto* seconds = app.add_option("--seconds", o->seconds, "Run this many seconds of game time, then quit")
+                      ->check(DecimalNumber())
                       ->check(CLI::Range(0.0, 1e7));
   frames->excludes(seconds);
-  app.add_option("--seed", o->seed, "Seed of the random numbers");
+  app.add_option("--seed", o->seed, "Seed of the random numbers (0 to 18446744073709551615)")->check(DecimalInteger());
   app.add_flag("-q,--quiet", o->quiet, "Do not echo the log to standard error");
   app.add_option("--log", o->logFile, "Append the log to FILE instead of standard error");
   auto* script = app.add_option("--script", o->script, "Drive the game's input by the script in FILE (see docs/SCRIPTING.md)")
@@ -240,9 +253,12 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
       ->check(CLI::IsMember({"campaign", "survival"}))
       ->needs(bot);
   app.add_option("--bot-levels", o->botLevels, "Levels the bot plays (won or lost) before it quits (default 3)")
+      ->check(DecimalInteger())
       ->check(CLI::Range(1, 1000))
       ->needs(bot);
-  app.add_option("--report", o->report, "Write the bot's per-level report to FILE as JSON")->needs(bot);
+  app.add_option("--report", o->report, "Write the bot's per-level report to FILE as JSON")
+      ->check(InExistingFolder())
+      ->needs(bot);
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
   auto* server = app.add_option("--server", o->server,

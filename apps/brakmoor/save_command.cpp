@@ -1,10 +1,12 @@
 // `brakmoor save dump FILE...`: prints each save file's record as JSON.
-// `brakmoor save check [--data DIR]`: checks every save file of a data folder.
+// `brakmoor save check [--data DIR]`: checks every save file of a data folder and lists the
+// damaged ones the game moved aside.
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 namespace brakmoor::cli {
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 // The shortest decimal that reads back as the same single-precision number, so 0.15f
@@ -76,23 +79,31 @@ int Dump(const std::vector<std::string>& files) {
 }
 
 int Check(const std::string& dataDirOption) {
-  const std::filesystem::path dataDir =
-      dataDirOption.empty() ? Application::DefaultDataDir() : std::filesystem::path(dataDirOption);
-  if (!std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "brakmoor save check: %s: not a folder\n", dataDir.c_str());
-    return kExitFailed;
-  }
-  std::string dataPath = dataDir.string();
+  const auto dataDir = DataFolder(dataDirOption, false, "brakmoor save check");
+  if (!dataDir) return kExitFailed;
+  std::string dataPath = dataDir->string();
   while (dataPath.size() > 1 && dataPath.back() == '/') dataPath.pop_back();
   int problems = 0;
+  std::set<std::string> folders;
   for (const SaveFileEntry& entry : SaveFileTable()) {
+    folders.insert(dataPath + std::string(entry.file.folder));
     const std::string path = SavePath(dataPath, entry.file);
     const FileReading reading = ReadRecordFile(path, entry.shape);
+    if (reading.record && reading.trailingBytes > 0)
+      std::printf("%s: sound, with %zu bytes after its end that are not read\n", path.c_str(), reading.trailingBytes);
     if (reading.record) continue;
     std::printf("%s: %s\n", path.c_str(), reading.problem.c_str());
     ++problems;
   }
   if (problems == 0) std::printf("%s: every save file is sound\n", dataPath.c_str());
+  // Files the game could not read and moved aside before it wrote over them.
+  std::set<std::string> kept;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().find(kDamagedMark) != std::string::npos) kept.insert(it->path().string());
+  }
+  for (const std::string& path : kept) std::printf("%s: a damaged save file, kept aside\n", path.c_str());
   return problems == 0 ? kExitOk : kExitFailed;
 }
 
@@ -109,7 +120,7 @@ std::function<int()> AddSaveCommands(CLI::App& app) {
   CLI::App* dump = save->add_subcommand("dump", "Print each file's record as JSON");
   dump->add_option("FILE", o->files, "Save files")->required();
   CLI::App* check = save->add_subcommand("check", "Check every save file of a data folder");
-  check->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)");
+  check->add_option("--data", o->dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor)")->check(NonEmpty());
   return [o, dump, check] {
     if (dump->parsed()) return Dump(o->files);
     if (check->parsed()) return Check(o->dataDir);

@@ -15,6 +15,7 @@
 #include "platform/ui/button.h"
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 namespace {
@@ -95,11 +96,11 @@ void PlayerInventoryUI::LoadLevel(Image& level) {
   if (!hub) return;
   if (campaignPanel && campaignPanel->activeInHierarchy()) {
     hub->CampChap = campaignIndex + 1;
-    Count(PlayerEngagement::Counter::CampSurvClicked, hub->VisitCampSurvClicked + 1);
+    Count(PlayerEngagement::Counter::CampSurvClicked, AddToStatistic(hub->VisitCampSurvClicked, 1));
   }
   if (survivalPanel && survivalPanel->activeInHierarchy()) {
     hub->CampChap = survivalIndex + 1;
-    Count(PlayerEngagement::Counter::CampSurvClicked, hub->VisitCampSurvClicked + 10);
+    Count(PlayerEngagement::Counter::CampSurvClicked, AddToStatistic(hub->VisitCampSurvClicked, 10));
   }
   // The enemy record is built from CampChap: the level's enemies get the chapter's strength.
   hub->SaveChapterSelection();

@@ -14,6 +14,7 @@
 #include "platform/ui/toggle.h"
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 namespace {
@@ -77,7 +78,7 @@ void OpenTab(P& ui, TabName which) {
   const Tab& tab = kTabs[which];
   ui.ActivatePanel(NameOf(ui.*tab.panel));
   G* hub = G::Instance();
-  if (tab.counts && hub) Count(tab.counter, hub->*tab.mirror + tab.add);
+  if (tab.counts && hub) Count(tab.counter, AddToStatistic(hub->*tab.mirror, tab.add));
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void PlayerInventoryUI::ActivatePanel(const std::string& panelNameToBeActivated)
   if (name.empty()) return;
   for (const Ref<GameObject>* own : {&campaignPanel, &survivalPanel, &storePanel, &weaponPanel})
     if (*own && (*own)->name() == name) return;
-  if (G* hub = G::Instance()) Count(Counter::PlayerInventory, hub->VisitInventory + 1);
+  if (G* hub = G::Instance()) Count(Counter::PlayerInventory, AddToStatistic(hub->VisitInventory, 1));
 }
 
 void PlayerInventoryUI::StoreTabClick() { OpenTab(*this, kStore); }
@@ -129,13 +130,13 @@ void PlayerInventoryUI::MapSelectionTabClick() { OpenTab(*this, kMapSelection); 
 void PlayerInventoryUI::CampaignTabClick() {
   campaignIndex = 0;
   OpenChapterPanel(_campaignChapterItem, campaignIndex, NameOf(campaignPanel));
-  if (G* hub = G::Instance()) Count(Counter::CampaignSurvival, hub->VisitCampSurv + kTabs[kCampaign].add);
+  if (G* hub = G::Instance()) Count(Counter::CampaignSurvival, AddToStatistic(hub->VisitCampSurv, kTabs[kCampaign].add));
 }
 
 void PlayerInventoryUI::SurvivalTabClick() {
   survivalIndex = 0;
   OpenChapterPanel(_survivalChapterItem, survivalIndex, NameOf(survivalPanel));
-  if (G* hub = G::Instance()) Count(Counter::CampaignSurvival, hub->VisitCampSurv + kTabs[kSurvival].add);
+  if (G* hub = G::Instance()) Count(Counter::CampaignSurvival, AddToStatistic(hub->VisitCampSurv, kTabs[kSurvival].add));
 }
 
 void PlayerInventoryUI::AllTabClose() {
@@ -149,7 +150,7 @@ void PlayerInventoryUI::MultiplayerTabClick() {
   if (inventorySFX) inventorySFX->MainUI();
   Preferences& prefs = device().prefs();
   prefs.SetString(ConstantString::ModeKey, ConstantString::Multiplayer);
-  if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, hub->VisitSingleMultiPlayer + 10);
+  if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, AddToStatistic(hub->VisitSingleMultiPlayer, 10));
   if (!prefs.HasKey("MultiplayerNotification")) prefs.SetInt("MultiplayerNotification", 0);
   menu::Show(MultiplayerNotification, prefs.GetInt("MultiplayerNotification") == 0);
 }
@@ -159,7 +160,7 @@ void PlayerInventoryUI::SinglePlayerTabClick() {
   menu::Show(multiplayerPanel, false);
   if (inventorySFX) inventorySFX->MainUI();
   device().prefs().SetString(ConstantString::ModeKey, ConstantString::Singleplayer);
-  if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, hub->VisitSingleMultiPlayer + 1);
+  if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, AddToStatistic(hub->VisitSingleMultiPlayer, 1));
 }
 
 void PlayerInventoryUI::MultiplayerNotificationOkay() {

@@ -8,6 +8,7 @@
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
 #include "state/game_manager.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 namespace {
@@ -75,7 +76,7 @@ void Claim(P& ui, MissionList list, std::int32_t mount) {
   menu::MissionClaimed(*hub, list, mount) = true;
   hub->SaveMissionData();
   hub->LoadMissionData();
-  hub->SetDiamondAmount(hub->DiamondAmount + menu::MissionReward(list));
+  hub->SetDiamondAmount(AddToStatistic(hub->DiamondAmount, menu::MissionReward(list)));
 }
 
 // The stars of one mode: card c holds the levels by name, each with "Mission1".."Mission3".

@@ -71,6 +71,13 @@ void Application::OpenURL(const std::string& url) {
   }
 }
 
+void Application::NoteWrite(const std::string& path, bool written) {
+  if (written)
+    unsavedFiles_.erase(path);
+  else
+    unsavedFiles_.insert(path);
+}
+
 fs::path Application::DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "brakmoor";
   if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/brakmoor";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ class Application {
   void OpenURL(const std::string& url);
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+  // Files whose last write failed (and so hold older contents than the game does); a
+  // later successful write of the same file takes it off the list.
+  void NoteWrite(const std::string& path, bool written);
+  const std::set<std::string>& unsavedFiles() const { return unsavedFiles_; }
+
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -50,6 +56,7 @@ class Application {
   std::string deviceId_;
   Reachability reachability_ = Reachability::ViaLocalArea;
   std::vector<std::string> openedUrls_;
+  std::set<std::string> unsavedFiles_;
   bool quitRequested_ = false;
   Log* log_ = nullptr;
 };

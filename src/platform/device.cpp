@@ -75,7 +75,7 @@ void Device::RunFrame(float unscaledDelta) {
   world_->RunLateFrameHooks();       // 7. after-movement hooks
   world_->SweepDestroyed();          // 8. deferred destruction
   scenes_->Step();                   // 9. scene-load progress and scene swap
-  prefs_.Save();                     // 10. preferences changed this frame
+  prefs_.Save(time_.unscaledTime);   // 10. preferences changed this frame
 }
 
 void Device::Post(std::function<void()> work) {

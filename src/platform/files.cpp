@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,5 +70,57 @@ bool WriteFileAtomically(const fs::path& path, const std::string& text, std::str
   return WriteFileAtomically(
       path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }
+
+namespace {
+
+// "<name>.tmp-" and the six characters mkstemp puts in place of "XXXXXX".
+bool IsUnfinishedWrite(const std::string& name) {
+  const std::size_t at = name.rfind(".tmp-");
+  if (at == std::string::npos || at == 0 || name.size() - at != 5 + 6) return false;
+  for (std::size_t i = at + 5; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<fs::path> RemoveUnfinishedWrites(const fs::path& folder) {
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  // Symbolic links are not followed; a data folder holds a few dozen files, so the walk is
+  // bounded to keep a wrong folder (a home folder given by mistake) from taking long.
+  constexpr int kMaxEntries = 10000;
+  int seen = 0;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end && seen < kMaxEntries; it.increment(ec), ++seen) {
+    if (it.depth() > 2) it.disable_recursion_pending();
+    std::error_code statusError;
+    if (!it->is_regular_file(statusError) || !IsUnfinishedWrite(it->path().filename().string())) continue;
+    if (fs::remove(it->path(), statusError)) removed.push_back(it->path());
+  }
+  return removed;
+}
+
+std::unique_ptr<FolderLock> FolderLock::Take(const fs::path& folder, std::string* error) {
+  const fs::path file = folder / kFileName;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = "cannot make the lock file " + file.string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    ::close(fd);
+    if (error)
+      *error = why == EWOULDBLOCK ? "another game process is using the data folder " + folder.string()
+                                  : "cannot lock " + file.string() + ": " + std::strerror(why);
+    return nullptr;
+  }
+  return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
 
 }  // namespace brakmoor

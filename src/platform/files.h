@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,5 +23,29 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
                          std::string* error = nullptr);
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text,
                          std::string* error = nullptr);
+
+// The temporary files that WriteFileAtomically leaves when the process is killed in the
+// middle of a write ("<name>.tmp-XXXXXX"), anywhere under `folder`, removed. Only safe while
+// no other process writes there (see FolderLock). Returns the files removed.
+std::vector<std::filesystem::path> RemoveUnfinishedWrites(const std::filesystem::path& folder);
+
+// An exclusive lock on a folder, held while the object lives (and released by the system
+// when the process ends, however it ends). Two game processes on one data folder would
+// overwrite each other's files.
+class FolderLock {
+ public:
+  // None, with `error` saying why, when another process holds the folder or the lock file
+  // cannot be made.
+  static std::unique_ptr<FolderLock> Take(const std::filesystem::path& folder, std::string* error);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  static constexpr const char* kFileName = ".lock";
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 }  // namespace brakmoor

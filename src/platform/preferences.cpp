@@ -22,28 +22,25 @@ void Preferences::Open(std::filesystem::path file, Log& log) {
     return;
   }
   const json doc = json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  std::map<std::string, Value, std::less<>> parsed;
-  bool ok = doc.is_object() && doc.contains("values") && doc["values"].is_object();
-  if (ok) {
-    for (const auto& [key, entry] : doc["values"].items()) {
-      if (!entry.is_object() || entry.size() != 1) { ok = false; break; }
-      const auto first = entry.begin();
-      const std::string& kind = first.key();
-      const json& v = first.value();
-      if (kind == "int" && v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX)
-        parsed[key] = static_cast<std::int32_t>(v.get<std::int64_t>());
-      else if (kind == "float" && v.is_number())
-        parsed[key] = v.get<float>();
-      else if (kind == "string" && v.is_string())
-        parsed[key] = v.get<std::string>();
-      else { ok = false; break; }
-    }
-  }
-  if (!ok) {
+  if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
     log.Error("Preferences damaged, starting empty: " + file_.string());
     return;
   }
-  values_ = std::move(parsed);
+  // One entry that is not a value of a known kind drops only itself.
+  for (const auto& [key, entry] : doc["values"].items()) {
+    const json* v = entry.is_object() && entry.size() == 1 ? &entry.begin().value() : nullptr;
+    const std::string kind = v ? entry.begin().key() : std::string();
+    if (kind == "int" && v->is_number_integer() && v->get<std::int64_t>() >= INT32_MIN &&
+        v->get<std::int64_t>() <= INT32_MAX)
+      values_[key] = static_cast<std::int32_t>(v->get<std::int64_t>());
+    else if (kind == "float" && v->is_number())
+      values_[key] = v->get<float>();
+    else if (kind == "string" && v->is_string())
+      values_[key] = v->get<std::string>();
+    else
+      log.Error("Preference dropped, not an int, float or string: " +
+                json(key).dump(-1, ' ', true, json::error_handler_t::replace) + " in " + file_.string());
+  }
 }
 
 std::int32_t Preferences::GetInt(std::string_view key, std::int32_t fallback) const {
@@ -71,24 +68,25 @@ void Preferences::Set(std::string_view key, Value v) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == v) return;
   values_.insert_or_assign(std::string(key), std::move(v));
-  dirty_ = true;
+  dirty_ = changedSinceFailure_ = true;
 }
 
 void Preferences::DeleteKey(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) {
     values_.erase(it);
-    dirty_ = true;
+    dirty_ = changedSinceFailure_ = true;
   }
 }
 
 void Preferences::DeleteAll() {
   if (values_.empty()) return;
   values_.clear();
-  dirty_ = true;
+  dirty_ = changedSinceFailure_ = true;
 }
 
-bool Preferences::Save() {
+bool Preferences::Save(double now) {
   if (!dirty_ || file_.empty()) return true;
+  if (retryAt_ && !changedSinceFailure_ && now < *retryAt_) return false;
   json values = json::object();
   for (const auto& [k, v] : values_) {
     if (auto* i = std::get_if<std::int32_t>(&v)) values[k] = {{"int", *i}};
@@ -98,11 +96,22 @@ bool Preferences::Save() {
   const json doc = {{"version", 1}, {"values", values}};
   std::string error;
   if (!WriteFileAtomically(file_, doc.dump(2) + "\n", &error)) {
-    if (log_) log_->Error("Preferences not saved: " + error);
+    if (log_ && error != lastError_) log_->Error("Preferences not saved: " + error);
+    lastError_ = std::move(error);
+    retryAt_ = now + kRetrySeconds;
+    changedSinceFailure_ = false;
     return false;
   }
+  if (log_ && retryAt_) log_->Info("Preferences saved: " + file_.string());
   dirty_ = false;
+  retryAt_.reset();
+  lastError_.clear();
   return true;
+}
+
+bool Preferences::Save() {
+  changedSinceFailure_ = true;
+  return Save(0);
 }
 
 }  // namespace brakmoor

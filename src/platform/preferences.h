@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -33,8 +34,15 @@ class Preferences {
   void DeleteAll();
 
   bool dirty() const { return dirty_; }
-  // Writes the file if anything changed; false (and an error line) if the write failed.
+  // Writes the file if anything changed; false if it is not written. A failed write is
+  // tried again at the next change, or `kRetrySeconds` after the failure (on the clock
+  // `now` passes: unscaled seconds), not at every call; a failure is logged once until
+  // another failure, or a success, comes in between.
+  bool Save(double now);
+  // Tries at once whatever the pause (the device's shutdown).
   bool Save();
+
+  static constexpr double kRetrySeconds = 5.0;
 
  private:
   void Set(std::string_view key, Value v);
@@ -43,6 +51,9 @@ class Preferences {
   std::filesystem::path file_;
   Log* log_ = nullptr;
   bool dirty_ = false;
+  bool changedSinceFailure_ = false;
+  std::optional<double> retryAt_;  // set while the last write failed
+  std::string lastError_;
 };
 
 }  // namespace brakmoor

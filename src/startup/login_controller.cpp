@@ -27,7 +27,7 @@ void Tint(const Ref<Label>& label, Color c) {
 void SendGameCounter(GameManager& hub, BackendClient& backend) {
   ExecuteFunctionRequest request;
   request.functionName = kGameCounterFunction;
-  request.functionParameter = {{kGameCounterArgument, hub.GameCounter + 1}};
+  request.functionParameter = {{kGameCounterArgument, AddToStatistic(hub.GameCounter, 1)}};
   request.recordEvent = true;
   backend.ExecuteFunction(
       request, [&hub](const ExecuteFunctionResult& r) { LogMessageValue(hub.log(), r); },

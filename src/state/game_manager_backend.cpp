@@ -70,7 +70,7 @@ void OnSent(GameManager& hub, const StatisticFamily& f, const ExecuteFunctionRes
       if (!item) break;
       hub.*item->purchaseFlag = true;
       std::int32_t amount = 1;
-      if (item->kind == FamilyKind::Consumable) amount = hub.*item->verifyAmount = hub.*item->mirror + 1;
+      if (item->kind == FamilyKind::Consumable) amount = hub.*item->verifyAmount = AddToStatistic(hub.*item->mirror, 1);
       SaveAndReloadPurchases(hub);
       if (item->stat == Stat::Swat) hub.log().Info(hub.swatPurchase ? "True" : "False");
       hub.SendStatistic(item->stat, amount);

@@ -159,7 +159,11 @@ constexpr RecordFile<PlayerMissionData> kMissionFile{PlayerMissionData::kFile};
 
 void SaveSystem::SaveLevelData(GameManager& hub) { SaveRecord(hub, kLevelFile); }
 std::optional<::brakmoor::SaveLevelData> SaveSystem::LoadLevelData(GameManager& hub) {
-  return LoadRecord(hub, kLevelFile);
+  std::optional<::brakmoor::SaveLevelData> record = LoadRecord(hub, kLevelFile);
+  // A file that cannot be read leaves the hub's unlocks, with the first level of each mode
+  // open as on a fresh profile, so that there is always a level to play.
+  if (!record) OpenFirstLevels(hub);
+  return record;
 }
 void SaveSystem::SaveCampChapMissionData(GameManager& hub) { SaveRecord(hub, kCampMissionFile); }
 std::optional<CampMissionData> SaveSystem::LoadCampChapMissionData(GameManager& hub) {

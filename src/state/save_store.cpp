@@ -1,5 +1,7 @@
 #include "state/save_store.h"
 
+#include <chrono>
+#include <ctime>
 #include <system_error>
 
 #include "platform/application.h"
@@ -127,6 +129,7 @@ FileReading ReadRecordFile(const fs::path& path, const RecordShape* shape) {
     }
   }
   out.record = std::move(decoded.record);
+  out.trailingBytes = decoded.trailingBytes;
   return out;
 }
 
@@ -141,10 +144,52 @@ void MakeFolder(const std::string& dataPath, const SaveFileLocation& file) {
 
 }  // namespace
 
-bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::Record& record) {
+namespace {
+
+// "<path>.damaged-20261224T131500Z", with "-2", "-3", ... when that name is taken.
+std::string DamagedName(const std::string& path) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = path + std::string(kDamagedMark) + stamp;
+  std::string name = base;
+  std::error_code ec;
+  for (int n = 2; fs::symlink_status(name, ec).type() != fs::file_type::not_found && n < 1000; ++n)
+    name = base + "-" + std::to_string(n);
+  return name;
+}
+
+// Moves a file that is there but is not a sound record out of the way of a write. False
+// (with one error line) when it cannot be moved: then it must not be written over.
+bool KeepDamaged(GameManager& hub, const std::string& path, const RecordShape& shape) {
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() != fs::file_type::regular) return true;  // nothing to keep
+  const FileReading current = ReadRecordFile(path, &shape);
+  if (current.record) return true;
+  const std::string aside = DamagedName(path);
+  fs::rename(path, aside, ec);
+  if (ec) {
+    hub.log().Error("Save file not written: " + path + " could not be read and cannot be moved aside: " +
+                    ec.message());
+    return false;
+  }
+  hub.log().Error("Save file damaged (" + current.problem + "), kept as " + aside);
+  return true;
+}
+
+}  // namespace
+
+bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::Record& record,
+                   const RecordShape& shape) {
   const std::string& dataPath = hub.device().app().persistentDataPath();
   MakeFolder(dataPath, file);
   const std::string path = SavePath(dataPath, file);
+  if (!KeepDamaged(hub, path, shape)) {
+    hub.device().app().NoteWrite(path, false);
+    return false;
+  }
   std::string error;
   bool ok = false;
   try {
@@ -153,6 +198,7 @@ bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::R
     error = std::string(e.what()) + " for " + path;
   }
   if (!ok) hub.log().Error("Save file not written: " + error);
+  hub.device().app().NoteWrite(path, ok);
   return ok;
 }
 
@@ -171,6 +217,9 @@ std::optional<nrbf::Record> ReadSaveFile(GameManager& hub, const SaveFileLocatio
   }
   FileReading reading = ReadRecordFile(path, &shape);
   if (!reading.record) hub.log().Error("Save file unreadable: " + path + ": " + reading.problem);
+  if (reading.record && reading.trailingBytes > 0)
+    hub.log().Info("Save file read without the " + std::to_string(reading.trailingBytes) +
+                   " bytes after its end: " + path);
   return std::move(reading.record);
 }
 

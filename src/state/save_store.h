@@ -54,13 +54,20 @@ inline constexpr std::uintmax_t kMaxSaveFileBytes = 1u << 20;
 struct FileReading {
   std::optional<nrbf::Record> record;  // a sound record (of the shape, when one was given)
   bool missing = false;
-  std::string problem;  // why there is no record
+  std::string problem;            // why there is no record
+  std::size_t trailingBytes = 0;  // after the end of the record's stream, not read
 };
 FileReading ReadRecordFile(const std::filesystem::path& path, const RecordShape* shape);
 
-// Writes `record` to `file` (making its folder when missing). A failed write leaves the old
-// file and one error line in the hub's log.
-bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::Record& record);
+// A file that could not be read is moved aside before it is written over, so that what it
+// held can still be recovered: "<file>.damaged-<UTC time>".
+inline constexpr std::string_view kDamagedMark = ".damaged-";
+
+// Writes `record` to `file` (making its folder when missing). A file there that is not a
+// sound record of `shape` is first moved aside, with one error line. A failed write leaves
+// the old file, one error line in the hub's log and the device's unsaved mark.
+bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::Record& record,
+                   const RecordShape& shape);
 
 // The load steps: make the folder, and when the file is missing log it and call
 // `writeMissing` (which applies the record's missing-file step and writes the file as a
@@ -168,7 +175,7 @@ struct RecordFile {
 template <class R>
 bool SaveRecord(GameManager& hub, const RecordFile<R>& f) {
   if (f.beforeBuild) f.beforeBuild(hub);
-  return WriteSaveFile(hub, f.file, R::Codec().ToRecord(R(hub)));
+  return WriteSaveFile(hub, f.file, R::Codec().ToRecord(R(hub)), R::Codec().shape());
 }
 
 template <class R>

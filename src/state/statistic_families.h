@@ -15,6 +15,13 @@ namespace brakmoor {
 class GameManager;
 class Log;
 
+// A statistic's new total, `total` plus `amount`: held at the int32 limits rather than
+// wrapping, so a count at its largest stays there.
+constexpr std::int32_t AddToStatistic(std::int32_t total, std::int64_t amount) {
+  const std::int64_t sum = std::int64_t{total} + amount;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(sum);
+}
+
 enum class FamilyKind {
   Plain,       // send; on success read back; errors are logged
   Consumable,  // a purchase kind with a verify amount, re-sent while its purchase is pending

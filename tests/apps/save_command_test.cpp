@@ -128,19 +128,26 @@ TEST_F(SaveCommandTest, CheckPassesOnlyWhenEveryFileIsSound) {
   ToolRun r = Brakmoor("save check --data " + Quote(Data()));
   EXPECT_EQ(r.status, 0) << r.out;
 
-  // One line per problem: a missing file, a file of another class, a damaged file.
+  // One line per problem: a missing file, a file of another class, a damaged file; a note
+  // for bytes after a record's end; the damaged files the game moved aside.
   fs::remove(Data() + "/Wep/WEPMIG4A.dat");
   fs::copy_file(Data() + "/CHA531EC.dat", Data() + "/G4M3547.dat", fs::copy_options::overwrite_existing);
-  std::ofstream(Data() + "/enemy/ENEI57473.dat", std::ios::app) << "x";
+  fs::resize_file(Data() + "/enemy/ENEI57473.dat", fs::file_size(Data() + "/enemy/ENEI57473.dat") - 1);
+  std::ofstream(Data() + "/PLY3QU1P3.dat", std::ios::app) << "x";
+  std::ofstream(Data() + "/Wep/WEP4KI0I.dat.damaged-20260101T000000Z") << "x";
+  std::ofstream(Data() + "/LEVD474.dat.damaged-20260101T000000Z") << "x";
   r = Brakmoor("save check --data " + Quote(Data()));
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> lines;
   std::istringstream out(r.out);
   for (std::string line; std::getline(out, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 3u) << r.out;
+  ASSERT_EQ(lines.size(), 6u) << r.out;
   EXPECT_EQ(lines[0], Data() + "/G4M3547.dat: holds a 'ChapterSelection' record, not 'GameSettingData'");
-  EXPECT_EQ(lines[1].rfind(Data() + "/enemy/ENEI57473.dat: not a valid record: ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], Data() + "/Wep/WEPMIG4A.dat: missing");
+  EXPECT_EQ(lines[1], Data() + "/PLY3QU1P3.dat: sound, with 1 bytes after its end that are not read");
+  EXPECT_EQ(lines[2].rfind(Data() + "/enemy/ENEI57473.dat: not a valid record: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], Data() + "/Wep/WEPMIG4A.dat: missing");
+  EXPECT_EQ(lines[4], Data() + "/LEVD474.dat.damaged-20260101T000000Z: a damaged save file, kept aside");
+  EXPECT_EQ(lines[5], Data() + "/Wep/WEP4KI0I.dat.damaged-20260101T000000Z: a damaged save file, kept aside");
 }
 
 TEST_F(SaveCommandTest, BadCommandLinesExitWithTwo) {

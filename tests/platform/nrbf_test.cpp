@@ -367,6 +367,18 @@ TEST(NrbfForeignStreams, OtherLibraryIdsAndArrayOrderDecode) {
   EXPECT_EQ(Encode(*decoded.record), Encode(expected));
 }
 
+TEST(NrbfForeignStreams, BytesAfterTheEndAreCountedAndNotRead) {
+  for (const Bytes& after : {Hex("00"), BaseStream().Build()}) {
+    Stream s = BaseStream();
+    s.afterEnd = after;
+    const auto decoded = Decode(s.Build());
+    ASSERT_TRUE(decoded.record) << decoded.error;
+    EXPECT_TRUE(Identical(*decoded.record, kBaseRecord));
+    EXPECT_EQ(decoded.trailingBytes, after.size());
+  }
+  EXPECT_EQ(Decode(BaseStream().Build()).trailingBytes, 0u);
+}
+
 // ---------------------------------------------------------------------------
 // Rejection
 
@@ -435,8 +447,6 @@ TEST(NrbfReject, HostileStreams) {
          s.beforeEnd = Cat({Hex("06"), I32(5), Str("x")});
        },
        "unexpected record type 0x06"},
-      {"bytes after the end", [](Stream& s) { s.afterEnd = Hex("00"); }, "1 trailing bytes after end of stream"},
-      {"second stream after the end", [](Stream& s) { s.afterEnd = BaseStream().Build(); }, "trailing bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

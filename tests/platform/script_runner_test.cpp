@@ -102,6 +102,32 @@ TEST_F(ScriptFixture, FailuresNameTheLineAndTheReason) {
   }
 }
 
+TEST_F(ScriptFixture, OnlyTextIsAcceptedAsAScript) {
+  struct Case {
+    std::string script;
+    const char* error;  // "" when accepted
+  };
+  const Case cases[] = {
+      {"# tab\tand CRLF\r\nexpect-text Count 0\r\n", ""},
+      {"# caf\xc3\xa9 \xe2\x82\xac \xf0\x90\x8d\x88\nexpect-text Count 0\n", ""},
+      {std::string("click Add\n\0", 11), "script: not a text file (byte 10 is not text)"},
+      {"# \x1b[2J\n", "script: not a text file (byte 2 is not text)"},
+      {"# \xc0\x80\n", "script: not a text file (byte 2 is not text)"},      // overlong
+      {"# \xed\xa0\x80\n", "script: not a text file (byte 2 is not text)"},  // a surrogate
+      {"# \xe2\x82", "script: not a text file (byte 2 is not text)"},          // cut short
+      {"# \xc2\x85\n", "script: not a text file (byte 2 is not text)"},      // a control character
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    test::TestDevice fresh{Scenes(), 0.1f, 2};
+    fresh.device->Boot();
+    ScriptRunner r(*fresh.device, c.script);
+    for (int i = 0; i < 100 && r.Step() == ScriptRunner::Status::Running; ++i) fresh.device->RunFrame();
+    EXPECT_EQ(r.status(), *c.error ? ScriptRunner::Status::Failed : ScriptRunner::Status::Finished) << r.error();
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
 TEST_F(ScriptFixture, WaitRunsOnGameTimeAndTreePrintsTheScene) {
   EXPECT_EQ(Run("wait 1.0\ntree Canvas\nquit\nclick Nowhere\n"), ScriptRunner::Status::Finished);
   EXPECT_GE(t.device->time().time, 1.0);

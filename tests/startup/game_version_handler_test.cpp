@@ -86,6 +86,13 @@ TEST_F(VersionCheck, OutcomeByVersionAndFetch) {
       {"1.0 against 1.0.0", {.config = R"({"Version": "1.0"})"}, false, GameVersionHandler::kUpdateFound},
       {"versions are compared exactly", {.config = R"({"Version": "1.0.0 "})"}, false, GameVersionHandler::kUpdateFound},
       {"failed fetch", {.fetchFails = true}, false, GameVersionHandler::kCheckingError},
+      // A configuration that is not an object of strings is a failed fetch, even with the right Version.
+      {"not an object", {.config = R"(["1.0.0"])"}, false, GameVersionHandler::kCheckingError},
+      {"a value that is not a string",
+       {.config = R"({"Version": "1.0.0", "RateUsLink": 3})"},
+       false,
+       GameVersionHandler::kCheckingError},
+      {"not JSON", {.config = "Version=1.0.0"}, false, GameVersionHandler::kCheckingError},
       {"no Version key", {.config = R"({"UpdateLink": "x"})"}, false, GameVersionHandler::kUpdateFound},
   };
   for (const auto& c : cases) {

@@ -70,6 +70,22 @@ TEST_F(SignIn, AGuestIsSignedInWithoutInputAndReachesTheMenu) {
   EXPECT_TRUE(t.log().Contains(backend->playerId()));
 }
 
+TEST_F(SignIn, TheSignInCounterAtItsLargestStaysThere) {
+  Wire();
+  // The guest's account, already counted as often as a count can go.
+  auto guest = backend->core().LoginWithCustomId(t.device->app().deviceUniqueIdentifier(), true);
+  ASSERT_TRUE(guest.ok());
+  ASSERT_TRUE(backend->core()
+                  .ExecuteFunction(guest.value().sessionTicket, "UpdateGameCounter", R"({"gameCounter":2147483647})", false)
+                  .ok());
+  t.device->Boot();
+  ASSERT_TRUE(ReachMenu());
+  t.Frames(3);
+  EXPECT_EQ(GameManager::Instance()->GameCounter, 2147483647);
+  EXPECT_EQ(BackendStat("GameCounter"), 2147483647);
+  EXPECT_TRUE(t.log().Contains("GameCounter set to 2147483647"));
+}
+
 TEST_F(SignIn, TheStatusLineFollowsTheGuestSignIn) {
   Wire();
   backend->FailNextCalls("LoginWithCustomId", 2);

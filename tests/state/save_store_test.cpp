@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -375,9 +376,54 @@ void ExpectRecordRoundTrip(GameManager& hub, void (*save)(GameManager&), std::op
   EXPECT_TRUE(nrbf::Identical(R::Codec().ToRecord(*loaded), written)) << written.className;
 }
 
+// What a file built from the hub must hold, member by member, in file order: each value
+// taken from the hub field that the member's name names, apart from the record codecs.
+std::vector<std::pair<const char*, nrbf::Record>> ExpectedFromHub(GameManager& hub) {
+  using nrbf::BooleanArray, nrbf::Int32Array, nrbf::Record;
+  Record purchase{"PurchaseData", {}};
+#define EXPECT_MEMBER(type, name) purchase.members.push_back({#name, nrbf::Value(hub.name)});
+  BRAKMOOR_PURCHASE_MEMBERS(EXPECT_MEMBER)
+#undef EXPECT_MEMBER
+  Record level{"SaveLevelData", {}}, missions{"CampMissionData", {}}, claims{"PlayerMissionData", {}};
+  for (const char* mode : {"Campchap", "Survchap"})
+    for (int c = 1; c <= 6; ++c)
+      level.members.push_back({mode + std::to_string(c),
+                               BooleanArray{*mode == 'C' ? hub.CampaignUnlocks(c) : hub.SurvivalUnlocks(c)}});
+  for (const char* mode : {"campChap", "survChap"})
+    for (int c = 1; c <= 6; ++c)
+      for (int l = 1; l <= 6; ++l) {
+        const ChapterMissions& m = *mode == 'c' ? hub.CampaignChapterMissions(c) : hub.SurvivalChapterMissions(c);
+        missions.members.push_back({mode + std::to_string(c) + "Missionlev" + std::to_string(l),
+                                    BooleanArray{{m.Flag(l, 1), m.Flag(l, 2), m.Flag(l, 3)}}});
+      }
+  for (int n = 0; n < 20; ++n)
+    claims.members.push_back({"mission" + std::to_string(n) + "Claimed", n < 19 && hub.campaignmissions.Claimed(n)});
+  for (int n = 0; n < 15; ++n)
+    claims.members.push_back({"survivalMission" + std::to_string(n) + "Claimed", hub.survivalMissions.Claimed(n)});
+  for (int n = 0; n < 16; ++n)
+    claims.members.push_back({"MultiplayerMission" + std::to_string(n) + "Claimed", hub.multiplayerMissions.Claimed(n)});
+  return {
+      {"/PU2CH453.dat", purchase},
+      {"/G4M3547.dat", Record{"GameSettingData", {{"MiniMapNorthUp", hub.MiniMapNorthUp}, {"JoystickMode", hub.JoystickMode}}}},
+      {"/PLY3QU1P3.dat",
+       Record{"PlayerEquippedData", {{"equippedWeapon", Int32Array{hub.equippedWeapon}}, {"equippedAvatar", hub.equippedAvatar}}}},
+      {"/CHA531EC.dat", Record{"ChapterSelection", {{"CampChap", hub.CampChap}}}},
+      {"/LEVD474.dat", level},
+      {"/C4MPC#4PM15510N.dat", missions},
+      {"/PLYM15510N.dat", claims},
+  };
+}
+
 TEST_F(SaveStoreTest, EveryRecordReadsBackAsWritten) {
   for (unsigned seed : {1u, 2u, 3u}) {
     Scramble(*hub, seed);
+    // The files hold the hub's values under the members' own names, in order.
+    hub->SavePurchaseData(), hub->SaveGameSetting(), hub->SaveEquipped(), hub->SaveChapterSelection();
+    hub->SaveLevel(), hub->SaveCampChapMission(), hub->SaveMissionData();
+    for (const auto& [file, expected] : ExpectedFromHub(*hub)) {
+      const nrbf::Record written = FileRecord(file);
+      EXPECT_TRUE(nrbf::Identical(written, expected)) << file << " holds " << written.className;
+    }
     ExpectRecordRoundTrip(*hub, &PurchaseValidation::SavePurchaseData, &PurchaseValidation::LoadPurchaseData);
     ExpectRecordRoundTrip(*hub, &SaveSystem::SaveGameSettingData, &SaveSystem::LoadGameSettingData);
     ExpectRecordRoundTrip(*hub, &SaveSystem::SaveEquippedData, &SaveSystem::LoadEquippedData);
@@ -782,12 +828,6 @@ TEST_F(SaveStoreTest, DamagedFileYieldsNoRecordKeepsTheHubAndLetsLaterLoadsRun) 
       {"empty", {}},
       {"truncated", Bytes(good.begin(), good.end() - 5)},
       {"garbage", Bytes(64, 0xA5)},
-      {"trailing bytes",
-       [&] {
-         Bytes b = good;
-         b.push_back(0);
-         return b;
-       }()},
       {"another class", nrbf::Encode(nrbf::Record{"ChapterSelection", {{"CampChap", std::int32_t{2}}}})},
       {"a member of the wrong type", nrbf::Encode(wrongType)},
       {"an extra member", nrbf::Encode(extraMember)},
@@ -821,11 +861,72 @@ TEST_F(SaveStoreTest, DamagedFileYieldsNoRecordKeepsTheHubAndLetsLaterLoadsRun) 
   EXPECT_TRUE(hub->MiniMapNorthUp);
 }
 
+TEST_F(SaveStoreTest, BytesAfterTheEndOfTheRecordAreLeftUnreadWithOneLine) {
+  hub->campChap3Mission.lev2Mission1 = true;
+  hub->SaveCampChapMission();
+  std::ofstream(Path("/C4MPC#4PM15510N.dat"), std::ios::app | std::ios::binary) << "z";
+  hub->campChap3Mission.lev2Mission1 = false;
+  t.log().Clear();
+  hub->LoadCampChapMission();
+  EXPECT_TRUE(hub->campChap3Mission.lev2Mission1);
+  EXPECT_EQ(ErrorLines(), 0u);
+  ASSERT_EQ(t.log().lines().size(), 1u);
+  EXPECT_EQ(t.log().lines()[0].text,
+            "Save file read without the 1 bytes after its end: " + Path("/C4MPC#4PM15510N.dat"));
+}
+
+TEST_F(SaveStoreTest, AFileThatCannotBeReadIsMovedAsideBeforeASaveWritesOverIt) {
+  hub->campChap2Mission.lev4Mission3 = true;
+  hub->SaveCampChapMission();
+  const std::string path = Path("/C4MPC#4PM15510N.dat");
+  Bytes damaged = *ReadWholeFile(path);
+  damaged.resize(damaged.size() - 2);
+  WriteFile("/C4MPC#4PM15510N.dat", damaged);
+
+  hub->LoadCampChapMission();  // no record: the hub keeps what it had
+  t.log().Clear();
+  hub->survChap1Mission.lev1Mission1 = true;  // a level is won and its flags saved
+  hub->SaveCampChapMission();
+  hub->SaveCampChapMission();  // the new file is sound: nothing more is moved
+
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(t.device->app().dataDir()))
+    if (e.path().filename().string().rfind("C4MPC#4PM15510N.dat.damaged-", 0) == 0) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(*ReadWholeFile(kept[0]), damaged) << "kept as it was found";
+  ASSERT_EQ(t.log().lines().size(), 1u);
+  EXPECT_EQ(t.log().lines()[0].level, LogLevel::Error);
+  EXPECT_EQ(t.log().lines()[0].text.rfind("Save file damaged (not a valid record: ", 0), 0u)
+      << t.log().lines()[0].text;
+  EXPECT_NE(t.log().lines()[0].text.find("kept as " + kept[0].string()), std::string::npos);
+  const nrbf::Record now = FileRecord("/C4MPC#4PM15510N.dat");
+  EXPECT_EQ(now.className, "CampMissionData");
+
+  // A second damage in the same second is kept beside the first.
+  WriteFile("/C4MPC#4PM15510N.dat", damaged);
+  hub->SaveCampChapMission();
+  int copies = 0;
+  for (const auto& e : fs::directory_iterator(t.device->app().dataDir()))
+    copies += e.path().filename().string().find(".damaged-") != std::string::npos;
+  EXPECT_EQ(copies, 2);
+}
+
+TEST_F(SaveStoreTest, ADamagedLevelFileStillOpensTheFirstLevelOfEachMode) {
+  WriteFile("/LEVD474.dat", Bytes(40, 0xA5));
+  hub->LoadLevel();
+  EXPECT_TRUE(hub->Campchap1[0]);
+  EXPECT_TRUE(hub->Survchap1[0]);
+  EXPECT_FALSE(hub->Campchap1[1]);
+  EXPECT_FALSE(hub->Campchap2[0]);
+}
+
 TEST_F(SaveStoreTest, FailedWriteLeavesOneErrorLine) {
   std::ofstream(Path("/Wep")) << "not a folder";
   hub->SaveWeaponAk102Data();
   EXPECT_EQ(ErrorLines(), 1u);
   EXPECT_NE(t.log().lines().back().text.find("Save file not written: "), std::string::npos);
+  // The device knows what it could not save, until a later write of the file succeeds.
+  EXPECT_EQ(t.device->app().unsavedFiles(), std::set<std::string>{Path("/Wep/WEP4KI0Z.dat")});
 
   // A load of a missing file whose write fails: one line, no record, the hub unchanged.
   t.log().Clear();
@@ -834,6 +935,9 @@ TEST_F(SaveStoreTest, FailedWriteLeavesOneErrorLine) {
   EXPECT_EQ(ErrorLines(), 1u);
   EXPECT_EQ(hub->ak102.ak102diamond, 5);
   EXPECT_TRUE(t.log().Contains("Save File not Found in " + Path("/Wep/WEP4KI0Z.dat")));
+  fs::remove(Path("/Wep"));
+  hub->SaveWeaponAk102Data();
+  EXPECT_TRUE(t.device->app().unsavedFiles().empty());
 }
 
 // ---- Crash safety

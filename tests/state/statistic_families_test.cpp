@@ -147,6 +147,25 @@ TEST_F(Families, ASecondPaymentBeforeTheReadBackStartsFromTheOldMirror) {
   EXPECT_EQ(hub->GoldAmount, 90);
 }
 
+TEST_F(Families, AFailedConsumableSendIsResentOnlyWhileItsPurchaseIsPending) {
+  // The count a level writes back is not a purchase: a failure keeps the backend's count,
+  // rather than sending the verify amount (0) in its place.
+  Backend("UpdateKnifeAmount", "knifeAmount", 5);
+  client->FailNextCalls("UpdateKnifeAmount", 1);
+  hub->SetKnifeAmount(3);
+  t.Frames(4);
+  EXPECT_EQ(BackendValue("Knife"), 5);
+  EXPECT_FALSE(hub->purchasing);
+  // A pending purchase is sent again with its verify amount until it goes through.
+  hub->knifePurchase = true;
+  hub->knifeVerifyAmount = 6;
+  client->FailNextCalls("UpdateKnifeAmount", 2);
+  hub->SetKnifeAmount(6);
+  t.Frames(6);
+  EXPECT_EQ(BackendValue("Knife"), 6);
+  EXPECT_FALSE(hub->knifePurchase);
+}
+
 TEST_F(Families, APlainFailureIsLoggedAndNotResent) {
   client->FailNextCalls("UpdateCampKills", 1);
   hub->SetCampKills(4);

@@ -8,6 +8,7 @@
 #include "platform/physics/collider.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 
@@ -30,7 +31,7 @@ void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
   if (kind == "knife") knifeKills = true;
   if (kind == "headshot") {
     Health -= 2 * damage;
-    if (GameManager* hub = GameManager::Instance()) hub->headShotInTheScene += 1;
+    if (GameManager* hub = GameManager::Instance()) hub->headShotInTheScene = AddToStatistic(hub->headShotInTheScene, 1);
   } else {
     Health -= damage;
   }
@@ -48,10 +49,10 @@ void EnemyHealth::Die() {
                         Mark{&bazookaKills, &GameManager::bazookaKillsInTheScene},
                         Mark{&knifeKills, &GameManager::knifeKillsInTheScene}})
     if (*m.mark) {
-      if (hub) hub->*m.tally += 1;
+      if (hub) hub->*m.tally = AddToStatistic(hub->*m.tally, 1);
       *m.mark = false;
     }
-  if (hub) hub->KillsInTheScene += 1;
+  if (hub) hub->KillsInTheScene = AddToStatistic(hub->KillsInTheScene, 1);
   enemyDied = true;
   if (enemyAnimation) enemyAnimation->Death();
   if (enemyMovement)

@@ -11,6 +11,7 @@
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 
@@ -57,7 +58,7 @@ void SettleMissions(GameManager& hub, const LevelId& id, float health, const std
   const bool achieved[3] = {hub.headShotInTheScene >= headshotTarget, health >= kHealthMission, true};
   for (int mission = 1; mission <= 3; ++mission) {
     if (!achieved[mission - 1]) continue;
-    hub.diamondsInTheScene += kMissionDiamonds;
+    hub.diamondsInTheScene = AddToStatistic(hub.diamondsInTheScene, kMissionDiamonds);
     Show(logos[static_cast<std::size_t>(mission - 1)]);
     flags.Flag(id.level, mission) = true;
   }
@@ -84,7 +85,7 @@ void WriteLevelConsumables(GameManager& hub) {
 
 void SendLevelStatistics(GameManager& hub, bool survival) {
   for (const LevelStatistic& s : survival ? std::span(kSurvivalStatistics) : std::span(kCampaignStatistics))
-    (hub.*s.send)(hub.*s.mirror + (s.tally ? hub.*s.tally : 1));
+    (hub.*s.send)(AddToStatistic(hub.*s.mirror, s.tally ? hub.*s.tally : 1));
 }
 
 void PayWonLevel(GameManager& hub, Log& log, const LevelOutcome& outcome, const ResultPanels& panels) {
@@ -93,7 +94,7 @@ void PayWonLevel(GameManager& hub, Log& log, const LevelOutcome& outcome, const 
   else
     log.Info(outcome.survival ? "unexpectd error occur!" : "unexpectd error occur");
   if (panels.diamonds) panels.diamonds->text = std::to_string(hub.diamondsInTheScene);
-  hub.SetDiamondAmount(hub.DiamondAmount + hub.diamondsInTheScene);
+  hub.SetDiamondAmount(AddToStatistic(hub.DiamondAmount, hub.diamondsInTheScene));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/world.h"
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 
@@ -39,7 +40,7 @@ void Manager::OnEnable() {
     world().Destroy(gameObject());
   }
   GameManager* hub = GameManager::Instance();
-  if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub) e->SetInsideCampSurv(hub->VisitInsideCampSurv + 1);
+  if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub) e->SetInsideCampSurv(AddToStatistic(hub->VisitInsideCampSurv, 1));
 }
 
 void Manager::OnStart() {

@@ -22,6 +22,7 @@
 #include "platform/world.h"
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 
@@ -84,7 +85,7 @@ void SurvivalManager::OnEnable() {
   }
   GameManager* hub = GameManager::Instance();
   if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub)
-    e->SetInsideCampSurv(hub->VisitInsideCampSurv + kVisitReport);
+    e->SetInsideCampSurv(AddToStatistic(hub->VisitInsideCampSurv, kVisitReport));
 }
 
 void SurvivalManager::OnStart() {

@@ -5,11 +5,12 @@
 #include "combat/projectiles/destroy_protection.h"
 #include "platform/game_object.h"
 #include "state/game_manager.h"
+#include "state/statistic_families.h"
 
 namespace brakmoor {
 
 void AddSceneDiamonds(std::int32_t diamonds) {
-  if (GameManager* hub = GameManager::Instance()) hub->diamondsInTheScene += diamonds;
+  if (GameManager* hub = GameManager::Instance()) hub->diamondsInTheScene = AddToStatistic(hub->diamondsInTheScene, diamonds);
 }
 
 bool HitEnemy(GameObject& thing, float damage, const std::string& kind, std::int32_t diamonds) {

@@ -23,7 +23,9 @@
 //   * String-length prefixes may use non-minimal 7-bit groups (as .NET's own
 //     reader allows) but must stay within 0..2^31-1. Strings are kept as raw
 //     bytes; no UTF-8 validation is done.
-//   * Nothing may follow MessageEnd.
+//   * Bytes after MessageEnd are not read (the format's own reader stops
+//     there too); the result says how many there were.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,6 +71,7 @@ std::vector<std::uint8_t> Encode(const Record& record);
 struct DecodeResult {
   std::optional<Record> record;  // set only when the whole stream is valid
   std::string error;             // empty on success
+  std::size_t trailingBytes = 0;  // after the end of a valid stream, not read
 };
 
 DecodeResult Decode(std::span<const std::uint8_t> bytes);

@@ -69,6 +69,7 @@ class Decoder {
 
   bool Run(Record& rec);
   const std::string& error() const { return error_; }
+  std::size_t remaining() const { return Remaining(); }
 
  private:
   std::size_t Remaining() const { return bytes_.size() - pos_; }
@@ -250,9 +251,6 @@ bool Decoder::Run(Record& rec) {
                   std::to_string(ref.id));
     }
   }
-  if (Remaining() != 0) {
-    return Fail(std::to_string(Remaining()) + " trailing bytes after end of stream");
-  }
   return true;
 }
 
@@ -406,7 +404,7 @@ DecodeResult Decode(std::span<const std::uint8_t> bytes) {
   Record rec;
   Decoder decoder(bytes);
   if (!decoder.Run(rec)) return {std::nullopt, decoder.error()};
-  return {std::move(rec), {}};
+  return {std::move(rec), {}, decoder.remaining()};
 }
 
 }  // namespace brakmoor::nrbf

@@ -1,6 +1,8 @@
 #include "platform/script/script_runner.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <sstream>
 
@@ -58,6 +60,41 @@ std::optional<double> Number(const std::string& s) {
 std::optional<bool> Boolean(const std::string& s) {
   if (s == "true" || s == "on") return true;
   if (s == "false" || s == "off") return false;
+  return std::nullopt;
+}
+
+// Where `text` stops being text (UTF-8 without control characters other than tab, line
+// feed and carriage return): the offset of the first byte that is not, or none.
+std::optional<std::size_t> FirstNonTextByte(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return i;
+      ++i;
+      continue;
+    }
+    // Lead byte, the number of continuation bytes and the smallest code point it may start.
+    std::size_t more = 0;
+    std::uint32_t cp = 0, least = 0;
+    if (c >= 0xc2 && c <= 0xdf) {
+      more = 1, cp = c & 0x1fu, least = 0x80;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      more = 2, cp = c & 0x0fu, least = 0x800;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      more = 3, cp = c & 0x07u, least = 0x10000;
+    } else {
+      return i;
+    }
+    if (more >= n - i) return i;  // cut short at the end
+    for (std::size_t k = 1; k <= more; ++k) {
+      if ((p[i + k] & 0xc0u) != 0x80u) return i;
+      cp = (cp << 6) | (p[i + k] & 0x3fu);
+    }
+    if (cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff) || (cp >= 0x80 && cp < 0xa0)) return i;
+    i += more + 1;
+  }
   return std::nullopt;
 }
 
@@ -323,6 +360,12 @@ const ScriptRunner::Commands::Syntax* ScriptRunner::Commands::Find(const std::st
 
 ScriptRunner::ScriptRunner(Device& device, const std::string& text, std::string name)
     : device_(device), name_(std::move(name)), out_([](const std::string& s) { std::printf("%s\n", s.c_str()); }) {
+  // Nothing of a file that is not text is shown: its bytes could be anything.
+  if (const auto at = FirstNonTextByte(text)) {
+    status_ = Status::Failed;
+    error_ = name_ + ": not a text file (byte " + std::to_string(*at) + " is not text)";
+    return;
+  }
   std::istringstream in(text);
   std::string raw;
   int number = 0;

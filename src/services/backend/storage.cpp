@@ -150,8 +150,12 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
     if (error) *error = std::move(text);
     return nullptr;
   };
-  if (options.readOnly && !std::filesystem::exists(options.path))
-    return failWith("no backend database at " + options.path.string());
+  if (options.readOnly) {
+    std::error_code ec;
+    if (!std::filesystem::exists(options.path, ec))
+      return failWith(ec ? "cannot open " + options.path.string() + ": " + ec.message()
+                         : "no backend database at " + options.path.string());
+  }
   if (!options.readOnly) {
     std::error_code ec;
     if (options.path.has_parent_path()) std::filesystem::create_directories(options.path.parent_path(), ec);

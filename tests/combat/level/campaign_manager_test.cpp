@@ -223,6 +223,24 @@ INSTANTIATE_TEST_SUITE_P(Levels, CampaignWin,
                                            WinCase{"LastLevel", "Level6.6", 0, 100, {false, true, true}, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CampaignLevel, TotalsAtTheirLargestStayThereWhenALevelAddsToThem) {
+  constexpr int kMax = 2147483647;
+  hub->DiamondAmount = kMax, hub->CampKills = kMax, hub->CampMissions = kMax, hub->CampHeadshots = kMax - 1;
+  Play({.level = "Level2.3"});
+  t.Frames(3);
+  health().health = 100;
+  KillAll();
+  hub->headShotInTheScene = 8;
+  hub->diamondsInTheScene = kMax - 100;  // the missions' diamonds on top go past the largest count
+  Seconds(2.1);
+  ASSERT_TRUE(completeScreen->activeSelf());
+  EXPECT_EQ(silver->text, std::to_string(kMax));
+  t.Frames(3);
+  const auto after = BackendStats();
+  for (const char* statistic : {"Diamond", "CampKills", "CampMissions", "CampHeadshots"})
+    EXPECT_EQ(after.at(statistic), kMax) << statistic;
+}
+
 TEST_F(CampaignLevel, AnUnknownLevelNameStillPaysTheHitsButJudgesNoMission) {
   Play({.level = "Arena"});
   t.Frames(3);
