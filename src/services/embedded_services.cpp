@@ -2,6 +2,8 @@
 
 #include "platform/device.h"
 #include "services/backend/embedded_client.h"
+#include "services/chat/backend_directory.h"
+#include "services/chat/embedded_chat_client.h"
 #include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
 #include "services/signin/server_stand_ins.h"
@@ -37,6 +39,17 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
   s.rooms->SetLatency(options.roomLatencySeconds);
   device.Provide<RoomClient>(s.rooms);
+  // The chat service checks tickets with the backend core; a server's backend brings its own
+  // chat listener, so a device on a server has no chat in the process.
+  if (s.backend) {
+    EmbeddedChatOptions chatOptions;
+    chatOptions.ticket = [backend = std::weak_ptr<EmbeddedBackendClient>(s.backend)] {
+      auto b = backend.lock();
+      return b ? b->sessionTicket() : std::string();
+    };
+    s.chat = std::make_shared<EmbeddedChatService>(device, chat::SharedChatCore(s.backend->sharedCore()), chatOptions);
+    device.Provide<ChatService>(s.chat);
+  }
   return s;
 }
 

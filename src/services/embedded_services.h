@@ -1,8 +1,8 @@
 #pragma once
 // Wires the services that run inside the game onto a device: the remote configuration, the
 // game backend of the data folder (shared by every device of the process that uses the same
-// folder) or that of a server, the room service of the process and the Google and Facebook
-// sign-in stand-ins.
+// folder) or that of a server, the room service of the process, the chat service of the
+// embedded backend and the Google and Facebook sign-in stand-ins.
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +15,7 @@ namespace brakmoor {
 
 class Device;
 class EmbeddedBackendClient;
+class EmbeddedChatService;
 class EmbeddedRoomClient;
 
 struct EmbeddedServicesOptions {
@@ -34,6 +35,7 @@ struct EmbeddedServices {
   std::shared_ptr<EmbeddedBackendClient> backend;            // set when the backend is embedded
   std::shared_ptr<NetworkBackendClient> networkBackend;      // set when it is a server's
   std::shared_ptr<EmbeddedRoomClient> rooms;
+  std::shared_ptr<EmbeddedChatService> chat;
 };
 
 // None (and why in `error`) when the backend or the sign-in settings cannot be opened.
