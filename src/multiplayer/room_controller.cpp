@@ -32,6 +32,8 @@ const CallTable* RoomController::calls() const {
       CallTable::Entry("OnLeaveClick", &RoomController::OnLeaveClick),
       CallTable::Entry("OnCustomRoomStart", &RoomController::OnCustomRoomStart),
       CallTable::Entry("OnJoinRoomButtonClicked", &RoomController::OnJoinRoomButtonClicked),
+      CallTable::Entry("DuoTeamSelection", &RoomController::DuoTeamSelection),
+      CallTable::Entry("SquadTeamSelection", &RoomController::SquadTeamSelection),
   });
   return &table;
 }

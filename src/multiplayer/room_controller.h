@@ -7,7 +7,8 @@
 //
 // Its sources: room_controller.cpp (connection, default rooms, joining and leaving),
 // room_lists.cpp (the custom room list and the search), room_panel.cpp (room creation, the
-// room panel and the start).
+// room panel and the start), team_assignment.cpp (moving oneself to another team and the
+// check of over-full teams).
 
 #include <array>
 #include <cstdint>
@@ -113,6 +114,9 @@ class RoomController : public Component, public RoomListener {
   void OnCustomRoomStart();
   // Called by room rows, search rows and invitations.
   void OnJoinRoomButtonClicked(std::string roomName);
+  // Team buttons of the room panel: DUO 1..10 a team, 11 the solo list; SQUAD 1..5, 6.
+  void DuoTeamSelection(std::int32_t team);
+  void SquadTeamSelection(std::int32_t team);
 
   const CallTable* calls() const override;
 
@@ -138,6 +142,14 @@ class RoomController : public Component, public RoomListener {
   static constexpr std::int32_t kMembersToStart = 5;
 
   static constexpr float kConnectionCheckSeconds = 5;
+  // A team takes another member while its list holds at most this many children; the check
+  // after a move flags a list holding more.
+  static constexpr std::size_t kDuoTeamRows = 2;
+  static constexpr std::size_t kSquadTeamRows = 4;
+  static constexpr std::int32_t kDuoSoloSelection = 11;
+  static constexpr std::int32_t kSquadSoloSelection = 6;
+  static constexpr int kLongestMoveWait = 3;      // whole seconds, drawn from 0 to this
+  static constexpr float kValidationSeconds = 3;
 
  protected:
   void OnCreate() override;
@@ -157,6 +169,15 @@ class RoomController : public Component, public RoomListener {
   GameObject* TeamContainer(const std::string& team) const;
   void TintHost(std::int32_t number);
   void DropMemberRows();
+  // Team moves (team_assignment.cpp).
+  struct TeamMode;
+  TeamMode DuoMode() const;
+  TeamMode SquadMode() const;
+  Sequence DuoTeamAssigned(std::int32_t team);
+  Sequence SquadTeamAssigned(std::int32_t team);
+  Sequence TeamAssigned(TeamMode mode, std::int32_t team);
+  Sequence CheckTeamValidation(TeamMode mode);
+  void MoveLocalRow(GameObject* list, const std::string& team);
   void ShowOnlyMap(std::int32_t map);
 };
 

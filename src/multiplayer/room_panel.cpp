@@ -136,7 +136,7 @@ void RoomController::PlaceMember(const RoomMember& member, bool writeTeams) {
   const bool duo = mode == ConstantString::Duo;
   if (!duo && mode != ConstantString::Squad) return;
   const std::size_t teams = duo ? DuoTeamContent.size() : SquadTeamContent.size();
-  const std::size_t capacity = duo ? 2 : 4;
+  const std::size_t capacity = duo ? kDuoTeamRows : kSquadTeamRows;
   for (std::size_t t = 0; t < teams; ++t) {
     GameObject* list = duo ? DuoTeamContent[t].get() : SquadTeamContent[t].get();
     if (!list || list->transform().childCount() > capacity) continue;

@@ -152,6 +152,13 @@ void BuildInsideRoom(Context& c) {
     p.DuoTeamContent[static_cast<std::size_t>(t)] = Ref<GameObject>(ListContent(
         duo, "DuoTeam" + std::to_string(t + 1) + "Content",
         Place::At({-300.0f + 230.0f * static_cast<float>(t % 5), t < 5 ? 130.0f : -130.0f}, {210, 240}), 60));
+  // Team buttons sit beside the lists, never in them: the team limits count every child.
+  for (int t = 0; t < 10; ++t)
+    BindClick(ui::ButtonWith(duo, "DuoTeam" + std::to_string(t + 1) + "Button", "TEAM " + std::to_string(t + 1),
+                             Place::At({-300.0f + 230.0f * static_cast<float>(t % 5), t < 5 ? 265.0f : 5.0f}, {200, 28})),
+              p, "DuoTeamSelection", {std::int32_t{t + 1}});
+  BindClick(ui::ButtonWith(duo, "SoloInDuoButton", "SOLO", Place::At({-600, 265}, {200, 28})), p, "DuoTeamSelection",
+            {RoomController::kDuoSoloSelection});
   duo.SetActive(false);
 
   GameObject& squad = area("SquadScrollBar");
@@ -162,6 +169,12 @@ void BuildInsideRoom(Context& c) {
     p.SquadTeamContent[static_cast<std::size_t>(t)] =
         Ref<GameObject>(ListContent(squad, "SquadTeam" + std::to_string(t + 1) + "Content",
                                     Place::At({-300.0f + 230.0f * static_cast<float>(t), 0}, {210, 500}), 60));
+  for (int t = 0; t < 5; ++t)
+    BindClick(ui::ButtonWith(squad, "SquadTeam" + std::to_string(t + 1) + "Button", "TEAM " + std::to_string(t + 1),
+                             Place::At({-300.0f + 230.0f * static_cast<float>(t), 265}, {200, 28})),
+              p, "SquadTeamSelection", {std::int32_t{t + 1}});
+  BindClick(ui::ButtonWith(squad, "SoloInSquadButton", "SOLO", Place::At({-600, 265}, {200, 28})), p,
+            "SquadTeamSelection", {RoomController::kSquadSoloSelection});
   squad.SetActive(false);
   p.MasterClientImageColor = {0.85f, 0.65f, 0.2f, 1};
   p.MasterClientTextColor = {0.08f, 0.08f, 0.08f, 1};

@@ -2,6 +2,8 @@
 
 #include "platform/device.h"
 #include "services/backend/embedded_client.h"
+#include "services/chat/backend_directory.h"
+#include "services/chat/embedded_chat_client.h"
 #include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
 #include "services/signin/social_clients.h"
@@ -26,6 +28,13 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
   s.rooms->SetLatency(options.roomLatencySeconds);
   device.Provide<RoomClient>(s.rooms);
+  EmbeddedChatOptions chatOptions;
+  chatOptions.ticket = [backend = std::weak_ptr<EmbeddedBackendClient>(s.backend)] {
+    auto b = backend.lock();
+    return b ? b->sessionTicket() : std::string();
+  };
+  s.chat = std::make_shared<EmbeddedChatService>(device, chat::SharedChatCore(s.backend->sharedCore()), chatOptions);
+  device.Provide<ChatService>(s.chat);
   return s;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Wires the services that run inside the game onto a device: the remote configuration, the
 // game backend of the data folder (shared by every device of the process that uses the same
-// folder), the room service of the process and the local Google and Facebook sign-ins.
+// folder), the room service of the process, the chat service of that backend and the local
+// Google and Facebook sign-ins.
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@ namespace brakmoor {
 
 class Device;
 class EmbeddedBackendClient;
+class EmbeddedChatService;
 class EmbeddedRoomClient;
 
 struct EmbeddedServicesOptions {
@@ -27,6 +29,7 @@ struct EmbeddedServices {
   std::shared_ptr<EmbeddedRemoteConfig> remoteConfig;
   std::shared_ptr<EmbeddedBackendClient> backend;
   std::shared_ptr<EmbeddedRoomClient> rooms;
+  std::shared_ptr<EmbeddedChatService> chat;
 };
 
 // None (and why in `error`) when the backend or the sign-in settings cannot be opened.

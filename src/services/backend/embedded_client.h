@@ -62,6 +62,9 @@ class EmbeddedBackendClient final : public BackendClient {
   void ClearFailures() { failures_.clear(); }
 
   backend::Backend& core() { return *backend_; }
+  const std::shared_ptr<backend::Backend>& sharedCore() const { return backend_; }
+  // The ticket of the signed-in player, which services beside the backend are shown.
+  const std::string& sessionTicket() const { return session_->ticket; }
 
  private:
   struct Session {

@@ -1,0 +1,135 @@
+#pragma once
+// Several phones at the main menu in one process, on the embedded room service: the fixture
+// of the multiplayer tests (matchmaking, teams, lobby and match).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "multiplayer/room_controller.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/input_field.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+#include "services/rooms/embedded_room_client.h"
+#include "state/game_manager.h"
+#include "support/embedded_game.h"
+#include "support/test_device.h"
+
+namespace brakmoor::test {
+
+// One phone at the main menu.
+struct Phone {
+  std::unique_ptr<TestDevice> t = std::make_unique<TestDevice>(GameCatalog(), 1.0f / 60, 3);
+  std::optional<EmbeddedServices> services;
+
+  World& world() { return t->world(); }
+  RoomClient& client() { return *services->rooms; }
+  RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
+  std::string Scene() { return t->device->scenes().activeSceneName(); }
+  GameObject& Object(const std::string& path) {
+    GameObject* o = world().FindAny(path);
+    if (const auto slash = path.find('/'); !o && slash != std::string::npos)
+      if (GameObject* first = world().FindAny(path.substr(0, slash)))
+        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->gameObject();
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  bool Active(const std::string& path) { return Object(path).activeInHierarchy(); }
+  std::string Text(const std::string& path) {
+    Label* l = Object(path).GetComponent<Label>();
+    return l ? l->text : "<none>";
+  }
+  // The tap lands in the next frame.
+  void Tap(GameObject& object) {
+    DeviceScope scope(*t->device);
+    std::string why;
+    EXPECT_TRUE(t->device->Subsystem<Input>().Tap(object, &why)) << object.name() << ": " << why;
+  }
+  void Tap(const std::string& path) { Tap(Object(path)); }
+  void Type(const std::string& path, const std::string& text) {
+    DeviceScope scope(*t->device);
+    Object(path).GetComponent<InputField>()->Type(text);
+  }
+  bool Ready() {
+    DeviceScope scope(*t->device);
+    GameManager* hub = GameManager::Instance();
+    return Scene() == "MainMenu" && !t->device->scenes().loading() && hub && !hub->GettingData && client().IsReady();
+  }
+  bool Logged(const std::string& line) { return t->log().Contains(line); }
+};
+
+class MenuPhones : public ::testing::Test {
+ protected:
+  std::vector<std::unique_ptr<Phone>> phones;
+
+  ~MenuPhones() override {
+    while (!phones.empty()) phones.pop_back();  // scopes end in the order they began
+  }
+
+  Phone& AddPhone() {
+    auto p = std::make_unique<Phone>();
+    std::string error;
+    p->services = WireTestServices(*p->t, &error);
+    EXPECT_TRUE(p->services) << error;
+    p->t->device->prefs().SetInt("MultiplayerNotification", 1);
+    p->t->device->Boot();
+    Phone& ref = *p;
+    phones.push_back(std::move(p));
+    EXPECT_TRUE(Until([&] { return ref.Ready(); }, 600));
+    Frames(2);
+    return ref;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      for (auto& p : phones) p->t->device->RunFrame();
+  }
+  bool Until(const std::function<bool()>& done, int frames = 300) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  void OpenMultiplayer(Phone& p) {
+    p.Tap("MultiplayerButton");
+    Frames(2);
+  }
+  // Creates the custom room `name` with the dropdown's option `limitOption` ("5" is 0).
+  void CreateCustomRoom(Phone& p, const std::string& name, int limitOption = 0, int mode = 0) {
+    OpenMultiplayer(p);
+    p.Tap("CreateRoomButton");
+    Frames(2);
+    ASSERT_TRUE(p.Active("CreateCustomRoomPanel"));
+    p.Type("CustomRoomName", name);
+    p.Object("CustomRoomMaxPlayer").GetComponent<Dropdown>()->Choose(limitOption);
+    const char* modes[] = {"SOLOButton", "DUOButton", "SQUADButton"};
+    p.Tap(modes[mode]);
+    Frames(1);
+    p.Tap("CreateButton");
+    ASSERT_TRUE(Until([&] { return p.client().InRoom() && p.Active("InsideRoomPanel"); }));
+  }
+  // Opens the custom room list and taps the row of `name`.
+  void JoinFromList(Phone& p, const std::string& name) {
+    OpenMultiplayer(p);
+    p.Tap("CustomRoomsButton");
+    ASSERT_TRUE(Until([&] { return Row(p, name) != nullptr; }));
+    p.Tap(*Row(p, name));
+    Frames(1);
+  }
+  static GameObject* Row(Phone& p, const std::string& room) {
+    auto it = p.Rooms().roomListEntries.find(room);
+    return it == p.Rooms().roomListEntries.end() ? nullptr : it->second.get();
+  }
+  static std::size_t Members(Phone& p) { return p.client().InRoom() ? p.client().ThisRoom()->members.size() : 0; }
+};
+
+}  // namespace brakmoor::test
