@@ -271,10 +271,16 @@ void BuildNotices(Context& c) {
   GameObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});
   ui.AgreementDisplay = Ref<GameObject>(agreement.transform().parent()->gameObject());
 
-  GameObject& invitation = modal("RoomInvitation", "", {900, 360});
-  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-160, -110}, {260, 90}));
-  ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({160, -110}, {260, 90}));
-  (void)invitation;  // the popup of an invitation received
+  // The popup of an invitation received: it leaves the menu usable, and hides by itself.
+  GameObject& invitation =
+      ui::Panel(c.canvas, "RoomInvitation", Place::At({160, 300}, {900, 220}), {0.1f, 0.12f, 0.1f, 0.95f});
+  c.roomController.InvitedPlayerText =
+      Ref<Label>(ui::Text(invitation, "InvitedPlayerText", "", Place::At({0, 50}, {840, 60}), 32));
+  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-160, -50}, {260, 80}));
+  BindClick(ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({160, -50}, {260, 80})), c.roomController,
+            "DeactivateRoomInvitation");
+  c.roomController.RoomInvitationObject = Ref<GameObject>(invitation);
+  invitation.SetActive(false);
 }
 
 void BuildCovers(Context& c) {
@@ -377,6 +383,7 @@ void BuildMainMenuScene(World& world) {
   BuildLevelPanels(c);
   BuildProfilePanels(c);
   BuildRoomPanels(c);
+  BuildInvitePanel(c);
   BuildEquippedStrip(c);
   BuildNotices(c);
   BuildCovers(c);
