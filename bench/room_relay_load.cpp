@@ -200,37 +200,37 @@ void OnPacket(Run& run, Member& m, Stats& s, const ENetPacket* p, double now) {
   }
 }
 
-void Members(Run& run, std::vector<Member>& members, Stats& s) {
+void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
   ENetEvent ev;
   while (!run.stop) {
     const double now = static_cast<double>(NowUs()) / 1e6;
-    for (Member& m : members) {
-      while (enet_host_service(m.host, &ev, 0) > 0) {
-        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-          m.connected = true;
-          if (run.mode == Mode::Bare) {
-            std::uint32_t room = static_cast<std::uint32_t>(m.room);
-            enet_peer_send(m.peer, 0, enet_packet_create(&room, sizeof room, ENET_PACKET_FLAG_RELIABLE));
-            m.ready = true;
-            run.ready++;
-          } else {
-            Send(m, wire::Hello{wire::kVersion, "", "", "m"});
-          }
-        } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-          OnPacket(run, m, s, ev.packet, now);
-          enet_packet_destroy(ev.packet);
+    for (int got = enet_host_service(host, &ev, 1); got > 0; got = enet_host_check_events(host, &ev)) {
+      Member& m = members[reinterpret_cast<std::uintptr_t>(ev.peer->data)];
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        m.connected = true;
+        if (run.mode == Mode::Bare) {
+          std::uint32_t room = static_cast<std::uint32_t>(m.room);
+          enet_peer_send(m.peer, 0, enet_packet_create(&room, sizeof room, ENET_PACKET_FLAG_RELIABLE));
+          m.ready = true;
+          run.ready++;
+        } else {
+          Send(m, wire::Hello{wire::kVersion, "", "", "m"});
         }
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        OnPacket(run, m, s, ev.packet, now);
+        enet_packet_destroy(ev.packet);
       }
+    }
+    const bool go = run.ready.load() >= static_cast<int>(run.rooms * kMembers);
+    for (Member& m : members) {
       if (run.mode == Mode::Rooms && m.connected && m.number == 0 && m.nextTry > 0 && now >= m.nextTry) {
         m.nextTry = 0;
         const std::string name = "Room" + std::to_string(m.room);
         if (m.index == 0) Send(m, wire::CreateRoom{name, kMembers, true, true, {}, {}, {}});
         else Send(m, wire::JoinRoom{name, {}});
       }
-      if (!m.ready || run.ready.load() < static_cast<int>(run.rooms * kMembers)) continue;
-      bool sent = false;
+      if (!m.ready || !go) continue;
       if (now >= m.nextStream) {
-        sent = true;
         m.nextStream = std::max(m.nextStream + 0.05, now - 0.05);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentStreams;
@@ -243,7 +243,6 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
         }
       }
       if (now >= m.nextCall) {
-        sent = true;
         m.nextCall = std::max(m.nextCall + 1.0, now - 1.0);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentCalls;
@@ -256,8 +255,8 @@ void Members(Run& run, std::vector<Member>& members, Stats& s) {
                              {static_cast<std::int32_t>(us >> 31), static_cast<std::int32_t>(us & 0x7FFFFFFF)}});
         }
       }
-      if (sent) enet_host_flush(m.host);
     }
+    enet_host_flush(host);
   }
 }
 
@@ -298,25 +297,29 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
     relay = std::thread(BareRelay, bare, std::cref(run.stop), core, &cpu);
   }
 
+  // Each client thread is one ENet host with a peer (a member) per connection.
   const int total = rooms * kMembers;
   std::vector<std::vector<Member>> groups(static_cast<std::size_t>(clientThreads));
+  std::vector<ENetHost*> hosts;
+  const std::size_t perThread = static_cast<std::size_t>((total + clientThreads - 1) / clientThreads);
+  for (int t = 0; t < clientThreads; ++t) hosts.push_back(enet_host_create(nullptr, perThread, wire::kChannelCount, 0, 0));
   for (int i = 0; i < total; ++i) {
+    const auto t = static_cast<std::size_t>(i % clientThreads);
     Member m;
     m.room = i / kMembers;
     m.index = i % kMembers;
-    m.host = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
+    m.host = hosts[t];
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = run.port;
     m.peer = enet_host_connect(m.host, &a, wire::kChannelCount, 0);
-    // The room's first member creates it a little ahead of the others.
-    m.nextTry = 0;
-    groups[static_cast<std::size_t>(i % clientThreads)].push_back(m);
+    m.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(groups[t].size()));
+    groups[t].push_back(m);
   }
   std::vector<Stats> stats(groups.size());
   std::vector<std::thread> threads;
   for (std::size_t t = 0; t < groups.size(); ++t)
-    threads.emplace_back(Members, std::ref(run), std::ref(groups[t]), std::ref(stats[t]));
+    threads.emplace_back(Members, std::ref(run), hosts[t], std::ref(groups[t]), std::ref(stats[t]));
 
   const auto deadline = Clock::now() + std::chrono::seconds(30);
   while (run.ready.load() < total && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -347,8 +350,13 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
               expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
               all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
   std::fflush(stdout);
-  for (auto& g : groups)
-    for (Member& m : g) enet_host_destroy(m.host);
+  if (server)
+    std::printf("      room core: %llu packets in, %llu bad, %llu relayed, %llu peers disconnected\n",
+                static_cast<unsigned long long>(server->core().stats().packetsIn),
+                static_cast<unsigned long long>(server->core().stats().badPackets),
+                static_cast<unsigned long long>(server->core().stats().relayed),
+                static_cast<unsigned long long>(server->core().stats().peersDisconnected));
+  for (ENetHost* h : hosts) enet_host_destroy(h);
   if (bare) enet_host_destroy(bare);
   return 0;
 }
