@@ -82,13 +82,19 @@ void ChatController::Connect() {
   if (!service) return log().Error("Chat: no chat service on this device");
   chatClient.reset();  // the old client's connection ends with it
   chatClient = service->NewClient(*this, *this);
+  userId_ = name;
+  refused_ = false;
+  watchedFriends_ = 0;
   chatClient->Connect({kAppId, device().app().version(), name});
   chatClient->Subscribe({"channelA", "channelB"});
 }
 
 void ChatController::OnConnected() {
   if (!chatClient) return;
-  if (playerInventory && !playerInventory->FriendNames().empty()) chatClient->AddFriends(playerInventory->FriendNames());
+  const std::vector<std::string> none;
+  const auto& friends = playerInventory ? playerInventory->FriendNames() : none;
+  if (!friends.empty()) chatClient->AddFriends(friends);
+  watchedFriends_ = friends.size();
   chatClient->SetOnlineState(kPresenceOnline);
 }
 
@@ -96,6 +102,22 @@ void ChatController::OnConnected() {
 // connection ends; nothing is left to send.
 void ChatController::OnDisconnected(ChatDisconnectReason reason) {
   log().Info(std::string("Chat disconnected: ") + ChatReasonName(reason));
+  refused_ = reason == ChatDisconnectReason::Refused;
+}
+
+// Two things the connection takes up without waiting for the room service's next report: a
+// display name set after the service refused the connection for the name, and friends
+// added in the menu since the connection (the menu's friend names are only ever added).
+void ChatController::OnFrame() {
+  if (!chatClient) return;
+  GameManager* hub = GameManager::Instance();
+  if (refused_ && hub && !hub->displayName.empty() && hub->displayName != userId_) return Connect();
+  if (chatClient->State() != ChatClientState::Connected || !playerInventory) return;
+  const auto& friends = playerInventory->FriendNames();
+  if (friends.size() <= watchedFriends_) return;
+  chatClient->AddFriends(std::vector<std::string>(friends.begin() + static_cast<std::ptrdiff_t>(watchedFriends_),
+                                                  friends.end()));
+  watchedFriends_ = friends.size();
 }
 
 void ChatController::OnChatStateChanged(ChatClientState state) { log().Info(ChatStateName(state)); }
@@ -159,7 +181,7 @@ void ChatController::OnPrivateMessage(const std::string& sender, const std::stri
 void ChatController::AddMessageRow(const std::string& text) {
   GameObject* row = MakeRow(world(), messageRowTemplate, MessageTextContent);
   if (!row) return log().Error("Chat: no message row template " + messageRowTemplate);
-  if (auto* label = row->GetComponentInChildren<Label>()) label->text = text;
+  if (auto* label = row->GetComponentInChildren<Label>(true)) label->text = text;
   const auto key = static_cast<std::int32_t>(messageRows.size());
   messageRows[key] = Ref<GameObject>(row);
 }

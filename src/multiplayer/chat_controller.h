@@ -99,9 +99,14 @@ class ChatController : public Component, public ChatListener {
 
  protected:
   void OnCreate() override;
+  void OnFrame() override;
   void OnDestroyed() override;
 
  private:
+  std::string userId_;          // the name the client connected (or tried to connect) with
+  bool refused_ = false;        // the service refused that connection
+  std::size_t watchedFriends_ = 0;  // how many of the menu's friend names the service watches
+
   void ShowInvitation(const std::string& sender, const RoomInvitation& invitation);
   void AddMessageRow(const std::string& text);
 };

@@ -273,11 +273,11 @@ void BuildNotices(Context& c) {
 
   // The popup of an invitation received: it leaves the menu usable, and hides by itself.
   GameObject& invitation =
-      ui::Panel(c.canvas, "RoomInvitation", Place::At({160, 300}, {900, 220}), {0.1f, 0.12f, 0.1f, 0.95f});
+      ui::Panel(c.canvas, "RoomInvitation", Place::At({560, -440}, {760, 170}), {0.1f, 0.12f, 0.1f, 0.95f});
   c.roomController.InvitedPlayerText =
-      Ref<Label>(ui::Text(invitation, "InvitedPlayerText", "", Place::At({0, 50}, {840, 60}), 32));
-  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-160, -50}, {260, 80}));
-  BindClick(ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({160, -50}, {260, 80})), c.roomController,
+      Ref<Label>(ui::Text(invitation, "InvitedPlayerText", "", Place::At({0, 45}, {700, 50}), 30));
+  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-150, -35}, {240, 70}));
+  BindClick(ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({150, -35}, {240, 70})), c.roomController,
             "DeactivateRoomInvitation");
   c.roomController.RoomInvitationObject = Ref<GameObject>(invitation);
   invitation.SetActive(false);
@@ -391,6 +391,7 @@ void BuildMainMenuScene(World& world) {
 
 void RegisterMenuTemplates(Catalog& catalog) {
   menu_scene::RegisterRoomTemplates(catalog);
+  menu_scene::RegisterChatTemplates(catalog);
   for (int i = 0; i < 4; ++i) {
     catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> GameObject& {
       GameObject& o = w.CreateObject(kMenuCharacterTemplates[i]);
