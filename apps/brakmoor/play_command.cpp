@@ -43,6 +43,9 @@ struct PlayOptions {
   std::string botMode = "campaign";
   int botLevels = 3;
   std::string report;
+  std::string server;  // HOST[:PORT] of brakmoor-server; empty: the backend is embedded
+  bool serverTls = false;
+  std::string serverCa;
   std::string audioOut;
   WindowChoice window;
 };
@@ -98,8 +101,18 @@ int Play(const PlayOptions& o) {
   const auto remoteConfig = RemoteConfigText(o, dataDir);
   if (!remoteConfig) return kExitFailed;
   std::string error;
-  const auto services = WireEmbeddedServices(
-      device, EmbeddedServicesOptions{dataDir, *remoteConfig, o.fetchFails || o.offline, 0}, &error);
+  EmbeddedServicesOptions serviceOptions{dataDir, {}, *remoteConfig, o.fetchFails || o.offline, 0, 0, std::nullopt};
+  if (!o.server.empty()) {
+    serviceOptions.server = ParseServerAddress(o.server, &error);
+    if (!serviceOptions.server) {
+      std::fprintf(stderr, "brakmoor: --server %s\n", error.c_str());
+      return kExitUsage;
+    }
+    serviceOptions.server->tls = o.serverTls;
+    serviceOptions.server->caFile = o.serverCa;
+    serviceOptions.server->answerEachFrame = !played;  // frames not paced by a clock wait for answers
+  }
+  const auto services = WireEmbeddedServices(device, serviceOptions, &error);
   if (!services) {
     std::fprintf(stderr, "brakmoor: cannot start the game's services: %s\n", error.c_str());
     return kExitFailed;
@@ -248,6 +261,12 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
       ->needs(bot);
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
+  auto* server = app.add_option("--server", o->server,
+                                "Use the game backend of brakmoor-server at HOST[:PORT] (default port 7450)");
+  app.add_flag("--server-tls", o->serverTls, "Talk to --server over TLS, checking its certificate")->needs(server);
+  app.add_option("--server-ca", o->serverCa, "Trust the server certificate in this PEM file (with --server-tls)")
+      ->check(CLI::ExistingFile)
+      ->needs(server);
   app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");
   app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");

@@ -59,15 +59,16 @@ void KeepPending(Preferences& prefs, const std::string& receipt, bool pending) {
 }
 
 // Hands a bought pack's receipt to the backend, which credits its gold once; the gold mirror
-// then follows the statistics read. Owned by the hub, so leaving the menu loses nothing.
-void RedeemReceipt(GameManager& hub, const std::string& receipt) {
+// then follows the statistics read. Owned by the hub, so leaving the menu loses nothing. The
+// purchase cover shows only while the first attempt is answered; later attempts (after an
+// error, or at a menu start) run behind the menu.
+void RedeemReceipt(GameManager& hub, const std::string& receipt, bool covered) {
   BackendClient* backend = hub.device().FindSubsystem<BackendClient>();
   if (!backend) {
-    hub.log().Error("No game backend: the bought gold pack is not credited");
-    hub.purchasing = false;
+    hub.log().Error("No game backend: the bought gold pack is kept to be credited later");
     return;
   }
-  hub.purchasing = true;
+  if (covered) hub.purchasing = true;
   ExecuteFunctionRequest request;
   request.functionName = kRedeemFunction;
   request.functionParameter = {{"receipt", receipt}};
@@ -75,23 +76,23 @@ void RedeemReceipt(GameManager& hub, const std::string& receipt) {
   Ref<GameManager> owner(hub);
   backend->ExecuteFunction(
       request,
-      [owner, receipt](const ExecuteFunctionResult& r) {
+      [owner, receipt, covered](const ExecuteFunctionResult& r) {
         if (!owner) return;
         KeepPending(owner->device().prefs(), receipt, false);
         LogMessageValue(owner->log(), r);
-        owner->purchasing = false;
+        if (covered) owner->purchasing = false;
         owner->GetStatistics();
       },
-      [owner, receipt](const BackendError& e) {
+      [owner, receipt, covered](const BackendError& e) {
         if (!owner) return;
         owner->log().Error(e.report);
+        if (covered) owner->purchasing = false;
         if (Refused(e.code)) {
           KeepPending(owner->device().prefs(), receipt, false);
-          owner->purchasing = false;
           return;
         }
         owner->device().PostAfter(kRedeemRetrySeconds, [owner, receipt] {
-          if (owner) RedeemReceipt(*owner, receipt);
+          if (owner) RedeemReceipt(*owner, receipt, false);
         });
       },
       &hub);
@@ -113,7 +114,7 @@ void PlayerInventoryUI::OnGoldPackClick(std::int32_t mount) {
                     if (!owner) return;
                     if (a.outcome == PurchaseAnswer::Outcome::Purchased) {
                       KeepPending(owner->device().prefs(), a.receipt, true);
-                      return RedeemReceipt(*owner, a.receipt);
+                      return RedeemReceipt(*owner, a.receipt, true);
                     }
                     if (a.outcome == PurchaseAnswer::Outcome::Failed)
                       owner->log().Error("Purchase failed: " + a.error);
@@ -212,7 +213,7 @@ void PlayerInventoryUI::MakePurchaseValidate() {
   log().Info(std::string("Gold ") + (hub->goldPurchase ? "True" : "False") + " " +
              std::to_string(hub->goldVerifyAmount));
   if (hub->goldPurchase) hub->SetGoldAmount(hub->goldVerifyAmount);
-  for (const std::string& receipt : PendingReceipts(device().prefs())) RedeemReceipt(*hub, receipt);
+  for (const std::string& receipt : PendingReceipts(device().prefs())) RedeemReceipt(*hub, receipt, false);
   for (const menu::Character* c : {menu::CharacterOf(1), menu::CharacterOf(3), menu::CharacterOf(2)})
     if (hub->*c->purchase && !(hub->*c->verify)) hub->SendStatistic(c->stat, 1);
   for (const menu::Consumable& c : menu::Consumables())

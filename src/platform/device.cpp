@@ -40,6 +40,9 @@ Device::~Device() {
   DeviceScope scope(*this);
   prefs_.Save();
   world_.reset();
+  // The services go while the delivery queue they may still post to from their threads is
+  // there.
+  subsystems_.clear();
 }
 
 void Device::Boot() {
@@ -91,12 +94,14 @@ void Device::PostAfter(double seconds, std::function<void()> work) {
 }
 
 void Device::AddStage(Stage stage, std::function<void()> step) {
-  (stage == Stage::Deliver ? deliverStages_ : physicsStages_).push_back(std::move(step));
+  (stage == Stage::Await ? awaitStages_ : stage == Stage::Deliver ? deliverStages_ : physicsStages_)
+      .push_back(std::move(step));
 }
 
 void Device::Deliver() {
   // Work posted during this step (by input handlers, stages or delivered results) waits
   // for the next frame: an answer is never delivered in the step that asked for it.
+  for (std::size_t i = 0; i < awaitStages_.size(); ++i) awaitStages_[i]();
   std::vector<std::function<void()>> work;
   {
     std::lock_guard lock(postMutex_);

@@ -114,7 +114,9 @@ class Device {
   // service's latency); 0 behaves as Post.
   void PostAfter(double seconds, std::function<void()> work);
   // Extra steps that a subsystem adds at a fixed place in the frame (physics, services).
-  enum class Stage { Deliver, Physics };
+  // Await steps run first in the delivery step, before it takes the posted work: a service
+  // that waits there for answers from outside has them delivered in this frame.
+  enum class Stage { Await, Deliver, Physics };
   void AddStage(Stage stage, std::function<void()> step);
 
  private:
@@ -134,6 +136,7 @@ class Device {
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
   // Deques: a stage may add another (a subsystem made on first use) while they run.
+  std::deque<std::function<void()>> awaitStages_;
   std::deque<std::function<void()>> deliverStages_;
   std::deque<std::function<void()>> physicsStages_;
   std::optional<std::int64_t> lastFrameNs_;

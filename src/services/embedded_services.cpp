@@ -6,6 +6,7 @@
 #include "services/chat/embedded_chat_client.h"
 #include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
+#include "services/signin/server_stand_ins.h"
 #include "services/signin/social_clients.h"
 
 namespace brakmoor {
@@ -13,13 +14,23 @@ namespace brakmoor {
 std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const EmbeddedServicesOptions& options,
                                                      std::string* error) {
   EmbeddedServices s;
-  auto core = OpenSharedBackend(options.dataDir, error);
-  if (!core) return std::nullopt;
-  if (!ProvideLocalSocialLogins(device, options.dataDir, error)) return std::nullopt;
-  if (!ProvideLocalPurchaseStore(device, options.dataDir, error)) return std::nullopt;
-  s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
-                                                      EmbeddedBackendOptions{options.backendLatencySeconds});
-  device.Provide<BackendClient>(s.backend);
+  if (options.server) {
+    s.networkBackend = std::make_shared<NetworkBackendClient>(device, *options.server);
+    if (!ProvideServerStandIns(device, s.networkBackend, options.dataDir, error)) return std::nullopt;
+    // Its receipts are signed with this device's purchase key, which a server does not know
+    // (it refuses them) unless the operator gave both the same key.
+    if (!ProvideLocalPurchaseStore(device, options.dataDir, error)) return std::nullopt;
+    device.Provide<BackendClient>(s.networkBackend);
+  } else {
+    const auto& backendDir = options.backendDir.empty() ? options.dataDir : options.backendDir;
+    auto core = OpenSharedBackend(backendDir, error);
+    if (!core) return std::nullopt;
+    if (!ProvideLocalSocialLogins(device, backendDir, error)) return std::nullopt;
+    if (!ProvideLocalPurchaseStore(device, backendDir, error)) return std::nullopt;
+    s.backend = std::make_shared<EmbeddedBackendClient>(device, std::move(core),
+                                                        EmbeddedBackendOptions{options.backendLatencySeconds});
+    device.Provide<BackendClient>(s.backend);
+  }
   s.remoteConfig = std::make_shared<EmbeddedRemoteConfig>(
       device, RemoteConfigOptions{options.remoteConfigJson, 2, options.remoteConfigFails});
   device.Provide<RemoteConfig>(s.remoteConfig);
@@ -28,13 +39,17 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
   s.rooms->SetLatency(options.roomLatencySeconds);
   device.Provide<RoomClient>(s.rooms);
-  EmbeddedChatOptions chatOptions;
-  chatOptions.ticket = [backend = std::weak_ptr<EmbeddedBackendClient>(s.backend)] {
-    auto b = backend.lock();
-    return b ? b->sessionTicket() : std::string();
-  };
-  s.chat = std::make_shared<EmbeddedChatService>(device, chat::SharedChatCore(s.backend->sharedCore()), chatOptions);
-  device.Provide<ChatService>(s.chat);
+  // The chat service checks tickets with the backend core; a server's backend brings its own
+  // chat listener, so a device on a server has no chat in the process.
+  if (s.backend) {
+    EmbeddedChatOptions chatOptions;
+    chatOptions.ticket = [backend = std::weak_ptr<EmbeddedBackendClient>(s.backend)] {
+      auto b = backend.lock();
+      return b ? b->sessionTicket() : std::string();
+    };
+    s.chat = std::make_shared<EmbeddedChatService>(device, chat::SharedChatCore(s.backend->sharedCore()), chatOptions);
+    device.Provide<ChatService>(s.chat);
+  }
   return s;
 }
 

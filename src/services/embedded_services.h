@@ -1,13 +1,14 @@
 #pragma once
 // Wires the services that run inside the game onto a device: the remote configuration, the
 // game backend of the data folder (shared by every device of the process that uses the same
-// folder), the room service of the process, the chat service of that backend and the local
-// Google and Facebook sign-ins.
+// folder) or that of a server, the room service of the process, the chat service of the
+// embedded backend and the Google and Facebook sign-in stand-ins.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "services/backend/network_client.h"
 #include "services/remote_config/embedded_remote_config.h"
 
 namespace brakmoor {
@@ -19,15 +20,20 @@ class EmbeddedRoomClient;
 
 struct EmbeddedServicesOptions {
   std::filesystem::path dataDir;      // where the backend and the sign-in settings live
+  std::filesystem::path backendDir;   // the embedded backend's data folder when not dataDir's
   std::string remoteConfigJson = EmbeddedRemoteConfig::Defaults();
   bool remoteConfigFails = false;
   double backendLatencySeconds = 0;
   double roomLatencySeconds = 0;
+  // Set: the backend is brakmoor-server at this address (and the sign-in stand-ins ask it
+  // for their codes and tokens); the other services stay in the process.
+  std::optional<NetworkBackendOptions> server;
 };
 
 struct EmbeddedServices {
   std::shared_ptr<EmbeddedRemoteConfig> remoteConfig;
-  std::shared_ptr<EmbeddedBackendClient> backend;
+  std::shared_ptr<EmbeddedBackendClient> backend;            // set when the backend is embedded
+  std::shared_ptr<NetworkBackendClient> networkBackend;      // set when it is a server's
   std::shared_ptr<EmbeddedRoomClient> rooms;
   std::shared_ptr<EmbeddedChatService> chat;
 };

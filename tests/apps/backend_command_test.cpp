@@ -1,14 +1,17 @@
-// `brakmoor backend players|stats|events`, run as support would run them on a data folder.
+// `brakmoor backend players|stats|events`, run as support would run them on a data folder or
+// against brakmoor-server.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "services/backend/backend.h"
 #include "support/test_device.h"
+#include "support/test_server.h"
 
 namespace brakmoor {
 namespace {
@@ -74,6 +77,27 @@ TEST(BackendCommand, FailsClearlyOnAnUnknownPlayerOrAFolderWithoutABackend) {
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.out.find("no player \"Nobody\""), std::string::npos) << unknown.out;
   EXPECT_EQ(Brakmoor("backend stats").status, 2);  // PLAYER is required
+}
+
+TEST(BackendCommand, AgainstAServerTheReportsNeedItsOperatorKey) {
+  test::TestServer server;
+  auto login = server.core().LoginWithCustomId("remote-device", true);
+  ASSERT_TRUE(login.ok());
+  ASSERT_TRUE(server.core().UpdateDisplayName(login.value().sessionTicket, "Remote").ok());
+  const std::string at = " --server 127.0.0.1:" + std::to_string(server.port());
+  const auto key = server.dir.path() / "backend" / "operator.key";
+
+  auto stats = Brakmoor("backend stats remote" + at + " --operator-key '" + key.string() + "'");
+  ASSERT_EQ(stats.status, 0) << stats.out;
+  EXPECT_EQ(nlohmann::json::parse(stats.out)["playerId"], login.value().login.playerId);
+
+  test::TempDir other;
+  std::ofstream(other.path() / "forged.key") << std::string(64, 'a') << "\n";
+  auto refused = Brakmoor("backend players" + at + " --operator-key '" + (other.path() / "forged.key").string() + "'");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("OperatorReport failed (NotSignedIn): this needs the server's operator key"),
+            std::string::npos)
+      << refused.out;
 }
 
 }  // namespace

@@ -38,9 +38,11 @@ struct MenuFixture : ::testing::Test {
   World& world() { return t->world(); }
   void Frames(int n) { t->Frames(n); }
 
+  // The services the start runs on; a fixture may put the backend elsewhere.
+  virtual std::optional<EmbeddedServices> WireServices(std::string* error) { return WireTestServices(*t, error); }
   void Wire() {
     std::string error;
-    auto s = WireTestServices(*t, &error);
+    auto s = WireServices(&error);
     ASSERT_TRUE(s) << error;
     backend = s->backend;
     rooms = s->rooms;

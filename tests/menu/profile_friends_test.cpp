@@ -1,20 +1,24 @@
 // Profile pages, leaderboards, friends and the display name on the real start, with other
-// players made on the same embedded backend.
+// players made on the same backend, embedded or behind brakmoor-server.
 #include "menu/leaderboard.h"
 #include "menu/menu_fixture.h"
 #include "multiplayer/chat_controller.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_rect.h"
 #include "services/backend/backend.h"
+#include "support/backend_rig.h"
 
 namespace brakmoor {
 namespace {
 
-struct Social : test::MenuFixture {
+struct Social : test::MenuFixture, ::testing::WithParamInterface<test::BackendKind> {
+  test::BackendRig rig{GetParam()};
+  std::optional<EmbeddedServices> WireServices(std::string* error) override { return rig.Wire(*t, error); }
+
   // Another player of the same backend, with a name and some multiplayer statistics;
   // returns its player id.
   std::string Player(const std::string& name, std::initializer_list<std::pair<const char*, int>> stats = {}) {
-    backend::Backend& core = backend->core();
+    backend::Backend& core = rig.core();
     auto login = core.LoginWithCustomId("device-" + name, true);
     EXPECT_TRUE(login.ok());
     const std::string ticket = login.value().sessionTicket;
@@ -51,7 +55,7 @@ struct Social : test::MenuFixture {
   void Type(const char* field, const std::string& text) { Object(field).GetComponent<InputField>()->Type(text); }
 };
 
-TEST_F(Social, BoardsShowTheBackendsTopTwentyByRank) {
+TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
   ReachMenu();
   auto name = [](int i) { return std::string(i < 10 ? "Soldier0" : "Soldier") + std::to_string(i); };
   for (int i = 0; i < 22; ++i) Player(name(i), {{"multiplayerKills", 100 - i}});
@@ -85,7 +89,7 @@ TEST_F(Social, BoardsShowTheBackendsTopTwentyByRank) {
   EXPECT_EQ(Ui().killsLeaderboardRows.size(), 20u);
 }
 
-TEST_F(Social, TabsShowOneBoardOrOneProfilePage) {
+TEST_P(Social, TabsShowOneBoardOrOneProfilePage) {
   ReachMenu();
   EXPECT_TRUE(Object("KillsLeaderboardPage").activeSelf());  // the first board of a visit
   Tap("LeaderboardTab");
@@ -108,7 +112,7 @@ TEST_F(Social, TabsShowOneBoardOrOneProfilePage) {
   }
 }
 
-TEST_F(Social, AddingFriendsByNameGivesEachOneRowPerList) {
+TEST_P(Social, AddingFriendsByNameGivesEachOneRowPerList) {
   ReachMenu();
   Player("Rook", {{"multiplayerMatches", 12}, {"multiplayerWins", 3}, {"multiplayerKills", 40}});
   Tap("FriendTab");
@@ -168,7 +172,7 @@ TEST_F(Social, AddingFriendsByNameGivesEachOneRowPerList) {
   EXPECT_TRUE(Active("FriendList"));
 }
 
-TEST_F(Social, TheNamePopupAsksUntilTheBackendTakesAName) {
+TEST_P(Social, TheNamePopupAsksUntilTheBackendTakesAName) {
   ReachMenu();
   Player("Taken");
   EXPECT_TRUE(Active("DisplayNamePopUp"));  // a fresh guest has no name
@@ -195,6 +199,9 @@ TEST_F(Social, TheNamePopupAsksUntilTheBackendTakesAName) {
   WaitForMenu();
   EXPECT_FALSE(Active("DisplayNamePopUp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, Social, ::testing::Values(test::BackendKind::Embedded, test::BackendKind::Network),
+                         test::BackendKindName);
 
 }  // namespace
 }  // namespace brakmoor

@@ -173,6 +173,7 @@ TEST_F(Store, APaidPackTheBackendCouldNotCreditIsKeptAndCreditedOnce) {
   Frames(5);
   EXPECT_EQ(BackendStat("Gold"), 0);
   EXPECT_TRUE(device().prefs().HasKey("PendingGoldReceipts")) << "the paid receipt is kept";
+  EXPECT_FALSE(Hub()->purchasing) << "the retries run behind the menu, not under its cover";
   backend->ClearFailures();
   device().scenes().LoadInBackground(1);  // the menu again: its start sends what is pending
   WaitForMenu();

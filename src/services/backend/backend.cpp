@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "services/backend/error_codes.h"
 #include "services/backend/functions.h"
 
 namespace brakmoor::backend {
@@ -11,43 +12,7 @@ namespace {
 using nlohmann::json;
 using signin::CredentialCheck;
 
-std::string_view CodeName(BackendErrorCode c) {
-  switch (c) {
-    case BackendErrorCode::NotSignedIn:
-      return "NotSignedIn";
-    case BackendErrorCode::InvalidRequest:
-      return "InvalidRequest";
-    case BackendErrorCode::UnknownFunction:
-      return "UnknownFunction";
-    case BackendErrorCode::RequestTooLarge:
-      return "RequestTooLarge";
-    case BackendErrorCode::UnknownStatistic:
-      return "UnknownStatistic";
-    case BackendErrorCode::AccountNotFound:
-      return "AccountNotFound";
-    case BackendErrorCode::PlayerNotFound:
-      return "PlayerNotFound";
-    case BackendErrorCode::InvalidCredentials:
-      return "InvalidCredentials";
-    case BackendErrorCode::ExpiredCredentials:
-      return "ExpiredCredentials";
-    case BackendErrorCode::ReusedCredentials:
-      return "ReusedCredentials";
-    case BackendErrorCode::NameNotAvailable:
-      return "NameNotAvailable";
-    case BackendErrorCode::InvalidName:
-      return "InvalidName";
-    case BackendErrorCode::AlreadyFriends:
-      return "AlreadyFriends";
-    case BackendErrorCode::CannotAddSelf:
-      return "CannotAddSelf";
-    case BackendErrorCode::LimitReached:
-      return "LimitReached";
-    case BackendErrorCode::ServiceUnavailable:
-      return "ServiceUnavailable";
-  }
-  return "Unknown";
-}
+std::string_view CodeName(BackendErrorCode c) { return ErrorCodeOf(c).name; }
 
 BackendError Error(BackendErrorCode code, std::string_view operation, std::string message) {
   BackendError e;
@@ -132,19 +97,20 @@ std::string NewPlayerId() {
   return id;
 }
 
-// Runs `work` inside one transaction; a storage failure rolls it back and becomes an error.
+// Runs `work` inside one transaction (or, inside a batch, one savepoint of the batch's
+// transaction); a refusal or a storage failure rolls it back, a failure becomes an error.
 template <class T, class F>
-Outcome<T> InTransaction(Storage& storage, std::string_view operation, F&& work) {
+Outcome<T> InTransaction(Storage& storage, std::string_view operation, F&& work, bool nested = false) {
   try {
-    storage.Begin();
+    nested ? storage.Savepoint() : storage.Begin();
     Outcome<T> out = work();
     if (out.ok())
-      storage.Commit();
+      nested ? storage.Release() : storage.Commit();
     else
-      storage.Rollback();
+      nested ? storage.RollbackToSavepoint() : storage.Rollback();
     return out;
   } catch (const std::exception& e) {
-    storage.Rollback();
+    nested ? storage.RollbackToSavepoint() : storage.Rollback();
     return Error(BackendErrorCode::ServiceUnavailable, operation, std::string("storage failure: ") + e.what());
   }
 }
@@ -285,8 +251,40 @@ Outcome<GetPlayerStatisticsResult> Backend::GetPlayerStatistics(std::string_view
 
 Outcome<ExecuteFunctionResult> Backend::ExecuteFunction(std::string_view ticket, std::string_view name,
                                                         std::string_view argumentJson, bool recordEvent) {
-  constexpr std::string_view op = "ExecuteFunction";
   std::lock_guard lock(mutex_);
+  return ExecuteFunctionLocked(ticket, name, argumentJson, recordEvent, false);
+}
+
+std::vector<Outcome<ExecuteFunctionResult>> Backend::ExecuteFunctions(std::span<const FunctionCall> calls) {
+  std::vector<Outcome<ExecuteFunctionResult>> out;
+  out.reserve(calls.size());
+  std::lock_guard lock(mutex_);
+  std::string failure;
+  try {
+    storage_->Begin();
+    for (const auto& c : calls)
+      out.push_back(ExecuteFunctionLocked(c.ticket, c.functionName, c.argument, c.recordEvent, true));
+    storage_->Commit();
+    return out;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  // Nothing of the batch was kept: every call that had worked fails now.
+  storage_->Rollback();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    BackendError e = Error(BackendErrorCode::ServiceUnavailable, calls[i].functionName, "storage failure: " + failure);
+    if (i >= out.size())
+      out.emplace_back(std::move(e));
+    else if (out[i].ok())
+      out[i] = Outcome<ExecuteFunctionResult>(std::move(e));
+  }
+  return out;
+}
+
+Outcome<ExecuteFunctionResult> Backend::ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
+                                                              std::string_view argumentJson, bool recordEvent,
+                                                              bool nested) {
+  constexpr std::string_view op = "ExecuteFunction";
   const Session* s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   if (name.size() > kMaxFunctionNameBytes) return TooLong(op, "the function name", name.size(), kMaxFunctionNameBytes);
@@ -320,14 +318,14 @@ Outcome<ExecuteFunctionResult> Backend::ExecuteFunction(std::string_view ticket,
       storage_->SetStatistic(caller, f->statistic, *v, now);
       if (recordEvent) storage_->RecordEvent(caller, fname, arg->dump(), now);
       return true;
-    });
+    }, nested);
     if (!out.ok()) return out.error();
     result.functionResult = json{{"messageValue", std::string(f->statistic) + " set to " + std::to_string(*v)}};
     return result;
   }
 
   if (f->kind == FunctionKind::RedeemGoldPack) {
-    auto out = RedeemGoldPack(*f, caller, value, recordEvent, now);
+    auto out = RedeemGoldPack(*f, caller, value, recordEvent, now, nested);
     if (!out.ok()) return out.error();
     result.functionResult = json{{"messageValue", std::string(f->statistic) + " set to " + std::to_string(out.value())}};
     return result;
@@ -346,7 +344,7 @@ Outcome<ExecuteFunctionResult> Backend::ExecuteFunction(std::string_view ticket,
       r[std::string(m.member)] = storage_->ReadStatistic(other->row, m.statistic).value_or(0);
     if (recordEvent) storage_->RecordEvent(caller, fname, arg->dump(), now);
     return r;
-  });
+  }, nested);
   if (!out.ok()) return out.error();
   result.functionResult = std::move(out.value());
   return result;
@@ -356,7 +354,7 @@ Outcome<ExecuteFunctionResult> Backend::ExecuteFunction(std::string_view ticket,
 // the pack's gold added to the player's, all in one transaction. A receipt is credited once;
 // presenting it again is refused and changes nothing. The event records the product only.
 Outcome<std::int32_t> Backend::RedeemGoldPack(const ServerFunction& f, std::int64_t player, const json& receipt,
-                                               bool recordEvent, std::int64_t now) {
+                                               bool recordEvent, std::int64_t now, bool nested) {
   const std::string fname(f.name);
   if (!receipt.is_string())
     return Error(BackendErrorCode::InvalidRequest, fname, "the member " + Quoted(f.argument) + " must be a receipt");
@@ -382,7 +380,7 @@ Outcome<std::int32_t> Backend::RedeemGoldPack(const ServerFunction& f, std::int6
     storage_->SetStatistic(player, f.statistic, gold, now);
     if (recordEvent) storage_->RecordEvent(player, fname, json{{"product", pack->product}}.dump(), now);
     return gold;
-  });
+  }, nested);
 }
 
 Outcome<GetLeaderboardResult> Backend::GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request) {

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "platform/backend_client.h"
 #include "services/backend/storage.h"
@@ -59,6 +61,14 @@ inline constexpr std::int32_t kMaxLeaderboardResults = 100;
 inline constexpr std::size_t kMinDisplayName = 3;
 inline constexpr std::size_t kMaxDisplayName = 25;
 
+// One server function call of a batch.
+struct FunctionCall {
+  std::string ticket;
+  std::string functionName;
+  std::string argument;  // the argument object as JSON text
+  bool recordEvent = false;
+};
+
 struct SignedIn {
   std::string sessionTicket;
   LoginResult login;
@@ -81,6 +91,10 @@ class Backend {
   // `argumentJson` is the argument object as JSON text, as a transport carries it.
   Outcome<ExecuteFunctionResult> ExecuteFunction(std::string_view ticket, std::string_view functionName,
                                                  std::string_view argumentJson, bool recordEvent);
+  // Runs the calls in order in one transaction, each in a savepoint of its own (so a refused
+  // call changes nothing and does not hinder the others), and answers once it is committed:
+  // many writes share one commit. A failed commit fails every call that had worked.
+  std::vector<Outcome<ExecuteFunctionResult>> ExecuteFunctions(std::span<const FunctionCall> calls);
   Outcome<GetLeaderboardResult> GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request);
   Outcome<GetFriendsListResult> GetFriendsList(std::string_view ticket, const GetFriendsListRequest& request);
   Outcome<AddFriendResult> AddFriend(std::string_view ticket, const AddFriendRequest& request);
@@ -105,8 +119,10 @@ class Backend {
   Outcome<SignedIn> LoginWithProvider(std::string_view operation, signin::Provider provider,
                                       std::string_view credential, bool createAccount);
   std::string NewSession(std::int64_t row, const std::string& playerId);
+  Outcome<ExecuteFunctionResult> ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
+                                                       std::string_view argumentJson, bool recordEvent, bool nested);
   Outcome<std::int32_t> RedeemGoldPack(const ServerFunction& f, std::int64_t player, const nlohmann::json& receipt,
-                                       bool recordEvent, std::int64_t now);
+                                       bool recordEvent, std::int64_t now, bool nested);
 
   BackendOptions options_;
   std::mutex mutex_;

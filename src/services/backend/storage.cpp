@@ -131,7 +131,7 @@ bool Query::IsNull(int column) const { return sqlite3_column_type(s_->stmt_, col
 struct Storage::Statements {
   explicit Statements(sqlite3* d) : db(d) {}
   sqlite3* db;
-  std::unique_ptr<Statement> begin, commit, rollback, findIdentity, createPlayer, playerIdTaken, addIdentity,
+  std::unique_ptr<Statement> begin, commit, rollback, savepoint, release, findIdentity, createPlayer, playerIdTaken, addIdentity,
       playerByRow, playerById, playerByNameKey, playerBySubject, setDisplayName, players, setStatistic, readStatistics,
       readStatistic, leaderboard, isFriend, friendCount, addFriend, friends, recordEvent, events, spendCredential,
       forgetCredentials;
@@ -260,6 +260,13 @@ void Storage::Begin() { st_->Get(st_->begin, "BEGIN IMMEDIATE").Run(); }
 void Storage::Commit() { st_->Get(st_->commit, "COMMIT").Run(); }
 void Storage::Rollback() noexcept {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Storage::Savepoint() { st_->Get(st_->savepoint, "SAVEPOINT request").Run(); }
+void Storage::Release() { st_->Get(st_->release, "RELEASE request").Run(); }
+void Storage::RollbackToSavepoint() noexcept {
+  if (sqlite3_get_autocommit(db_)) return;
+  sqlite3_exec(db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr);
 }
 
 std::optional<std::int64_t> Storage::FindIdentity(std::string_view provider, std::string_view subject) {

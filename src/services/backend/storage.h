@@ -111,6 +111,10 @@ class Storage {
   void Begin();  // BEGIN IMMEDIATE: a writer takes the lock up front
   void Commit();
   void Rollback() noexcept;
+  // A savepoint inside the open transaction: one request of a batch.
+  void Savepoint();
+  void Release();
+  void RollbackToSavepoint() noexcept;
 
   // Accounts.
   std::optional<std::int64_t> FindIdentity(std::string_view provider, std::string_view subject);

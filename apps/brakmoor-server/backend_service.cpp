@@ -1,0 +1,168 @@
+#include "backend_service.h"
+
+#include <openssl/crypto.h>
+
+#include <nlohmann/json.hpp>
+
+#include "services/backend/error_codes.h"
+#include "services/backend/functions.h"
+#include "services/backend/operator_report.h"
+#include "services/backend/storage.h"
+
+namespace brakmoor::server {
+namespace {
+
+namespace api = backend::api;
+using api::Operation;
+
+constexpr std::size_t kMaxTicketBytes = 128;
+
+std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
+
+}  // namespace
+
+BackendService::BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
+                               std::string operatorToken, ServerLog& log)
+    : core_(core),
+      standIns_(std::move(standIns)),
+      operatorToken_(std::move(operatorToken)),
+      log_(log),
+      byAddress_(limits.addressRate, limits.addressBurst),
+      byTicket_(limits.ticketRate, limits.ticketBurst),
+      accounts_(limits.accountsPerAddressPerHour),
+      queue_(
+          std::move(core), [this](const Job& job) { return Run(job); }, limits.queueCapacity, limits.maxBatch) {}
+
+BackendService::~BackendService() { Stop(); }
+
+void BackendService::Stop() { queue_.Stop(); }
+
+Answer BackendService::Refuse(std::string_view refusalClass, const std::string& address, unsigned status,
+                              BackendErrorCode code, std::string_view operation, std::string message, int retryAfter) {
+  log_.Refused(refusalClass, "from " + address);
+  return Answer{status, api::EncodeError(api::MakeError(code, operation, std::move(message))), retryAfter};
+}
+
+void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
+  ++served_;
+  if (call.target == api::kHealthPath) {
+    if (call.method != "GET") return done(Answer{405, R"({"status":"use GET"})"});
+    return done(Answer{200, R"({"status":"ok"})"});
+  }
+  const api::Endpoint* endpoint = api::FindEndpoint(call.target);
+  if (!endpoint)
+    return done(Refuse("unknown endpoint (404)", call.address, 404, BackendErrorCode::InvalidRequest, "Request",
+                       "there is no endpoint " + nlohmann::json(call.target).dump(-1, ' ', true,
+                                                                                   nlohmann::json::error_handler_t::replace)));
+  if (call.method != "POST")
+    return done(Refuse("wrong method (405)", call.address, 405, BackendErrorCode::InvalidRequest, endpoint->name,
+                       "this endpoint takes POST"));
+  if (int wait = byAddress_.Take(call.address))
+    return done(Refuse("address rate limit (429)", call.address, 429, BackendErrorCode::LimitReached, endpoint->name,
+                       "too many requests from this address; try again in " + AfterSeconds(wait), wait));
+  if (!call.ticket.empty() && call.ticket.size() <= kMaxTicketBytes && !endpoint->signIn)
+    if (int wait = byTicket_.Take(call.ticket))
+      return done(Refuse("session rate limit (429)", call.address, 429, BackendErrorCode::LimitReached, endpoint->name,
+                         "too many requests in this session; try again in " + AfterSeconds(wait), wait));
+  auto decoded = api::DecodeRequest(call.target, call.body);
+  if (auto* bad = std::get_if<BackendError>(&decoded)) {
+    log_.Refused("malformed body (400)", "from " + call.address);
+    return done(Answer{ErrorStatus(*bad), api::EncodeError(*bad)});
+  }
+  Job job{std::move(std::get<api::Request>(decoded)), std::move(call.ticket), call.address, std::move(done)};
+  auto doneCopy = job.done;
+  if (!queue_.Submit(std::move(job)))
+    doneCopy(Refuse("server busy (503)", call.address, 503, BackendErrorCode::ServiceUnavailable, endpoint->name,
+                    "the server is busy; try again in 1 second", 1));
+}
+
+Answer BackendService::Run(const Job& job) {
+  const api::Request& r = job.request;
+  switch (r.operation) {
+    case Operation::LoginWithCustomId:
+    case Operation::LoginWithGoogleAccount:
+    case Operation::LoginWithFacebook:
+      return SignIn(job);
+    case Operation::IssueStandInCredential:
+      return IssueStandIn(job);
+    case Operation::OperatorReport:
+      return Report(job);
+    case Operation::GetPlayerStatistics:
+      return AnswerOf(core_->GetPlayerStatistics(job.ticket));
+    case Operation::ExecuteFunction:
+      return AnswerOf(core_->ExecuteFunction(job.ticket, r.functionName, r.argument, r.recordEvent));
+    case Operation::GetLeaderboard:
+      return AnswerOf(core_->GetLeaderboard(job.ticket, r.leaderboard));
+    case Operation::GetFriendsList:
+      return AnswerOf(core_->GetFriendsList(job.ticket, r.friends));
+    case Operation::AddFriend:
+      return AnswerOf(core_->AddFriend(job.ticket, r.addFriend));
+    case Operation::UpdateDisplayName:
+      return AnswerOf(core_->UpdateDisplayName(job.ticket, r.displayName));
+    case Operation::GetOtherPlayerStatistics: {
+      const auto* f = backend::FindServerFunction("GetOtherPlayerStatistics");
+      const std::string argument = nlohmann::json{{std::string(f->argument), r.playerId}}.dump();
+      return AnswerOf(core_->ExecuteFunction(job.ticket, f->name, argument, false));
+    }
+  }
+  return Answer{500, api::EncodeError(api::MakeError(BackendErrorCode::ServiceUnavailable, "Request", "unknown"))};
+}
+
+// An address that has made its accounts for the hour still signs in to the accounts it
+// has; only a sign-in that would make one more is refused.
+Answer BackendService::SignIn(const Job& job) {
+  const api::Request& r = job.request;
+  const int wait = r.createAccount ? accounts_.WaitFor(job.address) : 0;
+  const bool create = r.createAccount && wait == 0;
+  auto out = r.operation == Operation::LoginWithCustomId        ? core_->LoginWithCustomId(r.credential, create)
+             : r.operation == Operation::LoginWithGoogleAccount ? core_->LoginWithGoogle(r.credential, create)
+                                                                : core_->LoginWithFacebook(r.credential, create);
+  const std::string_view op = api::EndpointOf(r.operation).name;
+  if (!out.ok()) {
+    if (wait > 0 && out.error().code == BackendErrorCode::AccountNotFound)
+      return Refuse("account limit (429)", job.address, 429, BackendErrorCode::LimitReached, op,
+                    "too many accounts were made from this address; try again in " + AfterSeconds(wait), wait);
+    return Answer{ErrorStatus(out.error()), api::EncodeError(out.error())};
+  }
+  if (out.value().login.newlyCreated) accounts_.Made(job.address);
+  return Answer{200, api::EncodeLogin({out.value().sessionTicket, out.value().login})};
+}
+
+// The sign-in stand-ins of a device ask the server, which holds the key, for a credential
+// of the device's configured account.
+Answer BackendService::IssueStandIn(const Job& job) {
+  const api::Request& r = job.request;
+  constexpr std::string_view op = "IssueStandInCredential";
+  if (!standIns_.enabled || standIns_.key.bytes.size() < signin::kMinKeyBytes)
+    return Answer{403, api::EncodeError(api::MakeError(BackendErrorCode::InvalidCredentials, op,
+                                                       "this server does not issue stand-in sign-ins"))};
+  if (r.account.empty() || r.account.size() > signin::kMaxAccountBytes)
+    return Answer{400, api::EncodeError(api::MakeError(BackendErrorCode::InvalidRequest, op,
+                                                       "the account must be 1 to 254 bytes"))};
+  const bool google = r.provider == "google";
+  signin::Credential c{google ? signin::Provider::Google : signin::Provider::Facebook, r.account,
+                       signin::SystemNowMs() + (google ? standIns_.codeLifetimeMs : standIns_.tokenLifetimeMs),
+                       signin::RandomHex(16)};
+  return Answer{200, api::EncodeCredential(signin::IssueCredential(standIns_.key, c))};
+}
+
+// The operator's tools read through a read-only connection of their own, as they do on a
+// data folder; only a caller holding the operator key gets an answer.
+Answer BackendService::Report(const Job& job) {
+  constexpr std::string_view op = "OperatorReport";
+  const bool holdsKey = operatorToken_.size() >= 64 && job.ticket.size() == operatorToken_.size() &&
+                        CRYPTO_memcmp(job.ticket.data(), operatorToken_.data(), operatorToken_.size()) == 0;
+  if (!holdsKey) {
+    log_.Refused("operator report without the operator key (401)", "from " + job.address);
+    return Answer{401, api::EncodeError(api::MakeError(BackendErrorCode::NotSignedIn, op,
+                                                       "this needs the server's operator key"))};
+  }
+  std::string error;
+  auto storage = backend::Storage::Open({core_->databasePath(), true, 0}, &error);
+  if (!storage) return Answer{503, api::EncodeError(api::MakeError(BackendErrorCode::ServiceUnavailable, op, error))};
+  auto report = backend::OperatorReport(*storage, job.request.command, job.request.playerId, &error);
+  if (!report) return Answer{404, api::EncodeError(api::MakeError(BackendErrorCode::PlayerNotFound, op, error))};
+  return Answer{200, std::move(*report)};
+}
+
+}  // namespace brakmoor::server

@@ -1,0 +1,67 @@
+#pragma once
+// The game backend behind the HTTP listener: it turns one HTTP request into one call of the
+// core (through the database thread), after the request rates, the body's checks and the
+// accounts an address may still make. Errors carry the core's codes and messages, so a
+// client sees what it would see with the embedded backend.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "answer.h"
+#include "commit_queue.h"
+#include "request_limits.h"
+#include "server_log.h"
+#include "server_settings.h"
+#include "services/signin/credentials.h"
+
+namespace brakmoor::server {
+
+struct HttpCall {
+  std::string method;
+  std::string target;
+  std::string ticket;   // from the Authorization header; empty without one
+  std::string address;  // the client's address
+  std::string body;
+};
+
+struct StandInOptions {
+  bool enabled = false;
+  signin::SigningKey key;
+  std::int64_t codeLifetimeMs = 5 * 60 * 1000;
+  std::int64_t tokenLifetimeMs = 60 * 60 * 1000;
+};
+
+class BackendService {
+ public:
+  // `operatorToken`: what the operator's tools send as their bearer (the operator key as hex).
+  BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
+                 std::string operatorToken, ServerLog& log);
+  ~BackendService();
+
+  // Answers one request; `done` is called exactly once, from any thread.
+  void Handle(HttpCall call, std::function<void(Answer)> done);
+  // Answers everything queued, then stops the database thread.
+  void Stop();
+  std::uint64_t served() const { return served_; }
+  CommitQueue::Stats commitStats() const { return queue_.stats(); }
+
+ private:
+  Answer Run(const Job& job);
+  Answer SignIn(const Job& job);
+  Answer IssueStandIn(const Job& job);
+  Answer Report(const Job& job);
+  Answer Refuse(std::string_view refusalClass, const std::string& address, unsigned status, BackendErrorCode code,
+                std::string_view operation, std::string message, int retryAfter = 0);
+
+  std::shared_ptr<backend::Backend> core_;
+  StandInOptions standIns_;
+  std::string operatorToken_;
+  ServerLog& log_;
+  RateLimiter byAddress_, byTicket_;
+  AccountLimiter accounts_;
+  std::atomic<std::uint64_t> served_{0};
+  CommitQueue queue_;
+};
+
+}  // namespace brakmoor::server

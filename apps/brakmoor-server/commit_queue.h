@@ -1,0 +1,70 @@
+#pragma once
+// The database thread: requests wait in a bounded queue and run one after the other on the
+// backend core. Server function calls that follow each other in the queue are committed in
+// one transaction (group commit), and each is answered only after that commit, so an
+// acknowledged write is in the database's log. A full queue refuses new requests at once
+// instead of letting their wait grow.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "answer.h"
+#include "services/backend/backend.h"
+#include "services/backend/http_api.h"
+
+namespace brakmoor::server {
+
+struct Job {
+  backend::api::Request request;
+  std::string ticket;
+  std::string address;
+  std::function<void(Answer)> done;  // called once, on the database thread
+};
+
+class CommitQueue {
+ public:
+  // Runs every job that is not a server function call.
+  using Runner = std::function<Answer(const Job&)>;
+  CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, std::size_t capacity, std::size_t maxBatch);
+  ~CommitQueue();
+
+  // False (and nothing queued) when the queue is full or stopping.
+  bool Submit(Job job);
+  // Runs what is queued, then ends the thread.
+  void Stop();
+
+  struct Stats {
+    std::uint64_t batches = 0, calls = 0, largestBatch = 0;
+  };
+  Stats stats() const;
+
+ private:
+  void Loop();
+  void Flush(std::vector<Job>& calls);
+
+  std::shared_ptr<backend::Backend> core_;
+  Runner runner_;
+  std::size_t capacity_, maxBatch_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+  Stats stats_;
+  std::thread thread_;
+};
+
+unsigned ErrorStatus(const BackendError& error);
+
+// The answer to a core outcome: the result as JSON, or the error with its status.
+template <class T>
+Answer AnswerOf(const backend::Outcome<T>& outcome) {
+  if (!outcome.ok()) return Answer{ErrorStatus(outcome.error()), backend::api::EncodeError(outcome.error())};
+  return Answer{200, backend::api::EncodeResult(outcome.value())};
+}
+
+}  // namespace brakmoor::server

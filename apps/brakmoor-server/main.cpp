@@ -1,0 +1,100 @@
+// brakmoor-server: the game backend for many players over HTTP (see docs/server.md).
+
+#include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "server_process.h"
+
+namespace {
+
+// Every connection is a descriptor: take what the system allows.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace brakmoor::server;
+  ServerSettings s;
+  Limits& l = s.limits;
+  CLI::App app{"The Brakmoor game backend over HTTP: accounts, statistics, server functions, leaderboards, friends\n"
+               "and display names for every player of the game, in one SQLite database. Stops cleanly on SIGINT\n"
+               "or SIGTERM. See docs/server.md.",
+               "brakmoor-server"};
+  app.set_version_flag("--version", BRAKMOOR_VERSION_TEXT);
+  app.get_formatter()->column_width(36);
+  app.add_option("--listen", s.listen, "Address and port to listen on, ADDR:PORT ([::1]:PORT for IPv6)")
+      ->capture_default_str();
+  app.add_option("--data", s.dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
+  app.add_option("--log", s.logFile, "Append the log to FILE instead of standard error");
+  auto* cert = app.add_option("--tls-cert", s.tlsCert, "Serve HTTPS with this PEM certificate chain")
+                   ->check(CLI::ExistingFile);
+  auto* key = app.add_option("--tls-key", s.tlsKey, "The PEM private key of --tls-cert")->check(CLI::ExistingFile);
+  cert->needs(key);
+  key->needs(cert);
+  app.add_option("--workers", s.workers, "Network threads (the database has one more of its own)")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_flag("--stand-in-sign-in", s.standIns,
+               "Issue stand-in Google codes and Facebook tokens to clients that ask (for trials and tests: anyone "
+               "may then sign in to any such account)");
+  auto* limits = app.add_option_group("Limits", "Each limit's default suits a server on the internet");
+  limits->add_option("--max-connections", l.maxConnections, "Concurrent connections; more are answered 503")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  limits->add_option("--max-body", l.maxBodyBytes, "Bytes of a request body; larger ones are answered 413")
+      ->check(CLI::Range(1024, 1 << 20))
+      ->capture_default_str();
+  limits->add_option("--request-timeout", l.requestTimeoutSeconds,
+                     "Seconds from a request's first byte to its last; slower ones are cut off")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+  limits->add_option("--idle-timeout", l.idleTimeoutSeconds, "Seconds a connection may wait between requests")
+      ->check(CLI::Range(0.1, 86400.0))
+      ->capture_default_str();
+  limits->add_option("--address-rate", l.addressRate,
+                     "Requests a second from one address after its burst (0: no limit); more are answered 429")
+      ->check(CLI::Range(0.0, 1e9))
+      ->capture_default_str();
+  limits->add_option("--address-burst", l.addressBurst, "Requests one address may send at once")
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
+  limits->add_option("--session-rate", l.ticketRate, "Requests a second in one session after its burst (0: no limit)")
+      ->check(CLI::Range(0.0, 1e9))
+      ->capture_default_str();
+  limits->add_option("--session-burst", l.ticketBurst, "Requests one session may send at once")
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
+  limits->add_option("--accounts-per-hour", l.accountsPerAddressPerHour,
+                     "New accounts one address may make in an hour (0: no limit)")
+      ->check(CLI::Range(0, 1000000))
+      ->capture_default_str();
+  limits->add_option("--queue", l.queueCapacity, "Requests that may wait for the database; more are answered 503")
+      ->check(CLI::Range(1, 10000000))
+      ->capture_default_str();
+  limits->add_option("--batch", l.maxBatch, "Server function calls committed in one transaction at most")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::fprintf(stderr, "brakmoor-server: %s\nTry 'brakmoor-server --help' for more information.\n", e.what());
+    return 2;
+  }
+  RaiseDescriptorLimit();
+  ServerProcess server(s);
+  std::string error;
+  if (!server.Open(&error)) {
+    std::fprintf(stderr, "brakmoor-server: %s\n", error.c_str());
+    return 1;
+  }
+  return server.Run();
+}

@@ -1,0 +1,151 @@
+#include "server_process.h"
+
+#include <unistd.h>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <csignal>
+#include <thread>
+
+#include "http_listener.h"
+
+namespace brakmoor::server {
+
+namespace net = boost::asio;
+
+std::filesystem::path DefaultServerDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "brakmoor-server";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "brakmoor-server";
+  return std::filesystem::current_path() / "brakmoor-server";
+}
+
+ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(settings)) {}
+
+ServerProcess::~ServerProcess() {
+  listeners_.clear();
+  io_.reset();
+  service_.reset();
+  core_.reset();
+}
+
+bool ServerProcess::Open(std::string* error) {
+  if (!log_.Open(settings_.logFile, error)) return false;
+  if (settings_.dataDir.empty()) settings_.dataDir = DefaultServerDataDir();
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.dataDir, ec);
+  if (!std::filesystem::is_directory(settings_.dataDir)) {
+    if (error) *error = "cannot use the data folder " + settings_.dataDir.string();
+    return false;
+  }
+  const auto endpoint = ParseEndpoint(settings_.listen, error);
+  if (!endpoint) return false;
+  auto options = backend::BackendOptionsForDataDir(settings_.dataDir, error);
+  if (!options) return false;
+  const auto signinSettings = signin::LoadSigninSettings(backend::BackendDirectory(settings_.dataDir), error);
+  if (!signinSettings) return false;
+  StandInOptions standIns{settings_.standIns, options->signinKey, signinSettings->codeLifetimeMs,
+                          signinSettings->tokenLifetimeMs};
+  // The operator's tools prove themselves with this key (made at first start, owner only).
+  const auto operatorKeyPath = backend::BackendDirectory(settings_.dataDir) / "operator.key";
+  const auto operatorKey = signin::LoadOrCreateSigningKey(operatorKeyPath, error);
+  if (!operatorKey) return false;
+  std::string operatorToken;
+  for (std::uint8_t b : operatorKey->bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    operatorToken += kDigits[b >> 4];
+    operatorToken += kDigits[b & 15];
+  }
+  core_ = backend::Backend::Open(std::move(*options), error);
+  if (!core_) return false;
+  service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), std::move(operatorToken),
+                                              log_);
+  const int threads = std::max(1, settings_.workers);
+  io_ = std::make_unique<IoPool>(threads);
+  auto http = std::make_unique<HttpListener>(*io_, HttpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey,
+                                                               settings_.limits},
+                                             *service_, log_);
+  if (!http->Open(error)) return false;
+  http_ = http.get();
+  listeners_.push_back(std::move(http));
+  return true;
+}
+
+net::ip::tcp::endpoint ServerProcess::httpEndpoint() const { return http_ ? http_->local() : net::ip::tcp::endpoint(); }
+
+void ServerProcess::RequestStop() {
+  stopRequested_ = true;
+  if (io_) net::post(io_->first(), [this] { BeginStop("a stop was asked for"); });
+}
+
+void ServerProcess::BeginStop(const std::string& why) {
+  if (stopping_.exchange(true)) return;
+  log_.Line("stopping (" + why + "): no new connections; finishing the requests in flight");
+  for (auto& l : listeners_) l->BeginStop();
+  WaitIdle(std::chrono::steady_clock::now() + std::chrono::milliseconds(
+                                                  static_cast<std::int64_t>(settings_.shutdownGraceSeconds * 1000)));
+}
+
+void ServerProcess::WaitIdle(std::chrono::steady_clock::time_point deadline) {
+  bool idle = true;
+  for (auto& l : listeners_) idle = idle && l->Idle();
+  if (idle || std::chrono::steady_clock::now() >= deadline) {
+    if (!idle) log_.Line("the grace period is over; closing the connections still busy");
+    io_->Stop();
+    return;
+  }
+  stopTimer_->expires_after(std::chrono::milliseconds(10));
+  stopTimer_->async_wait([this, deadline](boost::system::error_code ec) {
+    if (!ec) WaitIdle(deadline);
+  });
+}
+
+int ServerProcess::Run(bool handleSignals) {
+  {
+    net::signal_set signals(io_->first());
+    if (handleSignals) {
+      signals.add(SIGINT);
+      signals.add(SIGTERM);
+      signals.async_wait([this](boost::system::error_code ec, int signal) {
+        if (!ec) BeginStop(signal == SIGINT ? "SIGINT" : "SIGTERM");
+      });
+    }
+    // The counts of refused requests, once a minute.
+    net::steady_timer summary(io_->first());
+    std::function<void()> every = [&] {
+      summary.expires_after(std::chrono::minutes(1));
+      summary.async_wait([&](boost::system::error_code ec) {
+        if (ec) return;
+        log_.Summarise();
+        every();
+      });
+    };
+    every();
+    stopTimer_ = std::make_unique<net::steady_timer>(io_->first());
+    for (auto& l : listeners_) l->Start();
+    std::string what;
+    for (auto& l : listeners_) what += (what.empty() ? "" : ", ") + l->Describe();
+    log_.Line("started: " + what + "; data in " + settings_.dataDir.string() + "; " +
+              std::to_string(std::max(1, settings_.workers)) + " network threads; process " +
+              std::to_string(::getpid()));
+    if (stopRequested_) net::post(io_->first(), [this] { BeginStop("a stop was asked for"); });
+
+    io_->Run();
+    stopTimer_.reset();
+  }
+  service_->Stop();
+  log_.Summarise();
+  const auto commits = service_->commitStats();
+  const std::uint64_t served = service_->served();
+  listeners_.clear();
+  http_ = nullptr;
+  io_.reset();
+  service_.reset();
+  core_.reset();
+  log_.Line("stopped: " + std::to_string(served) + " requests served, " + std::to_string(commits.calls) +
+            " server function calls in " + std::to_string(commits.batches) + " commits; the database is closed");
+  return 0;
+}
+
+}  // namespace brakmoor::server

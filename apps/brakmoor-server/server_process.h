@@ -1,0 +1,60 @@
+#pragma once
+// The server process: the backend core of the data folder, its database thread, the
+// network threads and the listeners on them. Run() serves until SIGINT or SIGTERM (or
+// RequestStop), then stops cleanly: no new connections, requests in flight are answered
+// (for at most the grace period), the database thread finishes its queue and the database
+// is closed.
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend_service.h"
+#include "io_pool.h"
+#include "listener.h"
+#include "server_log.h"
+#include "server_settings.h"
+
+namespace brakmoor::server {
+
+class HttpListener;
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(ServerSettings settings);
+  ~ServerProcess();
+
+  // Opens the log, the data folder's backend and the listeners; false (and why) on failure.
+  bool Open(std::string* error);
+  // Serves until stopped; `handleSignals` takes SIGINT and SIGTERM as the stop.
+  int Run(bool handleSignals = true);
+  // Safe from any thread, also before Run.
+  void RequestStop();
+
+  boost::asio::ip::tcp::endpoint httpEndpoint() const;
+  ServerLog& log() { return log_; }
+  BackendService& service() { return *service_; }
+  backend::Backend& core() { return *core_; }
+
+ private:
+  void BeginStop(const std::string& why);
+  void WaitIdle(std::chrono::steady_clock::time_point deadline);
+
+  ServerSettings settings_;
+  ServerLog log_;
+  std::shared_ptr<backend::Backend> core_;
+  std::unique_ptr<BackendService> service_;
+  std::unique_ptr<IoPool> io_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  HttpListener* http_ = nullptr;
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopping_{false};
+  std::unique_ptr<boost::asio::steady_timer> stopTimer_;
+};
+
+}  // namespace brakmoor::server

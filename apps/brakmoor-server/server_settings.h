@@ -1,0 +1,41 @@
+#pragma once
+// What an operator sets on the command line, with the defaults an internet-facing server
+// starts with. Rates are requests per second refilling a bucket of `burst` requests; a rate
+// of 0 turns that limit off.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace brakmoor::server {
+
+struct Limits {
+  std::size_t maxConnections = 1000;
+  std::size_t maxBodyBytes = 16 * 1024;
+  std::size_t maxHeaderBytes = 8 * 1024;
+  double requestTimeoutSeconds = 10;  // from a request's first byte to its last
+  double idleTimeoutSeconds = 60;     // a keep-alive connection without a request
+  double addressRate = 100;
+  double addressBurst = 400;
+  double ticketRate = 20;
+  double ticketBurst = 100;
+  int accountsPerAddressPerHour = 20;  // 0: no limit
+  std::size_t queueCapacity = 8192;    // requests waiting for the database
+  std::size_t maxBatch = 256;          // server function calls committed together
+};
+
+struct ServerSettings {
+  std::string listen = "127.0.0.1:7450";
+  std::filesystem::path dataDir;
+  std::string logFile;  // empty: standard error
+  std::string tlsCert, tlsKey;
+  int workers = 2;  // network threads; the database has a thread of its own
+  bool standIns = false;
+  double shutdownGraceSeconds = 10;
+  Limits limits;
+};
+
+// `$XDG_DATA_HOME/brakmoor-server`, else `~/.local/share/brakmoor-server`.
+std::filesystem::path DefaultServerDataDir();
+
+}  // namespace brakmoor::server

@@ -1,0 +1,407 @@
+// brakmoor-server at its edge: what a hostile or broken client sends is refused with the
+// right status and changes nothing while the server goes on serving; the limits (rates,
+// connections, accounts, slow and idle connections) hold; TLS; and what the network client
+// makes of a server that is gone or silent.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "services/backend/network_client.h"
+#include "support/http_probe.h"
+#include "support/test_device.h"
+#include "support/test_server.h"
+
+namespace brakmoor {
+namespace {
+
+using test::HttpAnswer;
+using test::HttpProbe;
+using test::TestServer;
+
+std::string SignIn(std::uint16_t port, const std::string& id) {
+  HttpProbe p(port);
+  const HttpAnswer a = p.Post("/v1/login/custom", R"({"customId":")" + id + R"(","createAccount":true})");
+  EXPECT_EQ(a.status, 200) << a.body;
+  return a.status == 200 ? nlohmann::json::parse(a.body)["sessionTicket"].get<std::string>() : std::string();
+}
+
+std::string Gold(TestServer& s, const std::string& ticket) {
+  auto r = s.core().GetPlayerStatistics(ticket);
+  if (!r.ok()) return r.error().report;
+  for (const auto& v : r.value().statistics)
+    if (v.statisticName == "Gold") return std::to_string(v.value);
+  return "none";
+}
+
+TEST(ServerEdge, BadRequestsAreRefusedWithTheirStatusAndChangeNothing) {
+  TestServer s;
+  const std::string ticket = SignIn(s.port(), "edge");
+  const std::string other = SignIn(s.port(), "other");
+  {
+    HttpProbe p(s.port());
+    ASSERT_EQ(p.Post("/v1/function", R"({"functionName":"UpdateGoldAmount","argument":"{\"goldAmount\":7}"})", ticket)
+                  .status,
+              200);
+  }
+  const std::string big(20 * 1024, ' ');
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+    const char* code;  // in the error body; empty: no body expected
+  };
+  const std::string fn = R"({"functionName":"UpdateGoldAmount","argument":"{\"goldAmount\":1}"})";
+  const Case cases[] = {
+      {"malformed JSON", HttpProbe::Request("POST", "/v1/function", "{\"functionName\":", ticket), 400,
+       "InvalidRequest"},
+      {"a body that is no object", HttpProbe::Request("POST", "/v1/function", "[1,2]", ticket), 400, "InvalidRequest"},
+      {"an unknown member", HttpProbe::Request("POST", "/v1/statistics", R"({"player":"X"})", ticket), 400,
+       "InvalidRequest"},
+      {"a duplicate member",
+       HttpProbe::Request("POST", "/v1/function",
+                          R"({"functionName":"UpdateGoldAmount","functionName":"UpdateGoldAmount","argument":"{}"})",
+                          ticket),
+       400, "InvalidRequest"},
+      {"a member of the wrong type",
+       HttpProbe::Request("POST", "/v1/leaderboard",
+                          R"({"statisticName":"Gold","startPosition":"0","maxResultsCount":10})", ticket),
+       400, "InvalidRequest"},
+      {"deep nesting", HttpProbe::Request("POST", "/v1/statistics", std::string(5000, '[') + std::string(5000, ']'),
+                                          ticket),
+       400, "InvalidRequest"},
+      {"an oversized body", HttpProbe::Request("POST", "/v1/function", big, ticket), 413, "RequestTooLarge"},
+      {"an oversized header", "POST /v1/statistics HTTP/1.1\r\nX-Filler: " + big + "\r\n\r\n", 431, "RequestTooLarge"},
+      {"no ticket", HttpProbe::Request("POST", "/v1/function", fn), 401, "NotSignedIn"},
+      {"a forged ticket", HttpProbe::Request("POST", "/v1/function", fn, std::string(64, 'a')), 401, "NotSignedIn"},
+      {"a ticket of the wrong scheme",
+       "POST /v1/function HTTP/1.1\r\nAuthorization: Basic " + ticket + "\r\nContent-Length: " +
+           std::to_string(fn.size()) + "\r\n\r\n" + fn,
+       401, "NotSignedIn"},
+      {"an unknown endpoint", HttpProbe::Request("POST", "/v1/admin/drop", "{}", ticket), 404, "InvalidRequest"},
+      {"the wrong method", HttpProbe::Request("GET", "/v1/function", "", ticket), 405, "InvalidRequest"},
+      {"no HTTP at all", "HELLO THERE\r\n\r\n", 400, "InvalidRequest"},
+  };
+  for (const Case& c : cases) {
+    HttpProbe p(s.port());
+    ASSERT_TRUE(p.Send(c.request)) << c.what;
+    const HttpAnswer a = p.Read();
+    EXPECT_EQ(a.status, c.status) << c.what << ": " << a.headers << a.body;
+    const auto body = nlohmann::json::parse(a.body, nullptr, false);
+    EXPECT_EQ(body.is_object() ? body.value("code", "") : "", c.code) << c.what << ": " << a.body;
+  }
+  // Nothing changed; another player's ticket acts on that player only.
+  EXPECT_EQ(Gold(s, ticket), "7");
+  {
+    HttpProbe p(s.port());
+    EXPECT_EQ(p.Post("/v1/function", fn, other).status, 200);
+  }
+  EXPECT_EQ(Gold(s, ticket), "7");
+  EXPECT_EQ(Gold(s, other), "1");
+  HttpProbe health(s.port());
+  EXPECT_EQ(health.Send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n") ? health.Read().status : 0, 200);
+  EXPECT_NE(s.Log().find("refused a request: body too large (413)"), std::string::npos) << s.Log();
+}
+
+TEST(ServerEdge, SlowAndIdleConnectionsAreCutOffWhileOthersAreServed) {
+  auto limits = test::TestServerLimits();
+  limits.requestTimeoutSeconds = 0.3;
+  limits.idleTimeoutSeconds = 0.6;
+  TestServer s(limits);
+  // Slow-loris: requests begun and never finished.
+  std::vector<std::unique_ptr<HttpProbe>> slow;
+  for (int i = 0; i < 5; ++i) {
+    slow.push_back(std::make_unique<HttpProbe>(s.port()));
+    slow.back()->Send("POST /v1/statistics HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n");
+  }
+  HttpProbe idle(s.port());
+  HttpProbe served(s.port());
+  EXPECT_EQ(served.Post("/v1/login/custom", R"({"customId":"busy"})").status, 404);  // AccountNotFound: served
+  for (auto& p : slow) EXPECT_TRUE(p->ClosedByServer());
+  EXPECT_TRUE(idle.ClosedByServer());
+  EXPECT_NE(s.Log().find("refused a request: request timeout"), std::string::npos) << s.Log();
+  HttpProbe after(s.port());
+  EXPECT_EQ(after.Send("GET /health HTTP/1.1\r\n\r\n") ? after.Read().status : 0, 200);
+}
+
+TEST(ServerEdge, RatesAllowABurstThenAnswer429WithRetryAfter) {
+  struct Case {
+    const char* what;
+    bool perAddress;
+  };
+  for (const Case c : {Case{"address", true}, Case{"session", false}}) {
+    auto limits = test::TestServerLimits();
+    (c.perAddress ? limits.addressRate : limits.ticketRate) = 0.01;  // one a hundred seconds
+    (c.perAddress ? limits.addressBurst : limits.ticketBurst) = 4;
+    TestServer s(limits);
+    const std::string ticket = c.perAddress ? std::string() : SignIn(s.port(), "rate");
+    HttpProbe p(s.port());
+    for (int i = 0; i < 4; ++i) EXPECT_NE(p.Post("/v1/statistics", "{}", ticket).status, 429) << c.what << " " << i;
+    const HttpAnswer refused = p.Post("/v1/statistics", "{}", ticket);
+    EXPECT_EQ(refused.status, 429) << c.what;
+    EXPECT_GE(std::atoi(refused.Header("Retry-After").c_str()), 1) << c.what << refused.headers;
+    EXPECT_NE(refused.body.find("LimitReached"), std::string::npos) << refused.body;
+  }
+}
+
+TEST(ServerEdge, AnAddressMakesOnlySoManyAccountsAnHourButSignsInToThemAll) {
+  auto limits = test::TestServerLimits();
+  limits.accountsPerAddressPerHour = 2;
+  TestServer s(limits);
+  SignIn(s.port(), "first");
+  SignIn(s.port(), "second");
+  HttpProbe p(s.port());
+  const HttpAnswer third = p.Post("/v1/login/custom", R"({"customId":"third","createAccount":true})");
+  EXPECT_EQ(third.status, 429);
+  EXPECT_NE(third.body.find("too many accounts were made from this address"), std::string::npos) << third.body;
+  EXPECT_FALSE(third.Header("Retry-After").empty());
+  EXPECT_EQ(p.Post("/v1/login/custom", R"({"customId":"first","createAccount":true})").status, 200);
+  EXPECT_EQ(s.core().LoginWithCustomId("third", false).ok(), false);  // nothing was made
+}
+
+TEST(ServerEdge, ConnectionsPastTheCapAreAnswered503AndClosed) {
+  auto limits = test::TestServerLimits();
+  limits.maxConnections = 3;
+  TestServer s(limits);
+  std::vector<std::unique_ptr<HttpProbe>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<HttpProbe>(s.port()));
+    ASSERT_EQ(held.back()->Post("/health", "").status, 405);  // each one served and kept
+  }
+  HttpProbe extra(s.port());
+  const HttpAnswer refused = extra.Read();
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_TRUE(refused.closed);
+  held.pop_back();
+  for (int attempt = 0; attempt < 100; ++attempt) {  // the server notices the close soon
+    HttpProbe again(s.port());
+    again.Send("GET /health HTTP/1.1\r\n\r\n");
+    if (again.Read().status == 200) return;
+  }
+  ADD_FAILURE() << "a freed connection slot was never given again";
+}
+
+// A client of a server that is gone, silent, or behind a certificate it does not trust.
+struct ClientEdge : ::testing::Test {
+  test::TestDevice t;
+  std::vector<std::string> seen;
+  void Await(BackendClient& c) {
+    c.GetPlayerStatistics([&](const GetPlayerStatisticsResult&) { seen.push_back("ok"); },
+                          [&](const BackendError& e) { seen.push_back(e.report); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen.empty() && std::chrono::steady_clock::now() < deadline) t.Frames(1);
+    ASSERT_FALSE(seen.empty());
+  }
+};
+
+TEST_F(ClientEdge, AServerThatIsGoneOrSilentIsServiceUnavailableWithAClearReport) {
+  // Nothing listens on a port taken and closed again.
+  std::uint16_t closedPort;
+  {
+    TestServer gone;
+    closedPort = gone.port();
+  }
+  NetworkBackendOptions o;
+  o.port = closedPort;
+  o.answerEachFrame = true;
+  {
+    NetworkBackendClient c(*t.device, o);
+    Await(c);
+    EXPECT_NE(seen[0].find("GetPlayerStatistics failed (ServiceUnavailable): the game server at 127.0.0.1:"),
+              std::string::npos)
+        << seen[0];
+    EXPECT_NE(seen[0].find("cannot be reached"), std::string::npos) << seen[0];
+  }
+  // A socket that takes the connection and never answers.
+  int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ::listen(silent, 4);
+  socklen_t len = sizeof a;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+  o.port = ntohs(a.sin_port);
+  o.requestTimeoutSeconds = 0.3;
+  seen.clear();
+  {
+    NetworkBackendClient c(*t.device, o);
+    Await(c);
+    EXPECT_NE(seen[0].find("(ServiceUnavailable): the game server at 127.0.0.1:" + std::to_string(o.port) +
+                           " did not answer within"),
+              std::string::npos)
+        << seen[0];
+  }
+  ::close(silent);
+}
+
+TEST_F(ClientEdge, AKeptConnectionTheServerClosedIsMadeAgainAndAStoppedServerIsUnavailable) {
+  auto limits = test::TestServerLimits();
+  limits.idleTimeoutSeconds = 0.2;
+  auto s = std::make_unique<TestServer>(limits);
+  NetworkBackendClient c(*t.device, s->ClientOptions());
+  Await(c);
+  EXPECT_NE(seen[0].find("NotSignedIn"), std::string::npos) << seen[0];
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the server drops the idle connection
+  seen.clear();
+  Await(c);
+  EXPECT_NE(seen[0].find("NotSignedIn"), std::string::npos) << seen[0];
+  s.reset();
+  seen.clear();
+  Await(c);
+  EXPECT_NE(seen[0].find("(ServiceUnavailable)"), std::string::npos) << seen[0];
+}
+
+TEST_F(ClientEdge, TlsServesAClientThatTrustsTheCertificateAndRefusesOneThatDoesNot) {
+  test::TempDir certs;
+  const auto cert = certs.path() / "cert.pem", key = certs.path() / "key.pem";
+  const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj "
+                           "/CN=localhost -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                           key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "the openssl command cannot make a test certificate";
+  TestServer s(test::TestServerLimits(), cert.string(), key.string());
+  auto o = s.ClientOptions();
+  o.tls = true;
+  o.caFile = cert.string();
+  {
+    NetworkBackendClient c(*t.device, o);
+    Await(c);
+    EXPECT_NE(seen[0].find("NotSignedIn"), std::string::npos) << seen[0];  // the server's answer
+  }
+  o.caFile.clear();  // the system's authorities do not know it
+  seen.clear();
+  {
+    NetworkBackendClient c(*t.device, o);
+    Await(c);
+    EXPECT_NE(seen[0].find("no secure connection to the game server"), std::string::npos) << seen[0];
+  }
+  HttpProbe plain(s.port());  // plain HTTP to a TLS port is cut off
+  plain.Send("GET /health HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(plain.Read().status, 0);
+}
+
+}  // namespace
+}  // namespace brakmoor
+
+namespace brakmoor {
+namespace {
+
+// The brakmoor-server executable on a fresh port, as an operator runs it.
+class ServerChild {
+ public:
+  explicit ServerChild(const std::filesystem::path& data) : log_(data / "server.log") {
+    std::filesystem::remove(log_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string d = data.string(), l = log_.string();
+      ::execl(BRAKMOOR_SERVER_EXE, BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
+              l.c_str(), "--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0", "--workers", "2",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The start line names the port.
+    for (int i = 0; i < 500 && port_ == 0; ++i) {
+      const std::string text = Log();
+      const auto at = text.find("backend HTTP on 127.0.0.1:");
+      if (at != std::string::npos) port_ = static_cast<std::uint16_t>(std::atoi(text.c_str() + at + 26));
+      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~ServerChild() {
+    if (pid_ > 0) Signal(SIGKILL), Wait();
+  }
+  std::uint16_t port() const { return port_; }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  std::string Log() const {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST(ServerRun, SigtermStopsCleanlyWithTheWritesKept) {
+  test::TempDir data;
+  ServerChild server(data.path());
+  ASSERT_NE(server.port(), 0) << server.Log();
+  const std::string ticket = SignIn(server.port(), "calm");
+  HttpProbe p(server.port());
+  ASSERT_EQ(p.Post("/v1/function", R"({"functionName":"UpdateGoldAmount","argument":"{\"goldAmount\":42}"})", ticket)
+                .status,
+            200);
+  server.Signal(SIGTERM);
+  const int status = server.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("stopping (SIGTERM)"), std::string::npos) << log;
+  EXPECT_NE(log.find("the database is closed"), std::string::npos) << log;
+  // Closed cleanly: no log left beside the database.
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "backend" / "backend.sqlite3-wal")) << log;
+}
+
+// Writers hammer the server; it is killed outright; every write it acknowledged is there
+// after the restart (and at most the one in flight beyond it).
+TEST(ServerRun, AServerKilledUnderLoadLosesNoAcknowledgedWrite) {
+  test::TempDir data;
+  constexpr int kWriters = 8;
+  std::vector<std::string> ids;
+  std::vector<std::atomic<int>> acked(kWriters);
+  {
+    ServerChild server(data.path());
+    ASSERT_NE(server.port(), 0) << server.Log();
+    std::vector<std::thread> writers;
+    std::atomic<int> total{0};
+    for (int w = 0; w < kWriters; ++w) ids.push_back("writer-" + std::to_string(w));
+    for (int w = 0; w < kWriters; ++w)
+      writers.emplace_back([&, w] {
+        const std::string ticket = SignIn(server.port(), ids[w]);
+        HttpProbe p(server.port(), 2);
+        for (int i = 1;; ++i) {
+          const HttpAnswer a = p.Post(
+              "/v1/function",
+              R"({"functionName":"UpdateGoldAmount","recordEvent":true,"argument":"{\"goldAmount\":)" +
+                  std::to_string(i) + R"(}"})",
+              ticket);
+          if (a.status != 200) return;
+          acked[w] = i;
+          ++total;
+        }
+      });
+    while (total < 3000) std::this_thread::yield();
+    server.Signal(SIGKILL);
+    server.Wait();
+    for (auto& t : writers) t.join();
+  }
+  ServerChild again(data.path());
+  ASSERT_NE(again.port(), 0) << again.Log();
+  for (int w = 0; w < kWriters; ++w) {
+    HttpProbe p(again.port());
+    const HttpAnswer login = p.Post("/v1/login/custom", R"({"customId":")" + ids[w] + R"("})");
+    ASSERT_EQ(login.status, 200) << login.body;
+    const auto ticket = nlohmann::json::parse(login.body)["sessionTicket"].get<std::string>();
+    const auto stats = nlohmann::json::parse(p.Post("/v1/statistics", "{}", ticket).body);
+    const int gold = stats["statistics"].at(0)["value"].get<int>();
+    EXPECT_GE(gold, acked[w].load()) << ids[w];
+    EXPECT_LE(gold, acked[w].load() + 1) << ids[w];
+  }
+}
+
+}  // namespace
+}  // namespace brakmoor

@@ -1,0 +1,76 @@
+#pragma once
+// brakmoor-server in the test's own process, on a free loopback port and a temporary data
+// folder, serving on a thread of its own until the end of the test.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server_process.h"
+#include "services/backend/network_client.h"
+#include "support/test_device.h"
+
+namespace brakmoor::test {
+
+// Limits small enough for a test to reach, wide enough not to get in its way otherwise.
+inline server::Limits TestServerLimits() {
+  server::Limits l;
+  l.addressRate = 0;
+  l.ticketRate = 0;
+  l.accountsPerAddressPerHour = 0;
+  l.requestTimeoutSeconds = 2;
+  l.idleTimeoutSeconds = 30;
+  return l;
+}
+
+class TestServer {
+ public:
+  explicit TestServer(server::Limits limits = TestServerLimits(), std::string tlsCert = {}, std::string tlsKey = {}) {
+    std::filesystem::create_directories(dir.path() / "backend");
+    std::ofstream(dir.path() / "backend" / "signin.json") << "{}";
+    server::ServerSettings s;
+    s.listen = "127.0.0.1:0";
+    s.dataDir = dir.path();
+    s.logFile = (dir.path() / "server.log").string();
+    s.tlsCert = std::move(tlsCert);
+    s.tlsKey = std::move(tlsKey);
+    s.standIns = true;
+    s.shutdownGraceSeconds = 2;
+    s.limits = limits;
+    process = std::make_unique<server::ServerProcess>(s);
+    std::string error;
+    opened = process->Open(&error);
+    EXPECT_TRUE(opened) << error;
+    if (opened) thread = std::thread([this] { process->Run(false); });
+  }
+  ~TestServer() { Stop(); }
+  void Stop() {
+    if (!thread.joinable()) return;
+    process->RequestStop();
+    thread.join();
+  }
+
+  std::uint16_t port() const { return process->httpEndpoint().port(); }
+  NetworkBackendOptions ClientOptions() const {
+    NetworkBackendOptions o;
+    o.port = port();
+    o.requestTimeoutSeconds = 5;
+    o.answerEachFrame = true;
+    return o;
+  }
+  backend::Backend& core() { return process->core(); }
+  std::string Log() const {
+    std::ifstream in(dir.path() / "server.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TempDir dir;
+  std::unique_ptr<server::ServerProcess> process;
+  bool opened = false;
+  std::thread thread;
+};
+
+}  // namespace brakmoor::test
