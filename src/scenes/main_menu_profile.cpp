@@ -179,7 +179,7 @@ void BuildMessages(Context& c) {
   chat.Message = Ref<InputField>(
       ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
   BindClick(ui::ButtonWith(panel, "SendButton", "SEND", Place::At({640, -300}, {200, 60})), chat, "SendMessage");
-  BindClick(ui::ButtonWith(panel, "ClearMessagesButton", "CLEAR", Place::At({640, 330}, {200, 60})), chat,
+  BindClick(ui::ButtonWith(panel, "ClearMessagesButton", "CLEAR", Place::At({640, -368}, {200, 50})), chat,
             "ClearMessageScreen");
   chat.ChatFriendNotSelected =
       Ref<Label>(ui::Text(panel, "ChatFriendNotSelected", "", Place::At({100, -240}, {840, 40}), 24));
