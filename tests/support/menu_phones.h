@@ -32,7 +32,10 @@ struct Phone {
   std::optional<EmbeddedServices> services;
 
   World& world() { return t->world(); }
-  RoomClient& client() { return *services->rooms; }
+  RoomClient& client() {
+    if (services->rooms) return *services->rooms;
+    return *services->networkRooms;
+  }
   RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
   std::string Scene() { return t->device->scenes().activeSceneName(); }
   GameObject& Object(const std::string& path) {
@@ -75,10 +78,11 @@ class MenuPhones : public ::testing::Test {
     while (!phones.empty()) phones.pop_back();  // scopes end in the order they began
   }
 
-  Phone& AddPhone() {
+  // A phone on the embedded services, or on those `wire` gives it.
+  Phone& AddPhone(const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {}) {
     auto p = std::make_unique<Phone>();
     std::string error;
-    p->services = WireTestServices(*p->t, &error);
+    p->services = wire ? wire(*p->t, &error) : WireTestServices(*p->t, &error);
     EXPECT_TRUE(p->services) << error;
     p->t->device->prefs().SetInt("MultiplayerNotification", 1);
     p->t->device->Boot();
@@ -89,9 +93,13 @@ class MenuPhones : public ::testing::Test {
     return ref;
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       for (auto& p : phones) p->t->device->RunFrame();
+      if (frameWait) frameWait();
+    }
   }
+  // Between frames, when the services answer from another thread (a server's).
+  std::function<void()> frameWait;
   bool Until(const std::function<bool()>& done, int frames = 300) {
     for (int i = 0; i < frames; ++i) {
       if (done()) return true;
