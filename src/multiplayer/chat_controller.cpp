@@ -1,9 +1,284 @@
 #include "multiplayer/chat_controller.h"
 
+#include "multiplayer/menu_host.h"
+#include "multiplayer/room_controller.h"
+#include "platform/backend_client.h"
+#include "platform/device.h"
 #include "platform/game_object.h"
+#include "platform/room_client.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
 
 namespace brakmoor {
+namespace {
+
+// A row from `templateName` under `content`, at scale 1.
+GameObject* MakeRow(World& world, const std::string& templateName, const Ref<GameObject>& content) {
+  GameObject* row = world.Instantiate(templateName);
+  if (!row) return nullptr;
+  if (content) row->transform().SetParent(&content->transform(), false);
+  row->transform().SetLocalScale({1, 1, 1});
+  return row;
+}
+
+Button* ChildButton(GameObject& object, const char* name) {
+  Transform* child = object.transform().Find(name);
+  return child ? child->gameObject().GetComponent<Button>() : nullptr;
+}
+
+template <class Key>
+void DestroyRows(World& world, std::map<Key, Ref<GameObject>>& rows) {
+  for (auto& [key, row] : rows)
+    if (row) world.Destroy(*row);
+  rows.clear();
+}
+
+}  // namespace
+
+std::optional<RoomInvitation> ParseRoomInvitation(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', from);
+    parts.push_back(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  if (parts.size() != 3 || parts[2] != kRoomInvitationWord) return std::nullopt;
+  return RoomInvitation{parts[0], parts[1]};
+}
+
+const CallTable* ChatController::calls() const {
+  static const CallTable table({
+      CallTable::Entry("SendMessage", &ChatController::SendMessage),
+      CallTable::Entry("InviteFriendTabActive", &ChatController::InviteFriendTabActive),
+      CallTable::Entry("CloseFriendListPanel", &ChatController::CloseFriendListPanel),
+      CallTable::Entry("ClearMessageScreen", &ChatController::ClearMessageScreen),
+      CallTable::Entry("SendRoomInvitation", &ChatController::SendRoomInvitation),
+      CallTable::Entry("ClearNotSelectedNotice", &ChatController::ClearNotSelectedNotice),
+      CallTable::Entry("DeactivateRoomInvitation", &ChatController::DeactivateRoomInvitation),
+  });
+  return &table;
+}
+
+void ChatController::OnCreate() {
+  playerInventory = Ref<MenuHost>(gameObject().GetComponent<MenuHost>());
+  roomController = Ref<RoomController>(gameObject().GetComponent<RoomController>());
+  inventorySfx = Ref<MenuSounds>(gameObject().GetComponent<MenuSounds>());
+}
+
+void ChatController::OnDestroyed() { chatClient.reset(); }
+
+// ---- Connection
+
+void ChatController::Connect() {
+  GameManager* hub = GameManager::Instance();
+  ChatService* service = device().FindSubsystem<ChatService>();
+  const std::string name = hub ? hub->displayName : std::string();
+  log().Info(name);
+  if (!service) return log().Error("Chat: no chat service on this device");
+  chatClient.reset();  // the old client's connection ends with it
+  chatClient = service->NewClient(*this, *this);
+  userId_ = name;
+  refused_ = false;
+  watchedFriends_ = 0;
+  chatClient->Connect({kAppId, device().app().version(), name});
+  chatClient->Subscribe({"channelA", "channelB"});
+}
+
+void ChatController::OnConnected() {
+  if (!chatClient) return;
+  const std::vector<std::string> none;
+  const auto& friends = playerInventory ? playerInventory->FriendNames() : none;
+  if (!friends.empty()) chatClient->AddFriends(friends);
+  watchedFriends_ = friends.size();
+  chatClient->SetOnlineState(kPresenceOnline);
+}
+
+// The service tells the player's friends that the player is offline (state 0) when the
+// connection ends; nothing is left to send.
+void ChatController::OnDisconnected(ChatDisconnectReason reason) {
+  log().Info(std::string("Chat disconnected: ") + ChatReasonName(reason));
+  refused_ = reason == ChatDisconnectReason::Refused;
+}
+
+// Two things the connection takes up without waiting for the room service's next report: a
+// display name set after the service refused the connection for the name, and friends
+// added in the menu since the connection (the menu's friend names are only ever added).
+void ChatController::OnFrame() {
+  if (!chatClient) return;
+  GameManager* hub = GameManager::Instance();
+  if (refused_ && hub && !hub->displayName.empty() && hub->displayName != userId_) return Connect();
+  if (chatClient->State() != ChatClientState::Connected || !playerInventory) return;
+  const auto& friends = playerInventory->FriendNames();
+  if (friends.size() <= watchedFriends_) return;
+  chatClient->AddFriends(std::vector<std::string>(friends.begin() + static_cast<std::ptrdiff_t>(watchedFriends_),
+                                                  friends.end()));
+  watchedFriends_ = friends.size();
+}
+
+void ChatController::OnChatStateChanged(ChatClientState state) { log().Info(ChatStateName(state)); }
+
+void ChatController::OnSubscribed(const std::vector<std::string>& channels, const std::vector<bool>& results) {
+  for (std::size_t i = 0; i < channels.size(); ++i)
+    log().Info("Subcribe To: " + channels[i] + " " + (i < results.size() && results[i] ? "True" : "False"));
+}
+
+void ChatController::OnRequestRefused(const ChatError& error) {
+  log().Error(std::string("Chat refused (") + ChatErrorName(error.code) + "): " + error.message);
+}
+
+// ---- Presence
+
+void ChatController::OnStatusUpdate(const std::string& user, int state, bool, const std::string& message) {
+  log().Info(user + " Changed to Status " + std::to_string(state) + " " + message);
+  const bool online = state == kPresenceOnline;
+  friendsStatus[user] = online;
+  if (auto it = chatRows.find(user); it != chatRows.end() && it->second)
+    if (auto* row = it->second->GetComponent<ChatFriendListInitializer>()) row->InitializeOnlineStatus(online);
+  if (auto it = inviteRows.find(user); it != inviteRows.end() && it->second)
+    if (auto* row = it->second->GetComponent<FriendListInitializer>()) row->InitializeOnlineStatus(online);
+}
+
+// ---- Messages
+
+void ChatController::SendMessage() {
+  if (inventorySfx) inventorySfx->InsideUI();
+  const std::string text = Message ? Message->text() : std::string();
+  log().Info(FriendName + " " + text);
+  if (FriendName.empty()) {
+    if (ChatFriendNotSelected) ChatFriendNotSelected->text = kNotSelectedNotice;
+    CallLater("ClearNotSelectedNotice", kNoticeSeconds);
+  } else if (chatClient) {
+    chatClient->SendPrivateMessage(FriendName, text);
+  } else {
+    log().Error("Chat: not connected, the message to " + FriendName + " is not sent");
+  }
+  if (Message) Message->SetTextWithoutNotify("");
+}
+
+void ChatController::ClearNotSelectedNotice() {
+  if (ChatFriendNotSelected) ChatFriendNotSelected->text.clear();
+}
+
+void ChatController::OnPrivateMessage(const std::string& sender, const std::string& message,
+                                      const std::string& channel) {
+  if (auto invitation = ParseRoomInvitation(message)) {
+    // The service hands every message back to its sender too; an invitation the player sent
+    // is no invitation to the player.
+    GameManager* hub = GameManager::Instance();
+    if (hub && sender == hub->displayName) return log().Info("Invitation sent to room " + invitation->roomName);
+    return ShowInvitation(sender, *invitation);
+  }
+  log().Info("Sending Message [" + sender + "] " + message);
+  log().Info(channel);
+  AddMessageRow("[" + sender + "] " + message);
+}
+
+void ChatController::AddMessageRow(const std::string& text) {
+  GameObject* row = MakeRow(world(), messageRowTemplate, MessageTextContent);
+  if (!row) return log().Error("Chat: no message row template " + messageRowTemplate);
+  if (auto* label = row->GetComponentInChildren<Label>(true)) label->text = text;
+  const auto key = static_cast<std::int32_t>(messageRows.size());
+  messageRows[key] = Ref<GameObject>(row);
+}
+
+void ChatController::ClearMessageScreen() {
+  if (inventorySfx) inventorySfx->InsideUI();
+  DestroyRows(world(), messageRows);
+}
+
+// ---- Invitations received
+
+void ChatController::ShowInvitation(const std::string& sender, const RoomInvitation& invitation) {
+  RoomController* rooms = roomController.get();
+  if (!rooms) return;
+  Ref<RoomController> target(*rooms);
+  auto join = [target, room = invitation.roomName] {
+    if (RoomController* c = target.get()) c->OnJoinRoomButtonClicked(room);
+  };
+  if (GameObject* popup = rooms->RoomInvitationObject.get()) {
+    popup->SetActive(true);
+    if (rooms->InvitedPlayerText) rooms->InvitedPlayerText->text = "Room Invitation By " + sender;
+    if (Button* button = ChildButton(*popup, "Join")) button->onClick.AddListener(join);
+    CallLater("DeactivateRoomInvitation", kPopupSeconds);
+  }
+  auto& entries = rooms->invitationEntries;
+  if (auto it = entries.find(sender); it != entries.end()) {
+    if (it->second) world().Destroy(*it->second);
+    entries.erase(it);
+  }
+  GameObject* row = MakeRow(world(), rooms->RoomInvitationTemplate, rooms->roomInvitationContent);
+  if (!row) return log().Error("Chat: no invitation row template " + rooms->RoomInvitationTemplate);
+  if (auto* init = row->GetComponent<RoomInvitationInitializer>()) init->InitializeDisplayName(sender);
+  if (Button* button = ChildButton(*row, "JoinRoom")) button->onClick.AddListener(join);
+  if (Button* button = ChildButton(*row, "CancelRequest"))
+    button->onClick.AddListener([target, sender] {
+      if (RoomController* c = target.get()) c->DeclineRoomInvitation(sender);
+    });
+  entries[sender] = Ref<GameObject>(row);
+}
+
+void ChatController::DeactivateRoomInvitation() {
+  if (roomController) roomController->DeactivateRoomInvitation();
+}
+
+// ---- Inviting friends
+
+void ChatController::InviteFriendTabActive() {
+  if (inventorySfx) inventorySfx->InsideUI();
+  if (friendListPanel) friendListPanel->SetActive(true);
+  BackendClient* backend = device().FindSubsystem<BackendClient>();
+  if (!backend) return;
+  Ref<ChatController> self(*this);
+  backend->GetFriendsList(
+      GetFriendsListRequest{},
+      [self](const GetFriendsListResult& result) {
+        ChatController* c = self.get();
+        if (!c) return;
+        for (const FriendInfo& f : result.friends) {
+          const std::string& d = f.titleDisplayName;
+          const bool online = c->friendsStatus.try_emplace(d, false).first->second;
+          if (c->inviteRows.contains(d)) continue;
+          GameObject* row = MakeRow(c->world(), c->inviteRowTemplate, c->inviteFriendContent);
+          if (!row) continue;
+          if (auto* init = row->GetComponent<FriendListInitializer>()) {
+            init->InitializeDisplayName(d);
+            init->InitializeOnlineStatus(online);
+          }
+          if (Button* invite = ChildButton(*row, "Invite"))
+            invite->onClick.AddListener([self, d] {
+              if (ChatController* chat = self.get()) chat->SendRoomInvitation(d);
+            });
+          c->inviteRows[d] = Ref<GameObject>(row);
+        }
+      },
+      [self](const BackendError& error) {
+        if (ChatController* c = self.get(); c && c->playerInventory) c->playerInventory->OnError(error);
+      },
+      this);
+}
+
+void ChatController::CloseFriendListPanel() {
+  if (inventorySfx) inventorySfx->InsideUI();
+  if (friendListPanel) friendListPanel->SetActive(false);
+  DestroyRows(world(), inviteRows);
+}
+
+void ChatController::SendRoomInvitation(std::string recipient) {
+  RoomClient* rooms = device().FindSubsystem<RoomClient>();
+  const JoinedRoom* room = rooms ? rooms->ThisRoom() : nullptr;
+  if (!room) return log().Error("Chat: no room to invite " + recipient + " to");
+  log().Info(recipient + " " + room->name);
+  if (!chatClient) return log().Error("Chat: not connected, the invitation to " + recipient + " is not sent");
+  chatClient->SendPrivateMessage(recipient, room->name + ":" + std::to_string(room->memberLimit) + ":" +
+                                                kRoomInvitationWord);
+}
+
+// ---- Rows
 
 void FriendListInitializer::InitializeDisplayName(const std::string& playerName) {
   if (DisplayName) DisplayName->text = playerName;
@@ -17,6 +292,10 @@ void ChatFriendListInitializer::InitializeDisplayName(const std::string& display
 }
 void ChatFriendListInitializer::InitializeOnlineStatus(bool activate) {
   if (onlineStatus) onlineStatus->SetActive(activate);
+}
+
+void RoomInvitationInitializer::InitializeDisplayName(const std::string& displayName) {
+  if (DisplayName) DisplayName->text = displayName;
 }
 
 }  // namespace brakmoor

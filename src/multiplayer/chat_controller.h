@@ -1,39 +1,118 @@
 #pragma once
-// The chat component of the menu's central object. For now it holds what the friend and
-// message panels fill: the friend rows and chat rows (by display name), the friends'
-// presence, the chosen chat partner and the labels of a friend's statistics. The chat
-// service connection, presence updates, messages and room invitations join it later.
+// The chat component of the menu's central object: the connection to the chat service (made
+// each time the room service reports its connection), friends' presence into `friendsStatus`
+// and the rows that show it, the message panel (send, receive, clear), the invite panel, and
+// room invitations received (the popup and the list, which belong to RoomController).
+// It also holds what the friend and message panels of the menu fill: the friend rows and chat
+// rows (by display name), the chosen chat partner and the labels of a friend's statistics.
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/chat_client.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 
 namespace brakmoor {
 
 class GameObject;
+class InputField;
 class Label;
+class MenuHost;
+class MenuSounds;
+class RoomController;
 
-class ChatController : public Component {
+// A room invitation is a private message of three parts: the room's name, its member limit
+// and this word. The parts of `text` when it is one.
+inline constexpr const char* kRoomInvitationWord = "RoomInvitation";
+struct RoomInvitation {
+  std::string roomName;
+  std::string memberLimit;
+};
+std::optional<RoomInvitation> ParseRoomInvitation(const std::string& text);
+
+class ChatController : public Component, public ChatListener {
  public:
+  // Siblings on the menu's central object, looked up when it is created.
+  Ref<MenuHost> playerInventory;
+  Ref<RoomController> roomController;
+  Ref<MenuSounds> inventorySfx;
+  std::unique_ptr<ChatClient> chatClient;  // made at each connection
+
   // The message panel's friend rows.
   std::string chatRowTemplate;
   Ref<GameObject> ChatPlayerContent;
   std::map<std::string, Ref<GameObject>> chatRows;
+  Ref<Label> ChatFriendNotSelected;
   // The friend panel's rows.
   std::string friendRowTemplate;
   Ref<GameObject> FriendListContent;
   std::map<std::string, Ref<GameObject>> friendRows;
+  // The message screen: one row per message shown, keyed by the number of rows before it.
+  std::string messageRowTemplate;
+  Ref<GameObject> MessageTextContent;
+  std::map<std::int32_t, Ref<GameObject>> messageRows;
+  Ref<InputField> Message;
+  // The invite panel: the friends to invite to the room the player is in.
+  Ref<GameObject> friendListPanel, inviteFriendContent;
+  std::string inviteRowTemplate;
+  std::map<std::string, Ref<GameObject>> inviteRows;
 
   std::string FriendName;                     // the chosen chat partner; empty when none
   std::map<std::string, bool> friendsStatus;  // display name -> online
 
   // A friend's multiplayer statistics, shown beside the friend list.
   Ref<Label> DisplayName, Matches, Wins, Kills, Damage, Headshot;
+
+  static constexpr const char* kAppId = "brakmoor-chat";
+  static constexpr float kNoticeSeconds = 5;
+  static constexpr float kPopupSeconds = 5;
+  static constexpr const char* kNotSelectedNotice = "PLease Select Friend Before Sending a Message";
+
+  // Makes a new chat client (the old one goes) and connects it under the hub's display name.
+  void Connect();
+
+  // ---- Operations bound to the menu's buttons
+  void SendMessage();
+  void InviteFriendTabActive();
+  void CloseFriendListPanel();
+  void ClearMessageScreen();
+  // Sends the room the player is in to `recipient` as an invitation.
+  void SendRoomInvitation(std::string recipient);
+  void ClearNotSelectedNotice();
+  void DeactivateRoomInvitation();
+
+  const CallTable* calls() const override;
+
+  // ---- Chat service reports
+  void OnConnected() override;
+  void OnDisconnected(ChatDisconnectReason reason) override;
+  void OnChatStateChanged(ChatClientState state) override;
+  void OnPrivateMessage(const std::string& sender, const std::string& message, const std::string& channel) override;
+  void OnStatusUpdate(const std::string& user, int state, bool gotMessage, const std::string& message) override;
+  void OnSubscribed(const std::vector<std::string>& channels, const std::vector<bool>& results) override;
+  void OnRequestRefused(const ChatError& error) override;
+
+ protected:
+  void OnCreate() override;
+  void OnFrame() override;
+  void OnDestroyed() override;
+
+ private:
+  std::string userId_;          // the name the client connected (or tried to connect) with
+  bool refused_ = false;        // the service refused that connection
+  std::size_t watchedFriends_ = 0;  // how many of the menu's friend names the service watches
+
+  void ShowInvitation(const std::string& sender, const RoomInvitation& invitation);
+  void AddMessageRow(const std::string& text);
 };
 
-// The row of the friend panel: the friend's name and the button to join the friend's room.
+// The row of the friend panel (the friend's name, and the button to join the friend's
+// room) and of the invite panel (the name, and the button to invite the friend).
 class FriendListInitializer : public Component {
  public:
   Ref<Label> DisplayName;
@@ -49,6 +128,14 @@ class ChatFriendListInitializer : public Component {
   Ref<GameObject> onlineStatus;
   void InitializeDisplayName(const std::string& displayName);
   void InitializeOnlineStatus(bool activate);
+};
+
+// The row of a room invitation received: the inviting player's name, with the buttons
+// "JoinRoom" and "CancelRequest".
+class RoomInvitationInitializer : public Component {
+ public:
+  Ref<Label> DisplayName;
+  void InitializeDisplayName(const std::string& displayName);
 };
 
 }  // namespace brakmoor

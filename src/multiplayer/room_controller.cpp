@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "multiplayer/chat_controller.h"
 #include "multiplayer/constant_string.h"
 #include "multiplayer/menu_host.h"
 #include "platform/device.h"
@@ -32,6 +33,9 @@ const CallTable* RoomController::calls() const {
       CallTable::Entry("OnLeaveClick", &RoomController::OnLeaveClick),
       CallTable::Entry("OnCustomRoomStart", &RoomController::OnCustomRoomStart),
       CallTable::Entry("OnJoinRoomButtonClicked", &RoomController::OnJoinRoomButtonClicked),
+      CallTable::Entry("DeclineRoomInvitation", &RoomController::DeclineRoomInvitation),
+      CallTable::Entry("ClearRoomInvitation", &RoomController::ClearRoomInvitation),
+      CallTable::Entry("DeactivateRoomInvitation", &RoomController::DeactivateRoomInvitation),
       CallTable::Entry("DuoTeamSelection", &RoomController::DuoTeamSelection),
       CallTable::Entry("SquadTeamSelection", &RoomController::SquadTeamSelection),
   });
@@ -43,6 +47,7 @@ RoomClient* RoomController::Client() const { return device().FindSubsystem<RoomC
 void RoomController::OnCreate() {
   playerInventory = Ref<MenuHost>(gameObject().GetComponent<MenuHost>());
   inventorySfx = Ref<MenuSounds>(gameObject().GetComponent<MenuSounds>());
+  chatController = Ref<ChatController>(gameObject().GetComponent<ChatController>());
 }
 
 void RoomController::OnEnable() {
@@ -96,7 +101,7 @@ void RoomController::OnConnected() {
   RoomClient* client = Client();
   GameManager* hub = GameManager::Instance();
   if (client && hub) client->SetMemberName(hub->displayName);
-  // The chat service connects here once it is built.
+  if (chatController) chatController->Connect();
 }
 
 void RoomController::LeaveLobbyIfIn() {

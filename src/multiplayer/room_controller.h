@@ -24,6 +24,7 @@
 namespace brakmoor {
 
 class Button;
+class ChatController;
 class Dropdown;
 class GameObject;
 class Image;
@@ -41,10 +42,9 @@ struct MapImageItems {
 
 class RoomController : public Component, public RoomListener {
  public:
-  // Siblings on the menu's central object, looked up when it is created. The chat
-  // controller is a component of its own, set when the chat service is built.
+  // Siblings on the menu's central object, looked up when it is created.
   Ref<MenuHost> playerInventory;
-  Ref<Component> chatController;
+  Ref<ChatController> chatController;
   Ref<MenuSounds> inventorySfx;
 
   // Rooms known from the lobby, and the rows made for them.
@@ -53,6 +53,7 @@ class RoomController : public Component, public RoomListener {
   std::map<std::string, Ref<GameObject>> searchRoomEntries;
   std::map<std::int32_t, Ref<GameObject>> playerListEntries;
   bool hasPlayerListEntries = false;  // the member entry map exists (inside a custom room)
+  // Room invitations received, by sender (the chat component makes them).
   std::map<std::string, Ref<GameObject>> invitationEntries;
 
   std::int32_t CustomMap = 0;
@@ -85,6 +86,11 @@ class RoomController : public Component, public RoomListener {
   Ref<GameObject> ChangeRoomScreenLoader, StartRoomScreenLoader;
   Ref<Label> MatchmakingText, MatchmakingLabel;
   Ref<Button> cancelButton;
+  // The popup of an invitation received (with its button "Join"), and the list of them.
+  Ref<GameObject> RoomInvitationObject;
+  Ref<Label> InvitedPlayerText;
+  std::string RoomInvitationTemplate;
+  Ref<GameObject> roomInvitationContent;
 
   // ---- The character standing in the menu
   std::vector<std::string> playerTemplates;  // by character index
@@ -114,6 +120,10 @@ class RoomController : public Component, public RoomListener {
   void OnCustomRoomStart();
   // Called by room rows, search rows and invitations.
   void OnJoinRoomButtonClicked(std::string roomName);
+  // Room invitations (room_invitations.cpp): decline one, clear the list, hide the popup.
+  void DeclineRoomInvitation(std::string sender);
+  void ClearRoomInvitation();
+  void DeactivateRoomInvitation();
   // Team buttons of the room panel: DUO 1..10 a team, 11 the solo list; SQUAD 1..5, 6.
   void DuoTeamSelection(std::int32_t team);
   void SquadTeamSelection(std::int32_t team);

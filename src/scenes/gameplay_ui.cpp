@@ -32,16 +32,6 @@ constexpr Color kInactiveImage{0.55f, 0.55f, 0.55f, 1};
 // Bottom-right corner placement.
 Place Corner(Vector2 fromCorner, Vector2 size) { return {{1, 0}, {1, 0}, size, fromCorner}; }
 
-GameObject& Stick(GameObject& parent, const std::string& name, JoystickKind kind) {
-  // Floating and variable joysticks take the whole lower-left area; the fixed one its disc.
-  const bool fixed = kind == JoystickKind::Fixed;
-  const Place place =
-      fixed ? Place{{0, 0}, {0, 0}, {300, 300}, {260, 260}} : Place{{0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0}};
-  GameObject& o = ui::Panel(parent, name, place, fixed ? Color{1, 1, 1, 0.25f} : Color{1, 1, 1, 0.05f});
-  o.AddComponent<Joystick>().kind = kind;
-  return o;
-}
-
 Button& CountButton(GameObject& parent, const std::string& name, const std::string& caption, Place place,
                     Label** count) {
   Button& b = ui::ButtonWith(parent, name, caption, place);
@@ -51,6 +41,16 @@ Button& CountButton(GameObject& parent, const std::string& name, const std::stri
 }
 
 }  // namespace
+
+GameObject& JoystickWidget(GameObject& parent, const std::string& name, JoystickKind kind) {
+  // Floating and variable joysticks take the whole lower-left area; the fixed one its disc.
+  const bool fixed = kind == JoystickKind::Fixed;
+  const Place place =
+      fixed ? Place{{0, 0}, {0, 0}, {300, 300}, {260, 260}} : Place{{0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0}};
+  GameObject& o = ui::Panel(parent, name, place, fixed ? Color{1, 1, 1, 0.25f} : Color{1, 1, 1, 0.05f});
+  o.AddComponent<Joystick>().kind = kind;
+  return o;
+}
 
 GamePlayWidgets BuildGamePlayWidgets(GameObject& player) {
   World& world = player.world();
@@ -63,9 +63,9 @@ GamePlayWidgets BuildGamePlayWidgets(GameObject& player) {
   GameObject& look = ui::Panel(root, "TouchField", Place{{0.4f, 0}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
   look.AddComponent<FixedTouchField>();
 
-  w.fixedJoystick = &Stick(root, "FixedJoystick", JoystickKind::Fixed);
-  w.floatingJoystick = &Stick(root, "FloatingJoystick", JoystickKind::Floating);
-  w.variableJoystick = &Stick(root, "VariableJoystick", JoystickKind::Variable);
+  w.fixedJoystick = &JoystickWidget(root, "FixedJoystick", JoystickKind::Fixed);
+  w.floatingJoystick = &JoystickWidget(root, "FloatingJoystick", JoystickKind::Floating);
+  w.variableJoystick = &JoystickWidget(root, "VariableJoystick", JoystickKind::Variable);
 
   GameObject& fire = ui::Panel(root, "FireButton", Corner({-200, 260}, {200, 200}), {0.7f, 0.15f, 0.1f, 0.8f});
   w.fire = &fire.AddComponent<PointerEvents>();

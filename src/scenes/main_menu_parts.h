@@ -60,8 +60,11 @@ void BuildStorePanels(Context& c);    // store, weapons, consumables, characters
 void BuildLevelPanels(Context& c);    // campaign, survival, map selection
 void BuildProfilePanels(Context& c);  // missions, leaderboards, friends, messages, settings, profile
 void BuildRoomPanels(Context& c);     // custom rooms, room creation, inside a room
+void BuildInvitePanel(Context& c);    // the friends to invite to the room (after the room panels)
 // The rows of the room lists and of the room panel.
 void RegisterRoomTemplates(Catalog& catalog);
+// The rows of the message screen, the invite panel and the invitations received.
+void RegisterChatTemplates(Catalog& catalog);
 
 }  // namespace menu_scene
 

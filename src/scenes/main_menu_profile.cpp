@@ -5,6 +5,8 @@
 #include "menu/player_inventory_ui.h"
 #include "menu/share_script.h"
 #include "multiplayer/chat_controller.h"
+#include "multiplayer/room_controller.h"
+#include "platform/ui/binding.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -132,7 +134,11 @@ void BuildFriends(Context& c) {
   ui.friendList = Ref<GameObject>(list);
   GameObject& invitations =
       ui::Panel(panel, "RoomInvitationList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
-  ListContent(invitations, "roomInvitationContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70);
+  c.roomController.roomInvitationContent =
+      Ref<GameObject>(ListContent(invitations, "roomInvitationContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
+  c.roomController.RoomInvitationTemplate = "RoomInvitationRow";
+  BindClick(ui::ButtonWith(invitations, "ClearInvitationsButton", "CLEAR", Place::At({260, -250}, {180, 60})),
+            c.roomController, "ClearRoomInvitation");
   invitations.SetActive(false);
   ui.roomInvitation = Ref<GameObject>(invitations);
 
@@ -167,9 +173,16 @@ void BuildMessages(Context& c) {
       Ref<GameObject>(ListContent(people, "ChatPlayerContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
   chat.chatRowTemplate = "ChatRow";
   GameObject& messages = ui::Panel(panel, "ChatMessages", Place::At({220, 20}, {1080, 520}), {0.12f, 0.14f, 0.12f, 1});
-  ListContent(messages, "MessageContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 50);
-  ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>();
-  ui::ButtonWith(panel, "SendButton", "SEND", Place::At({640, -300}, {200, 60}));
+  chat.MessageTextContent =
+      Ref<GameObject>(ListContent(messages, "MessageContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 50));
+  chat.messageRowTemplate = "MessageRow";
+  chat.Message = Ref<InputField>(
+      ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
+  BindClick(ui::ButtonWith(panel, "SendButton", "SEND", Place::At({640, -300}, {200, 60})), chat, "SendMessage");
+  BindClick(ui::ButtonWith(panel, "ClearMessagesButton", "CLEAR", Place::At({640, -368}, {200, 50})), chat,
+            "ClearMessageScreen");
+  chat.ChatFriendNotSelected =
+      Ref<Label>(ui::Text(panel, "ChatFriendNotSelected", "", Place::At({100, -240}, {840, 40}), 24));
 }
 
 void BuildSettings(Context& c) {

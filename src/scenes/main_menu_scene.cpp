@@ -271,10 +271,16 @@ void BuildNotices(Context& c) {
   GameObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});
   ui.AgreementDisplay = Ref<GameObject>(agreement.transform().parent()->gameObject());
 
-  GameObject& invitation = modal("RoomInvitation", "", {900, 360});
-  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-160, -110}, {260, 90}));
-  ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({160, -110}, {260, 90}));
-  (void)invitation;  // the popup of an invitation received
+  // The popup of an invitation received: it leaves the menu usable, and hides by itself.
+  GameObject& invitation =
+      ui::Panel(c.canvas, "RoomInvitation", Place::At({560, -440}, {760, 170}), {0.1f, 0.12f, 0.1f, 0.95f});
+  c.roomController.InvitedPlayerText =
+      Ref<Label>(ui::Text(invitation, "InvitedPlayerText", "", Place::At({0, 45}, {700, 50}), 30));
+  ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-150, -35}, {240, 70}));
+  BindClick(ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({150, -35}, {240, 70})), c.roomController,
+            "DeactivateRoomInvitation");
+  c.roomController.RoomInvitationObject = Ref<GameObject>(invitation);
+  invitation.SetActive(false);
 }
 
 void BuildCovers(Context& c) {
@@ -377,6 +383,7 @@ void BuildMainMenuScene(World& world) {
   BuildLevelPanels(c);
   BuildProfilePanels(c);
   BuildRoomPanels(c);
+  BuildInvitePanel(c);
   BuildEquippedStrip(c);
   BuildNotices(c);
   BuildCovers(c);
@@ -384,6 +391,7 @@ void BuildMainMenuScene(World& world) {
 
 void RegisterMenuTemplates(Catalog& catalog) {
   menu_scene::RegisterRoomTemplates(catalog);
+  menu_scene::RegisterChatTemplates(catalog);
   for (int i = 0; i < 4; ++i) {
     catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> GameObject& {
       GameObject& o = w.CreateObject(kMenuCharacterTemplates[i]);

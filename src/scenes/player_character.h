@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "platform/math.h"
 #include "platform/render/figure.h"
@@ -21,6 +22,7 @@ class PlayerMovement;
 class PlayerUI;
 class PointerEvents;
 class World;
+enum class JoystickKind;
 
 // Seconds of the firing states (the player does not walk while one plays) and the moments
 // at which the throw animations let go of the knife and the grenade.
@@ -62,6 +64,8 @@ struct GamePlayWidgets {
   std::array<Slot, 4> slots;
 };
 GamePlayWidgets BuildGamePlayWidgets(GameObject& player);
+// One of the three joysticks of a game-play interface, in the lower-left corner.
+GameObject& JoystickWidget(GameObject& parent, const std::string& name, JoystickKind kind);
 // Binds the controls and fills the references of the character's components.
 void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& ui,
                     PlayerHealth& health);

@@ -12,8 +12,10 @@ void RegisterScenes(Catalog& catalog) {
   catalog.AddScene(kMainMenuScene, 1, BuildMainMenuScene);
   RegisterMenuTemplates(catalog);
   catalog.AddScene(kArenaScene, -1, BuildArenaScene);
-  // The pre-match lobby and the match, loaded for a room by its host: empty until they are built.
-  catalog.AddScene("PlayersLobby", -1, [](World&) {});
+  // The pre-match lobby and the match, loaded for a room by its host (the match is empty
+  // until it is built).
+  catalog.AddScene("PlayersLobby", -1, BuildPlayersLobbyScene);
+  RegisterLobbyTemplates(catalog);
   catalog.AddScene("PlayerRoom", -1, [](World&) {});
   RegisterPlayerTemplates(catalog);
   RegisterProjectileTemplates(catalog);

@@ -21,7 +21,7 @@ class ServerRooms : public MenuPhones {
     frameWait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   }
   Phone& AddServerPhone() {
-    return AddPhone([this](TestDevice& t, std::string* error) {
+    return AddPhone("", [this](TestDevice& t, std::string* error) {
       EmbeddedServicesOptions o;
       o.dataDir = t.dir.path();
       o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";

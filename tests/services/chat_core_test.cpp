@@ -191,21 +191,23 @@ TEST_F(ChatCoreTest, AFloodIsCutAtTheRateLimitAndTheSenderIsTold) {
   EXPECT_EQ(inbox["Bob"].Take().size(), 5u);
 }
 
-TEST_F(ChatCoreTest, AFriendAddedLaterIsFoundOnceTheListMayBeOld) {
+TEST_F(ChatCoreTest, AFriendAddedLaterIsFoundByReadingTheListAgainWithinABudget) {
   ChatOptions o = Options();
+  o.friendListReadBurst = 2;
   o.friendListRefreshMs = 2000;
   ChatCore core(directory, o);
   const SessionId cid = Join(core, "Cid");
   Join(core, "Ann");
   directory.friends["Cid"] = {"Ann"};
-  core.SendPrivate(cid, "Ann", "hi");  // the list read at connecting is still fresh
-  EXPECT_EQ(inbox["Cid"].Take(), std::vector<std::string>{"refused NotFriend"});
-  now += 2000;
   const int reads = directory.friendReads;
-  core.SendPrivate(cid, "Ann", "hi");
-  core.SendPrivate(cid, "Nobody", "hi");  // within the refresh time: the list is not read again
+  core.SendPrivate(cid, "Ann", "hi");  // not on the list read at connecting: read again
   EXPECT_EQ(inbox["Ann"].Take(), std::vector<std::string>{"message Cid hi @Ann:Cid"});
-  EXPECT_EQ(directory.friendReads, reads + 1);
+  for (int i = 0; i < 5; ++i) core.SendPrivate(cid, "Nobody", "hi");  // a flood of strangers
+  EXPECT_EQ(directory.friendReads, reads + 2);
+  now += 2000;
+  core.SendPrivate(cid, "Nobody", "hi");
+  EXPECT_EQ(directory.friendReads, reads + 3);
+  EXPECT_EQ(inbox["Cid"].Take().size(), 1u + 6u);  // the echo, then six refusals
 }
 
 TEST_F(ChatCoreTest, ASecondConnectionOfTheSameUserReplacesTheFirst) {

@@ -950,18 +950,27 @@ TEST_F(SaveStoreTest, KillingTheGameMidSaveNeverLeavesAFileThatFailsToLoad) {
   int replaced = 0;
   for (int kill = 0; kill < 50; ++kill) {
     const fs::file_time_type before = fs::last_write_time(path);
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Save as fast as possible until killed (or, as a safety net, for ten seconds).
+      // Save as fast as possible until killed (or, as a safety net, for ten seconds), and
+      // say when the first save is done, so that however slow the machine, one is.
+      ::close(saved[0]);
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       for (unsigned n = 0; std::chrono::steady_clock::now() < end; ++n) {
         hub->campChap1Mission.lev1Mission1 = (n & 1) != 0;
         SaveSystem::SaveCampChapMissionData(*hub);
+        if (n == 0 && ::write(saved[1], "s", 1) != 1) ::_exit(1);
       }
       ::_exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 3000));
+    ::close(saved[1]);
+    char done = 0;
+    ASSERT_EQ(::read(saved[0], &done, 1), 1);
+    ::close(saved[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);

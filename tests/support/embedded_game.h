@@ -15,13 +15,17 @@
 
 namespace brakmoor::test {
 
-// The services of a test device's data folder: no sign-in accounts configured, the remote
-// configuration at this build's version. None, with the reason in *error, when they fail.
-inline std::optional<EmbeddedServices> WireTestServices(TestDevice& t, std::string* error) {
-  std::filesystem::create_directories(t.dir.path() / "backend");
-  std::ofstream(t.dir.path() / "backend" / "signin.json") << "{}";
+// The services of a test device's data folder (or of `servicesDir`, which several devices
+// may share): no sign-in accounts configured, the remote configuration at this build's
+// version. None, with the reason in *error, when they fail.
+inline std::optional<EmbeddedServices> WireTestServices(TestDevice& t, std::string* error,
+                                                        std::filesystem::path servicesDir = {}) {
+  if (servicesDir.empty()) servicesDir = t.dir.path();
+  std::filesystem::create_directories(servicesDir / "backend");
+  if (!std::filesystem::exists(servicesDir / "backend" / "signin.json"))
+    std::ofstream(servicesDir / "backend" / "signin.json") << "{}";
   EmbeddedServicesOptions o;
-  o.dataDir = t.dir.path();
+  o.dataDir = servicesDir;
   o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";
   return WireEmbeddedServices(*t.device, o, error);
 }

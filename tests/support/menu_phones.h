@@ -19,6 +19,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
+#include "services/backend/embedded_client.h"
 #include "services/rooms/embedded_room_client.h"
 #include "state/game_manager.h"
 #include "support/embedded_game.h"
@@ -78,12 +79,23 @@ class MenuPhones : public ::testing::Test {
     while (!phones.empty()) phones.pop_back();  // scopes end in the order they began
   }
 
-  // A phone on the embedded services, or on those `wire` gives it.
-  Phone& AddPhone(const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {}) {
+  // Set: the phones share the backend (and so the chat service) of this folder.
+  std::optional<TempDir> sharedServices;
+
+  // A phone at the menu; with a `displayName`, its guest account has that name before it
+  // signs in (on the shared backend). `wire`, when given, wires its services instead.
+  Phone& AddPhone(const std::string& displayName = "",
+                  const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {}) {
     auto p = std::make_unique<Phone>();
     std::string error;
-    p->services = wire ? wire(*p->t, &error) : WireTestServices(*p->t, &error);
+    p->services = wire ? wire(*p->t, &error)
+                       : WireTestServices(*p->t, &error, sharedServices ? sharedServices->path() : std::filesystem::path());
     EXPECT_TRUE(p->services) << error;
+    if (p->services && !displayName.empty()) {
+      backend::Backend& core = p->services->backend->core();
+      auto login = core.LoginWithCustomId(p->t->device->app().deviceUniqueIdentifier(), true);
+      EXPECT_TRUE(login.ok() && core.UpdateDisplayName(login.value().sessionTicket, displayName).ok()) << displayName;
+    }
     p->t->device->prefs().SetInt("MultiplayerNotification", 1);
     p->t->device->Boot();
     Phone& ref = *p;

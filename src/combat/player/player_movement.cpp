@@ -51,17 +51,12 @@ void PlayerMovement::OnStart() {
   step_Distance = walk_Step_Distance;
   const GameManager* hub = GameManager::Instance();
   if (!hub) return;
-  ClipLibrary& clips = device().Subsystem<ClipLibrary>();
-  auto copy = [&clips](const ClipSet& from, std::vector<AudioClip>& to) {
-    to.clear();
-    for (const auto& name : from) to.push_back(clips.Get(name));
-  };
-  copy(hub->Concret_Fast, Concret_Fast);
-  copy(hub->Concret_Slow, Concret_Slow);
-  copy(hub->Dirt_Fast, Dirt_Fast);
-  copy(hub->Dirt_Slow, Dirt_Slow);
-  copy(hub->Grass_Fast, Grass_Fast);
-  copy(hub->Grass_Slow, Grass_Slow);
+  Concret_Fast = FootstepClips(hub->Concret_Fast);
+  Concret_Slow = FootstepClips(hub->Concret_Slow);
+  Dirt_Fast = FootstepClips(hub->Dirt_Fast);
+  Dirt_Slow = FootstepClips(hub->Dirt_Slow);
+  Grass_Fast = FootstepClips(hub->Grass_Fast);
+  Grass_Slow = FootstepClips(hub->Grass_Slow);
 }
 
 void PlayerMovement::OnCrouchUIClick() {
@@ -116,13 +111,22 @@ void PlayerMovement::OnFrame() {
 // The position is set directly, but the capsule does not pass through fixed solid volumes
 // (walls, buildings, cover, the enemies' bodies): the step ends at the first one met and
 // slides along it. The player stays at its height.
-Vector3 PlayerMovement::Unblocked(Vector3 step) const {
+Vector3 PlayerMovement::Unblocked(Vector3 step) const { return UnblockedStep(gameObject(), capsule.get(), step); }
+
+Vector3 UnblockedStep(const GameObject& self, const CapsuleVolume* capsule, Vector3 step) {
   if (!capsule || !capsule->enabled() || step == Vector3::zero()) return step;
   QueryOptions options;
-  options.ignore = &gameObject();
-  Vector3 allowed = device().Subsystem<PhysicsWorld>().SlideMotion(*capsule, step, options);
+  options.ignore = &self;
+  Vector3 allowed = Device::Current().Subsystem<PhysicsWorld>().SlideMotion(*capsule, step, options);
   allowed.y = 0;
   return allowed;
+}
+
+std::vector<AudioClip> FootstepClips(const std::vector<std::string>& names) {
+  ClipLibrary& clips = Device::Current().Subsystem<ClipLibrary>();
+  std::vector<AudioClip> set;
+  for (const auto& name : names) set.push_back(clips.Get(name));
+  return set;
 }
 
 void PlayerMovement::Footsteps(Vector3 movement) {

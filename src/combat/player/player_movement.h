@@ -4,6 +4,7 @@
 // turns it, the crouch and sprint buttons switch speed, capsule and camera offset, and
 // footsteps play by the launched chapter's ground.
 
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -22,6 +23,12 @@ class Image;
 class Joystick;
 class PlayerAnimation;
 class SoundSource;
+
+// A step of a body moved by setting its position: it ends at the first fixed solid volume met
+// and slides along it, at the body's height. `self`'s own volumes do not stop it.
+Vector3 UnblockedStep(const GameObject& self, const CapsuleVolume* capsule, Vector3 step);
+// The clips of a footstep set named on the state hub, from the device's clip library.
+std::vector<AudioClip> FootstepClips(const std::vector<std::string>& names);
 
 class PlayerMovement : public Component {
  public:

@@ -24,7 +24,9 @@ void AddShape(Frame& frame, const Transform& t, MeshShape shape, Vector3 size, V
   const Quaternion rotation = t.rotation();
   const Vector3 at = t.position() + rotation * Scale(center, scale);
   const Vector3 extents = Scale(size, scale);
-  const bool glow = surface == MeshSurface::Glow;
+  // Glow casts no shadow, nor does the ground (nothing lies under it): the shadow map then
+  // holds only what stands on it, which keeps the sun's pass cheap.
+  const bool glow = surface != MeshSurface::Plain;
   if (shape == MeshShape::Capsule) {
     // A capsule is a cylinder between two spheres, so its ends stay round at any height.
     const float d = std::max(extents.x, extents.z);

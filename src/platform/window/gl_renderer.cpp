@@ -146,7 +146,7 @@ bool GlRenderer::Init(std::string* error) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, kGroundSize, kGroundSize, 3, 0, GL_RED, GL_UNSIGNED_BYTE, ground.data());
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // bilinear: cheap on a software rasterizer
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -253,11 +253,25 @@ void GlRenderer::FillInstances(const Frame& frame) {
   auto keyOf = [&](std::uint32_t i) {
     const MeshItem& m = items[i];
     const bool translucent = m.surface == MeshSurface::Glow || m.color.a < 0.999f;
-    return static_cast<int>(translucent) * 8 + static_cast<int>(m.shape);
+    return static_cast<int>(translucent) * 16 + static_cast<int>(!m.castsShadow) * 8 + static_cast<int>(m.shape);
   };
+  // Within a run, nearest the main view first, so the rasterizer's depth test skips what is
+  // hidden behind it; the ground (which casts nothing) comes after what stands on it.
+  Vector3 eye;
+  for (const CameraView& v : frame.cameras)
+    if (v.target == 0) eye = v.position;
+  distance_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const float* m = items[i].model.m;
+    distance_[i] = (Vector3{m[12], m[13], m[14]} - eye).sqrMagnitude();
+  }
   order_.resize(items.size());
   for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+  std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int ka = keyOf(a), kb = keyOf(b);
+    if (ka != kb) return ka < kb;
+    return ka >= 16 ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
+  });
   instanceData_.resize(items.size() * kInstanceFloats);
   batches_.clear();
   float* out = instanceData_.data();
@@ -268,9 +282,9 @@ void GlRenderer::FillInstances(const Frame& frame) {
     out[20] = static_cast<float>(m.surface);
     out += kInstanceFloats;
     const int key = keyOf(order_[n]);
-    if (batches_.empty() || batches_.back().shape != m.shape ||
-        batches_.back().translucent != (key >= 8))
-      batches_.push_back({m.shape, key >= 8, static_cast<GLint>(n), 0});
+    if (batches_.empty() || batches_.back().shape != m.shape || batches_.back().translucent != (key >= 16) ||
+        batches_.back().casts != m.castsShadow)
+      batches_.push_back({m.shape, key >= 16, m.castsShadow, static_cast<GLint>(n), 0});
     ++batches_.back().count;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -331,7 +345,7 @@ void GlRenderer::DrawShadowMap(const Matrix4& light) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2, 4);
   for (const Batch& b : batches_)
-    if (!b.translucent) DrawBatch(b);
+    if (!b.translucent && b.casts) DrawBatch(b);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -355,17 +369,6 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++stats_.views;
-
-  if (view.sky) {
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(programs_.sky);
-    SetColor3(programs_.sky, "uHorizon", frame.lighting.fog);
-    SetColor3(programs_.sky, "uZenith", Scaled(view.background, 0.85f));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
-    ++stats_.triangles;
-  }
 
   const float aspect = static_cast<float>(w) / static_cast<float>(h);
   const Matrix4 projection = view.orthographic ? Matrix4::Orthographic(view.orthographicSize * aspect,
@@ -398,6 +401,22 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glEnable(GL_CULL_FACE);
   for (const Batch& b : batches_)
     if (!b.translucent) DrawBatch(b);
+  glDisable(GL_CULL_FACE);
+  if (view.sky) {
+    // After the solid meshes, at the far plane: only the pixels nothing covers are shaded.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(programs_.sky);
+    SetColor3(programs_.sky, "uHorizon", frame.lighting.fog);
+    SetColor3(programs_.sky, "uZenith", Scaled(view.background, 0.85f));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    ++stats_.triangles;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(p);
+  }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -405,7 +424,6 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
     if (b.translucent) DrawBatch(b);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawOverlay(const Frame& frame) {

@@ -47,6 +47,7 @@ class GlRenderer final : public Renderer {
   struct Batch {
     MeshShape shape;
     bool translucent;
+    bool casts;  // into the shadow map
     GLint first, count;
   };
 
@@ -69,6 +70,7 @@ class GlRenderer final : public Renderer {
   std::vector<float> instanceData_;
   std::vector<Batch> batches_;
   std::vector<std::uint32_t> order_;
+  std::vector<float> distance_;
   GLuint shadowMap_ = 0, shadowFramebuffer_ = 0;
   GLuint skyVao_ = 0;
   GLuint overlayVao_ = 0, overlayBuffer_ = 0;

@@ -92,7 +92,8 @@ ChatCore::ConnectResult ChatCore::Connect(const std::string& ticket, const std::
   s.ticket = ticket;
   s.sink = std::move(sink);
   s.friends.insert(friends->begin(), friends->end());
-  s.friendsReadAtMs = now;
+  s.friendReads = options_.friendListReadBurst;
+  s.friendReadsAtMs = now;
   s.tokens = options_.messageBurst;
   s.tokensAtMs = now;
   byName_[userId] = id;
@@ -129,10 +130,10 @@ void ChatCore::Disconnect(SessionId session) {
 
 bool ChatCore::IsFriend(Session& s, const std::string& user) {
   if (s.friends.contains(user)) return true;
-  const std::int64_t now = options_.clock();
-  if (now - s.friendsReadAtMs < options_.friendListRefreshMs) return false;
-  // A friend added since the list was read: read it again (at most once per refresh time).
-  s.friendsReadAtMs = now;
+  // A friend added since the list was read: read it again, as often as the budget allows.
+  const double perSecond = 1000.0 / static_cast<double>(std::max<std::int64_t>(1, options_.friendListRefreshMs));
+  if (!Take(s.friendReads, s.friendReadsAtMs, options_.clock(), options_.friendListReadBurst, perSecond))
+    return false;
   if (auto friends = directory_.FriendNames(s.ticket)) {
     s.friends.clear();
     s.friends.insert(friends->begin(), friends->end());
@@ -200,15 +201,16 @@ void ChatCore::SetPresence(SessionId session, int state, const std::optional<std
   Publish(*s);
 }
 
-bool ChatCore::TakeToken(Session& s) {
-  const std::int64_t now = options_.clock();
-  const double refill = static_cast<double>(std::max<std::int64_t>(0, now - s.tokensAtMs)) / 1000.0 *
-                        options_.messagesPerSecond;
-  s.tokens = std::min(options_.messageBurst, s.tokens + refill);
-  s.tokensAtMs = now;
-  if (s.tokens < 1) return false;
-  s.tokens -= 1;
+bool ChatCore::Take(double& tokens, std::int64_t& atMs, std::int64_t now, double burst, double perSecond) {
+  tokens = std::min(burst, tokens + static_cast<double>(std::max<std::int64_t>(0, now - atMs)) / 1000.0 * perSecond);
+  atMs = now;
+  if (tokens < 1) return false;
+  tokens -= 1;
   return true;
+}
+
+bool ChatCore::TakeToken(Session& s) {
+  return Take(s.tokens, s.tokensAtMs, options_.clock(), options_.messageBurst, options_.messagesPerSecond);
 }
 
 void ChatCore::SendPrivate(SessionId session, const std::string& recipient, const std::string& text) {

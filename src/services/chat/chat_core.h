@@ -52,7 +52,9 @@ struct ChatOptions {
   // recipient, and are delivered when the friend connects.
   std::int64_t offlineMessageLifetimeMs = 24 * 3600 * 1000;
   std::size_t maxWaitingPerRecipient = 100;
-  // A friend list is read again at most this often when a name not on it is asked for.
+  // A friend list is read again when a name not on it is asked for: a few times at once,
+  // then once per this time.
+  double friendListReadBurst = 3;
   std::int64_t friendListRefreshMs = 2000;
   std::size_t maxChannels = 16;
   std::size_t maxChannelNameBytes = 64;
@@ -135,10 +137,11 @@ class ChatCore {
     int state = kPresenceOffline;
     std::optional<std::string> stateMessage;
     std::set<std::string, std::less<>> friends;  // the backend's list, as last read
-    std::int64_t friendsReadAtMs = 0;
+    double friendReads = 0;  // reads of the friend list that may be made now
+    std::int64_t friendReadsAtMs = 0;
     std::set<std::string, std::less<>> watching;
     std::set<std::string, std::less<>> channels;
-    double tokens = 0;
+    double tokens = 0;  // messages that may be sent now
     std::int64_t tokensAtMs = 0;
   };
   struct Waiting {
@@ -152,6 +155,7 @@ class ChatCore {
   // Whether `user` is on the session's friend list, reading the list again if it may be old.
   bool IsFriend(Session& s, const std::string& user);
   bool TakeToken(Session& s);
+  static bool Take(double& tokens, std::int64_t& atMs, std::int64_t now, double burst, double perSecond);
   void Publish(const Session& s);
   void Tell(SessionId id, const Event& e);
   void EndLocked(Session& s);

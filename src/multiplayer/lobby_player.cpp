@@ -1,0 +1,225 @@
+#include "multiplayer/lobby_player.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "combat/player/fixed_touch_field.h"
+#include "combat/player/player_movement.h"
+#include "multiplayer/player_lobby_manager.h"
+#include "multiplayer/team_rules.h"
+#include "platform/animation/animation_controller.h"
+#include "platform/audio/sound_source.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/room_client.h"
+#include "platform/time.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/slider.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+namespace {
+
+RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
+
+void Show(const Ref<GameObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+}  // namespace
+
+// ---- The controller
+
+const CallTable* LobbyPlayerController::calls() const {
+  static const CallTable table({
+      CallTable::Entry("Counting", &LobbyPlayerController::Counting),
+      CallTable::Entry("PlayFootStepSfx", &LobbyPlayerController::PlayFootStepSfx),
+      CallTable::Entry("Pause", &LobbyPlayerController::Pause),
+      CallTable::Entry("Resume", &LobbyPlayerController::Resume),
+      CallTable::Entry("MakePause", &LobbyPlayerController::MakePause),
+      CallTable::Entry("LeaveLobby", &LobbyPlayerController::LeaveLobby),
+  });
+  return &table;
+}
+
+bool LobbyPlayerController::Owned() const {
+  RoomClient* client = Rooms();
+  const auto info = client ? client->InfoOf(gameObject()) : std::nullopt;
+  return info && info->ownedHere;
+}
+
+void LobbyPlayerController::SendAll(const char* method, const CallArgs& args, bool cached) {
+  if (RoomClient* client = Rooms())
+    client->RemoteCall(gameObject(), method, cached ? CallTarget::AllMembersCached : CallTarget::AllMembers, args);
+}
+
+void LobbyPlayerController::OnCreate() {
+  playerAnimation = Ref<LobbyPlayerAnimation>(gameObject().GetComponentInChildren<LobbyPlayerAnimation>(true));
+  animator = Ref<AnimationController>(gameObject().GetComponentInChildren<AnimationController>(true));
+  capsule = Ref<CapsuleVolume>(gameObject().GetComponent<CapsuleVolume>());
+  if (mainCam) cameraScript = Ref<LobbyPlayerCameraScript>(mainCam->GetComponent<LobbyPlayerCameraScript>());
+  // Each avatar carries its own controls; only the owner's are shown and read.
+  joystick = Ref<Joystick>(gameObject().GetComponentInChildren<Joystick>(true));
+  touchField = Ref<FixedTouchField>(gameObject().GetComponentInChildren<FixedTouchField>(true));
+  if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) CountDownText = manager->CountDownText;
+}
+
+// Ownership is known once the room service has registered the object, which is after it
+// was created: everything that depends on it happens before the first frame.
+void LobbyPlayerController::OnStart() {
+  const bool owned = Owned();
+  if (owned) {
+    const GameManager* hub = GameManager::Instance();
+    const int mode = hub ? hub->JoystickMode : 0;
+    Show(FixedJoystickObject, mode == 0);
+    Show(FloatingJoystickObject, mode == 1);
+    Show(VariableJoystickObject, mode == 2);
+    GameObject* shown = mode == 1 ? FloatingJoystickObject.get() : mode == 2 ? VariableJoystickObject.get()
+                                                                             : FixedJoystickObject.get();
+    if (shown)
+      if (auto* stick = shown->GetComponent<Joystick>()) joystick = Ref<Joystick>(stick);
+  }
+  if (const GameManager* hub = GameManager::Instance()) {
+    Concret_Fast = FootstepClips(hub->Concret_Fast);
+    Concret_Slow = FootstepClips(hub->Concret_Slow);
+    Dirt_Fast = FootstepClips(hub->Dirt_Fast);
+    Dirt_Slow = FootstepClips(hub->Dirt_Slow);
+    Grass_Fast = FootstepClips(hub->Grass_Fast);
+    Grass_Slow = FootstepClips(hub->Grass_Slow);
+  }
+  if (PlayerTeamText) {
+    bool shown = false;
+    if (RoomClient* client = Rooms(); client && client->ThisRoom()) {
+      const auto info = client->InfoOf(gameObject());
+      const PropertyTable* owner = nullptr;
+      for (const RoomMember& m : client->ThisRoom()->members)
+        if (info && m.number == info->ownerNumber) owner = &m.properties;
+      shown = ShowsTeamLabel({client->ThisRoom()->properties, owner, client->LocalMemberProperties(), owned,
+                              AvatarScene::Lobby});
+      if (shown && owner)
+        for (const RoomMember& m : client->ThisRoom()->members)
+          if (m.number == info->ownerNumber) PlayerTeamText->text = m.name;
+    }
+    PlayerTeamText->gameObject().SetActive(shown);
+  }
+  Show(cameraLookTarget, owned);
+  Show(mainCam, owned);
+  Show(GamePlayUI, owned);
+}
+
+void LobbyPlayerController::OnFrame() {
+  if (!Owned()) return;
+  const float dt = time().deltaTime;
+  RoomClient* client = Rooms();
+  if (client && client->IsHost()) {
+    if (paused) return;
+    if (seconds >= 0) {
+      seconds -= dt;
+      SendAll("Counting", {seconds}, true);
+      if (seconds < 0 && !assigned) {
+        assigned = true;
+        if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) {
+          Show(manager->LoadingScreen, true);
+          if (manager->slider) manager->slider->gameObject().SetActive(false);
+        }
+        log().Info("CallingPlayeRoom");
+        client->LoadRoomScene("PlayerRoom");
+      }
+    }
+  }
+
+  horizontal = joystick ? joystick->Horizontal() : 0;
+  vertical = joystick ? joystick->Vertical() : 0;
+  Transform& t = transform();
+  const Vector3 movement = t.forward() * vertical * speed + t.right() * horizontal * speed;
+  t.SetPosition(t.position() + UnblockedStep(gameObject(), capsule.get(), movement * dt));
+  if (animator) {
+    animator->SetFloat("Vertical", vertical);
+    animator->SetFloat("Horizontal", horizontal);
+  }
+  if (touchField) t.Rotate({0, touchField->TouchDist.x * dt * 4, 0});
+
+  if (horizontal == 0 && vertical == 0) {
+    accumulated_Distance = 0;
+    return;
+  }
+  accumulated_Distance += dt;
+  if (accumulated_Distance > step_Distance) {
+    SendAll("PlayFootStepSfx", {}, false);
+    accumulated_Distance = 0;
+  }
+}
+
+void LobbyPlayerController::Counting(float value) {
+  if (!CountDownText) return;
+  if (value < 0) {
+    CountDownText->text.clear();
+    return;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+  CountDownText->text = text;
+}
+
+void LobbyPlayerController::PlayFootStepSfx() {
+  if (!footStepAudioSource || Dirt_Fast.empty()) return;
+  footStepAudioSource->clip =
+      Dirt_Fast[static_cast<std::size_t>(device().random().Range(0, static_cast<int>(Dirt_Fast.size())))];
+  footStepAudioSource->Play();
+}
+
+void LobbyPlayerController::Pause() { Show(PauseScreen, true); }
+void LobbyPlayerController::Resume() { Show(PauseScreen, false); }
+
+void LobbyPlayerController::MakePause() {
+  RoomClient* client = Rooms();
+  if (!client || !client->IsHost()) return;
+  paused = !paused;
+  log().Info(paused ? "True" : "False");
+}
+
+void LobbyPlayerController::LeaveLobby() {
+  if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) manager->LeaveRoom();
+}
+
+// ---- Animation
+
+const CallTable* LobbyPlayerAnimation::calls() const {
+  static const CallTable table({CallTable::Entry("StandMovement", &LobbyPlayerAnimation::StandMovement)});
+  return &table;
+}
+
+void LobbyPlayerAnimation::OnCreate() {
+  animator = Ref<AnimationController>(gameObject().GetComponentInChildren<AnimationController>(true));
+  joystick = Ref<Joystick>(gameObject().GetComponentInChildren<Joystick>(true));
+}
+
+void LobbyPlayerAnimation::StandMovement() {
+  if (!animator || !joystick) return;
+  animator->SetFloat("Vertical", joystick->Vertical());
+  animator->SetFloat("Horizontal", joystick->Horizontal());
+}
+
+// ---- Camera
+
+void LobbyPlayerCameraScript::OnLateFrame() {
+  if (!player || !cameraLookTarget) return;
+  const Transform& pt = player->transform();
+  const Vector3 target = cameraLookTarget->transform().position();
+  Vector3 desired = target + pt.forward() * cameraOffSet.z + pt.up() * cameraOffSet.y + pt.right() * cameraOffSet.x;
+  const Vector3 origin = target + pt.up() * cameraOffSet.y;
+  QueryOptions options;
+  options.ignore = player.get();
+  if (auto hit = device().Subsystem<PhysicsWorld>().Linecast(origin, desired, options))
+    desired = {hit->point.x + hit->normal.x * kWallGap, desired.y, hit->point.z + hit->normal.z * kWallGap};
+  transform().SetPosition(desired);
+  const float dragY = touchField ? touchField->TouchDist.y : 0;
+  rotationY = std::clamp(rotationY + dragY * time().deltaTime * -4.0f, -kPitchLimit, kPitchLimit);
+  transform().SetLocalRotation(Quaternion::Euler(rotationY, 0, 0));
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,93 @@
+#pragma once
+// The avatar a member walks around the pre-match lobby: its controller (the owner's stick and
+// look drag, footsteps heard by everyone, and on the room host the countdown every member's
+// label follows, ending in the match), its animation parameters and its camera.
+
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace brakmoor {
+
+class AnimationController;
+class CapsuleVolume;
+class FixedTouchField;
+class GameObject;
+class Joystick;
+class Label;
+class LobbyPlayerAnimation;
+class LobbyPlayerCameraScript;
+class SoundSource;
+
+class LobbyPlayerController : public Component {
+ public:
+  float speed = 7;
+  float seconds = 20;  // the room host's countdown
+  float step_Distance = 0.4f;
+  float accumulated_Distance = 0;
+  bool paused = false;
+  bool assigned = false;  // the match scene has been asked for
+  float horizontal = 0, vertical = 0;
+
+  Ref<LobbyPlayerCameraScript> cameraScript;
+  Ref<LobbyPlayerAnimation> playerAnimation;
+  Ref<AnimationController> animator;
+  Ref<FixedTouchField> touchField;
+  Ref<Joystick> joystick;
+  Ref<CapsuleVolume> capsule;
+  Ref<GameObject> mainCam, cameraLookTarget, GamePlayUI, PauseScreen;
+  Ref<GameObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
+  Ref<SoundSource> footStepAudioSource;
+  std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
+  Ref<Label> CountDownText, PlayerTeamText;
+
+  // Remote calls.
+  void Counting(float time);
+  void PlayFootStepSfx();
+  // Buttons.
+  void Pause();
+  void Resume();
+  void MakePause();
+  void LeaveLobby();
+
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  bool Owned() const;
+  void SendAll(const char* method, const CallArgs& args, bool cached);
+};
+
+class LobbyPlayerAnimation : public Component {
+ public:
+  Ref<AnimationController> animator;
+  Ref<Joystick> joystick;
+  void StandMovement();
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+};
+
+class LobbyPlayerCameraScript : public Component {
+ public:
+  Ref<GameObject> player, cameraLookTarget;
+  Vector3 cameraOffSet{0.6f, 1, -3};
+  float rotationY = 0;
+  Ref<FixedTouchField> touchField;
+
+  static constexpr float kWallGap = 0.2f;
+  static constexpr float kPitchLimit = 26;
+
+ protected:
+  void OnLateFrame() override;
+};
+
+}  // namespace brakmoor

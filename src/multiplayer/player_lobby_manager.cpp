@@ -1,0 +1,77 @@
+#include "multiplayer/player_lobby_manager.h"
+
+#include <algorithm>
+
+#include "multiplayer/constant_string.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/scene_loader.h"
+#include "platform/ui/slider.h"
+#include "platform/world.h"
+
+namespace brakmoor {
+
+std::size_t SpawnPointOf(std::int32_t memberNumber) {
+  if (memberNumber >= 1 && memberNumber <= static_cast<std::int32_t>(kSpawnPoints) - 1)
+    return static_cast<std::size_t>(memberNumber - 1);
+  return kSpawnPoints - 1;
+}
+
+std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates) {
+  const std::int32_t index = IntProperty(local, ConstantString::PlayerSelectionKey).value_or(0);
+  return index >= 0 && static_cast<std::size_t>(index) < templates ? static_cast<std::size_t>(index) : 0;
+}
+
+PlayerLobbyManager* PlayerLobbyManager::Instance() { return Device::Current().instances().Get<PlayerLobbyManager>(); }
+
+void PlayerLobbyManager::OnEnable() {
+  if (!Instance()) {
+    device().instances().Set(this);
+  } else if (Instance() != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Subscribe(*this, *this);
+}
+
+void PlayerLobbyManager::OnDisable() {
+  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Unsubscribe(*this);
+}
+
+void PlayerLobbyManager::OnStart() {
+  if (LoadingScreen) LoadingScreen->SetActive(false);
+  if (slider) slider->gameObject().SetActive(false);
+  RoomClient* client = device().FindSubsystem<RoomClient>();
+  if (!client || !client->IsReady() || !client->InRoom() || playerTemplates.empty()) return;
+  const std::size_t avatar = AvatarTemplateOf(client->LocalMemberProperties(), playerTemplates.size());
+  const GameObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
+  const Vector3 at = point ? point->transform().position() : Vector3{};
+  client->Spawn(playerTemplates[avatar], at, Quaternion{});
+}
+
+void PlayerLobbyManager::LeaveRoom() {
+  if (leaving_) return;
+  leaving_ = true;
+  log().Info("LeavingRoom");
+  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->LeaveRoom();
+  StartSequence(LeavingRoom());
+}
+
+Sequence PlayerLobbyManager::LeavingRoom() {
+  co_await WaitUntil([this] {
+    RoomClient* client = device().FindSubsystem<RoomClient>();
+    return !client || !client->InRoom();
+  });
+  // This is the manager's only sequence by now, so nothing else of it is left to stop.
+  if (LoadingScreen) LoadingScreen->SetActive(true);
+  if (slider) slider->gameObject().SetActive(true);
+  auto load = device().scenes().LoadInBackground(1);
+  while (load && !load->isDone) {
+    if (slider) slider->SetValue(std::clamp(load->progress / 0.9f, 0.0f, 1.0f));
+    co_await NextFrame();
+  }
+}
+
+void PlayerLobbyManager::OnDisconnected(DisconnectReason) { LeaveRoom(); }
+
+}  // namespace brakmoor

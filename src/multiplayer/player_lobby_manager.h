@@ -1,0 +1,53 @@
+#pragma once
+// The pre-match lobby scene's manager: spawns the member's own lobby avatar at its spawn
+// point, holds the countdown label every avatar writes, and takes the member back to the
+// menu when it leaves or loses its connection.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/room_client.h"
+
+namespace brakmoor {
+
+class Button;
+class GameObject;
+class Label;
+class Slider;
+
+// Where a member stands when a lobby or match scene starts: spawn point (member number - 1)
+// for members 1 to 20, the last point for every later member.
+inline constexpr std::size_t kSpawnPoints = 21;
+std::size_t SpawnPointOf(std::int32_t memberNumber);
+// The avatar template index of the local member: its "Player" value, 0 when it has none or
+// when the value names no template.
+std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates);
+
+class PlayerLobbyManager : public Component, public RoomListener {
+ public:
+  static PlayerLobbyManager* Instance();
+
+  std::vector<std::string> playerTemplates;  // by character index
+  std::array<Ref<GameObject>, kSpawnPoints> PlayerPosition;
+  Ref<Button> LeaveLobby;
+  Ref<GameObject> LoadingScreen;
+  Ref<Slider> slider;
+  Ref<Label> CountDownText;
+
+  void LeaveRoom();
+  void OnDisconnected(DisconnectReason reason) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+
+ private:
+  Sequence LeavingRoom();
+  bool leaving_ = false;
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,179 @@
+// Chat in the menu, with two phones in one process on one embedded backend and its chat
+// service: friends' presence, private messages, room invitations.
+
+#include "multiplayer/chat_controller.h"
+#include "support/menu_phones.h"
+
+namespace brakmoor::test {
+namespace {
+
+class MenuChat : public MenuPhones {
+ protected:
+  MenuChat() { sharedServices.emplace(); }
+
+  static ChatController& Chat(Phone& p) { return *p.world().FindObjectOfType<ChatController>(); }
+  static bool Online(Phone& p, const std::string& name) {
+    auto it = Chat(p).friendsStatus.find(name);
+    return it != Chat(p).friendsStatus.end() && it->second;
+  }
+  // The texts of the message screen, in the order shown.
+  static std::vector<std::string> Screen(Phone& p) {
+    std::vector<std::string> out;
+    for (auto& [key, row] : Chat(p).messageRows)
+      if (row) out.push_back(row->GetComponentInChildren<Label>(true)->text);
+    return out;
+  }
+  void AddFriend(Phone& p, const std::string& name) {
+    p.Tap("FriendTab");
+    Frames(2);
+    p.Type("FriendSearchIF", name);
+    p.Tap("AddFriendButton");
+    ASSERT_TRUE(Until([&] { return p.Logged("Friend added successfully!"); }));
+    p.Tap("FriendPanel/CloseButton");
+    Frames(1);
+  }
+  // Two phones that hold each other as friends and see each other online.
+  std::pair<Phone*, Phone*> Friends() {
+    Phone& a = AddPhone("Alpha");
+    Phone& b = AddPhone("Bravo");
+    AddFriend(a, "Bravo");
+    AddFriend(b, "Alpha");
+    EXPECT_TRUE(Until([&] { return Online(a, "Bravo") && Online(b, "Alpha"); }));
+
+    return {&a, &b};
+  }
+  void Say(Phone& p, const std::string& to, const std::string& text) {
+    Chat(p).FriendName = to;
+    p.Type("MessageIF", text);
+    p.Tap("SendButton");
+    Frames(1);
+  }
+};
+
+TEST_F(MenuChat, FriendsSeeEachOtherOnlineTalkAndSeeTheOtherLeave) {
+  auto [a, b] = Friends();
+  a->Tap("MessageTab");
+  Frames(2);
+  ASSERT_TRUE(Until([&] { return Chat(*a).chatRows.contains("Bravo"); }));
+  GameObject& row = *Chat(*a).chatRows.at("Bravo");
+  EXPECT_TRUE(row.transform().Find("onlineStatus")->gameObject().activeSelf());
+  a->Tap(row);  // chooses the chat partner
+  Frames(1);
+  EXPECT_EQ(Chat(*a).FriendName, "Bravo");
+  a->Type("MessageIF", "hello there");
+  a->Tap("SendButton");
+  ASSERT_TRUE(Until([&] { return Screen(*b).size() == 1 && Screen(*a).size() == 1; }));
+  EXPECT_EQ(Screen(*b), std::vector<std::string>{"[Alpha] hello there"});
+  EXPECT_EQ(Screen(*a), std::vector<std::string>{"[Alpha] hello there"});  // back to the sender
+  EXPECT_EQ(a->Object("MessageIF").GetComponent<InputField>()->text(), "");
+
+  // Texts with ":" that are not invitations are ordinary messages, shown whole.
+  for (const char* text : {"Alpha:10", "Al:pha:10:RoomInvitation", "Alpha:10:Invitation"}) Say(*a, "Bravo", text);
+  ASSERT_TRUE(Until([&] { return Screen(*b).size() == 4; }));
+  EXPECT_EQ(Screen(*b)[1], "[Alpha] Alpha:10");
+  EXPECT_EQ(Screen(*b)[2], "[Alpha] Al:pha:10:RoomInvitation");
+  EXPECT_EQ(Screen(*b)[3], "[Alpha] Alpha:10:Invitation");
+  EXPECT_TRUE(b->Rooms().invitationEntries.empty());
+  EXPECT_FALSE(b->Active("RoomInvitation"));
+
+  b->Tap("MessageTab");
+  Frames(2);
+  b->Tap("ClearMessagesButton");
+  Frames(1);
+  EXPECT_TRUE(Screen(*b).empty());
+
+  // No partner chosen: the notice for 5 seconds, nothing sent.
+  Chat(*b).FriendName.clear();
+  b->Type("MessageIF", "to nobody");
+  b->Tap("SendButton");
+  Frames(2);
+  EXPECT_EQ(b->Text("ChatFriendNotSelected"), "PLease Select Friend Before Sending a Message");
+  Frames(300);
+  EXPECT_EQ(b->Text("ChatFriendNotSelected"), "");
+  EXPECT_EQ(Screen(*a).size(), 4u);
+
+  phones.pop_back();  // Bravo leaves
+  ASSERT_TRUE(Until([&] { return !Online(*a, "Bravo"); }));
+  EXPECT_FALSE(row.transform().Find("onlineStatus")->gameObject().activeSelf());
+}
+
+TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
+  auto [a, b] = Friends();
+  CreateCustomRoom(*a, "Alpha", 1);  // a member limit of 10
+  a->Tap("InviteFriendButton");
+  Frames(2);
+  ASSERT_TRUE(Until([&] { return Chat(*a).inviteRows.contains("Bravo"); }));
+  EXPECT_TRUE(a->Active("friendListPanel"));
+  GameObject& invite = Chat(*a).inviteRows.at("Bravo")->transform().Find("Invite")->gameObject();
+  EXPECT_TRUE(invite.activeSelf());  // Bravo is online
+  a->Tap(invite);
+  ASSERT_TRUE(Until([&] { return b->Active("RoomInvitation"); }));
+  EXPECT_EQ(b->Text("InvitedPlayerText"), "Room Invitation By Alpha");
+  ASSERT_EQ(b->Rooms().invitationEntries.size(), 1u);
+  EXPECT_TRUE(Screen(*b).empty());
+  Frames(2);
+  EXPECT_FALSE(a->Active("RoomInvitation"));  // the sender's own copy is no invitation
+  EXPECT_TRUE(a->Rooms().invitationEntries.empty());
+
+  // A second invitation from the same sender replaces its row.
+  GameObject* first = b->Rooms().invitationEntries.at("Alpha").get();
+  Chat(*a).SendRoomInvitation("Bravo");
+  ASSERT_TRUE(Until([&] { return b->Rooms().invitationEntries.at("Alpha").get() != first; }));
+  EXPECT_EQ(b->Rooms().invitationEntries.size(), 1u);
+  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->onClick.listenerCount(), 2u);
+
+  // The list of invitations received, in the friend panel: declining removes the row.
+  b->Tap("FriendTab");
+  Frames(2);
+  b->Tap("RoomInvitationButton");
+  Frames(2);
+  GameObject& listed = *b->Rooms().invitationEntries.at("Alpha");
+  EXPECT_EQ(listed.GetComponent<RoomInvitationInitializer>()->DisplayName->text, "Alpha");
+  b->Tap(listed.transform().Find("CancelRequest")->gameObject());
+  Frames(2);
+  EXPECT_TRUE(b->Rooms().invitationEntries.empty());
+
+  b->Tap("RoomInvitation/Join");
+  ASSERT_TRUE(Until([&] { return b->client().InRoom(); }));
+  EXPECT_EQ(b->client().ThisRoom()->name, "Alpha");
+  ASSERT_TRUE(Until([&] { return !b->Active("RoomInvitation"); }, 400));  // hidden 5 s after it came
+  EXPECT_EQ(b->Text("InvitedPlayerText"), "");
+  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->onClick.listenerCount(), 0u);
+
+}
+
+TEST_F(MenuChat, APlayerNamedAfterTheMenuOpenedConnectsOnceNamed) {
+  Phone& p = AddPhone();  // a fresh guest without a display name
+  ASSERT_TRUE(Until([&] { return p.Logged("Chat disconnected: Refused"); }));
+  p.Type("DisplayNameIF", "Charlie");
+  p.Tap("DisplayNameSubmit");
+  ASSERT_TRUE(Until([&] {
+    return Chat(p).chatClient && Chat(p).chatClient->State() == ChatClientState::Connected;
+  }));
+}
+
+TEST(RoomInvitationText, ExactlyThreePartsEndingInTheWordMakeAnInvitation) {
+  struct Case {
+    const char* text;
+    const char* room;  // null: an ordinary message
+  };
+  const Case cases[] = {
+      {"Alpha:10:RoomInvitation", "Alpha"},
+      {":10:RoomInvitation", ""},
+      {"Alpha:10", nullptr},
+      {"Alpha", nullptr},
+      {"Al:pha:10:RoomInvitation", nullptr},
+      {"Alpha:10:roominvitation", nullptr},
+      {"Alpha:10:RoomInvitation:", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseRoomInvitation(c.text);
+    EXPECT_EQ(parsed.has_value(), c.room != nullptr) << c.text;
+    if (parsed && c.room) {
+      EXPECT_EQ(parsed->roomName, c.room) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brakmoor::test

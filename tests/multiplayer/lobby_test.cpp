@@ -1,0 +1,113 @@
+// The pre-match lobby with several devices in one process: every member spawns its own
+// avatar at its spawn point and sees the others', the room host's countdown reaches every
+// label and ends in the match scene, the host can hold it, and leaving goes back to the menu
+// once the room is left.
+
+#include <cstdio>
+
+#include "multiplayer/lobby_player.h"
+#include "multiplayer/player_lobby_manager.h"
+#include "support/menu_phones.h"
+
+namespace brakmoor::test {
+namespace {
+
+TEST(SpawnPoints, MembersOneToTwentyHaveTheirOwnPointAndLaterOnesShareTheLast) {
+  const std::pair<std::int32_t, std::size_t> cases[] = {{1, 0}, {2, 1}, {20, 19}, {21, 20}, {22, 20}, {0, 20}};
+  for (auto [member, point] : cases) EXPECT_EQ(SpawnPointOf(member), point) << member;
+  EXPECT_EQ(AvatarTemplateOf({}, 4), 0u);
+  EXPECT_EQ(AvatarTemplateOf({{"Player", std::int32_t{2}}}, 4), 2u);
+  EXPECT_EQ(AvatarTemplateOf({{"Player", std::int32_t{9}}}, 4), 0u);  // names no template
+}
+
+class Lobby : public MenuPhones {
+ protected:
+  // Two phones meet in a default room and reach the lobby.
+  void Meet(Phone& a, Phone& b) {
+    for (Phone* p : {&a, &b}) {
+      OpenMultiplayer(*p);
+      p->Tap("QuickMatchButton");
+      ASSERT_TRUE(Until([&] { return p->client().InRoom(); }));
+    }
+    ASSERT_TRUE(Until([&] { return a.Scene() == "PlayersLobby" && b.Scene() == "PlayersLobby"; }));
+    ASSERT_TRUE(Until([&] { return Avatars(a).size() == 2 && Avatars(b).size() == 2; }));
+  }
+  static std::vector<LobbyPlayerController*> Avatars(Phone& p) {
+    return p.world().FindObjectsOfType<LobbyPlayerController>(true);
+  }
+  static LobbyPlayerController* Own(Phone& p) {
+    for (LobbyPlayerController* c : Avatars(p))
+      if (auto info = p.client().InfoOf(c->gameObject()); info && info->ownedHere) return c;
+    return nullptr;
+  }
+  static GameObject& Control(Phone& p, const std::string& name) {
+    return Own(p)->gameObject().transform().Find("GamePlay UI/" + name)->gameObject();
+  }
+  static std::string Countdown(Phone& p) { return p.Text("CountDownText"); }
+};
+
+TEST_F(Lobby, AvatarsSpawnAtTheirPointsAndTheHostsCountdownEndsInTheMatch) {
+  Phone& host = AddPhone();
+  Phone& guest = AddPhone();
+  Meet(host, guest);
+  for (Phone* p : {&host, &guest}) {
+    LobbyPlayerController* own = Own(*p);
+    ASSERT_NE(own, nullptr);
+    const std::size_t point = SpawnPointOf(p->client().LocalMemberNumber());
+    DeviceScope scope(*p->t->device);
+    const Vector3 expected = PlayerLobbyManager::Instance()->PlayerPosition[point]->transform().position();
+    EXPECT_LT((own->transform().position() - expected).magnitude(), 0.01f);
+    EXPECT_TRUE(own->GamePlayUI->activeSelf());
+    for (LobbyPlayerController* other : Avatars(*p)) {
+      if (other == own) continue;
+      EXPECT_FALSE(other->GamePlayUI->activeSelf()) << "another member's controls are hidden";
+    }
+    EXPECT_FALSE(own->PlayerTeamText->gameObject().activeSelf());  // a default room shows no names
+  }
+
+  Frames(30);
+  // Both labels follow the host's count, one decimal digit.
+  const std::string shown = Countdown(guest);
+  ASSERT_FALSE(shown.empty());
+  const float left = std::stof(shown);
+  EXPECT_LT(left, 20.0f);
+  EXPECT_GT(left, 18.0f);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%.1f", static_cast<double>(left));
+  EXPECT_EQ(shown, digits);
+
+  // The host holds the count: every label stops; pressing again lets it run on.
+  host.Tap(Control(host, "PauseCountButton"));
+  Frames(3);
+  const std::string held = Countdown(guest);
+  Frames(30);
+  EXPECT_EQ(Countdown(guest), held);
+  EXPECT_EQ(Countdown(host), held);
+  guest.Tap(Control(guest, "PauseCountButton"));  // not the host: nothing changes
+  Frames(30);
+  EXPECT_EQ(Countdown(guest), held);
+  host.Tap(Control(host, "PauseCountButton"));
+  Frames(30);
+  EXPECT_LT(std::stof(Countdown(guest)), std::stof(held));
+
+  ASSERT_TRUE(Until([&] { return host.Scene() == "PlayerRoom" && guest.Scene() == "PlayerRoom"; }, 60 * 21));
+  EXPECT_TRUE(host.Logged("CallingPlayeRoom"));
+  EXPECT_FALSE(guest.Logged("CallingPlayeRoom"));
+}
+
+TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeft) {
+  Phone& host = AddPhone();
+  Phone& guest = AddPhone();
+  Meet(host, guest);
+  guest.Tap(Control(guest, "LeaveLobbyButton"));
+  Frames(1);
+  EXPECT_TRUE(guest.Logged("LeavingRoom"));
+  EXPECT_EQ(guest.Scene(), "PlayersLobby");
+  ASSERT_TRUE(Until([&] { return guest.Scene() == "MainMenu" && !guest.client().InRoom(); }));
+  // The host stays; the guest's avatar is gone from its lobby.
+  EXPECT_EQ(host.Scene(), "PlayersLobby");
+  EXPECT_TRUE(Until([&] { return Avatars(host).size() == 1; }));
+}
+
+}  // namespace
+}  // namespace brakmoor::test
