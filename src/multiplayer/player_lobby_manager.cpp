@@ -22,6 +22,11 @@ std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates) 
   return index >= 0 && static_cast<std::size_t>(index) < templates ? static_cast<std::size_t>(index) : 0;
 }
 
+const CallTable* PlayerLobbyManager::calls() const {
+  static const CallTable table({CallTable::Entry("LeaveRoom", &PlayerLobbyManager::LeaveRoom)});
+  return &table;
+}
+
 PlayerLobbyManager* PlayerLobbyManager::Instance() { return Device::Current().instances().Get<PlayerLobbyManager>(); }
 
 void PlayerLobbyManager::OnEnable() {
@@ -54,18 +59,19 @@ void PlayerLobbyManager::LeaveRoom() {
   leaving_ = true;
   log().Info("LeavingRoom");
   if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->LeaveRoom();
-  StartSequence(LeavingRoom());
+  // The manager starts no other sequence, so none is left to stop before the menu loads.
+  StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider));
 }
 
-Sequence PlayerLobbyManager::LeavingRoom() {
-  co_await WaitUntil([this] {
-    RoomClient* client = device().FindSubsystem<RoomClient>();
+Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider) {
+  Device& device = owner.device();
+  co_await WaitUntil([&device] {
+    RoomClient* client = device.FindSubsystem<RoomClient>();
     return !client || !client->InRoom();
   });
-  // This is the manager's only sequence by now, so nothing else of it is left to stop.
-  if (LoadingScreen) LoadingScreen->SetActive(true);
+  if (loadingScreen) loadingScreen->SetActive(true);
   if (slider) slider->gameObject().SetActive(true);
-  auto load = device().scenes().LoadInBackground(1);
+  auto load = device.scenes().LoadInBackground(1);
   while (load && !load->isDone) {
     if (slider) slider->SetValue(std::clamp(load->progress / 0.9f, 0.0f, 1.0f));
     co_await NextFrame();

@@ -26,6 +26,10 @@ std::size_t SpawnPointOf(std::int32_t memberNumber);
 // when the value names no template.
 std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates);
 
+// The end of leaving a lobby or match scene: waits until the device is out of its room, then
+// shows the loading cover and loads the main menu with its progress on `slider`.
+Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider);
+
 class PlayerLobbyManager : public Component, public RoomListener {
  public:
   static PlayerLobbyManager* Instance();
@@ -39,6 +43,7 @@ class PlayerLobbyManager : public Component, public RoomListener {
 
   void LeaveRoom();
   void OnDisconnected(DisconnectReason reason) override;
+  const CallTable* calls() const override;
 
  protected:
   void OnEnable() override;
@@ -46,7 +51,6 @@ class PlayerLobbyManager : public Component, public RoomListener {
   void OnStart() override;
 
  private:
-  Sequence LeavingRoom();
   bool leaving_ = false;
 };
 

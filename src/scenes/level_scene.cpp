@@ -62,6 +62,8 @@ MeshSurface GroundSurface(Ground g) {
   return MeshSurface::Concrete;
 }
 
+}  // namespace
+
 void BuildYard(World& w, const SceneLayout& layout) {
   const float s = layout.size, half = s / 2;
   Block(w, "Ground", {0, -0.5f, 0}, {s + 2, 1, s + 2}, GroundColour(layout.ground))
@@ -78,6 +80,8 @@ void BuildYard(World& w, const SceneLayout& layout) {
   for (const CoverLayout& c : layout.cover)
     w.Instantiate(kProtectionTemplate, {c.center.x, 0, c.center.y}, Quaternion::Euler({0, c.yaw, 0}));
 }
+
+namespace {
 
 // A spawn point under its manager's object (which stands at the origin) on the ground plane.
 GameObject& SpawnPoint(GameObject& manager, const std::string& name, Vector2 at, float yaw = 0) {
@@ -136,18 +140,23 @@ void BuildMusicAndMap(World& w, const SceneLayout& layout) {
   source.mixerGroup = "Music";
   music.AddComponent<BackgroundMusic>();
 
-  GameObject& map = w.CreateObject("MiniMapCamera");
-  map.transform().SetPosition({0, kMiniMapHeight, 0});
-  map.transform().SetRotation(Quaternion::Euler({90, 0, 0}));
-  Camera& camera = map.AddComponent<Camera>();
-  camera.aspect = 1;
-  camera.targetTexture = "MiniMap";  // the level interface shows it in its frame
-  camera.depth = -1;
-  camera.fieldOfView = 2 * std::atan(layout.size * 0.3f / kMiniMapHeight) * 180 / std::numbers::pi_v<float>;
+  GameObject& map = MapCamera(w, "MiniMapCamera", "MiniMap", layout);
   map.AddComponent<MiniMapScript>();
 }
 
 }  // namespace
+
+GameObject& MapCamera(World& w, const std::string& name, const std::string& texture, const SceneLayout& layout) {
+  GameObject& map = w.CreateObject(name);
+  map.transform().SetPosition({0, kMiniMapHeight, 0});
+  map.transform().SetRotation(Quaternion::Euler({90, 0, 0}));
+  Camera& camera = map.AddComponent<Camera>();
+  camera.aspect = 1;
+  camera.targetTexture = texture;  // the interface shows it in its frame
+  camera.depth = -1;
+  camera.fieldOfView = 2 * std::atan(layout.size * 0.3f / kMiniMapHeight) * 180 / std::numbers::pi_v<float>;
+  return map;
+}
 
 void BuildLevelScene(World& world, const SceneLayout& layout) {
   BuildYard(world, layout);

@@ -4,6 +4,7 @@
 // game-play music and the navigation mesh.
 
 #include <array>
+#include <string>
 
 #include "scenes/level_layouts.h"
 
@@ -27,6 +28,10 @@ struct LevelUi {
 LevelUi BuildLevelUi(World& world, bool survival);
 
 void BuildLevelScene(World& world, const SceneLayout& layout);
+// The yard of a layout: ground, walls, buildings and cover.
+void BuildYard(World& world, const SceneLayout& layout);
+// A camera looking straight down on the whole yard from high above, drawing into `texture`.
+GameObject& MapCamera(World& world, const std::string& name, const std::string& texture, const SceneLayout& layout);
 
 // One scene per layout, under the layout's scene name.
 void RegisterLevelScenes(Catalog& catalog);

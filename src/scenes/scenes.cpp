@@ -12,11 +12,11 @@ void RegisterScenes(Catalog& catalog) {
   catalog.AddScene(kMainMenuScene, 1, BuildMainMenuScene);
   RegisterMenuTemplates(catalog);
   catalog.AddScene(kArenaScene, -1, BuildArenaScene);
-  // The pre-match lobby and the match, loaded for a room by its host (the match is empty
-  // until it is built).
+  // The pre-match lobby and the match, loaded for a room by its host.
   catalog.AddScene("PlayersLobby", -1, BuildPlayersLobbyScene);
   RegisterLobbyTemplates(catalog);
-  catalog.AddScene("PlayerRoom", -1, [](World&) {});
+  catalog.AddScene("PlayerRoom", -1, BuildPlayerRoomScene);
+  RegisterMatchTemplates(catalog);
   RegisterPlayerTemplates(catalog);
   RegisterProjectileTemplates(catalog);
   RegisterEnemyTemplates(catalog);

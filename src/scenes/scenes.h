@@ -25,6 +25,9 @@ inline constexpr const char* kPlayerMissileTemplate = "PlayerMissile";
 // The lobby avatars by character index, spawned through the room service in "PlayersLobby".
 inline constexpr const char* kLobbyAvatarTemplates[4] = {"LobbySoldier", "LobbySwat", "LobbyGasMask", "LobbySwatGuy"};
 
+// The match avatars by character index, spawned through the room service in "PlayerRoom".
+inline constexpr const char* kMatchAvatarTemplates[4] = {"MatchSoldier", "MatchSwat", "MatchGasMask", "MatchSwatGuy"};
+
 void RegisterScenes(Catalog& catalog);
 
 // The scenes one by one (each in its own source file).
@@ -32,11 +35,13 @@ void BuildFirstScene(class World& world);
 void BuildMainMenuScene(class World& world);
 void BuildArenaScene(class World& world);
 void BuildPlayersLobbyScene(class World& world);
+void BuildPlayerRoomScene(class World& world);
 
 // Templates by family.
 void RegisterPlayerTemplates(Catalog& catalog);
 void RegisterProjectileTemplates(Catalog& catalog);
 void RegisterLobbyTemplates(Catalog& catalog);
+void RegisterMatchTemplates(Catalog& catalog);
 
 // The character templates and the combat sound clips, set on the state hub where it is
 // built (the clips are added to the device's clip library).

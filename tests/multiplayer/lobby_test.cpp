@@ -7,6 +7,8 @@
 
 #include "multiplayer/lobby_player.h"
 #include "multiplayer/player_lobby_manager.h"
+#include "multiplayer/player_room_manager.h"
+#include "platform/camera.h"
 #include "support/menu_phones.h"
 
 namespace brakmoor::test {
@@ -42,6 +44,13 @@ class Lobby : public MenuPhones {
   }
   static GameObject& Control(Phone& p, const std::string& name) {
     return Own(p)->gameObject().transform().Find("GamePlay UI/" + name)->gameObject();
+  }
+  static std::size_t MatchAvatars(Phone& p) {
+    std::size_t n = 0;
+    for (GameObject* o : p.world().RootObjects())
+      for (const char* name : kMatchAvatarTemplates)
+        if (o->name() == name) ++n;
+    return n;
   }
   static std::string Countdown(Phone& p) { return p.Text("CountDownText"); }
 };
@@ -93,6 +102,26 @@ TEST_F(Lobby, AvatarsSpawnAtTheirPointsAndTheHostsCountdownEndsInTheMatch) {
   ASSERT_TRUE(Until([&] { return host.Scene() == "PlayerRoom" && guest.Scene() == "PlayerRoom"; }, 60 * 21));
   EXPECT_TRUE(host.Logged("CallingPlayeRoom"));
   EXPECT_FALSE(guest.Logged("CallingPlayeRoom"));
+
+  // The match: the room is closed and hidden, each device counts both members and shows
+  // both avatars, its own at its spawn point.
+  ASSERT_TRUE(Until([&] { return MatchAvatars(host) == 2 && MatchAvatars(guest) == 2; }));
+  EXPECT_FALSE(host.client().ThisRoom()->open);
+  EXPECT_FALSE(guest.client().ThisRoom()->listed);
+  for (Phone* p : {&host, &guest}) {
+    DeviceScope scope(*p->t->device);
+    PlayerRoomManager& manager = *PlayerRoomManager::Instance();
+    EXPECT_EQ(manager.TotalPlayer, 2);
+    EXPECT_EQ(manager.RankingPlayer, 2);
+    ASSERT_TRUE(manager.MiniMapCamera && manager.MaxMapCamera);
+    EXPECT_FALSE(manager.MaxMapCamera->gameObject().activeSelf());
+  }
+
+  // A member whose connection ends goes back to the menu; the other's match goes on.
+  guest.client().Disconnect();
+  ASSERT_TRUE(Until([&] { return guest.Scene() == "MainMenu"; }));
+  EXPECT_EQ(host.Scene(), "PlayerRoom");
+  EXPECT_TRUE(Until([&] { return MatchAvatars(host) == 1; }));
 }
 
 TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeft) {

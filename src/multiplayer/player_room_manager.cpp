@@ -1,0 +1,67 @@
+#include "multiplayer/player_room_manager.h"
+
+#include <algorithm>
+
+#include "multiplayer/constant_string.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+
+namespace brakmoor {
+
+const CallTable* PlayerRoomManager::calls() const {
+  static const CallTable table({CallTable::Entry("LeaveRoom", &PlayerRoomManager::LeaveRoom)});
+  return &table;
+}
+
+PlayerRoomManager* PlayerRoomManager::Instance() { return Device::Current().instances().Get<PlayerRoomManager>(); }
+
+void PlayerRoomManager::OnEnable() {
+  if (!Instance()) {
+    device().instances().Set(this);
+  } else if (Instance() != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Subscribe(*this, *this);
+}
+
+void PlayerRoomManager::OnDisable() {
+  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Unsubscribe(*this);
+}
+
+void PlayerRoomManager::OnStart() {
+  RoomClient* client = device().FindSubsystem<RoomClient>();
+  if (!client || !client->InRoom()) return;
+  if (client->IsHost()) {
+    client->SetRoomOpen(false);
+    client->SetRoomListed(false);
+  }
+  // A room holds far fewer members than a byte counts; the count is kept whole all the same.
+  const std::size_t members = client->ThisRoom()->members.size();
+  TotalPlayer = RankingPlayer = static_cast<std::uint8_t>(std::min<std::size_t>(members, 255));
+  client->SendRoomEvent(static_cast<std::uint8_t>(RaiseEventsCode::whoFinishedEventCode), {RankingPlayer},
+                        EventAudience::AllMembers, EventKeeping::KeptInRoomCache, false);
+  if (!client->IsReady() || playerTemplates.empty()) return;
+  const PropertyTable& mine = client->LocalMemberProperties();
+  const GameManager* hub = GameManager::Instance();
+  const auto player = IntProperty(mine, ConstantString::PlayerSelectionKey);
+  log().Info("Player: " + (player ? std::to_string(*player) : std::string()) +
+             "GM: " + std::to_string(hub ? hub->equippedAvatar : 0));
+  if (auto team = StringProperty(mine, ConstantString::TeamKey)) log().Info("Team: " + *team);
+  const std::size_t avatar = AvatarTemplateOf(mine, playerTemplates.size());
+  const GameObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
+  client->Spawn(playerTemplates[avatar], point ? point->transform().position() : Vector3{}, Quaternion{});
+}
+
+void PlayerRoomManager::LeaveRoom() {
+  if (leaving_) return;
+  leaving_ = true;
+  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->LeaveRoom();
+  StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider));
+}
+
+void PlayerRoomManager::OnDisconnected(DisconnectReason) { LeaveRoom(); }
+
+}  // namespace brakmoor

@@ -1,0 +1,46 @@
+#pragma once
+// The match scene's manager: on the room host it closes and hides the room; on every device
+// it notes the members the match starts with, announces that count (room event 0), spawns
+// the member's own match avatar at its spawn point, and takes the member back to the menu
+// when it leaves or loses its connection.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "multiplayer/player_lobby_manager.h"
+
+namespace brakmoor {
+
+class Camera;
+
+// The one room event of the match: who finished, with the ranking count as its one byte.
+enum class RaiseEventsCode : std::uint8_t { whoFinishedEventCode = 0 };
+
+class PlayerRoomManager : public Component, public RoomListener {
+ public:
+  static PlayerRoomManager* Instance();
+
+  std::vector<std::string> playerTemplates;  // by character index
+  std::array<Ref<GameObject>, kSpawnPoints> PlayerPosition;
+  Ref<GameObject> LoadingScreen;
+  Ref<Slider> slider;
+  Ref<Camera> MiniMapCamera, MaxMapCamera;
+  std::uint8_t TotalPlayer = 0;
+  std::uint8_t RankingPlayer = 0;
+
+  void LeaveRoom();
+  void OnDisconnected(DisconnectReason reason) override;
+  const CallTable* calls() const override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+
+ private:
+  bool leaving_ = false;
+};
+
+}  // namespace brakmoor
