@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "http_listener.h"
+#include "rooms_listener.h"
 
 namespace brakmoor::server {
 
@@ -69,8 +70,19 @@ bool ServerProcess::Open(std::string* error) {
   if (!http->Open(error)) return false;
   http_ = http.get();
   listeners_.push_back(std::move(http));
+
+  rooms::RoomServerOptions roomOptions;
+  if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
+  roomOptions.backend = core_;
+  auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
+  if (!roomServer) return false;
+  auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));
+  rooms_ = roomsListener.get();
+  listeners_.push_back(std::move(roomsListener));
   return true;
 }
+
+std::uint16_t ServerProcess::roomsPort() const { return rooms_ ? rooms_->server().port() : 0; }
 
 net::ip::tcp::endpoint ServerProcess::httpEndpoint() const { return http_ ? http_->local() : net::ip::tcp::endpoint(); }
 
@@ -140,6 +152,7 @@ int ServerProcess::Run(bool handleSignals) {
   const std::uint64_t served = service_->served();
   listeners_.clear();
   http_ = nullptr;
+  rooms_ = nullptr;
   io_.reset();
   service_.reset();
   core_.reset();

@@ -22,6 +22,7 @@
 namespace brakmoor::server {
 
 class HttpListener;
+class RoomsListener;
 
 class ServerProcess {
  public:
@@ -36,6 +37,7 @@ class ServerProcess {
   void RequestStop();
 
   boost::asio::ip::tcp::endpoint httpEndpoint() const;
+  std::uint16_t roomsPort() const;  // the room service's UDP port (0 before Open)
   ServerLog& log() { return log_; }
   BackendService& service() { return *service_; }
   backend::Backend& core() { return *core_; }
@@ -51,6 +53,7 @@ class ServerProcess {
   std::unique_ptr<IoPool> io_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   HttpListener* http_ = nullptr;
+  RoomsListener* rooms_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};

@@ -26,6 +26,7 @@ struct Limits {
 
 struct ServerSettings {
   std::string listen = "127.0.0.1:7450";
+  std::string roomsListen = "127.0.0.1:7451";  // the room service, UDP
   std::filesystem::path dataDir;
   std::string logFile;  // empty: standard error
   std::string tlsCert, tlsKey;

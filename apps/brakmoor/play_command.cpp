@@ -47,6 +47,7 @@ struct PlayOptions {
   std::string server;  // HOST[:PORT] of brakmoor-server; empty: the backend is embedded
   bool serverTls = false;
   std::string serverCa;
+  std::uint16_t serverRoomsPort = 7451;
   std::string audioOut;
   WindowChoice window;
 };
@@ -120,6 +121,7 @@ int Play(const PlayOptions& o) {
     }
     serviceOptions.server->tls = o.serverTls;
     serviceOptions.server->caFile = o.serverCa;
+    serviceOptions.roomsPort = o.serverRoomsPort;
     serviceOptions.server->answerEachFrame = !played;  // frames not paced by a clock wait for answers
   }
   const auto services = WireEmbeddedServices(device, serviceOptions, &error);
@@ -272,10 +274,13 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
   auto* server = app.add_option("--server", o->server,
-                                "Use the game backend of brakmoor-server at HOST[:PORT] (default port 7450)");
+                                "Use the game backend and the rooms of brakmoor-server at HOST[:PORT] (default port 7450)");
   app.add_flag("--server-tls", o->serverTls, "Talk to --server over TLS, checking its certificate")->needs(server);
   app.add_option("--server-ca", o->serverCa, "Trust the server certificate in this PEM file (with --server-tls)")
       ->check(CLI::ExistingFile)
+      ->needs(server);
+  app.add_option("--server-rooms-port", o->serverRoomsPort, "The UDP port of --server's rooms (default 7451)")
+      ->check(CLI::Range(1, 65535))
       ->needs(server);
   app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");

@@ -6,6 +6,7 @@
 #include "services/chat/embedded_chat_client.h"
 #include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
+#include "services/rooms/enet_transport.h"
 #include "services/signin/server_stand_ins.h"
 #include "services/signin/social_clients.h"
 
@@ -36,9 +37,21 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   device.Provide<RemoteConfig>(s.remoteConfig);
   RoomServiceClientOptions rooms;
   rooms.appVersion = device.app().version();
-  s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
-  s.rooms->SetLatency(options.roomLatencySeconds);
-  device.Provide<RoomClient>(s.rooms);
+  if (s.networkBackend) {
+    // The server's room service, over UDP; it lets in only a ticket of its own backend.
+    rooms.ticket = [backend = std::weak_ptr<NetworkBackendClient>(s.networkBackend)] {
+      auto b = backend.lock();
+      return b ? b->sessionTicket() : std::string();
+    };
+    rooms.answerEachFrame = options.server->answerEachFrame;
+    s.networkRooms = std::make_shared<RoomServiceClient>(
+        device, std::make_unique<rooms::EnetLink>(options.server->host, options.roomsPort), rooms);
+    device.Provide<RoomClient>(s.networkRooms);
+  } else {
+    s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
+    s.rooms->SetLatency(options.roomLatencySeconds);
+    device.Provide<RoomClient>(s.rooms);
+  }
   // The chat service checks tickets with the backend core; a server's backend brings its own
   // chat listener, so a device on a server has no chat in the process.
   if (s.backend) {

@@ -17,6 +17,7 @@ class Device;
 class EmbeddedBackendClient;
 class EmbeddedChatService;
 class EmbeddedRoomClient;
+class RoomServiceClient;
 
 struct EmbeddedServicesOptions {
   std::filesystem::path dataDir;      // where the backend and the sign-in settings live
@@ -28,13 +29,17 @@ struct EmbeddedServicesOptions {
   // Set: the backend is brakmoor-server at this address (and the sign-in stand-ins ask it
   // for their codes and tokens); the other services stay in the process.
   std::optional<NetworkBackendOptions> server;
+  // With a server: the UDP port of its room service (on the server's host); rooms then go
+  // there, each join carrying the backend's session ticket.
+  std::uint16_t roomsPort = 7451;
 };
 
 struct EmbeddedServices {
   std::shared_ptr<EmbeddedRemoteConfig> remoteConfig;
   std::shared_ptr<EmbeddedBackendClient> backend;            // set when the backend is embedded
   std::shared_ptr<NetworkBackendClient> networkBackend;      // set when it is a server's
-  std::shared_ptr<EmbeddedRoomClient> rooms;
+  std::shared_ptr<EmbeddedRoomClient> rooms;          // set when the room service is in the process
+  std::shared_ptr<RoomServiceClient> networkRooms;   // set when it is a server's
   std::shared_ptr<EmbeddedChatService> chat;
 };
 

@@ -302,9 +302,9 @@ class ServerChild {
     pid_ = ::fork();
     if (pid_ == 0) {
       const std::string d = data.string(), l = log_.string();
-      ::execl(BRAKMOOR_SERVER_EXE, BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
-              l.c_str(), "--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0", "--workers", "2",
-              static_cast<char*>(nullptr));
+      ::execl(BRAKMOOR_SERVER_EXE, BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
+              "--data", d.c_str(), "--log", l.c_str(), "--address-rate", "0", "--session-rate", "0",
+              "--accounts-per-hour", "0", "--workers", "2", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // The start line names the port.

@@ -60,7 +60,7 @@ struct MenuFixture : ::testing::Test {
   }
   bool MenuReady() {
     return device().scenes().activeBuildIndex() == 1 && !device().scenes().loading() && Hub() && !Hub()->GettingData &&
-           rooms->IsReady();
+           device().FindSubsystem<RoomClient>() && device().FindSubsystem<RoomClient>()->IsReady();
   }
 
   GameManager* Hub() { return GameManager::Instance(); }

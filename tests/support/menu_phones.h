@@ -33,7 +33,10 @@ struct Phone {
   std::optional<EmbeddedServices> services;
 
   World& world() { return t->world(); }
-  RoomClient& client() { return *services->rooms; }
+  RoomClient& client() {
+    if (services->rooms) return *services->rooms;
+    return *services->networkRooms;
+  }
   RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
   std::string Scene() { return t->device->scenes().activeSceneName(); }
   GameObject& Object(const std::string& path) {
@@ -80,11 +83,13 @@ class MenuPhones : public ::testing::Test {
   std::optional<TempDir> sharedServices;
 
   // A phone at the menu; with a `displayName`, its guest account has that name before it
-  // signs in (on the shared backend).
-  Phone& AddPhone(const std::string& displayName = "") {
+  // signs in (on the shared backend). `wire`, when given, wires its services instead.
+  Phone& AddPhone(const std::string& displayName = "",
+                  const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {}) {
     auto p = std::make_unique<Phone>();
     std::string error;
-    p->services = WireTestServices(*p->t, &error, sharedServices ? sharedServices->path() : std::filesystem::path());
+    p->services = wire ? wire(*p->t, &error)
+                       : WireTestServices(*p->t, &error, sharedServices ? sharedServices->path() : std::filesystem::path());
     EXPECT_TRUE(p->services) << error;
     if (p->services && !displayName.empty()) {
       backend::Backend& core = p->services->backend->core();
@@ -100,9 +105,13 @@ class MenuPhones : public ::testing::Test {
     return ref;
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       for (auto& p : phones) p->t->device->RunFrame();
+      if (frameWait) frameWait();
+    }
   }
+  // Between frames, when the services answer from another thread (a server's).
+  std::function<void()> frameWait;
   bool Until(const std::function<bool()>& done, int frames = 300) {
     for (int i = 0; i < frames; ++i) {
       if (done()) return true;

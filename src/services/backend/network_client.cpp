@@ -383,6 +383,7 @@ NetworkBackendClient::~NetworkBackendClient() = default;
 
 bool NetworkBackendClient::IsSignedIn() const { return impl_->session->loggedIn; }
 std::string NetworkBackendClient::playerId() const { return impl_->session->playerId; }
+std::string NetworkBackendClient::sessionTicket() const { return impl_->session->ticket; }
 const NetworkBackendOptions& NetworkBackendClient::options() const { return impl_->options; }
 
 namespace {

@@ -79,6 +79,8 @@ class NetworkBackendClient final : public BackendClient {
                          BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
   bool IsSignedIn() const override;
   std::string playerId() const override;
+  // The ticket of the signed-in player, which the server's other services are shown (main thread).
+  std::string sessionTicket() const;
 
   // A stand-in Google code ("google") or Facebook token ("facebook") for `account`, from the
   // server, which holds the signing key; delivered like a result. Empty with `error` set when

@@ -287,7 +287,7 @@ void EmbeddedLink::Break() {
   path.inbox.push_back({LinkEvent::Kind::Closed, Channel::Reliable, {}, LinkClosed::Lost});
 }
 
-void EmbeddedLink::Poll(std::vector<LinkEvent>& out) {
+void EmbeddedLink::Poll(std::vector<LinkEvent>& out, std::uint32_t) {
   std::lock_guard lock(network_->mutex_);
   network_->Pump(id_);
   auto& path = *network_->paths_.at(id_);

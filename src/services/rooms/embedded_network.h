@@ -83,7 +83,7 @@ class EmbeddedLink final : public RoomLink {
   void Open() override;
   void Send(wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Close() override;
-  void Poll(std::vector<LinkEvent>& out) override;
+  void Poll(std::vector<LinkEvent>& out, std::uint32_t waitMs = 0) override;  // never waits
 
   void SetConditions(LinkConditions conditions);
   // Refuses the next `count` connection requests, as an unreachable server would.

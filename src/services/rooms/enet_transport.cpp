@@ -188,7 +188,7 @@ void EnetLink::Close() {
   enet_host_flush(host_);
 }
 
-void EnetLink::Poll(std::vector<LinkEvent>& out) {
+void EnetLink::Poll(std::vector<LinkEvent>& out, std::uint32_t waitMs) {
   if (failed_) {  // a link that could not even start: nothing answers
     failed_ = false;
     out.push_back({LinkEvent::Kind::Closed, Channel::Reliable, {}, LinkClosed::Unreachable});
@@ -196,7 +196,7 @@ void EnetLink::Poll(std::vector<LinkEvent>& out) {
   }
   if (!host_) return;
   ENetEvent ev;
-  int got = enet_host_service(host_, &ev, 0);
+  int got = enet_host_service(host_, &ev, waitMs);
   while (got > 0 && host_) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:

@@ -58,7 +58,7 @@ class EnetLink final : public RoomLink {
   void Open() override;
   void Send(wire::Channel channel, std::span<const std::uint8_t> packet) override;
   void Close() override;
-  void Poll(std::vector<LinkEvent>& out) override;
+  void Poll(std::vector<LinkEvent>& out, std::uint32_t waitMs = 0) override;
 
  private:
   void Reset();

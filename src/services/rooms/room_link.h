@@ -32,8 +32,9 @@ class RoomLink {
   virtual void Send(wire::Channel channel, std::span<const std::uint8_t> packet) = 0;
   // Ends the connection; a Closed(ByClient) follows.
   virtual void Close() = 0;
-  // Services the connection and appends what happened since the last call.
-  virtual void Poll(std::vector<LinkEvent>& out) = 0;
+  // Services the connection and appends what happened since the last call, waiting up to
+  // `waitMs` for something to happen when nothing has yet.
+  virtual void Poll(std::vector<LinkEvent>& out, std::uint32_t waitMs = 0) = 0;
 };
 
 }  // namespace brakmoor::rooms

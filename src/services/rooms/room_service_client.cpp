@@ -1,6 +1,7 @@
 #include "services/rooms/room_service_client.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/component.h"
 #include "platform/device.h"
@@ -359,6 +360,20 @@ void RoomServiceClient::SweepObjects() {
 
 // ---- The frame's service
 
+bool RoomServiceClient::Awaiting() const {
+  switch (state_) {
+    case RoomClientState::Connecting:
+    case RoomClientState::JoiningLobby:
+    case RoomClientState::LeavingLobby:
+    case RoomClientState::JoiningRoom:
+    case RoomClientState::LeavingRoom:
+    case RoomClientState::Disconnecting:
+      return true;
+    default:
+      return !pendingCalls_.empty();
+  }
+}
+
 void RoomServiceClient::Service() {
   const auto alive = alive_;
   if (pendingJoin_) {
@@ -372,6 +387,10 @@ void RoomServiceClient::Service() {
   }
   events_.clear();
   link_->Poll(events_);
+  if (options_.answerEachFrame && events_.empty() && Awaiting()) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.answerWaitSeconds);
+    while (events_.empty() && std::chrono::steady_clock::now() < until) link_->Poll(events_, 10);
+  }
   auto events = std::move(events_);
   events_.clear();
   for (LinkEvent& e : events) {

@@ -32,6 +32,12 @@ struct RoomServiceClientOptions {
   // The backend session ticket presented on connecting (read at each connection).
   std::function<std::string()> ticket;
   double streamSendRate = 20;  // view stream sends per second
+  // For runs whose frames are not paced by a clock (headless scripts, the bot, tests): while a
+  // request waits for its answer (connecting, joining, leaving), the delivery step waits for
+  // the server (at most `answerWaitSeconds`), so answers arrive in the next frames however
+  // fast the frames go.
+  bool answerEachFrame = false;
+  double answerWaitSeconds = 2;
 };
 
 class RoomServiceClient : public RoomClient {
@@ -125,6 +131,7 @@ class RoomServiceClient : public RoomClient {
   void FlushCalls();
   void Invoke(const Networked& n, const std::string& method, const CallArgs& args);
   RoomMember* FindMember(std::int32_t number);
+  bool Awaiting() const;
   RoomClientState Resting() const { return inLobby_ ? RoomClientState::InLobby : RoomClientState::Connected; }
 
   Device& device_;
