@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "services/room_bed.h"
@@ -252,6 +253,15 @@ TEST(Wire, DamagedPacketsAreRefused) {
   auto unknown = Encode(LeaveRoom{});
   unknown[1] = 200;
   EXPECT_FALSE(Decode(unknown));
+  // A table's keys out of order: the same table would be written in order, so such a packet
+  // would read as one thing and relay as other bytes.
+  auto keys = Encode(JoinRandom{{{"A", std::int32_t{1}}, {"B", std::int32_t{2}}}, {}});
+  const auto a = std::find(keys.begin(), keys.end(), 'A');
+  const auto b = std::find(keys.begin(), keys.end(), 'B');
+  ASSERT_NE(a, keys.end());
+  ASSERT_NE(b, keys.end());
+  std::iter_swap(a, b);
+  EXPECT_FALSE(Decode(keys));
 }
 
 // ---- Reliable traffic under loss, in the process

@@ -164,7 +164,14 @@ class Reader {
       Value value;
       (*this)(key, kName);
       (*this)(value);
-      if (ok_ && !t.emplace(std::move(key), std::move(value)).second) ok_ = false;  // a key twice
+      // Keys come in ascending order, as the writer sends a table, so a packet has one
+      // encoding: a key out of order (or twice) is refused.
+      if (!ok_) break;
+      if (!t.empty() && !(t.rbegin()->first < key)) {
+        ok_ = false;
+        break;
+      }
+      t.emplace_hint(t.end(), std::move(key), std::move(value));
     }
   }
   void operator()(CallArgs& args) {
