@@ -30,9 +30,7 @@ const CallTable* PlayerLobbyManager::calls() const {
 PlayerLobbyManager* PlayerLobbyManager::Instance() { return Device::Current().instances().Get<PlayerLobbyManager>(); }
 
 void PlayerLobbyManager::OnEnable() {
-  if (!Instance()) {
-    device().instances().Set(this);
-  } else if (Instance() != this) {
+  if (!device().instances().Claim(this)) {
     world().Destroy(gameObject());
     return;
   }

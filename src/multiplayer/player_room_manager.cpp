@@ -18,9 +18,7 @@ const CallTable* PlayerRoomManager::calls() const {
 PlayerRoomManager* PlayerRoomManager::Instance() { return Device::Current().instances().Get<PlayerRoomManager>(); }
 
 void PlayerRoomManager::OnEnable() {
-  if (!Instance()) {
-    device().instances().Set(this);
-  } else if (Instance() != this) {
+  if (!device().instances().Claim(this)) {
     world().Destroy(gameObject());
     return;
   }

@@ -51,6 +51,13 @@ class Instances {
   void Set(T* instance) {
     map_[typeid(T)] = Ref<Component>(instance);
   }
+  // Makes `instance` the live one of its type when there is none (or the last one is gone);
+  // true when it is the live one, false when another one came first.
+  template <class T>
+  bool Claim(T* instance) {
+    if (!Get<T>()) Set(instance);
+    return Get<T>() == instance;
+  }
 
  private:
   std::unordered_map<std::type_index, Ref<Component>> map_;

@@ -37,11 +37,7 @@ PlayerEngagement* PlayerEngagement::Instance() { return Device::Current().instan
 
 // A second live instance removes itself (the component, not its object).
 void PlayerEngagement::OnCreate() {
-  if (!Instance()) {
-    device().instances().Set(this);
-  } else if (Instance() != this) {
-    world().Destroy(*this);
-  }
+  if (!device().instances().Claim(this)) world().Destroy(*this);
 }
 
 void PlayerEngagement::ReadCounters(GameManager& hub, const GetPlayerStatisticsResult& result) {

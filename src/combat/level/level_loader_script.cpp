@@ -14,11 +14,7 @@ const CallTable* LevelLoaderScript::calls() const {
 }
 
 void LevelLoaderScript::MakeInstance() {
-  if (!Instance()) {
-    device().instances().Set(this);
-  } else if (Instance() != this) {
-    world().Destroy(*this);
-  }
+  if (!device().instances().Claim(this)) world().Destroy(*this);
 }
 
 void LevelLoaderScript::LoadLevelData(const std::string& level) {

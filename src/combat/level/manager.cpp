@@ -34,11 +34,7 @@ const CallTable* Manager::calls() const {
 GameObject* Manager::player() const { return player_.get(); }
 
 void Manager::OnEnable() {
-  if (!Instance()) {
-    device().instances().Set(this);
-  } else if (Instance() != this) {
-    world().Destroy(gameObject());
-  }
+  if (!device().instances().Claim(this)) world().Destroy(gameObject());
   GameManager* hub = GameManager::Instance();
   if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub) e->SetInsideCampSurv(AddToStatistic(hub->VisitInsideCampSurv, 1));
 }

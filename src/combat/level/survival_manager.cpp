@@ -78,11 +78,7 @@ SurvivalManager::SpawnPoints& SurvivalManager::SpawnPointsOf(int kind, int venue
 }
 
 void SurvivalManager::OnEnable() {
-  if (!Instance()) {
-    device().instances().Set(this);
-  } else if (Instance() != this) {
-    world().Destroy(gameObject());
-  }
+  if (!device().instances().Claim(this)) world().Destroy(gameObject());
   GameManager* hub = GameManager::Instance();
   if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub)
     e->SetInsideCampSurv(AddToStatistic(hub->VisitInsideCampSurv, kVisitReport));
