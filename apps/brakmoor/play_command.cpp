@@ -237,6 +237,7 @@ int Play(const PlayOptions& o) {
       if (!teams->empty()) botOptions.team = (*teams)[i % teams->size()];
       botOptions.startMembers = o.botStartMembers;
       botOptions.device = several ? static_cast<int>(i + 1) : 0;
+      botOptions.arriveSeconds = static_cast<double>(i);  // a second apart, as players come
       botOptions.matchPilot.seed = o.seed + i;
       p.bot = std::make_unique<Bot>(*p.device, botOptions);
       // One line per level or match as it is played; the report file is rewritten after each,

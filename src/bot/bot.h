@@ -53,6 +53,7 @@ class Bot {
 
     // Multiplayer.
     int matches = 1;                   // matches to play before quitting
+    double arriveSeconds = 0;          // unscaled time at the ready menu before the first match
     std::string room;                  // a custom room to join, or create when it is not listed; empty: a default room
     std::string roomMode = "SOLO";     // the player mode of a custom room the bot creates: SOLO, DUO, SQUAD
     int team = 0;                      // in a DUO or SQUAD room, the team button to take (its selection number); 0: none
@@ -130,6 +131,7 @@ class Bot {
   void StepLeaveLevel();
   void RecordResult(bool won);
   bool Quit(std::size_t played, const char* what);
+  bool arrived_ = false;
 
   void StepOpenMultiplayer();
   void StepFindRoom();

@@ -77,6 +77,10 @@ std::string Bot::LocalTeam() const {
 
 void Bot::StepOpenMultiplayer() {
   if (DismissNotices()) return;
+  if (!arrived_) {  // players do not all arrive in the same frame
+    if (device_.time().unscaledTime - phaseStart_ < options_.arriveSeconds) return;
+    arrived_ = true;
+  }
   if (!Active("MultiPlayerPage")) {
     Tap(Active("MultiplayerButton"), "MultiplayerButton");
     return;
@@ -87,7 +91,6 @@ void Bot::StepOpenMultiplayer() {
   }
   match_ = MatchReport{};
   match_.device = options_.device;
-  roomTries_ = 0;
   if (options_.room.empty()) {
     if (!Tap(Active("QuickMatchButton"), "QuickMatchButton")) return;
     match_.mode = "default";
@@ -250,6 +253,17 @@ void Bot::StepWaitMatch() {
     Enter(Phase::OpenMultiplayer, "the multiplayer page");
     return;
   }
+  // No room at all a while after the quick match (it could not make one): the button again.
+  if (!room && options_.room.empty() && match_.room.empty() && now - phaseStart_ > kJoinSeconds &&
+      scenes.activeBuildIndex() == kMainMenuBuildIndex && !scenes.loading()) {
+    if (++roomTries_ >= kRoomTries) {
+      Fail("bot: in no room after " + std::to_string(roomTries_) + " quick matches");
+      return;
+    }
+    device_.log().Info("bot: in no room after the quick match, trying again");
+    Enter(Phase::OpenMultiplayer, "the multiplayer page");
+    return;
+  }
   if (scenes.loading() || scenes.activeSceneName() != kMatchScene) {
     if (!match_.room.empty() && !room && !scenes.loading() && scenes.activeBuildIndex() == kMainMenuBuildIndex)
       Fail("bot: back in the main menu from the room " + match_.room + " before its match");
@@ -258,6 +272,7 @@ void Bot::StepWaitMatch() {
     return;
   }
   match_.team = LocalTeam();
+  roomTries_ = 0;
   matchPilot_ = std::make_unique<MatchPilot>(device_, options_.matchPilot);
   matchGameStart_ = device_.time().time;
   matchWallStart_ = std::chrono::steady_clock::now();
