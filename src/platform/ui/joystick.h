@@ -28,6 +28,7 @@ class Joystick : public Component, public PointerHandler {
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerDrag(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  bool TakesDrags() const override { return true; }
 
  protected:
   void OnDisable() override;
