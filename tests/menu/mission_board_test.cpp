@@ -2,7 +2,7 @@
 // visits, claims with their diamonds on the backend, the mission tabs and the level stars.
 #include "menu/menu_fixture.h"
 #include "menu/menu_tables.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrolling_list.h"
 
 namespace brakmoor {
 namespace {
@@ -84,7 +84,7 @@ TEST_F(Board, AClaimPaysItsListsRewardAndStaysClaimed) {
   Tap("MultiplayerMissionsTab");
   SoundsPlayed();
   // Mission 15 lies below the list's window: the player scrolls down to it.
-  ScrollView& list = *Object("MultiplayerMissionsPage/ContentView").GetComponent<ScrollView>();
+  ScrollingList& list = *Object("MultiplayerMissionsPage/ContentView").GetComponent<ScrollingList>();
   EXPECT_NE(device().Subsystem<Input>().WhyUntouchable(Button("MultiplayerMissionsPage", 15)), "");
   list.ScrollBy(list.range());
   Tap("MultiplayerMissionsPage/ContentView/Content/Mission15/ButtonImage");

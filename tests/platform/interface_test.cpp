@@ -12,7 +12,7 @@
 #include "platform/text/fonts.h"
 #include "platform/text/text_layout.h"
 #include "platform/text/utf8.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/sprite_art.h"
 #include "state/rifle_catalogue.h"
@@ -229,7 +229,7 @@ TEST_F(MenuOverlay, AScrollingListsRowsAreCutToItsWindow) {
   for (const bool scrolled : {false, true}) {
     SCOPED_TRACE(scrolled ? "scrolled to the end" : "at the top");
     if (scrolled) {
-      ScrollView& view = *Object(list).GetComponent<ScrollView>();
+      ScrollingList& view = *Object(list).GetComponent<ScrollingList>();
       view.ScrollBy(view.range());
     }
     const Overlay& o = Draw();

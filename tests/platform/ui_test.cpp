@@ -8,7 +8,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/joystick.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -44,7 +44,7 @@ struct UiFixture : ::testing::Test {
   Button& ButtonAt(const char* name, Vector2 at, int* clicks) {
     GameObject& o = Widget(name, at, {200, 80});
     auto& b = o.AddComponent<Button>();
-    b.onClick.AddListener([clicks] { ++*clicks; });
+    b.clickActions.Add([clicks] { ++*clicks; });
     return b;
   }
 };
@@ -81,12 +81,12 @@ TEST_F(UiFixture, ATapClicksTheTopMostButtonOnTheNextFrame) {
   EXPECT_EQ(under, 0);
 }
 
-TEST_F(UiFixture, HiddenUninteractableAndBareWidgetsCannotBeTouched) {
+TEST_F(UiFixture, HiddenDisabledAndBareWidgetsCannotBeTouched) {
   int clicks = 0;
   Button& hidden = ButtonAt("Hidden", {100, 100}, &clicks);
   hidden.gameObject().SetActive(false);
   Button& locked = ButtonAt("Locked", {600, 100}, &clicks);
-  locked.interactable = false;
+  locked.acceptsInput = false;
   GameObject& label = w.CreateObject("Caption", &canvas);
   label.AddComponent<UiRect>();
   label.AddComponent<Label>();  // labels are no touch target by default
@@ -94,7 +94,7 @@ TEST_F(UiFixture, HiddenUninteractableAndBareWidgetsCannotBeTouched) {
   EXPECT_FALSE(input.Tap(hidden.gameObject(), &why));
   EXPECT_EQ(why, "hidden");
   EXPECT_FALSE(input.Tap(locked.gameObject(), &why));
-  EXPECT_EQ(why, "not interactable");
+  EXPECT_EQ(why, "not accepting input");
   EXPECT_EQ(input.WhyUntouchable(label), "nothing to touch there");
   // A raw pointer on the locked button still does nothing.
   input.PointerDown(0, {600, 100});
@@ -131,7 +131,7 @@ TEST_F(UiFixture, TogglesInAGroupKeepOneOn) {
   for (int i = 0; i < 3; ++i) {
     auto& tg = Widget(("T" + std::to_string(i)).c_str(), {150.0f + 300 * i, 500}, {100, 100}).AddComponent<Toggle>();
     tg.group = Ref<ToggleGroup>(group);
-    tg.onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+    tg.changeActions.Add([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
     toggles.push_back(&tg);
   }
   toggles[0]->SetIsOnWithoutNotify(true);
@@ -149,7 +149,7 @@ TEST_F(UiFixture, SlidersClampAndFollowTheFinger) {
   s.minValue = -80;
   s.maxValue = 0;
   float seen = 1;
-  s.onValueChanged.AddListener([&seen](float v) { seen = v; });
+  s.changeActions.Add([&seen](float v) { seen = v; });
   input.PointerDown(0, {400, 200});  // a quarter along
   input.PointerUp(0, {400, 200});
   t.Frames(1);
@@ -208,7 +208,7 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
   auto& d = Widget("Limit", {500, 500}, {200, 60}).AddComponent<Dropdown>();
   d.options = {"2", "4", "8"};
   int chosen = -1;
-  d.onValueChanged.AddListener([&chosen](int v) { chosen = v; });
+  d.changeActions.Add([&chosen](int v) { chosen = v; });
   EXPECT_TRUE(d.Choose(2));
   EXPECT_EQ(chosen, 2);
   EXPECT_EQ(d.captionText(), "8");
@@ -216,7 +216,7 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
   auto& f = Widget("Name", {500, 700}, {300, 60}).AddComponent<InputField>();
   f.characterLimit = 4;
   std::string ended;
-  f.onEndEdit.AddListener([&ended](const std::string& s) { ended = s; });
+  f.endEditActions.Add([&ended](const std::string& s) { ended = s; });
   EXPECT_TRUE(f.Type("Zoë Smith"));
   EXPECT_EQ(f.text(), "Zoë ");
   EXPECT_EQ(ended, "Zoë ");
@@ -227,8 +227,8 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
   f.characterLimit = 3;
   int changes = 0;
   std::string ended;
-  f.onValueChanged.AddListener([&changes](const std::string&) { ++changes; });
-  f.onEndEdit.AddListener([&ended](const std::string& s) { ended = s; });
+  f.changeActions.Add([&changes](const std::string&) { ++changes; });
+  f.endEditActions.Add([&ended](const std::string& s) { ended = s; });
   TextEntry& keys = t.device->Subsystem<TextEntry>();
   keys.Type("x");
   EXPECT_EQ(f.text(), "") << "no field tapped yet";
@@ -255,7 +255,7 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
 // A list window 400 high over ten rows of 100 (a content 1000 high): 600 to scroll.
 struct ScrollFixture : UiFixture {
   GameObject& window = Widget("List", {500, 500}, {400, 400});
-  ScrollView& view = window.AddComponent<ScrollView>();
+  ScrollingList& view = window.AddComponent<ScrollingList>();
   GameObject& content = w.CreateObject("Content", &window);
   std::vector<int> clicks = std::vector<int>(10);
 
@@ -275,7 +275,7 @@ struct ScrollFixture : UiFixture {
       rr.sizeDelta = {0, 100};
       rr.anchoredPosition = {0, -100.0f * static_cast<float>(i)};
       row.AddComponent<Image>();
-      row.AddComponent<Button>().onClick.AddListener([this, i] { ++clicks[static_cast<std::size_t>(i)]; });
+      row.AddComponent<Button>().clickActions.Add([this, i] { ++clicks[static_cast<std::size_t>(i)]; });
     }
   }
   void DragFrom(const char* row, float dy) {
@@ -311,10 +311,10 @@ TEST_F(ScrollFixture, TheWheelScrollsTheListUnderItAndShorterContentIsKeptInRang
   input.Wheel(inside, -2);  // towards the player: down the list
   input.Wheel({1500, 500}, -2);  // beside the list: nothing
   t.Frames(1);
-  EXPECT_FLOAT_EQ(view.offset(), 2 * view.scrollSensitivity);
+  EXPECT_FLOAT_EQ(view.offset(), 2 * view.unitsPerNotch);
   input.Wheel(inside, 1);
   t.Frames(1);
-  EXPECT_FLOAT_EQ(view.offset(), view.scrollSensitivity);
+  EXPECT_FLOAT_EQ(view.offset(), view.unitsPerNotch);
   content.GetComponent<UiRect>()->sizeDelta.y = 300;  // rows taken away
   t.Frames(1);
   EXPECT_FLOAT_EQ(view.offset(), 0);

@@ -13,7 +13,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/toggle.h"
@@ -129,7 +129,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   // A button's looks: darker while held, faded while it cannot be pressed.
   float shade = 1, fade = 1;
   if (button && button->enabled()) {
-    if (!button->interactable) shade = 0.55f, fade = 0.7f;
+    if (!button->acceptsInput) shade = 0.55f, fade = 0.7f;
     else if (c.input.IsHeld(*button)) shade = 0.7f;
   }
   for (Graphic* g : o.GetComponents<Graphic>()) {
@@ -167,7 +167,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
     Quad(c, r.xMin, mid - h / 2, r.xMin + r.width() * t, mid + h / 2, {0.95f, 0.7f, 0.2f, 1});
     const float x = r.xMin + r.width() * t, knob = std::max(h * 1.6f, 10 * k);
-    if (slider->interactable) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
+    if (slider->acceptsInput) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
   }
   if (auto* toggle = o.GetComponent<Toggle>()) {
     const float s = std::min(r.height() * 0.7f, 40 * k), x = r.xMin + 8 * k, y = (r.yMin + r.yMax) / 2 - s / 2;
@@ -207,7 +207,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   }
   // A scrolling list's rows are cut to its window (and to the window of a list around it).
   const int outer = c.clip;
-  if (o.GetComponent<ScrollView>()) {
+  if (o.GetComponent<ScrollingList>()) {
     OverlayClip w{r.xMin, r.yMin, r.xMax, r.yMax};
     if (outer >= 0) {
       const OverlayClip& o2 = c.frame.overlay.clips[static_cast<std::size_t>(outer)];

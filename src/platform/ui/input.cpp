@@ -6,7 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/ui_rect.h"
 
@@ -18,9 +18,9 @@ PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler
 // How far a finger travels before a press inside a scrolling list becomes its scroll.
 constexpr float kDragThreshold = 12;
 
-ScrollView* EnclosingScrollView(GameObject* o) {
+ScrollingList* EnclosingScrollingList(GameObject* o) {
   for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-    if (auto* s = o->GetComponent<ScrollView>(); s && s->enabled()) return s;
+    if (auto* s = o->GetComponent<ScrollingList>(); s && s->enabled()) return s;
   return nullptr;
 }
 
@@ -36,7 +36,7 @@ void Collect(GameObject& o, Vector2 p, GameObject*& top) {
     }
   }
   // A scrolling list's rows are touched only inside its window.
-  if (o.GetComponent<ScrollView>()) {
+  if (o.GetComponent<ScrollingList>()) {
     ScreenRect window;
     if (!ScreenRectOf(o, &window) || !window.Contains(p)) return;
   }
@@ -105,13 +105,13 @@ std::string Input::WhyUntouchable(const GameObject& object) const {
   // The handler must be the object's own, or the object must sit inside the handler's.
   const Transform& handlerT = handler->gameObject().transform();
   // A scrolling list takes drags over its rows, not their taps.
-  const bool listOnly = dynamic_cast<ScrollView*>(handler) && &handler->gameObject() != &object;
+  const bool listOnly = dynamic_cast<ScrollingList*>(handler) && &handler->gameObject() != &object;
   if (listOnly) return "nothing to touch there";
   if (&handler->gameObject() != &object && !object.transform().IsChildOf(handlerT)) {
     GameObject* hit = HitTest(*point);
     return "covered by " + (hit ? hit->name() : std::string("another widget"));
   }
-  if (auto* b = dynamic_cast<Button*>(handler); b && !b->interactable) return "not interactable";
+  if (auto* b = dynamic_cast<Button*>(handler); b && !b->acceptsInput) return "not accepting input";
   return {};
 }
 
@@ -155,14 +155,14 @@ void Input::Drag(Pointer& p, const PointerEvent& e) {
   PointerHandler* h = AsHandler(target);
   if (h && !h->TakesDrags() && (e.position - p.downAt).magnitude() > kDragThreshold) {
     // A press inside a scrolling list that drags away is the list's scroll from here on.
-    if (ScrollView* list = EnclosingScrollView(&target->gameObject())) {
-      h->OnPointerUp(e);
+    if (ScrollingList* list = EnclosingScrollingList(&target->gameObject())) {
+      h->PointerReleased(e);
       p.target = Ref<Component>(static_cast<Component*>(list));
-      list->OnPointerDrag({e.pointerId, e.position, e.position - p.downAt});
+      list->PointerDragged({e.pointerId, e.position, e.position - p.downAt});
       return;
     }
   }
-  if (h) h->OnPointerDrag(e);
+  if (h) h->PointerDragged(e);
 }
 
 void Input::Process() {
@@ -170,7 +170,7 @@ void Input::Process() {
   queue_.clear();
   for (const Event& e : events) {
     if (e.kind == Kind::Wheel) {
-      if (ScrollView* list = EnclosingScrollView(HitTest(e.position))) list->Wheel(e.notches);
+      if (ScrollingList* list = EnclosingScrollingList(HitTest(e.position))) list->Wheel(e.notches);
       continue;
     }
     Pointer& p = pointers_[e.id];
@@ -185,7 +185,7 @@ void Input::Process() {
         // A touch beside the field being typed into ends its edit.
         if (auto* entry = device_->FindSubsystem<TextEntry>(); entry && entry->focused() && entry->focused() != target)
           entry->Submit();
-        if (auto* h = AsHandler(target)) h->OnPointerDown(pe);
+        if (auto* h = AsHandler(target)) h->PointerPressed(pe);
         break;
       }
       case Kind::Move:
@@ -198,8 +198,8 @@ void Input::Process() {
         Component* target = p.target.get();
         p.target.reset();
         if (auto* h = AsHandler(target)) {
-          h->OnPointerUp(pe);
-          if (HandlerAt(e.position) == target) h->OnPointerClick(pe);
+          h->PointerReleased(pe);
+          if (HandlerAt(e.position) == target) h->PointerClicked(pe);
         }
         break;
       }

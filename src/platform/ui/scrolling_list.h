@@ -12,10 +12,10 @@ namespace brakmoor {
 
 class UiRect;
 
-class ScrollView : public Component, public PointerHandler {
+class ScrollingList : public Component, public PointerHandler {
  public:
   Ref<UiRect> content;          // the moving child
-  float scrollSensitivity = 60;  // interface units a wheel notch moves
+  float unitsPerNotch = 60;  // interface units a wheel notch moves
 
   // How far the content is moved up (0 shows its top), and how far it can be.
   float offset() const;
@@ -23,10 +23,10 @@ class ScrollView : public Component, public PointerHandler {
   // Moves the content up by `units` (down for negative ones), kept within 0..range().
   void ScrollBy(float units);
   // A wheel turned by `notches` (positive away from the player: towards the list's top).
-  void Wheel(float notches) { ScrollBy(-notches * scrollSensitivity); }
+  void Wheel(float notches) { ScrollBy(-notches * unitsPerNotch); }
 
   bool TakesDrags() const override { return true; }
-  void OnPointerDrag(const PointerEvent& e) override { ScrollBy(e.delta.y); }
+  void PointerDragged(const PointerEvent& e) override { ScrollBy(e.delta.y); }
 
  protected:
   // Rows removed since the last frame leave the content shorter: keep it within its ends.

@@ -1,4 +1,4 @@
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrolling_list.h"
 
 #include <algorithm>
 
@@ -7,15 +7,15 @@
 
 namespace brakmoor {
 
-float ScrollView::offset() const { return content ? content->anchoredPosition.y : 0; }
+float ScrollingList::offset() const { return content ? content->anchoredPosition.y : 0; }
 
-float ScrollView::range() const {
+float ScrollingList::range() const {
   ScreenRect window, list;
   if (!content || !ScreenRectOf(gameObject(), &window) || !ScreenRectOf(content->gameObject(), &list)) return 0;
   return std::max(0.0f, list.height() - window.height());
 }
 
-void ScrollView::ScrollBy(float units) {
+void ScrollingList::ScrollBy(float units) {
   if (!content) return;
   content->anchoredPosition.y = std::clamp(content->anchoredPosition.y + units, 0.0f, range());
 }
