@@ -9,7 +9,7 @@
 namespace brakmoor {
 
 void AddMatchWeapons(MatchAvatarParts& parts) {
-  parts.leave->onClick.AddListener([] {
+  parts.leave->clickActions.Add([] {
     if (PlayerRoomManager* manager = PlayerRoomManager::Instance()) manager->LeaveRoom();
   });
 }
