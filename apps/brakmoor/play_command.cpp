@@ -352,7 +352,7 @@ int Play(const PlayOptions& o) {
     std::size_t errors = 0;
     for (const auto& l : d.log().lines()) errors += l.level == LogLevel::Error;
     std::printf("brakmoor %s: ran %ld frames (%.2f s of game time at %d fps) in %.3f s; scene \"%s\", %zu objects, %zu log lines (%zu errors); data in %s\n",
-                Application::BuildVersion().c_str(), ran, d.time().time, o.fps, wall,
+                Application::BuildVersion().c_str(), static_cast<long>(d.time().frameCount), d.time().time, o.fps, wall,
                 d.scenes().activeSceneName().c_str(), d.world().objectCount(), d.log().lines().size(), errors,
                 d.app().persistentDataPath().c_str());
   }
