@@ -181,6 +181,13 @@ void Bot::StepJoinRoom() {
     membersSeen_.clear();
     membersSince_ = device_.time().unscaledTime;
     device_.log().Info("bot: in the room " + room->name + " (" + match_.mode + ")");
+    if (options_.team != 0 && TeamOf(match_.mode, options_.team).empty()) {
+      Fail("bot: team " + std::to_string(options_.team) + " is not a team of the " + match_.mode + " room " + room->name +
+           (match_.mode == ConstantString::Duo     ? " (1 to 10, 11 for the solo list)"
+            : match_.mode == ConstantString::Squad ? " (1 to 5, 6 for the solo list)"
+                                                   : " (it has no teams)"));
+      return;
+    }
     Enter(Phase::InRoom, "the start of the match in " + room->name);
     return;
   }

@@ -45,6 +45,17 @@ TEST(MatchReportLine, OneLineForPeopleAndTheSameAsJson) {
   EXPECT_EQ(json[1]["result"], "lost");
 }
 
+TEST_F(MatchBots, ATeamTheRoomDoesNotHaveStopsTheBotWithTheTeamsItHas) {
+  Bot::Options o;
+  o.room = "Squad Room";
+  o.roomMode = "SQUAD";
+  o.team = 7;
+  o.buyConsumables = false;
+  Member& m = Add(o);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(m.bot->error(), "bot: team 7 is not a team of the SQUAD room Squad Room (1 to 5, 6 for the solo list)");
+}
+
 TEST_F(MatchBots, AHostWhoseRoomNeverFillsStopsWithWhatItWaitedFor) {
   Bot::Options o;
   o.room = "Lonely";
