@@ -61,7 +61,7 @@ void BuildCustomRooms(Context& c) {
   p.CustomRoomPanel = Ref<GameObject>(panel);
   GameObject& list = ui::Panel(panel, "CustomRoomList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
   p.CustomRoomListContent =
-      Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 80));
+      Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place::Fill(), 80));
   p.CustomRoomNotAvailable = Ref<GameObject>(
       ui::Text(list, "CustomRoomNotAvailable", "NO ROOMS OPEN", Place::At({0, 0}, {800, 60}), 32).gameObject());
   p.RoomListEntryTemplate = kRoomRow;
@@ -99,7 +99,7 @@ void BuildCreateRoom(Context& c) {
   p.CustomRoomMaxPlayer = Ref<Dropdown>(dropdown);
   for (int i = 0; i < 4; ++i) {
     Image& map = ui::Picture(panel, "Map" + std::to_string(i), "map" + std::to_string(i + 1),
-                             Place::At({-540.0f + 360.0f * static_cast<float>(i), 20}, {320, 300}));
+                             Place::At({-540.0f + 360.0f * static_cast<float>(i), 45}, {320, 240}));
     map.gameObject().AddComponent<Button>();
     map.gameObject().SetActive(i == 0);
     p.Map.Item.push_back({Ref<Image>(map)});
@@ -142,7 +142,7 @@ void BuildInsideRoom(Context& c) {
   GameObject& solo = area("SoloScrollBar");
   p.SoloScrollBar = Ref<GameObject>(solo);
   p.SoloPlayerListContent =
-      Ref<GameObject>(ListContent(solo, "SoloPlayerListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 60));
+      Ref<GameObject>(ListContent(solo, "SoloPlayerListContent", Place::Fill(), 60));
 
   GameObject& duo = area("DuoScrollBar");
   p.DuoScrollBar = Ref<GameObject>(duo);
