@@ -20,6 +20,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -41,7 +42,7 @@ void Bind(Button& button, PlayerInventoryUI& ui, const std::string& operation, C
 
 void OnClick(Button& button, PlayerInventoryUI& ui, std::function<void(PlayerInventoryUI&)> action) {
   Ref<PlayerInventoryUI> target(ui);
-  button.onClick.AddListener([target, action = std::move(action)] {
+  button.clickActions.Add([target, action = std::move(action)] {
     if (PlayerInventoryUI* t = target.get()) action(*t);
   });
 }
@@ -55,7 +56,7 @@ GameObject& ContentPanel(Context& c, const std::string& name, const std::string&
   ui::Text(panel, "Title", title, Place::At({0, 360}, {1000, 60}), 40);
   Button& closeButton = ui::ButtonWith(panel, "CloseButton", "X", Place::At({740, 360}, {80, 70}));
   if (close)
-    closeButton.onClick.AddListener(std::move(close));
+    closeButton.clickActions.Add(std::move(close));
   else
     Bind(closeButton, c.ui, "AllTabClose");
   panel.SetActive(false);
@@ -66,9 +67,9 @@ namespace {
 // A button that also reports the finger going down and up (a tab's pressed look).
 class PressButton final : public Button {
  public:
-  UiEvent<> onDown, onUp;
-  void OnPointerDown(const PointerEvent&) override { onDown.Invoke(); }
-  void OnPointerUp(const PointerEvent&) override { onUp.Invoke(); }
+  ActionList<> pressActions, releaseActions;
+  void PointerPressed(const PointerEvent&) override { pressActions.Run(); }
+  void PointerReleased(const PointerEvent&) override { releaseActions.Run(); }
 };
 }  // namespace
 
@@ -83,10 +84,10 @@ GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, c
   auto& button = o.AddComponent<PressButton>();
   Ref<PlayerInventoryUI> target(c.ui);
   Ref<Image> image(background);
-  button.onDown.AddListener([target, image] {
+  button.pressActions.Add([target, image] {
     if (target && image) target->TabDown(*image);
   });
-  button.onUp.AddListener([target, image] {
+  button.releaseActions.Add([target, image] {
     if (target && image) target->TabUp(*image);
   });
   Bind(button, c.ui, operation, std::move(args));
@@ -102,11 +103,14 @@ Button& ImageTextButton(GameObject& parent, const std::string& name, const std::
 }
 
 GameObject& ListContent(GameObject& parent, const std::string& name, Place place, float rowHeight) {
-  GameObject& content = ui::Panel(parent, name, place, Color::clear());
-  // It grows down from the top of its list, and its clear background takes no touches (the
-  // rows do), so a long list never covers the tabs above it.
+  // The list's window "<name>View" at `place`, which scrolls and cuts the rows to itself, and
+  // under it the content, hanging from the window's top and growing down with its rows. The
+  // content's clear background takes no touches (the rows and the window do).
+  GameObject& window = ui::Panel(parent, name + "View", place, Color::clear());
+  GameObject& content = ui::Panel(window, name, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
   content.GetComponent<UiRect>()->pivot = {0.5f, 1};
   content.GetComponent<Image>()->raycastTarget = false;
+  window.AddComponent<ScrollingList>().content = Ref<UiRect>(*content.GetComponent<UiRect>());
   auto& sizing = content.AddComponent<DynamicContent>();
   sizing.objHieght = rowHeight;
   sizing.objSpace = 8;

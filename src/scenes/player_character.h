@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/render/figure.h"
@@ -36,6 +38,8 @@ std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 GameObject& BuildPlayerCharacter(World& world, int character);
 // How character 0 to 3 looks when drawn (its colours and headgear).
 const FigureLook& PlayerFigureLook(int character);
+// The figure poses of the character's animation states.
+const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses();
 
 // The widgets of the game-play interface, made before the character's components so that
 // the look field measures its drag before the movement reads it each frame.

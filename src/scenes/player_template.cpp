@@ -106,6 +106,8 @@ void BuildConsumables(GameObject& manager, GameObject& hand, WeaponManager& wm) 
 
 }  // namespace
 
+const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses() { return kPoses; }
+
 const FigureLook& PlayerFigureLook(int character) { return kLooks[character >= 0 && character < 4 ? character : 0]; }
 
 GameObject& BuildPlayerCharacter(World& world, int character) {
