@@ -19,6 +19,10 @@ struct MatchAvatarParts {
   Label* teamText = nullptr;
   Label* playerInRoom = nullptr;
   Button* leave = nullptr;
+  GameObject* hand = nullptr;
+  GameObject* handKnife = nullptr;
+  GameObject* handGrenade = nullptr;
+  GameObject* camera = nullptr;
   MultiPlayerMovement* movement = nullptr;
   MultiPlayerAnimation* animation = nullptr;
   MultiPlayerHealth* health = nullptr;

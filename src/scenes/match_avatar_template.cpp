@@ -139,6 +139,10 @@ GameObject& BuildMatchAvatar(World& world, int character) {
   parts.teamText = &teamText;
   parts.playerInRoom = &inRoom;
   parts.leave = &leave;
+  parts.hand = &hand;
+  parts.handKnife = &handKnife;
+  parts.handGrenade = &handGrenade;
+  parts.camera = &cameraObject;
   parts.movement = &movement;
   parts.animation = &animation;
   parts.health = &health;

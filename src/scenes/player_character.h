@@ -34,6 +34,11 @@ inline constexpr float kGrenadeReleaseSeconds = 1.4f;
 
 std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 
+// The 17 rifle models (by weapon index) and the consumable models under `manager`, held in
+// `hand`, listed in the weapon manager.
+void BuildRifles(GameObject& manager, GameObject& hand, class WeaponManager& wm);
+void BuildConsumables(GameObject& manager, GameObject& hand, class WeaponManager& wm);
+
 // Character 0 to 3.
 GameObject& BuildPlayerCharacter(World& world, int character);
 // How character 0 to 3 looks when drawn (its colours and headgear).

@@ -67,6 +67,8 @@ constexpr float kCapsuleRadius = 0.35f;
 
 
 // The rifles differ a little in length and shade, so a renderer tells them apart.
+}  // namespace
+
 void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& row = *RifleRowOf(i);
@@ -103,8 +105,6 @@ void BuildConsumables(GameObject& manager, GameObject& hand, WeaponManager& wm) 
     wm.consumables.emplace_back(m);
   }
 }
-
-}  // namespace
 
 const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses() { return kPoses; }
 
@@ -173,6 +173,8 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
   auto& movement = player.AddComponent<PlayerMovement>();
   movement.footStepAudioSource = Ref<SoundSource>(footSteps);
   auto& health = player.AddComponent<PlayerHealth>();
+  health.hitSfx = CombatClip(world, kPlayerHitClip);
+  health.deathSfx = CombatClip(world, kPlayerDeathClip);
   auto& attack = player.AddComponent<PlayerAttack>();
   attack.muzzleFlash = kMuzzleFlashTemplate;
   attack.bullet = kPlayerBulletTemplate;

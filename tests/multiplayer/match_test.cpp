@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "multiplayer/match/avatar_view.h"
+#include "multiplayer/match/multi_player_camera_script.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/player_room_manager.h"
@@ -100,6 +101,21 @@ class Match : public MenuPhones {
     ASSERT_TRUE(own && own->joystick);
     p.t->device->Subsystem<Input>().HoldJoystick(*own->joystick, axes);
   }
+  // Puts the owner's avatar at `at` facing `yaw`, and lets the others' copies follow.
+  void Stand(Phone& p, Vector3 at, float yaw) {
+    DeviceScope scope(*p.t->device);
+    Transform& t = AvatarOf(p, p)->transform();
+    t.SetPosition(at);
+    t.SetRotation(Quaternion::Euler(0, yaw, 0));
+  }
+  // One press of the fire button of `p`'s controls.
+  void Fire(Phone& p) {
+    GameObject& button = AvatarOf(p, p)->gamePlayUI->transform().Find("FireButton")->gameObject();
+    DeviceScope scope(*p.t->device);
+    p.t->device->Subsystem<Input>().Press(button);
+    for (auto& other : phones) other->t->device->RunFrame();
+    p.t->device->Subsystem<Input>().Release(button);
+  }
   // Sends a hit from `attacker`'s device to `victim`'s, as a bullet's judge does.
   void Hit(Phone& attacker, Phone& victim, float damage) {
     DeviceScope scope(*attacker.t->device);
@@ -175,6 +191,55 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
   for (Phone* p : {&a, &b}) {
     DeviceScope scope(*p->t->device);
     EXPECT_EQ(GameManager::Instance()->rankInTheScene, p == &a ? 1 : 2);
+  }
+}
+
+TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
+  // Each case: the two members' "Team" values, the shooter's camera pitch (negative: up),
+  // the health the victim is left with and the shooter's headshots. A level view meets the
+  // body, one a little up the head.
+  struct Case {
+    const char* shooterTeam;
+    const char* victimTeam;
+    float pitch;
+    float health;
+    int headshots;
+  };
+  const Case cases[] = {{nullptr, nullptr, 0, 90, 0},
+                        {nullptr, nullptr, -2.5f, 80, 1},
+                        {"SquadTeam1", "SquadTeam2", 0, 90, 0},
+                        {"SquadTeam1", "SquadTeam1", 0, 100, 0},
+                        {"SquadTeam1", "SquadTeam1", -2.5f, 100, 0},
+                        {"SoloInDuoTeam", "SoloInDuoTeam", 0, 100, 0}};
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  for (const Case& c : cases) {
+    for (auto [p, team] : {std::pair{&a, c.shooterTeam}, {&b, c.victimTeam}}) {
+      DeviceScope scope(*p->t->device);
+      if (team) p->client().SetMemberProperties(p->client().LocalMemberNumber(), {{"Team", std::string(team)}});
+    }
+    {
+      DeviceScope scope(*b.t->device);
+      HealthOf(b, b).health = 100;
+    }
+    Stand(a, {0, 0, -4}, 0);
+    Stand(b, {0.25f, 0, 4}, 180);
+    Frames(30);
+    {
+      DeviceScope scope(*a.t->device);
+      GameManager::Instance()->damageInTheScene = GameManager::Instance()->MulHeadshotInTheScene = 0;
+      AvatarOf(a, a)->cameraScript->rotationY = c.pitch;
+    }
+    Frames(1);  // the camera takes the pitch after the frame's movement
+    Fire(a);
+    Frames(30);
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << (c.shooterTeam ? c.shooterTeam : "no team") << " on "
+                                                      << (c.victimTeam ? c.victimTeam : "no team");
+    DeviceScope scope(*a.t->device);
+    EXPECT_EQ(GameManager::Instance()->damageInTheScene, 100 - c.health);
+    EXPECT_EQ(GameManager::Instance()->MulHeadshotInTheScene, c.headshots);
+    Frames(60);  // the rifle is ready again
   }
 }
 
