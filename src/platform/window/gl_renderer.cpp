@@ -366,9 +366,14 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glViewport(x, y, w, h);
   glScissor(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
+  // The sky covers whatever the meshes leave, so with a sky only the depth needs clearing.
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(view.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++stats_.views;
+  if (!view.target) {
+    DrawOccluders(frame);
+    glViewport(x, y, w, h);
+  }
 
   const float aspect = static_cast<float>(w) / static_cast<float>(h);
   const Matrix4 projection = view.orthographic ? Matrix4::Orthographic(view.orthographicSize * aspect,
@@ -426,12 +431,16 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawOverlay(const Frame& frame) {
+// The overlay's corners into its buffer, and its runs: quads of one image and one clip, split
+// where a quad of one opaque colour starts or ends.
+void GlRenderer::FillOverlay(const Frame& frame) {
   const auto& quads = frame.overlay.quads;
+  overlayRuns_.clear();
   if (quads.empty()) return;
   overlayData_.resize(quads.size() * 6 * kOverlayFloats);
   float* out = overlayData_.data();
-  for (const OverlayQuad& q : quads) {
+  for (std::size_t n = 0; n < quads.size(); ++n) {
+    const OverlayQuad& q = quads[n];
     bool flipped = false;
     if (q.image) {
       auto it = textures_.find(q.image);
@@ -451,15 +460,13 @@ void GlRenderer::DrawOverlay(const Frame& frame) {
       out[4] = q.color.r, out[5] = q.color.g, out[6] = q.color.b, out[7] = q.color.a;
       out += kOverlayFloats;
     }
+    const bool opaque = q.image == 0 && q.color.a >= 1;
+    OverlayRun* run = overlayRuns_.empty() ? nullptr : &overlayRuns_.back();
+    if (run && run->image == q.image && run->clip == q.clip && run->opaque == opaque)
+      ++run->count;
+    else
+      overlayRuns_.push_back({static_cast<GLint>(n), 1, q.image, q.clip, opaque});
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, frame.width, frame.height);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(programs_.overlay);
-  glUniform2f(Uniform(programs_.overlay, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
-  glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
   const std::size_t bytes = overlayData_.size() * sizeof(float);
   if (bytes > overlayCapacity_) {
@@ -467,28 +474,68 @@ void GlRenderer::DrawOverlay(const Frame& frame) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayCapacity_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), overlayData_.data());
+}
+
+// Where the interface will be opaque, the screen's view is hidden: the quads go into the depth
+// buffer first, at the near plane, so nothing of the view is shaded under them. The picture
+// is the same; a software rasterizer is spared those pixels.
+void GlRenderer::DrawOccluders(const Frame& frame) {
+  bool any = false;
+  for (const OverlayRun& run : overlayRuns_) any |= run.opaque && run.clip < 0;
+  if (!any) return;
+  glViewport(0, 0, frame.width, frame.height);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glUseProgram(programs_.flat);
+  glUniform2f(Uniform(programs_.flat, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+  glBindVertexArray(overlayVao_);
+  for (const OverlayRun& run : overlayRuns_)
+    if (run.opaque && run.clip < 0) {
+      glDrawArrays(GL_TRIANGLES, run.first * 6, run.count * 6);
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<std::int64_t>(run.count) * 2;
+    }
+  glDepthFunc(GL_LESS);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::DrawOverlay(const Frame& frame) {
+  if (overlayRuns_.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, frame.width, frame.height);
+  glDisable(GL_DEPTH_TEST);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (GLuint p : {programs_.overlay, programs_.flat}) {
+    glUseProgram(p);
+    glUniform2f(Uniform(p, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+  }
+  glBindVertexArray(overlayVao_);
   glActiveTexture(GL_TEXTURE0);
-  // Runs of quads with one image and one clip are one draw.
-  std::size_t first = 0;
-  while (first < quads.size()) {
-    std::size_t end = first + 1;
-    while (end < quads.size() && quads[end].image == quads[first].image && quads[end].clip == quads[first].clip) ++end;
-    const OverlayQuad& q = quads[first];
-    auto it = q.image ? textures_.find(q.image) : textures_.end();
-    glBindTexture(GL_TEXTURE_2D, it != textures_.end() ? it->second.id : white_);
-    const auto& clips = frame.overlay.clips;
-    if (q.clip >= 0 && static_cast<std::size_t>(q.clip) < clips.size()) {
-      const OverlayClip& c = clips[static_cast<std::size_t>(q.clip)];
+  const auto& clips = frame.overlay.clips;
+  for (const OverlayRun& run : overlayRuns_) {
+    if (run.image) {
+      auto it = textures_.find(run.image);
+      glUseProgram(programs_.overlay);
+      glBindTexture(GL_TEXTURE_2D, it != textures_.end() ? it->second.id : white_);
+    } else {
+      glUseProgram(programs_.flat);
+    }
+    if (run.opaque)
+      glDisable(GL_BLEND);  // the same pixels as blending at full alpha, without reading what is under them
+    else
+      glEnable(GL_BLEND);
+    if (run.clip >= 0 && static_cast<std::size_t>(run.clip) < clips.size()) {
+      const OverlayClip& c = clips[static_cast<std::size_t>(run.clip)];
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(c.x0), static_cast<GLint>(c.y0), std::max(0, static_cast<GLint>(c.x1 - c.x0)),
                 std::max(0, static_cast<GLint>(c.y1 - c.y0)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+    glDrawArrays(GL_TRIANGLES, run.first * 6, run.count * 6);
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<std::int64_t>(end - first) * 2;
-    first = end;
+    stats_.triangles += static_cast<std::int64_t>(run.count) * 2;
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -499,6 +546,7 @@ void GlRenderer::Draw(const Frame& frame) {
   ApplyUploads(frame);
   PrepareTargets(frame);
   FillInstances(frame);
+  FillOverlay(frame);
   stats_.meshItems = static_cast<int>(frame.meshes.size());
   stats_.overlayQuads = static_cast<int>(frame.overlay.quads.size());
   glFrontFace(GL_CW);  // the engine's frame is left-handed: outward faces turn clockwise on screen

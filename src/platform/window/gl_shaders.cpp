@@ -111,6 +111,8 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(uHorizon, uZenith, clamp(vHeight, 0.0, 1.0)), 1.0); }
 )";
 
+// At the near plane: where the interface is opaque it also keeps the view behind it from
+// being shaded (see GlRenderer::DrawOccluders).
 constexpr const char* kOverlayVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -121,7 +123,7 @@ out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, -1.0, 1.0);
 }
 )";
 
@@ -131,6 +133,13 @@ in vec4 vColor;
 uniform sampler2D uImage;
 out vec4 fragColor;
 void main() { fragColor = texture(uImage, vUv) * vColor; }
+)";
+
+// A quad of one colour samples nothing.
+constexpr const char* kFlatFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
@@ -184,7 +193,8 @@ bool BuildPrograms(GlPrograms* out, std::string* error) {
   if (out->scene) out->depth = Link(kDepthVertex, kDepthFragment, error);
   if (out->depth) out->sky = Link(kSkyVertex, kSkyFragment, error);
   if (out->sky) out->overlay = Link(kOverlayVertex, kOverlayFragment, error);
-  if (!out->overlay) {
+  if (out->overlay) out->flat = Link(kOverlayVertex, kFlatFragment, error);
+  if (!out->flat) {
     DeletePrograms(*out);
     return false;
   }
@@ -192,7 +202,7 @@ bool BuildPrograms(GlPrograms* out, std::string* error) {
 }
 
 void DeletePrograms(GlPrograms& p) {
-  for (GLuint* id : {&p.scene, &p.depth, &p.sky, &p.overlay}) {
+  for (GLuint* id : {&p.scene, &p.depth, &p.sky, &p.overlay, &p.flat}) {
     if (*id) glDeleteProgram(*id);
     *id = 0;
   }
