@@ -15,6 +15,18 @@ constexpr int kOverlayFloats = 8;    // position (2), image coordinates (2), col
 
 GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
+// The scene program a surface is drawn with: plain, the ground's textures, or glow.
+int SceneProgram(MeshSurface s) {
+  switch (s) {
+    case MeshSurface::Plain: return 0;
+    case MeshSurface::Dirt:
+    case MeshSurface::Grass:
+    case MeshSurface::Concrete: return 1;
+    case MeshSurface::Glow: return 2;
+  }
+  return 0;
+}
+
 void SetColor3(GLuint program, const char* name, Color c) { glUniform3f(Uniform(program, name), c.r, c.g, c.b); }
 
 Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -151,9 +163,11 @@ bool GlRenderer::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
-  glUseProgram(programs_.scene);
-  glUniform1i(Uniform(programs_.scene, "uShadowMap"), 0);
-  glUniform1i(Uniform(programs_.scene, "uGround"), 1);
+  for (GLuint p : programs_.scene) {
+    glUseProgram(p);
+    glUniform1i(Uniform(p, "uShadowMap"), 0);
+    glUniform1i(Uniform(p, "uGround"), 1);
+  }
   glUseProgram(programs_.overlay);
   glUniform1i(Uniform(programs_.overlay, "uImage"), 0);
   glUseProgram(0);
@@ -246,14 +260,16 @@ void GlRenderer::PrepareTargets(const Frame& frame) {
   }
 }
 
-// Every item once in the instance buffer, in runs of one shape: opaque runs first, then the
-// translucent ones (glow, see-through colours).
+// Every item once in the instance buffer, in runs of one shape and program: opaque runs
+// first, then the translucent ones (glow, see-through colours).
 void GlRenderer::FillInstances(const Frame& frame) {
   const auto& items = frame.meshes;
+  constexpr int kTranslucent = 64;
   auto keyOf = [&](std::uint32_t i) {
     const MeshItem& m = items[i];
     const bool translucent = m.surface == MeshSurface::Glow || m.color.a < 0.999f;
-    return static_cast<int>(translucent) * 16 + static_cast<int>(!m.castsShadow) * 8 + static_cast<int>(m.shape);
+    return static_cast<int>(translucent) * kTranslucent + static_cast<int>(!m.castsShadow) * 32 +
+           SceneProgram(m.surface) * 8 + static_cast<int>(m.shape);
   };
   // Within a run, nearest the main view first, so the rasterizer's depth test skips what is
   // hidden behind it; the ground (which casts nothing) comes after what stands on it.
@@ -270,7 +286,7 @@ void GlRenderer::FillInstances(const Frame& frame) {
   std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
     const int ka = keyOf(a), kb = keyOf(b);
     if (ka != kb) return ka < kb;
-    return ka >= 16 ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
+    return ka >= kTranslucent ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
   });
   instanceData_.resize(items.size() * kInstanceFloats);
   batches_.clear();
@@ -282,9 +298,11 @@ void GlRenderer::FillInstances(const Frame& frame) {
     out[20] = static_cast<float>(m.surface);
     out += kInstanceFloats;
     const int key = keyOf(order_[n]);
-    if (batches_.empty() || batches_.back().shape != m.shape || batches_.back().translucent != (key >= 16) ||
-        batches_.back().casts != m.castsShadow)
-      batches_.push_back({m.shape, key >= 16, m.castsShadow, static_cast<GLint>(n), 0});
+    const bool translucent = key >= kTranslucent;
+    const int program = SceneProgram(m.surface);
+    if (batches_.empty() || batches_.back().shape != m.shape || batches_.back().program != program ||
+        batches_.back().translucent != translucent || batches_.back().casts != m.castsShadow)
+      batches_.push_back({m.shape, program, translucent, m.castsShadow, static_cast<GLint>(n), 0});
     ++batches_.back().count;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -349,6 +367,23 @@ void GlRenderer::DrawShadowMap(const Matrix4& light) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlRenderer::SetSceneUniforms(GLuint p, const Frame& frame, const CameraView& view, const Matrix4& viewProjection,
+                                  const Matrix4& light) {
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+  glUniformMatrix4fv(Uniform(p, "uLight"), 1, GL_FALSE, light.m);
+  const Lighting& l = frame.lighting;
+  const Vector3 sun = l.sunDirection.normalized();
+  glUniform3f(Uniform(p, "uSunDirection"), sun.x, sun.y, sun.z);
+  SetColor3(p, "uSun", l.sun);
+  SetColor3(p, "uAmbient", l.ambient);
+  SetColor3(p, "uFog", l.fog);
+  // A view into an image (the minimap from high above) sees no fog.
+  glUniform2f(Uniform(p, "uFogRange"), view.target ? 1e6f : l.fogStart, view.target ? 2e6f : l.fogEnd);
+  glUniform3f(Uniform(p, "uEye"), view.position.x, view.position.y, view.position.z);
+  glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
+}
+
 void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matrix4& light) {
   int width = frame.width, height = frame.height;
   if (view.target) {
@@ -382,20 +417,7 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
                                                : Matrix4::Perspective(view.fieldOfView, aspect, view.nearPlane,
                                                                       view.farPlane);
   const Matrix4 viewProjection = projection * Matrix4::View(view.position, view.rotation);
-  const GLuint p = programs_.scene;
-  glUseProgram(p);
-  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
-  glUniformMatrix4fv(Uniform(p, "uLight"), 1, GL_FALSE, light.m);
-  const Lighting& l = frame.lighting;
-  const Vector3 sun = l.sunDirection.normalized();
-  glUniform3f(Uniform(p, "uSunDirection"), sun.x, sun.y, sun.z);
-  SetColor3(p, "uSun", l.sun);
-  SetColor3(p, "uAmbient", l.ambient);
-  SetColor3(p, "uFog", l.fog);
-  // A view into an image (the minimap from high above) sees no fog.
-  glUniform2f(Uniform(p, "uFogRange"), view.target ? 1e6f : l.fogStart, view.target ? 2e6f : l.fogEnd);
-  glUniform3f(Uniform(p, "uEye"), view.position.x, view.position.y, view.position.z);
-  glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
+  for (GLuint p : programs_.scene) SetSceneUniforms(p, frame, view, viewProjection, light);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, ground_);
   glActiveTexture(GL_TEXTURE0);
@@ -405,7 +427,10 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   for (const Batch& b : batches_)
-    if (!b.translucent) DrawBatch(b);
+    if (!b.translucent) {
+      glUseProgram(programs_.scene[b.program]);
+      DrawBatch(b);
+    }
   glDisable(GL_CULL_FACE);
   if (view.sky) {
     // After the solid meshes, at the far plane: only the pixels nothing covers are shaded.
@@ -420,13 +445,15 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
     ++stats_.triangles;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(p);
   }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Batch& b : batches_)
-    if (b.translucent) DrawBatch(b);
+    if (b.translucent) {
+      glUseProgram(programs_.scene[b.program]);
+      DrawBatch(b);
+    }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

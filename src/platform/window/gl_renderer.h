@@ -46,6 +46,7 @@ class GlRenderer final : public Renderer {
   // A run of instances of one shape in the instance buffer.
   struct Batch {
     MeshShape shape;
+    int program;  // of GlPrograms::scene, by surface
     bool translucent;
     bool casts;  // into the shadow map
     GLint first, count;
@@ -58,6 +59,8 @@ class GlRenderer final : public Renderer {
   Matrix4 LightMatrix(const Frame& frame) const;
   void DrawShadowMap(const Matrix4& light);
   void DrawView(const Frame& frame, const CameraView& view, const Matrix4& light);
+  void SetSceneUniforms(GLuint program, const Frame& frame, const CameraView& view, const Matrix4& viewProjection,
+                        const Matrix4& light);
   void DrawBatch(const Batch& b);
   void FillOverlay(const Frame& frame);
   void DrawOccluders(const Frame& frame);
