@@ -74,6 +74,7 @@ bool ServerProcess::Open(std::string* error) {
   rooms::RoomServerOptions roomOptions;
   if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
   roomOptions.backend = core_;
+  roomOptions.limits = settings_.roomLimits;
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
   auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));

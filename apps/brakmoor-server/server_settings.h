@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "services/rooms/room_core.h"
+
 namespace brakmoor::server {
 
 struct Limits {
@@ -27,6 +29,7 @@ struct Limits {
 struct ServerSettings {
   std::string listen = "127.0.0.1:7450";
   std::string roomsListen = "127.0.0.1:7451";  // the room service, UDP
+  rooms::RoomLimits roomLimits;
   std::filesystem::path dataDir;
   std::string logFile;  // empty: standard error
   std::string tlsCert, tlsKey;
