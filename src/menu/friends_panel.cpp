@@ -60,7 +60,7 @@ GameObject* MakeRow(P& ui, const std::string& templateName, const Ref<GameObject
   row->transform().SetLocalScale({1, 1, 1});
   if (auto* button = row->GetComponent<Button>()) {
     Ref<P> self(ui);
-    button->onClick.AddListener([self, click = std::move(click)] {
+    button->clickActions.Add([self, click = std::move(click)] {
       if (P* menu = self.get()) click(*menu);
     });
   }

@@ -123,7 +123,7 @@ void PlayerInventoryUI::OnMapSelectection(Image& mapImage) {
   Button* button = mapImage.gameObject().GetComponent<Button>();
   if (!button) return;
   Ref<PlayerInventoryUI> self(this);
-  button->onClick.AddListener([self, no] {
+  button->clickActions.Add([self, no] {
     if (self) self->MapIndex(no);
   });
 }

@@ -24,7 +24,7 @@ std::string ShareScript::ShareMessage(const std::string& updateLink) {
 void ShareScript::OnStart() {
   if (!shareButton) return;
   Ref<ShareScript> self(*this);
-  shareButton->onClick.AddListener([self] {
+  shareButton->clickActions.Add([self] {
     if (ShareScript* s = self.get()) s->ShareText();
   });
 }

@@ -203,7 +203,7 @@ void ChatController::ShowInvitation(const std::string& sender, const RoomInvitat
   if (GameObject* popup = rooms->RoomInvitationObject.get()) {
     popup->SetActive(true);
     if (rooms->InvitedPlayerText) rooms->InvitedPlayerText->text = "Room Invitation By " + sender;
-    if (Button* button = ChildButton(*popup, "Join")) button->onClick.AddListener(join);
+    if (Button* button = ChildButton(*popup, "Join")) button->clickActions.Add(join);
     CallLater("DeactivateRoomInvitation", kPopupSeconds);
   }
   auto& entries = rooms->invitationEntries;
@@ -214,9 +214,9 @@ void ChatController::ShowInvitation(const std::string& sender, const RoomInvitat
   GameObject* row = MakeRow(world(), rooms->RoomInvitationTemplate, rooms->roomInvitationContent);
   if (!row) return log().Error("Chat: no invitation row template " + rooms->RoomInvitationTemplate);
   if (auto* init = row->GetComponent<RoomInvitationInitializer>()) init->InitializeDisplayName(sender);
-  if (Button* button = ChildButton(*row, "JoinRoom")) button->onClick.AddListener(join);
+  if (Button* button = ChildButton(*row, "JoinRoom")) button->clickActions.Add(join);
   if (Button* button = ChildButton(*row, "CancelRequest"))
-    button->onClick.AddListener([target, sender] {
+    button->clickActions.Add([target, sender] {
       if (RoomController* c = target.get()) c->DeclineRoomInvitation(sender);
     });
   entries[sender] = Ref<GameObject>(row);
@@ -250,7 +250,7 @@ void ChatController::InviteFriendTabActive() {
             init->InitializeOnlineStatus(online);
           }
           if (Button* invite = ChildButton(*row, "Invite"))
-            invite->onClick.AddListener([self, d] {
+            invite->clickActions.Add([self, d] {
               if (ChatController* chat = self.get()) chat->SendRoomInvitation(d);
             });
           c->inviteRows[d] = Ref<GameObject>(row);

@@ -29,7 +29,7 @@ void RoomController::DeactivateRoomInvitation() {
   popup->SetActive(false);
   if (InvitedPlayerText) InvitedPlayerText->text.clear();
   if (Transform* join = popup->transform().Find("Join"))
-    if (auto* button = join->gameObject().GetComponent<Button>()) button->onClick.RemoveAllListeners();
+    if (auto* button = join->gameObject().GetComponent<Button>()) button->clickActions.Clear();
 }
 
 }  // namespace brakmoor

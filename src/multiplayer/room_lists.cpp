@@ -80,7 +80,7 @@ void RoomController::OnRoomListChanged(const std::vector<ListedRoom>& rooms) {
                        StringProperty(r.properties, ConstantString::CustomRoomModeKey).value_or(""));
     if (auto* button = row->GetComponent<Button>()) {
       Ref<RoomController> self(*this);
-      button->onClick.AddListener([self, name = r.name] {
+      button->clickActions.Add([self, name = r.name] {
         if (RoomController* c = self.get()) c->OnJoinRoomButtonClicked(name);
       });
     }
@@ -123,7 +123,7 @@ void RoomController::SearchRoom() {
         if (auto* b = ChildOf<Image>(*row, "MapImage")) b->sprite = a->sprite;
       if (auto* button = row->GetComponent<Button>()) {
         Ref<RoomController> self(*this);
-        button->onClick.AddListener([self] {
+        button->clickActions.Add([self] {
           RoomController* c = self.get();
           if (c) c->OnJoinRoomButtonClicked(c->RoomNameInputField ? c->RoomNameInputField->text() : std::string());
         });

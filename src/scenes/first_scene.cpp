@@ -24,8 +24,8 @@ Button& Choice(GameObject& parent, const std::string& name, const std::string& c
   Button& b = ui::ButtonWith(parent, name, caption, ui::Place::At(at, {520, 110}));
   auto& events = b.gameObject().AddComponent<PointerEvents>();
   Ref<Component> target(controller);
-  events.onDown.AddListener([target, down] { if (target) target->CallByName(down); });
-  events.onUp.AddListener([target, up] { if (target) target->CallByName(up); });
+  events.pressActions.Add([target, down] { if (target) target->CallByName(down); });
+  events.releaseActions.Add([target, up] { if (target) target->CallByName(up); });
   if (image) *image = Ref<Image>(b.gameObject().GetComponent<Image>());
   if (text) *text = Ref<Label>(b.gameObject().transform().Find("Text")->gameObject().GetComponent<Label>());
   return b;

@@ -133,10 +133,10 @@ void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAt
                                       Ref<Label>(s.clipSize), Ref<Label>(s.amount)});
 
   Ref<Component> a(attack);
-  w.fire->onDown.AddListener([a] {
+  w.fire->pressActions.Add([a] {
     if (a) a->CallByName("BulletPressedDown");
   });
-  w.fire->onUp.AddListener([a] {
+  w.fire->releaseActions.Add([a] {
     if (a) a->CallByName("BulletPressedUp");
   });
   BindClick(*w.crouch, movement, "OnCrouchUIClick");

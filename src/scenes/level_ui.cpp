@@ -99,7 +99,7 @@ LevelUi BuildLevelUi(World& world, bool survival) {
   Caption(load, "LOADING", 120);
   GameObject& bar = ui::Panel(load, "Slider", Place::At({0, -200}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
   Slider& slider = bar.AddComponent<Slider>();
-  slider.interactable = false;
+  slider.acceptsInput = false;
   pause.LoadScreen = managerUi.LoadScreen = &load;
   pause.slider = managerUi.slider = &slider;
   return out;

@@ -140,7 +140,7 @@ void BuildFriends(Context& c) {
   auto& search = ui::Panel(panel, "FriendSearchIF", Place::At({-300, 280}, {700, 60}), {1, 1, 1, 0.15f})
                      .AddComponent<InputField>();
   Ref<PlayerInventoryUI> target(ui);
-  search.onValueChanged.AddListener([target](const std::string& text) {
+  search.changeActions.Add([target](const std::string& text) {
     if (target) target->InputFriendId(text);
   });
   Bind(ui::ButtonWith(panel, "AddFriendButton", "ADD FRIEND", Place::At({250, 280}, {300, 60})), ui,
@@ -234,7 +234,7 @@ void BuildSettings(Context& c) {
     slider.maxValue = 0;
     *sliders[i] = Ref<Slider>(slider);
     Ref<PlayerInventoryUI> target(ui);
-    slider.onValueChanged.AddListener([target, operation = std::string(operations[i])](float) {
+    slider.changeActions.Add([target, operation = std::string(operations[i])](float) {
       if (target) target->CallByName(operation, {});
     });
   }
@@ -252,7 +252,7 @@ void BuildSettings(Context& c) {
       ui.*field = Ref<Toggle>(toggle);
       // A toggle of the group that comes on makes its choice.
       Ref<PlayerInventoryUI> target(ui);
-      toggle.onValueChanged.AddListener([target, operation, arg = argument(index++)](bool on) {
+      toggle.changeActions.Add([target, operation, arg = argument(index++)](bool on) {
         if (on && target) target->CallByName(operation, {arg});
       });
       ui::Text(page, std::string(name) + "Text", PlayerLabel(name), Place::At({x + 160, y}, {240, 50}), 24);

@@ -41,7 +41,7 @@ void Bind(Button& button, PlayerInventoryUI& ui, const std::string& operation, C
 
 void OnClick(Button& button, PlayerInventoryUI& ui, std::function<void(PlayerInventoryUI&)> action) {
   Ref<PlayerInventoryUI> target(ui);
-  button.onClick.AddListener([target, action = std::move(action)] {
+  button.clickActions.Add([target, action = std::move(action)] {
     if (PlayerInventoryUI* t = target.get()) action(*t);
   });
 }
@@ -55,7 +55,7 @@ GameObject& ContentPanel(Context& c, const std::string& name, const std::string&
   ui::Text(panel, "Title", title, Place::At({0, 360}, {1000, 60}), 40);
   Button& closeButton = ui::ButtonWith(panel, "CloseButton", "X", Place::At({740, 360}, {80, 70}));
   if (close)
-    closeButton.onClick.AddListener(std::move(close));
+    closeButton.clickActions.Add(std::move(close));
   else
     Bind(closeButton, c.ui, "AllTabClose");
   panel.SetActive(false);
@@ -66,9 +66,9 @@ namespace {
 // A button that also reports the finger going down and up (a tab's pressed look).
 class PressButton final : public Button {
  public:
-  UiEvent<> onDown, onUp;
-  void OnPointerDown(const PointerEvent&) override { onDown.Invoke(); }
-  void OnPointerUp(const PointerEvent&) override { onUp.Invoke(); }
+  ActionList<> pressActions, releaseActions;
+  void PointerPressed(const PointerEvent&) override { pressActions.Run(); }
+  void PointerReleased(const PointerEvent&) override { releaseActions.Run(); }
 };
 }  // namespace
 
@@ -83,10 +83,10 @@ GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, c
   auto& button = o.AddComponent<PressButton>();
   Ref<PlayerInventoryUI> target(c.ui);
   Ref<Image> image(background);
-  button.onDown.AddListener([target, image] {
+  button.pressActions.Add([target, image] {
     if (target && image) target->TabDown(*image);
   });
-  button.onUp.AddListener([target, image] {
+  button.releaseActions.Add([target, image] {
     if (target && image) target->TabUp(*image);
   });
   Bind(button, c.ui, operation, std::move(args));

@@ -120,7 +120,7 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
   Chat(*a).SendRoomInvitation("Bravo");
   ASSERT_TRUE(Until([&] { return b->Rooms().invitationEntries.at("Alpha").get() != first; }));
   EXPECT_EQ(b->Rooms().invitationEntries.size(), 1u);
-  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->onClick.listenerCount(), 2u);
+  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->clickActions.size(), 2u);
 
   // The list of invitations received, in the friend panel: declining removes the row.
   b->Tap("FriendTab");
@@ -138,7 +138,7 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
   EXPECT_EQ(b->client().ThisRoom()->name, "Alpha");
   ASSERT_TRUE(Until([&] { return !b->Active("RoomInvitation"); }, 400));  // hidden 5 s after it came
   EXPECT_EQ(b->Text("InvitedPlayerText"), "");
-  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->onClick.listenerCount(), 0u);
+  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->clickActions.size(), 0u);
 
 }
 

@@ -31,7 +31,7 @@ Catalog Scenes() {
     Label& label = count.AddComponent<Label>();
     label.text.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict) on that at -O3
     Ref<Label> ref(label);
-    widget("Add", {200, 200}).AddComponent<Button>().onClick.AddListener(
+    widget("Add", {200, 200}).AddComponent<Button>().clickActions.Add(
         [ref] { ref->text = std::to_string(std::stoi(ref->text) + 1); });
     GameObject& secret = widget("Secret", {600, 200});
     secret.AddComponent<Button>();
@@ -39,7 +39,7 @@ Catalog Scenes() {
     widget("Sound", {1000, 200}).AddComponent<Toggle>();
     GameObject& go = widget("Go", {1400, 200});
     Device* d = &w.device();
-    go.AddComponent<Button>().onClick.AddListener([d] { d->scenes().LoadInBackground("Next"); });
+    go.AddComponent<Button>().clickActions.Add([d] { d->scenes().LoadInBackground("Next"); });
   });
   c.AddScene("Next", 1, [](World& w) { w.CreateObject("Arrived"); });
   return c;

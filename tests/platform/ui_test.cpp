@@ -43,7 +43,7 @@ struct UiFixture : ::testing::Test {
   Button& ButtonAt(const char* name, Vector2 at, int* clicks) {
     GameObject& o = Widget(name, at, {200, 80});
     auto& b = o.AddComponent<Button>();
-    b.onClick.AddListener([clicks] { ++*clicks; });
+    b.clickActions.Add([clicks] { ++*clicks; });
     return b;
   }
 };
@@ -80,12 +80,12 @@ TEST_F(UiFixture, ATapClicksTheTopMostButtonOnTheNextFrame) {
   EXPECT_EQ(under, 0);
 }
 
-TEST_F(UiFixture, HiddenUninteractableAndBareWidgetsCannotBeTouched) {
+TEST_F(UiFixture, HiddenDisabledAndBareWidgetsCannotBeTouched) {
   int clicks = 0;
   Button& hidden = ButtonAt("Hidden", {100, 100}, &clicks);
   hidden.gameObject().SetActive(false);
   Button& locked = ButtonAt("Locked", {600, 100}, &clicks);
-  locked.interactable = false;
+  locked.acceptsInput = false;
   GameObject& label = w.CreateObject("Caption", &canvas);
   label.AddComponent<UiRect>();
   label.AddComponent<Label>();  // labels are no touch target by default
@@ -93,7 +93,7 @@ TEST_F(UiFixture, HiddenUninteractableAndBareWidgetsCannotBeTouched) {
   EXPECT_FALSE(input.Tap(hidden.gameObject(), &why));
   EXPECT_EQ(why, "hidden");
   EXPECT_FALSE(input.Tap(locked.gameObject(), &why));
-  EXPECT_EQ(why, "not interactable");
+  EXPECT_EQ(why, "not accepting input");
   EXPECT_EQ(input.WhyUntouchable(label), "nothing to touch there");
   // A raw pointer on the locked button still does nothing.
   input.PointerDown(0, {600, 100});
@@ -130,7 +130,7 @@ TEST_F(UiFixture, TogglesInAGroupKeepOneOn) {
   for (int i = 0; i < 3; ++i) {
     auto& tg = Widget(("T" + std::to_string(i)).c_str(), {150.0f + 300 * i, 500}, {100, 100}).AddComponent<Toggle>();
     tg.group = Ref<ToggleGroup>(group);
-    tg.onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+    tg.changeActions.Add([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
     toggles.push_back(&tg);
   }
   toggles[0]->SetIsOnWithoutNotify(true);
@@ -148,7 +148,7 @@ TEST_F(UiFixture, SlidersClampAndFollowTheFinger) {
   s.minValue = -80;
   s.maxValue = 0;
   float seen = 1;
-  s.onValueChanged.AddListener([&seen](float v) { seen = v; });
+  s.changeActions.Add([&seen](float v) { seen = v; });
   input.PointerDown(0, {400, 200});  // a quarter along
   input.PointerUp(0, {400, 200});
   t.Frames(1);
@@ -207,7 +207,7 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
   auto& d = Widget("Limit", {500, 500}, {200, 60}).AddComponent<Dropdown>();
   d.options = {"2", "4", "8"};
   int chosen = -1;
-  d.onValueChanged.AddListener([&chosen](int v) { chosen = v; });
+  d.changeActions.Add([&chosen](int v) { chosen = v; });
   EXPECT_TRUE(d.Choose(2));
   EXPECT_EQ(chosen, 2);
   EXPECT_EQ(d.captionText(), "8");
@@ -215,7 +215,7 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
   auto& f = Widget("Name", {500, 700}, {300, 60}).AddComponent<InputField>();
   f.characterLimit = 4;
   std::string ended;
-  f.onEndEdit.AddListener([&ended](const std::string& s) { ended = s; });
+  f.endEditActions.Add([&ended](const std::string& s) { ended = s; });
   EXPECT_TRUE(f.Type("Zoë Smith"));
   EXPECT_EQ(f.text(), "Zoë ");
   EXPECT_EQ(ended, "Zoë ");
@@ -226,8 +226,8 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
   f.characterLimit = 3;
   int changes = 0;
   std::string ended;
-  f.onValueChanged.AddListener([&changes](const std::string&) { ++changes; });
-  f.onEndEdit.AddListener([&ended](const std::string& s) { ended = s; });
+  f.changeActions.Add([&changes](const std::string&) { ++changes; });
+  f.endEditActions.Add([&ended](const std::string& s) { ended = s; });
   TextEntry& keys = t.device->Subsystem<TextEntry>();
   keys.Type("x");
   EXPECT_EQ(f.text(), "") << "no field tapped yet";

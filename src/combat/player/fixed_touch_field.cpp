@@ -5,14 +5,14 @@
 
 namespace brakmoor {
 
-void FixedTouchField::OnPointerDown(const PointerEvent& e) {
+void FixedTouchField::PointerPressed(const PointerEvent& e) {
   Pressed = true;
   PointerId = e.pointerId;
   PointerOld = e.position;
   released_.reset();
 }
 
-void FixedTouchField::OnPointerUp(const PointerEvent& e) {
+void FixedTouchField::PointerReleased(const PointerEvent& e) {
   Pressed = false;
   if (e.pointerId == PointerId) released_ = e.position;
 }

@@ -18,8 +18,8 @@ class FixedTouchField : public Component, public PointerHandler, public LookArea
   std::int32_t PointerId = 0;
   bool Pressed = false;
 
-  void OnPointerDown(const PointerEvent& e) override;
-  void OnPointerUp(const PointerEvent& e) override;
+  void PointerPressed(const PointerEvent& e) override;
+  void PointerReleased(const PointerEvent& e) override;
 
  protected:
   void OnFrame() override;

@@ -120,7 +120,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   // A button's looks: darker while held, faded while it cannot be pressed.
   float shade = 1, fade = 1;
   if (button && button->enabled()) {
-    if (!button->interactable) shade = 0.55f, fade = 0.7f;
+    if (!button->acceptsInput) shade = 0.55f, fade = 0.7f;
     else if (c.input.IsHeld(*button)) shade = 0.7f;
   }
   for (Graphic* g : o.GetComponents<Graphic>()) {
@@ -158,7 +158,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
     Quad(c, r.xMin, mid - h / 2, r.xMin + r.width() * t, mid + h / 2, {0.95f, 0.7f, 0.2f, 1});
     const float x = r.xMin + r.width() * t, knob = std::max(h * 1.6f, 10 * k);
-    if (slider->interactable) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
+    if (slider->acceptsInput) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
   }
   if (auto* toggle = o.GetComponent<Toggle>()) {
     const float s = std::min(r.height() * 0.7f, 40 * k), x = r.xMin + 8 * k, y = (r.yMin + r.yMax) / 2 - s / 2;

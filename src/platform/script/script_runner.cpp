@@ -230,7 +230,7 @@ struct ScriptRunner::Commands {
     std::string why = InputOf(r).WhyUntouchable(*o);
     if (!f) return r.Fail(line, "type " + w[1] + ": not an input field");
     if (!why.empty() || !f->Type(w[2]))
-      return r.Fail(line, "type " + w[1] + ": " + (why.empty() ? "not interactable" : why));
+      return r.Fail(line, "type " + w[1] + ": " + (why.empty() ? "not accepting input" : why));
     return AfterInput(r);
   }
 

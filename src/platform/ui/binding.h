@@ -13,7 +13,7 @@ namespace brakmoor {
 
 inline void BindClick(Button& button, Component& target, std::string operation, CallArgs args = {}) {
   Ref<Component> t(target);
-  button.onClick.AddListener([t, operation, args] {
+  button.clickActions.Add([t, operation, args] {
     if (Component* c = t.get()) c->CallByName(operation, args);
   });
 }

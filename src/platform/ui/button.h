@@ -2,17 +2,17 @@
 
 #include "platform/component.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_event.h"
+#include "platform/ui/action_list.h"
 
 namespace brakmoor {
 
 class Button : public Component, public PointerHandler {
  public:
-  bool interactable = true;
-  UiEvent<> onClick;
+  bool acceptsInput = true;
+  ActionList<> clickActions;
 
-  void OnPointerClick(const PointerEvent&) override {
-    if (interactable) onClick.Invoke();
+  void PointerClicked(const PointerEvent&) override {
+    if (acceptsInput) clickActions.Run();
   }
 };
 

@@ -8,10 +8,10 @@ std::string Dropdown::captionText() const {
 }
 
 bool Dropdown::Choose(int index) {
-  if (!interactable || index < 0 || index >= static_cast<int>(options.size())) return false;
+  if (!acceptsInput || index < 0 || index >= static_cast<int>(options.size())) return false;
   if (index != value_) {
     value_ = index;
-    onValueChanged.Invoke(value_);
+    changeActions.Run(value_);
   }
   return true;
 }

@@ -5,15 +5,15 @@
 
 #include "platform/component.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_event.h"
+#include "platform/ui/action_list.h"
 
 namespace brakmoor {
 
 class Dropdown : public Component, public PointerHandler {
  public:
-  bool interactable = true;
+  bool acceptsInput = true;
   std::vector<std::string> options;
-  UiEvent<int> onValueChanged;
+  ActionList<int> changeActions;
 
   int value() const { return value_; }
   // The chosen option's text (empty when there are no options).

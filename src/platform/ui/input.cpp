@@ -92,7 +92,7 @@ std::string Input::WhyUntouchable(const GameObject& object) const {
     GameObject* hit = HitTest(*point);
     return "covered by " + (hit ? hit->name() : std::string("another widget"));
   }
-  if (auto* b = dynamic_cast<Button*>(handler); b && !b->interactable) return "not interactable";
+  if (auto* b = dynamic_cast<Button*>(handler); b && !b->acceptsInput) return "not accepting input";
   return {};
 }
 
@@ -146,20 +146,20 @@ void Input::Process() {
         // A touch beside the field being typed into ends its edit.
         if (auto* entry = device_->FindSubsystem<TextEntry>(); entry && entry->focused() && entry->focused() != target)
           entry->Submit();
-        if (auto* h = AsHandler(target)) h->OnPointerDown(pe);
+        if (auto* h = AsHandler(target)) h->PointerPressed(pe);
         break;
       }
       case Kind::Move:
         if (p.pressed)
-          if (auto* h = AsHandler(p.target.get())) h->OnPointerDrag(pe);
+          if (auto* h = AsHandler(p.target.get())) h->PointerDragged(pe);
         break;
       case Kind::Up: {
         p.pressed = false;
         Component* target = p.target.get();
         p.target.reset();
         if (auto* h = AsHandler(target)) {
-          h->OnPointerUp(pe);
-          if (HandlerAt(e.position) == target) h->OnPointerClick(pe);
+          h->PointerReleased(pe);
+          if (HandlerAt(e.position) == target) h->PointerClicked(pe);
         }
         break;
       }

@@ -36,7 +36,7 @@ class Input {
   // The top-most touch target at a screen point, or null.
   GameObject* HitTest(Vector2 position) const;
   // Empty when a player could touch `object` now; otherwise why not (hidden, not laid out,
-  // covered, not interactable).
+  // covered, not accepting input).
   std::string WhyUntouchable(const GameObject& object) const;
   std::optional<Vector2> TouchPoint(const GameObject& object) const;
 

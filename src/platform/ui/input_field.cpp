@@ -21,34 +21,34 @@ std::string Limited(std::string t, int limit) {
 
 }  // namespace
 
-void InputField::OnPointerClick(const PointerEvent&) {
-  if (interactable) device().Subsystem<TextEntry>().Focus(*this);
+void InputField::PointerClicked(const PointerEvent&) {
+  if (acceptsInput) device().Subsystem<TextEntry>().Focus(*this);
 }
 
 void InputField::Append(std::string_view letters) {
-  if (!interactable) return;
+  if (!acceptsInput) return;
   const std::string t = Limited(text_ + std::string(letters), characterLimit);
   if (t == text_) return;
   text_ = t;
-  onValueChanged.Invoke(text_);
+  changeActions.Run(text_);
 }
 
 void InputField::EraseLast() {
-  if (!interactable || text_.empty()) return;
+  if (!acceptsInput || text_.empty()) return;
   std::size_t i = text_.size() - 1;
   while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
   text_.resize(i);
-  onValueChanged.Invoke(text_);
+  changeActions.Run(text_);
 }
 
 bool InputField::Type(const std::string& text) {
-  if (!interactable) return false;
+  if (!acceptsInput) return false;
   const std::string t = Limited(text, characterLimit);
   if (t != text_) {
     text_ = t;
-    onValueChanged.Invoke(text_);
+    changeActions.Run(text_);
   }
-  onEndEdit.Invoke(text_);
+  endEditActions.Run(text_);
   return true;
 }
 

@@ -5,16 +5,16 @@
 
 #include "platform/component.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_event.h"
+#include "platform/ui/action_list.h"
 
 namespace brakmoor {
 
 class InputField : public Component, public PointerHandler {
  public:
-  bool interactable = true;
+  bool acceptsInput = true;
   int characterLimit = 0;  // 0: no limit
-  UiEvent<const std::string&> onValueChanged;
-  UiEvent<const std::string&> onEndEdit;
+  ActionList<const std::string&> changeActions;
+  ActionList<const std::string&> endEditActions;
 
   const std::string& text() const { return text_; }
   // As typed by the player: cut to the character limit (in UTF-8 characters), then the
@@ -27,7 +27,7 @@ class InputField : public Component, public PointerHandler {
   void EraseLast();
 
   // A tap puts the keyboard's letters into this field.
-  void OnPointerClick(const PointerEvent&) override;
+  void PointerClicked(const PointerEvent&) override;
 
  private:
   std::string text_;

@@ -13,7 +13,7 @@ float Joystick::Radius() const {
   return std::max(1.0f, std::min(r.width(), r.height()) / 2);
 }
 
-void Joystick::OnPointerDown(const PointerEvent& e) {
+void Joystick::PointerPressed(const PointerEvent& e) {
   ScreenRect r;
   ScreenRectOf(gameObject(), &r);
   base_ = kind == JoystickKind::Fixed ? r.center() : e.position;
@@ -21,11 +21,11 @@ void Joystick::OnPointerDown(const PointerEvent& e) {
   Track(e.position);
 }
 
-void Joystick::OnPointerDrag(const PointerEvent& e) {
+void Joystick::PointerDragged(const PointerEvent& e) {
   if (held_) Track(e.position);
 }
 
-void Joystick::OnPointerUp(const PointerEvent&) {
+void Joystick::PointerReleased(const PointerEvent&) {
   held_ = false;
   input_ = {};
 }

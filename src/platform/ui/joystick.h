@@ -25,9 +25,9 @@ class Joystick : public Component, public PointerHandler {
   // Where the base is, in screen pixels (for a renderer).
   Vector2 baseCenter() const { return base_; }
 
-  void OnPointerDown(const PointerEvent& e) override;
-  void OnPointerDrag(const PointerEvent& e) override;
-  void OnPointerUp(const PointerEvent& e) override;
+  void PointerPressed(const PointerEvent& e) override;
+  void PointerDragged(const PointerEvent& e) override;
+  void PointerReleased(const PointerEvent& e) override;
 
  protected:
   void OnDisable() override;

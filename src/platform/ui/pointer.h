@@ -16,11 +16,11 @@ struct PointerEvent {
 class PointerHandler {
  public:
   virtual ~PointerHandler() = default;
-  virtual void OnPointerDown(const PointerEvent&) {}
-  virtual void OnPointerDrag(const PointerEvent&) {}
-  virtual void OnPointerUp(const PointerEvent&) {}
+  virtual void PointerPressed(const PointerEvent&) {}
+  virtual void PointerDragged(const PointerEvent&) {}
+  virtual void PointerReleased(const PointerEvent&) {}
   // Down and up on the same handler.
-  virtual void OnPointerClick(const PointerEvent&) {}
+  virtual void PointerClicked(const PointerEvent&) {}
 };
 
 // Marks the screen area whose drag turns the view (scripts' and bots' "look" goes there).

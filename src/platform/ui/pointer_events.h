@@ -3,19 +3,19 @@
 
 #include "platform/component.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_event.h"
+#include "platform/ui/action_list.h"
 
 namespace brakmoor {
 
 class PointerEvents : public Component, public PointerHandler {
  public:
-  UiEvent<> onDown;
-  UiEvent<> onUp;
-  UiEvent<> onClick;
+  ActionList<> pressActions;
+  ActionList<> releaseActions;
+  ActionList<> clickActions;
 
-  void OnPointerDown(const PointerEvent&) override { onDown.Invoke(); }
-  void OnPointerUp(const PointerEvent&) override { onUp.Invoke(); }
-  void OnPointerClick(const PointerEvent&) override { onClick.Invoke(); }
+  void PointerPressed(const PointerEvent&) override { pressActions.Run(); }
+  void PointerReleased(const PointerEvent&) override { releaseActions.Run(); }
+  void PointerClicked(const PointerEvent&) override { clickActions.Run(); }
 };
 
 }  // namespace brakmoor

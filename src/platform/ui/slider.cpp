@@ -18,7 +18,7 @@ void Slider::SetValue(float v) {
   const float c = Clamp(v);
   if (c == value_) return;
   value_ = c;
-  onValueChanged.Invoke(value_);
+  changeActions.Run(value_);
 }
 
 float Slider::normalizedValue() const {
@@ -26,7 +26,7 @@ float Slider::normalizedValue() const {
 }
 
 void Slider::DragTo(const PointerEvent& e) {
-  if (!interactable) return;
+  if (!acceptsInput) return;
   ScreenRect r;
   if (!ScreenRectOf(gameObject(), &r) || r.width() <= 0) return;
   const float t = std::clamp((e.position.x - r.xMin) / r.width(), 0.0f, 1.0f);

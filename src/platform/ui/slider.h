@@ -2,17 +2,17 @@
 
 #include "platform/component.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_event.h"
+#include "platform/ui/action_list.h"
 
 namespace brakmoor {
 
 class Slider : public Component, public PointerHandler {
  public:
-  bool interactable = true;
+  bool acceptsInput = true;
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
-  UiEvent<float> onValueChanged;
+  ActionList<float> changeActions;
 
   float value() const { return value_; }
   // Clamps (and rounds for whole numbers); notifies when the value changes.
@@ -21,8 +21,8 @@ class Slider : public Component, public PointerHandler {
   // 0..1 along the range.
   float normalizedValue() const;
 
-  void OnPointerDown(const PointerEvent& e) override { DragTo(e); }
-  void OnPointerDrag(const PointerEvent& e) override { DragTo(e); }
+  void PointerPressed(const PointerEvent& e) override { DragTo(e); }
+  void PointerDragged(const PointerEvent& e) override { DragTo(e); }
 
  private:
   float Clamp(float v) const;

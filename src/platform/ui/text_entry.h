@@ -20,7 +20,7 @@ class TextEntry {
   void Focus(InputField& field) { focused_ = Ref<InputField>(field); }
   InputField* focused() const {
     InputField* f = focused_.get();
-    return f && f->gameObject().activeInHierarchy() && f->interactable ? f : nullptr;
+    return f && f->gameObject().activeInHierarchy() && f->acceptsInput ? f : nullptr;
   }
   void Type(std::string_view utf8) {
     if (InputField* f = focused()) f->Append(utf8);

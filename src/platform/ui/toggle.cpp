@@ -13,10 +13,10 @@ void Toggle::SetIsOn(bool on) {
     for (Toggle* other : world().FindObjectsOfType<Toggle>(true))
       if (other != this && other->group.get() == g && other->isOn_) {
         other->isOn_ = false;
-        other->onValueChanged.Invoke(false);
+        other->changeActions.Run(false);
       }
   }
-  onValueChanged.Invoke(isOn_);
+  changeActions.Run(isOn_);
 }
 
 }  // namespace brakmoor

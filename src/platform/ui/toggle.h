@@ -3,7 +3,7 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_event.h"
+#include "platform/ui/action_list.h"
 
 namespace brakmoor {
 
@@ -11,9 +11,9 @@ class ToggleGroup;
 
 class Toggle : public Component, public PointerHandler {
  public:
-  bool interactable = true;
+  bool acceptsInput = true;
   Ref<ToggleGroup> group;
-  UiEvent<bool> onValueChanged;
+  ActionList<bool> changeActions;
 
   bool isOn() const { return isOn_; }
   // Turning a grouped toggle on turns the others of its group off; a group that does not
@@ -21,8 +21,8 @@ class Toggle : public Component, public PointerHandler {
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
 
-  void OnPointerClick(const PointerEvent&) override {
-    if (interactable) SetIsOn(!isOn_);
+  void PointerClicked(const PointerEvent&) override {
+    if (acceptsInput) SetIsOn(!isOn_);
   }
 
  private:

@@ -66,9 +66,9 @@ void LocalPurchaseStore::ShowDialog(const std::string& title) {
   Caption(box, "Title", "BUY " + title + "?", {0, 170}, {1000, 80}).fontSize = 44;
   Caption(box, "Notice", kNoMoneyCharged, {0, 50}, {1000, 80});
   DialogButton(box, "LocalStoreConfirm", "CONFIRM", {-200, -150})
-      .onClick.AddListener([this] { Answer(PurchaseAnswer::Outcome::Purchased); });
+      .clickActions.Add([this] { Answer(PurchaseAnswer::Outcome::Purchased); });
   DialogButton(box, "LocalStoreCancel", "CANCEL", {200, -150})
-      .onClick.AddListener([this] { Answer(PurchaseAnswer::Outcome::Cancelled); });
+      .clickActions.Add([this] { Answer(PurchaseAnswer::Outcome::Cancelled); });
   dialog_ = Ref<GameObject>(canvas);
 }
 

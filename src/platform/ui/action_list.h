@@ -8,16 +8,16 @@
 namespace brakmoor {
 
 template <class... Args>
-class UiEvent {
+class ActionList {
  public:
   using Action = std::function<void(Args...)>;
 
-  void AddListener(Action a) { actions_.push_back(std::move(a)); }
-  void RemoveAllListeners() { actions_.clear(); }
-  std::size_t listenerCount() const { return actions_.size(); }
+  void Add(Action a) { actions_.push_back(std::move(a)); }
+  void Clear() { actions_.clear(); }
+  std::size_t size() const { return actions_.size(); }
 
   // Actions may change the list (or destroy the widget): run a copy.
-  void Invoke(Args... args) const {
+  void Run(Args... args) const {
     const auto copy = actions_;
     for (const auto& a : copy) a(args...);
   }
