@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   app.add_option("--listen", s.listen, "Address and port to listen on, ADDR:PORT ([::1]:PORT for IPv6)")
       ->capture_default_str();
   AddRoomOptions(app, s);
+  AddChatOptions(app, s);
   app.add_option("--data", s.dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
   app.add_option("--log", s.logFile, "Append the log to FILE instead of standard error");
   auto* cert = app.add_option("--tls-cert", s.tlsCert, "Serve HTTPS with this PEM certificate chain")

@@ -42,4 +42,29 @@ void AddRoomOptions(CLI::App& app, ServerSettings& s) {
       ->capture_default_str();
 }
 
+void AddChatOptions(CLI::App& app, ServerSettings& s) {
+  app.add_option("--chat-listen", s.chatListen,
+                 "Address and UDP port of the chat service, ADDR:PORT ([::1]:PORT for IPv6)")
+      ->capture_default_str();
+  ChatSettings& c = s.chat;
+  auto* group = app.add_option_group("Chat limits", "Per player; each default suits a public server");
+  group->add_option("--chat-max-peers", c.maxPeers, "Players connected to the chat at once (one ENet host per 4,095)")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  group->add_option("--chat-message-burst", c.messageBurst, "Private messages one player may send at once")
+      ->check(CLI::Range(1.0, 1e6))
+      ->capture_default_str();
+  group->add_option("--chat-message-rate", c.messagesPerSecond,
+                    "Private messages a second from one player after the burst; more are refused")
+      ->check(CLI::Range(0.01, 1e6))
+      ->capture_default_str();
+  group->add_option("--chat-offline-hours", c.offlineLifetimeHours,
+                    "Hours a message to an offline friend waits for the friend to connect")
+      ->check(CLI::Range(0.0, 24.0 * 365))
+      ->capture_default_str();
+  group->add_option("--chat-offline-messages", c.offlineMessages, "Messages waiting for one offline player at most")
+      ->check(CLI::Range(0, 100000))
+      ->capture_default_str();
+}
+
 }  // namespace brakmoor::server

@@ -1,6 +1,6 @@
 #pragma once
-// The command-line options of the room service (its listen address and limits), beside the
-// backend's own in main.cpp.
+// The command-line options of the room and chat services (their listen addresses and limits),
+// beside the backend's own in main.cpp.
 
 #include <CLI/CLI.hpp>
 
@@ -9,5 +9,6 @@
 namespace brakmoor::server {
 
 void AddRoomOptions(CLI::App& app, ServerSettings& settings);
+void AddChatOptions(CLI::App& app, ServerSettings& settings);
 
 }  // namespace brakmoor::server
