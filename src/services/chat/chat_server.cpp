@@ -45,11 +45,13 @@ struct ChatServer::Impl final : net::PeerHandler {
     std::int64_t badSinceMs = 0;
   };
 
-  Impl(ChatServerOptions o)
-      : options(std::move(o)), directory(options.backend), core(directory, options.chat) {}
+  explicit Impl(ChatServerOptions o)
+      : options(std::move(o)),
+        directory(options.directory ? options.directory : std::make_shared<BackendDirectory>(options.backend)),
+        core(*directory, options.chat) {}
 
   ChatServerOptions options;
-  BackendDirectory directory;
+  std::shared_ptr<Directory> directory;
   ChatCore core;
   std::unique_ptr<net::EnetHosts> hosts;
   std::unordered_map<net::PeerId, Peer> peers;  // under the hosts' lock
@@ -182,7 +184,7 @@ ChatServer::ChatServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ChatServer::~ChatServer() { Stop(); }
 
 std::unique_ptr<ChatServer> ChatServer::Open(ChatServerOptions options, std::string* error) {
-  if (!options.backend) {
+  if (!options.backend && !options.directory) {
     if (error) *error = "the chat service needs a backend";
     return nullptr;
   }

@@ -22,7 +22,8 @@ struct ChatServerOptions {
   std::uint16_t port = 7452;  // 0: any free port
   std::size_t maxPeers = 16380;  // one ENet host and thread per 4,095
   ChatOptions chat;
-  std::shared_ptr<backend::Backend> backend;  // required: tickets and friend lists
+  std::shared_ptr<backend::Backend> backend;  // whose tickets and friend lists count
+  std::shared_ptr<Directory> directory;       // instead of the backend's (load generators)
   // Packets a second from one peer after a burst; past it they are dropped as bad.
   double packetsPerSecond = 50;
   double packetBurst = 200;
@@ -39,7 +40,8 @@ struct ChatServerStats {
 
 class ChatServer {
  public:
-  // None (and why) when the address cannot be bound or no backend is given.
+  // None (and why) when the address cannot be bound or neither a backend nor a directory is
+  // given.
   static std::unique_ptr<ChatServer> Open(ChatServerOptions options, std::string* error);
   ~ChatServer();
   ChatServer(const ChatServer&) = delete;
