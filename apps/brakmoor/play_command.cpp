@@ -1,15 +1,23 @@
 // `brakmoor [--data DIR] [--headless] [--fps N] [--frames N | --seconds S] [--seed N]
-//           [--audio-out FILE.wav] [--script FILE | --bot [--bot-mode campaign|survival] [--bot-levels N] [--report FILE]]
+//           [--audio-out FILE.wav] [--script FILE | --bot [--bot-mode campaign|survival|multiplayer] [--bot-levels N]
+//           [--bot-matches N] [--bot-room NAME [--bot-room-mode MODE] [--bot-team N,...] [--bot-start-members N]]
+//           [--bot-players N] [--report FILE]]
 //           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
 // boots the first scene and runs frames, driven by a script or played by the bot, or by a
 // person in the window. A run with a script or the bot keeps the fixed step, windowed or not,
-// so it plays the same game either way; a person's play runs on the wall clock.
+// so it plays the same game either way; a person's play runs on the wall clock. With
+// --bot-players N, N bot devices run side by side in the process, each on its own data folder
+// under --data (bot-1, bot-2, ...), on the services of --data (or of --server), and play
+// matches together.
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bot/bot.h"
 #include "client_window.h"
@@ -43,6 +51,12 @@ struct PlayOptions {
   bool bot = false;
   std::string botMode = "campaign";
   int botLevels = 3;
+  int botMatches = 1;
+  std::string botRoom;
+  std::string botRoomMode = "solo";
+  std::string botTeam;  // team button numbers, one per device in turn ("1,2": alternate)
+  int botStartMembers = 5;
+  int botPlayers = 1;
   std::string report;
   std::string server;  // HOST[:PORT] of brakmoor-server; empty: the backend is embedded
   bool serverTls = false;
@@ -67,10 +81,44 @@ std::optional<std::string> RemoteConfigText(const PlayOptions& o, const std::fil
   return std::string(bytes->begin(), bytes->end());
 }
 
+// The team button numbers of --bot-team, in order; none when it is empty, nothing when a
+// number is not one.
+std::optional<std::vector<int>> TeamList(const std::string& text) {
+  std::vector<int> teams;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + comma, n);
+    if (ec != std::errc() || end != text.data() + comma || n < 1 || n > 11) return std::nullopt;
+    teams.push_back(n);
+    at = comma + 1;
+  }
+  return teams;
+}
+
+// One device of the run with its services and its bot; destroyed bot first, device last.
+struct Player {
+  std::unique_ptr<Device> device;
+  std::optional<EmbeddedServices> services;
+  std::unique_ptr<Bot> bot;
+  std::filesystem::path dataDir;
+};
+
 int Play(const PlayOptions& o) {
   const auto found = DataFolder(o.dataDir, true, "brakmoor");
   if (!found) return kExitFailed;
   const std::filesystem::path& dataDir = *found;
+  const bool several = o.botPlayers > 1;
+  if (several && (o.botMode != "multiplayer" || !o.script.empty())) {
+    std::fprintf(stderr, "brakmoor: --bot-players needs --bot-mode multiplayer\n");
+    return kExitUsage;
+  }
+  const auto teams = TeamList(o.botTeam);
+  if (!teams) {
+    std::fprintf(stderr, "brakmoor: --bot-team: '%s' is not a list of team numbers 1 to 11\n", o.botTeam.c_str());
+    return kExitUsage;
+  }
   // One game process per data folder, for the whole run; the read-only tools take no lock.
   std::string lockError;
   const auto lock = FolderLock::Take(dataDir, &lockError);
@@ -79,7 +127,7 @@ int Play(const PlayOptions& o) {
     return kExitFailed;
   }
   std::unique_ptr<ClientWindow> window;
-  if (!o.headless && Application::DisplayAvailable()) {
+  if (!o.headless && !several && Application::DisplayAvailable()) {
     std::string why;
     window = ClientWindow::Open(o.window, &why);
     if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
@@ -87,28 +135,6 @@ int Play(const PlayOptions& o) {
   const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
   Catalog catalog;
   RegisterScenes(catalog);
-  DeviceOptions options;
-  options.dataDir = dataDir;
-  if (!played) options.fixedStep = 1.0f / static_cast<float>(o.fps);
-  options.seed = o.seed;
-  options.echoLog = !o.quiet && o.logFile.empty();
-  Device device(catalog, options);
-  std::unique_ptr<InterfaceWriter> interface;
-  if (window) {
-    window->Attach(device);
-    std::string why;
-    interface = StartInterface(device, &why);
-    if (!interface) {
-      std::fprintf(stderr, "brakmoor: cannot draw the interface: %s\n", why.c_str());
-      return kExitFailed;
-    }
-  }
-  if (!o.logFile.empty() && !device.log().EchoToFile(o.logFile)) {
-    std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
-    return kExitFailed;
-  }
-  for (const auto& file : RemoveUnfinishedWrites(dataDir))
-    device.log().Info("Removed the unfinished write " + file.string());
 
   const auto remoteConfig = RemoteConfigText(o, dataDir);
   if (!remoteConfig) return kExitFailed;
@@ -126,12 +152,46 @@ int Play(const PlayOptions& o) {
     serviceOptions.chatPort = o.serverChatPort;
     serviceOptions.server->answerEachFrame = !played;  // frames not paced by a clock wait for answers
   }
-  const auto services = WireEmbeddedServices(device, serviceOptions, &error);
-  if (!services) {
-    std::fprintf(stderr, "brakmoor: cannot start the game's services: %s\n", error.c_str());
-    return kExitFailed;
+
+  // The devices: one on the data folder, or several on folders of their own inside it that
+  // share its services.
+  std::vector<Player> players(static_cast<std::size_t>(o.botPlayers));
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    Player& p = players[i];
+    p.dataDir = several ? dataDir / ("bot-" + std::to_string(i + 1)) : dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(p.dataDir, ec);
+    DeviceOptions options;
+    options.dataDir = p.dataDir;
+    if (several) options.name = "bot-" + std::to_string(i + 1);
+    if (!played) options.fixedStep = 1.0f / static_cast<float>(o.fps);
+    options.seed = o.seed + i;
+    options.echoLog = !o.quiet && o.logFile.empty();
+    p.device = std::make_unique<Device>(catalog, options);
+    if (!o.logFile.empty() && !p.device->log().EchoToFile(o.logFile)) {
+      std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
+      return kExitFailed;
+    }
+    for (const auto& file : RemoveUnfinishedWrites(p.dataDir))
+      p.device->log().Info("Removed the unfinished write " + file.string());
+    p.services = WireEmbeddedServices(*p.device, serviceOptions, &error);
+    if (!p.services) {
+      std::fprintf(stderr, "brakmoor: cannot start the game's services: %s\n", error.c_str());
+      return kExitFailed;
+    }
+    if (o.offline) p.device->app().SetReachability(Reachability::NotReachable);
   }
-  if (o.offline) device.app().SetReachability(Reachability::NotReachable);
+  Device& device = *players.front().device;
+  std::unique_ptr<InterfaceWriter> interface;
+  if (window) {
+    window->Attach(device);
+    std::string why;
+    interface = StartInterface(device, &why);
+    if (!interface) {
+      std::fprintf(stderr, "brakmoor: cannot draw the interface: %s\n", why.c_str());
+      return kExitFailed;
+    }
+  }
 
   std::unique_ptr<ScriptRunner> script;
   if (!o.script.empty()) {
@@ -156,42 +216,77 @@ int Play(const PlayOptions& o) {
     return kExitFailed;
   }
 
-  std::unique_ptr<Bot> bot;
   std::string reportError;
+  const bool multiplayer = o.botMode == "multiplayer";
+  std::vector<LevelReport> levels;
+  std::vector<MatchReport> matches;  // of every device, as they end
+  auto writeReport = [&](const auto& reports) {
+    if (!o.report.empty() && reportError.empty() && !WriteReport(o.report, reports, &reportError))
+      reportError = "cannot write the report " + o.report + ": " + reportError;
+  };
   if (o.bot) {
-    Bot::Options botOptions;
-    botOptions.mode = o.botMode == "survival" ? Bot::Mode::Survival : Bot::Mode::Campaign;
-    botOptions.levels = o.botLevels;
-    botOptions.pilot.seed = o.seed;
-    bot = std::make_unique<Bot>(device, botOptions);
-    // One line per level as it is played; the report file is rewritten after each level,
-    // so a run stopped later still leaves the levels it played.
-    bot->OnLevelReport([&](const LevelReport& r) {
-      std::printf("%s\n", ReportLine(r).c_str());
-      std::fflush(stdout);
-      if (!o.report.empty() && reportError.empty() && !WriteReport(o.report, bot->reports(), &reportError))
-        reportError = "cannot write the report " + o.report + ": " + reportError;
-    });
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      Player& p = players[i];
+      Bot::Options botOptions;
+      botOptions.mode = multiplayer ? Bot::Mode::Multiplayer
+                        : o.botMode == "survival" ? Bot::Mode::Survival
+                                                  : Bot::Mode::Campaign;
+      botOptions.levels = o.botLevels;
+      botOptions.pilot.seed = o.seed;
+      botOptions.matches = o.botMatches;
+      botOptions.room = o.botRoom;
+      for (char& c : botOptions.roomMode = o.botRoomMode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (!teams->empty()) botOptions.team = (*teams)[i % teams->size()];
+      botOptions.startMembers = o.botStartMembers;
+      botOptions.device = several ? static_cast<int>(i + 1) : 0;
+      botOptions.arriveSeconds = static_cast<double>(i);  // a second apart, as players come
+      botOptions.matchPilot.seed = o.seed + i;
+      p.bot = std::make_unique<Bot>(*p.device, botOptions);
+      // One line per level or match as it is played; the report file is rewritten after each,
+      // so a run stopped later still leaves what was played.
+      p.bot->OnLevelReport([&](const LevelReport& r) {
+        levels.push_back(r);
+        std::printf("%s\n", ReportLine(r).c_str());
+        std::fflush(stdout);
+        writeReport(levels);
+      });
+      p.bot->OnMatchReport([&](const MatchReport& r) {
+        matches.push_back(r);
+        std::printf("%s\n", ReportLine(r).c_str());
+        std::fflush(stdout);
+        writeReport(matches);
+      });
+    }
   }
 
   // A script or the bot runs until it ends unless a length is given, a person until the
   // window closes; otherwise 3 s of game time.
-  const bool bounded = o.frames || o.seconds || (!script && !bot && !played);
+  const bool bounded = o.frames || o.seconds || (!script && !o.bot && !played);
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
-  device.Boot();
+  for (Player& p : players) p.device->Boot();
   if (sound) sound->Prepare();
   long ran = 0;
-  bool closed = false;
-  while ((!bounded || ran < frames) && !device.quitRequested()) {
+  bool closed = false, botFailed = false;
+  while ((!bounded || ran < frames) && !botFailed) {
     // Closing the window ends the run as a quit from the game does.
     if (window && !window->Poll()) {
       closed = true;
       break;
     }
     if (script && script->Step() != ScriptRunner::Status::Running) break;
-    if (bot && bot->Step() != Bot::Status::Running) break;
-    device.RunFrame();
+    bool running = false;
+    for (Player& p : players) {
+      if (p.device->quitRequested()) continue;
+      if (p.bot && p.bot->Step() != Bot::Status::Running) {
+        botFailed = botFailed || p.bot->status() == Bot::Status::Failed;
+        if (!several) break;
+        continue;
+      }
+      running = true;
+      p.device->RunFrame();
+    }
+    if (!running) break;
     if (sound) sound->MixFrame();
     if (window) window->Present();
     ++ran;
@@ -211,33 +306,45 @@ int Play(const PlayOptions& o) {
     std::fprintf(stderr, "brakmoor: the run ended before the script did\n");
     return kExitFailed;
   }
-  if (bot && bot->status() == Bot::Status::Failed) {
-    std::fprintf(stderr, "brakmoor: %s\n", bot->error().c_str());
-    return kExitFailed;
+  for (std::size_t i = 0; i < players.size(); ++i)
+    if (const Bot* bot = players[i].bot.get(); bot && bot->status() == Bot::Status::Failed) {
+      const std::string who = several ? "bot-" + std::to_string(i + 1) + ": " : "";
+      std::fprintf(stderr, "brakmoor: %s%s\n", who.c_str(), bot->error().c_str());
+      return kExitFailed;
+    }
+  for (const Player& p : players)
+    if (p.bot && p.bot->status() == Bot::Status::Running && !closed) {
+      const std::size_t played = multiplayer ? p.bot->matchReports().size() : p.bot->reports().size();
+      std::fprintf(stderr, "brakmoor: the run ended before the bot did (%zu of %d %s played)\n", played,
+                   multiplayer ? o.botMatches : o.botLevels, multiplayer ? "matches" : "levels");
+      return kExitFailed;
+    }
+  if (o.bot) {
+    if (multiplayer)
+      writeReport(matches);
+    else
+      writeReport(levels);
   }
-  if (bot && bot->status() == Bot::Status::Running && !closed) {
-    std::fprintf(stderr, "brakmoor: the run ended before the bot did (%zu of %d levels played)\n",
-                 bot->reports().size(), o.botLevels);
-    return kExitFailed;
-  }
-  if (bot && !o.report.empty() && reportError.empty() && !WriteReport(o.report, bot->reports(), &reportError))
-    reportError = "cannot write the report " + o.report + ": " + reportError;
   if (!reportError.empty()) {
     std::fprintf(stderr, "brakmoor: %s\n", reportError.c_str());
     return kExitFailed;
   }
-  if (const auto& unsaved = device.app().unsavedFiles(); !unsaved.empty()) {
-    std::fprintf(stderr, "brakmoor: progress not saved: %zu file(s) could not be written, first %s\n", unsaved.size(),
-                 unsaved.begin()->c_str());
-    return kExitFailed;
-  }
+  for (const Player& p : players)
+    if (const auto& unsaved = p.device->app().unsavedFiles(); !unsaved.empty()) {
+      std::fprintf(stderr, "brakmoor: progress not saved: %zu file(s) could not be written, first %s\n", unsaved.size(),
+                   unsaved.begin()->c_str());
+      return kExitFailed;
+    }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::size_t errors = 0;
-  for (const auto& l : device.log().lines()) errors += l.level == LogLevel::Error;
-  std::printf("brakmoor %s: ran %ld frames (%.2f s of game time at %d fps) in %.3f s; scene \"%s\", %zu objects, %zu log lines (%zu errors); data in %s\n",
-              Application::BuildVersion().c_str(), ran, device.time().time, o.fps, wall,
-              device.scenes().activeSceneName().c_str(), device.world().objectCount(), device.log().lines().size(),
-              errors, device.app().persistentDataPath().c_str());
+  for (Player& p : players) {
+    Device& d = *p.device;
+    std::size_t errors = 0;
+    for (const auto& l : d.log().lines()) errors += l.level == LogLevel::Error;
+    std::printf("brakmoor %s: ran %ld frames (%.2f s of game time at %d fps) in %.3f s; scene \"%s\", %zu objects, %zu log lines (%zu errors); data in %s\n",
+                Application::BuildVersion().c_str(), ran, d.time().time, o.fps, wall,
+                d.scenes().activeSceneName().c_str(), d.world().objectCount(), d.log().lines().size(), errors,
+                d.app().persistentDataPath().c_str());
+  }
   std::fflush(stdout);  // before the teardown: a reader of a pipe sees the end of the run at once
   return kExitOk;
 }
@@ -263,14 +370,41 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
                      ->check(CLI::ExistingFile);
   auto* bot = app.add_flag("--bot", o->bot, "Let the built-in bot play levels, then quit");
   bot->excludes(script);
-  app.add_option("--bot-mode", o->botMode, "The bot's mode: campaign or survival")
-      ->check(CLI::IsMember({"campaign", "survival"}))
+  app.add_option("--bot-mode", o->botMode, "The bot's mode: campaign, survival or multiplayer")
+      ->check(CLI::IsMember({"campaign", "survival", "multiplayer"}))
       ->needs(bot);
   app.add_option("--bot-levels", o->botLevels, "Levels the bot plays (won or lost) before it quits (default 3)")
       ->check(DecimalInteger())
       ->check(CLI::Range(1, 1000))
       ->needs(bot);
-  app.add_option("--report", o->report, "Write the bot's per-level report to FILE as JSON")
+  app.add_option("--bot-matches", o->botMatches, "Matches the bot plays in multiplayer before it quits (default 1)")
+      ->check(DecimalInteger())
+      ->check(CLI::Range(1, 1000))
+      ->needs(bot);
+  auto* botRoom = app.add_option("--bot-room", o->botRoom,
+                                 "In multiplayer, join the custom room NAME, or create it when it is not listed "
+                                 "(default: a default room)")
+                      ->check(NonEmpty())
+                      ->needs(bot);
+  app.add_option("--bot-room-mode", o->botRoomMode, "The player mode of a custom room the bot creates: solo, duo or squad")
+      ->check(CLI::IsMember({"solo", "duo", "squad"}))
+      ->needs(botRoom);
+  app.add_option("--bot-team", o->botTeam,
+                 "In a DUO or SQUAD room, the team button to take: 1 to 10 (11 solo) in DUO, 1 to 5 (6 solo) in "
+                 "SQUAD; a list gives the devices of --bot-players theirs in turn")
+      ->needs(botRoom);
+  app.add_option("--bot-start-members", o->botStartMembers,
+                 "The custom room's host starts the match once this many members are in (default 5, the least "
+                 "a room starts with)")
+      ->check(DecimalInteger())
+      ->check(CLI::Range(5, 20))
+      ->needs(botRoom);
+  app.add_option("--bot-players", o->botPlayers,
+                 "Run this many bot devices side by side in multiplayer, each on its own data folder under --data")
+      ->check(DecimalInteger())
+      ->check(CLI::Range(1, 20))
+      ->needs(bot);
+  app.add_option("--report", o->report, "Write the bot's per-level or per-match report to FILE as JSON")
       ->check(InExistingFolder())
       ->needs(bot);
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "bot/scene_reading.h"
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/device.h"
@@ -25,16 +26,8 @@ constexpr int kMainMenuBuildIndex = 1;
 // The consumables the pilot uses, by the store's button argument: medicine kit, knife, grenade.
 constexpr std::array<int, 3> kWantedConsumables = {0, 1, 2};
 
-// The first object named `name` at or below `root`, hidden ones too.
-GameObject* Descendant(GameObject* root, const std::string& name) {
-  if (!root) return nullptr;
-  if (root->name() == name) return root;
-  for (GameObject* child : root->transform().children())
-    if (GameObject* found = Descendant(child, name)) return found;
-  return nullptr;
-}
-
-bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+using bot::Descendant;
+using bot::Shown;
 
 std::string ModeName(Bot::Mode mode) { return mode == Bot::Mode::Survival ? "Survival" : "Campaign"; }
 
@@ -59,7 +52,8 @@ bool Won(GameManager& hub, const LevelId& id) {
 
 }  // namespace
 
-Bot::Bot(Device& device, Options options) : device_(device), options_(std::move(options)) {
+Bot::Bot(Device& device, Options options)
+    : device_(device), options_(std::move(options)), random_(options_.matchPilot.seed) {
   Enter(Phase::WaitMenu, "the main menu after sign-in");
 }
 
@@ -93,10 +87,11 @@ Bot::Status Bot::Step() {
   if (TimedOut()) {
     std::string why = "bot: " + waitingFor_ + ": gave up after " +
                       std::to_string(static_cast<int>(device_.time().unscaledTime - phaseStart_)) + " s";
-    if (phase_ == Phase::Playing) {
-      const double game = device_.time().time - levelGameStart_;
-      why = "bot: " + waitingFor_ + ": not settled after " + std::to_string(static_cast<int>(game)) + " s of game time";
-      if (game <= options_.levelGameSeconds)  // time stood still (paused, or offline)
+    if (phase_ == Phase::Playing || phase_ == Phase::Match) {
+      const double game = device_.time().time - (phase_ == Phase::Match ? matchGameStart_ : levelGameStart_);
+      why = "bot: " + waitingFor_ + (phase_ == Phase::Match ? ": not reached after " : ": not settled after ") +
+            std::to_string(static_cast<int>(game)) + " s of game time";
+      if (game <= (phase_ == Phase::Match ? options_.matchGameSeconds : options_.levelGameSeconds))  // time stood still (paused, or offline)
         why += " in " + std::to_string(static_cast<int>(device_.time().unscaledTime - phaseStart_)) + " s";
     }
     if (!lastWhy_.empty()) why += " (last try: " + lastWhy_ + ")";
@@ -113,6 +108,14 @@ Bot::Status Bot::Step() {
     case Phase::WaitLevel: StepWaitLevel(); break;
     case Phase::Playing: StepPlaying(); break;
     case Phase::LeaveLevel: StepLeaveLevel(); break;
+    case Phase::OpenMultiplayer: StepOpenMultiplayer(); break;
+    case Phase::FindRoom: StepFindRoom(); break;
+    case Phase::CreateRoom: StepCreateRoom(); break;
+    case Phase::JoinRoom: StepJoinRoom(); break;
+    case Phase::InRoom: StepInRoom(); break;
+    case Phase::WaitMatch: StepWaitMatch(); break;
+    case Phase::Match: StepMatch(); break;
+    case Phase::Results: StepResults(); break;
     case Phase::Done: break;
   }
   return status_;
@@ -129,6 +132,7 @@ bool Bot::Fail(const std::string& why) {
   status_ = Status::Failed;
   error_ = why;
   pilot_.reset();
+  matchPilot_.reset();
   device_.log().Error(why);
   return false;
 }
@@ -142,7 +146,12 @@ bool Bot::TimedOut() const {
       return device_.time().time - levelGameStart_ > options_.levelGameSeconds ||
              waited > 2 * options_.levelGameSeconds + options_.menuStepSeconds;
     case Phase::WaitMenu:
-      return waited > (reports_.empty() ? options_.startSeconds : options_.menuStepSeconds);
+      return waited > (reports_.empty() && matchReports_.empty() ? options_.startSeconds : options_.menuStepSeconds);
+    case Phase::InRoom:
+    case Phase::WaitMatch: return waited > options_.roomSeconds;
+    case Phase::Match:
+      return device_.time().time - matchGameStart_ > options_.matchGameSeconds ||
+             waited > 2 * options_.matchGameSeconds + options_.menuStepSeconds;
     default: return waited > options_.menuStepSeconds;
   }
 }
@@ -213,15 +222,21 @@ void Bot::StepWaitMenu() {
     lastWhy_ = WhyNotReady();
     return;
   }
-  if (static_cast<int>(reports_.size()) >= options_.levels) {
-    device_.log().Info("bot: " + std::to_string(reports_.size()) + " levels played, quitting");
-    device_.app().Quit();
-    status_ = Status::Finished;
-    Enter(Phase::Done, "");
+  if (options_.mode == Mode::Multiplayer ? Quit(matchReports_.size(), "matches") : Quit(reports_.size(), "levels"))
     return;
-  }
   purchasesThisVisit_ = 0;
   Enter(Phase::Shop, "the consumable store");
+}
+
+// After the asked number of levels or matches: quits from the ready menu, so that the sends
+// of the last one have been answered.
+bool Bot::Quit(std::size_t played, const char* what) {
+  if (static_cast<int>(played) < (options_.mode == Mode::Multiplayer ? options_.matches : options_.levels)) return false;
+  device_.log().Info("bot: " + std::to_string(played) + " " + what + " played, quitting");
+  device_.app().Quit();
+  status_ = Status::Finished;
+  Enter(Phase::Done, "");
+  return true;
 }
 
 void Bot::StepShop() {
@@ -243,7 +258,10 @@ void Bot::StepShop() {
       Tap(Descendant(panel, "CloseButton"), "ConsumablePanel/CloseButton");
       return;
     }
-    Enter(Phase::OpenModePage, "the " + ModeName(options_.mode) + " panel");
+    if (options_.mode == Mode::Multiplayer)
+      Enter(Phase::OpenMultiplayer, "the multiplayer page");
+    else
+      Enter(Phase::OpenModePage, "the " + ModeName(options_.mode) + " panel");
     return;
   }
   if (!panel) {

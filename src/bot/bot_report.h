@@ -1,5 +1,6 @@
 #pragma once
-// What the bot reports about each level it played: one line for people and the same as JSON.
+// What the bot reports about each level or match it played: one line for people and the same
+// as JSON.
 
 #include <filesystem>
 #include <string>
@@ -27,5 +28,28 @@ std::string ReportJson(const std::vector<LevelReport>& reports);
 
 // Replaces `path` with ReportJson atomically; false with the reason in `error`.
 bool WriteReport(const std::filesystem::path& path, const std::vector<LevelReport>& reports, std::string* error);
+
+// One match as the member's device saw it: the figures its results scene shows.
+struct MatchReport {
+  int device = 0;       // which of the process's bot devices played it (1, 2, ...); 0 when it is the only one
+  std::string room;     // "Room48213", or the custom room's name
+  std::string mode;     // "default", or the custom room's player mode ("SOLO", "DUO", "SQUAD")
+  std::string team;     // the member's "Team" value at the match's start; empty when it had none
+  bool won = false;
+  int rank = 0;
+  int kills = 0, headshots = 0, damage = 0;
+  double gameSeconds = 0;  // game time from the match scene to the results scene
+  double wallSeconds = 0;  // wall time of the same
+};
+
+// "Room48213  default  won   rank 1  kills 3  headshots 1  damage 80  game 95.2 s  wall 3.10 s",
+// after "device 2  " when it is one of several, with "team SquadTeam1  " after the mode when
+// the member had one.
+std::string ReportLine(const MatchReport& report);
+
+// A JSON array with one object per match: device (when one of several), room, mode, team (when
+// there was one), result ("won" or "lost"), rank, kills, headshots, damage, gameSeconds, wallSeconds.
+std::string ReportJson(const std::vector<MatchReport>& reports);
+bool WriteReport(const std::filesystem::path& path, const std::vector<MatchReport>& reports, std::string* error);
 
 }  // namespace brakmoor

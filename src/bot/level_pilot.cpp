@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bot/fingers.h"
 #include "combat/enemies/enemy_health.h"
 #include "combat/player/camera_script.h"
 #include "combat/player/player_health.h"
@@ -35,13 +36,13 @@
 namespace brakmoor {
 namespace {
 
-// One finger each: the joystick, the look field, the fire button, and taps on the others.
-constexpr int kStickPointer = 1, kLookPointer = 2, kFirePointer = 3, kTapPointer = 4;
+using fingers::CountOn;
+using fingers::kFirePointer;
+using fingers::kLookPointer;
+using fingers::kStickPointer;
+using fingers::kTapPointer;
+using fingers::Widget;
 
-// A drag of d pixels on the look field turns the player by d * dt * 4 degrees in the frame
-// that reads it (PlayerMovement), and pitches the camera by the vertical drag the same way
-// (CameraScript, within its limit).
-constexpr float kDegreesPerPixelSecond = 4;
 constexpr float kRadToDeg = 57.2957795f;
 
 // Bullets leave the muzzle along the view: on target when the line through the muzzle
@@ -69,21 +70,6 @@ float WrapDegrees(float a) {
 }
 float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
 float ElevationOf(Vector3 d) { return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg; }
-
-// The count shown on a consumable button; 0 when the button or its label is missing.
-int CountOn(const Transform* ui, const std::string& button) {
-  const Transform* t = ui->Find(button + "/" + button.substr(0, button.size() - 6) + "Amount");
-  const Label* label = t ? t->gameObject().GetComponent<Label>() : nullptr;
-  if (!label) return 0;
-  int n = 0;
-  std::from_chars(label->text.data(), label->text.data() + label->text.size(), n);
-  return n;
-}
-
-GameObject* Widget(Transform* ui, const char* path) {
-  Transform* t = ui->Find(path);
-  return t ? &t->gameObject() : nullptr;
-}
 
 struct Seen {
   EnemyHealth* health = nullptr;
@@ -130,9 +116,7 @@ struct LevelPilot::State {
 
   Random random;
   Ref<GameObject> player;
-  // The look finger: where it went down and where it is now.
-  bool lookDown = false;
-  Vector2 lookAnchor, lookAt;
+  fingers::LookFinger look;
   bool fireDown = false;
   bool stickHeld = false;
   Ref<EnemyHealth> target;
@@ -164,33 +148,9 @@ struct LevelPilot::State {
 
   void ReleaseAll(Input& input) {
     if (fireDown) input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
-    if (lookDown) input.PointerUp(kLookPointer, lookAt);
+    look.Lift(input);
     if (stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
-    fireDown = lookDown = stickHeld = false;
-  }
-
-  void Look(Input& input, Transform& ui, float yawError, float elevationError, float dt) {
-    const Vector2 drag{yawError / (kDegreesPerPixelSecond * dt), elevationError / (kDegreesPerPixelSecond * dt)};
-    if (std::abs(drag.x) < 1e-3f && std::abs(drag.y) < 1e-3f) return;
-    // The finger goes down where nothing covers the look field and drags from there; far
-    // from where it went down it lifts and goes down again.
-    if (!lookDown || (lookAt - lookAnchor).magnitude() > 2000) {
-      GameObject* field = Widget(&ui, "TouchField");
-      ScreenRect r;
-      if (!field || !field->activeInHierarchy() || !ScreenRectOf(*field, &r)) return;
-      std::optional<Vector2> free;
-      for (float fy : {0.5f, 0.65f, 0.35f, 0.8f})
-        for (float fx : {0.5f, 0.35f, 0.65f, 0.2f})
-          if (const Vector2 p{r.xMin + r.width() * fx, r.yMin + r.height() * fy}; !free && input.HitTest(p) == field)
-            free = p;
-      if (!free) return;
-      if (lookDown) input.PointerUp(kLookPointer, lookAt);
-      input.PointerDown(kLookPointer, *free);
-      lookDown = true;
-      lookAnchor = lookAt = *free;
-    }
-    lookAt = lookAt + drag;
-    input.PointerMove(kLookPointer, lookAt);
+    fireDown = stickHeld = false;
   }
 };
 
@@ -450,7 +410,7 @@ void LevelPilot::Act(const View& v, const Plan& p) {
   const double now = v.now;
   const Seen* target = v.target;
 
-  s.Look(input, *v.ui, p.yawError, p.elevationError, v.dt);
+  s.look.Drag(input, *v.ui, p.yawError, p.elevationError, v.dt);
 
   GameObject* fire = Widget(v.ui, "FireButton");
   if (s.fireDown && !p.wantFire) {

@@ -61,7 +61,7 @@ void PlayerLobbyManager::LeaveRoom() {
   StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider));
 }
 
-Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider) {
+Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider, std::string scene) {
   Device& device = owner.device();
   co_await WaitUntil([&device] {
     RoomClient* client = device.FindSubsystem<RoomClient>();
@@ -69,7 +69,7 @@ Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<S
   });
   if (loadingScreen) loadingScreen->SetActive(true);
   if (slider) slider->gameObject().SetActive(true);
-  auto load = device.scenes().LoadInBackground(1);
+  auto load = scene.empty() ? device.scenes().LoadInBackground(1) : device.scenes().LoadInBackground(scene);
   while (load && !load->isDone) {
     if (slider) slider->SetValue(std::clamp(load->progress / 0.9f, 0.0f, 1.0f));
     co_await NextFrame();

@@ -27,8 +27,10 @@ std::size_t SpawnPointOf(std::int32_t memberNumber);
 std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates);
 
 // The end of leaving a lobby or match scene: waits until the device is out of its room, then
-// shows the loading cover and loads the main menu with its progress on `slider`.
-Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider);
+// shows the loading cover and loads the main menu (or `scene`, by name) with its progress on
+// `slider`.
+Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider,
+                          std::string scene = {});
 
 class PlayerLobbyManager : public Component, public RoomListener {
  public:

@@ -53,11 +53,16 @@ void PlayerRoomManager::OnStart() {
   client->Spawn(playerTemplates[avatar], point ? point->transform().position() : Vector3{}, Quaternion{});
 }
 
-void PlayerRoomManager::LeaveRoom() {
+void PlayerRoomManager::LeaveRoom() { Leave({}); }
+void PlayerRoomManager::LeaveRoomForResults() { Leave("PlayerGameplayCollection"); }
+
+// The manager outlives the member's avatar (which goes with the room), so the wait for the
+// room to be left runs here.
+void PlayerRoomManager::Leave(std::string scene) {
   if (leaving_) return;
   leaving_ = true;
   if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->LeaveRoom();
-  StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider));
+  StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider, std::move(scene)));
 }
 
 void PlayerRoomManager::OnDisconnected(DisconnectReason) { LeaveRoom(); }

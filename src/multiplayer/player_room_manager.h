@@ -31,6 +31,8 @@ class PlayerRoomManager : public Component, public RoomListener {
   std::uint8_t RankingPlayer = 0;
 
   void LeaveRoom();
+  // Leaves the room after the member's match has ended and shows the results scene.
+  void LeaveRoomForResults();
   void OnDisconnected(DisconnectReason reason) override;
   const CallTable* calls() const override;
 
@@ -40,6 +42,7 @@ class PlayerRoomManager : public Component, public RoomListener {
   void OnStart() override;
 
  private:
+  void Leave(std::string scene);
   bool leaving_ = false;
 };
 

@@ -53,7 +53,8 @@ GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, c
                       ui::Place place, const std::string& operation, CallArgs args = {});
 // A button whose child "Image" holds its label "Text" (the store's equip buttons).
 Button& ImageTextButton(GameObject& parent, const std::string& name, const std::string& caption, ui::Place place);
-// A scrolling list's content object, sized to its rows.
+// A scrolling list at `place`: its window "<name>View" (which scrolls and cuts the rows to
+// itself) and the content object `name` under it, hanging from its top, sized to its rows.
 GameObject& ListContent(GameObject& parent, const std::string& name, ui::Place place, float rowHeight);
 
 void BuildStorePanels(Context& c);    // store, weapons, consumables, characters, slot chooser

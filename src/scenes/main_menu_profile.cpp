@@ -81,7 +81,7 @@ void BuildMissions(Context& c) {
     Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 3);
     c.ui._missionItem.push_back({Ref<Image>(p.tab), Ref<GameObject>(p.page)});
     Bind(*p.tab.gameObject().GetComponent<Button>(), c.ui, "OnMissionTabClick", {std::int32_t{b}});
-    GameObject& content = ListContent(p.page, "Content", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 60);
+    GameObject& content = ListContent(p.page, "Content", Place::Fill(), 60);
     const auto missions = menu::Missions(boards[b].list);
     for (std::size_t m = 0; m < missions.size(); ++m) {
       GameObject& row = ui::Panel(content, "Mission" + std::to_string(m),
@@ -125,7 +125,7 @@ void BuildLeaderboards(Context& c) {
       if (board) menu.ActivateLeaderboardStats(*board);
     });
     ui.*boards[b].contentField =
-        Ref<GameObject>(ListContent(p.page, boards[b].content, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 56));
+        Ref<GameObject>(ListContent(p.page, boards[b].content, Place::Fill(), 56));
   }
   ui.leaderboardRowTemplate = "LeaderboardRow";
   Bind(ui::ButtonWith(panel, "ClearLeaderboardsButton", "CLEAR", Place::At({-620, 360}, {200, 70})), ui,
@@ -152,13 +152,13 @@ void BuildFriends(Context& c) {
        "FriendListAndRoomInvitationListActivation", {std::string("RoomInvitationList")});
   GameObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
   chat.FriendListContent =
-      Ref<GameObject>(ListContent(list, "FriendListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
+      Ref<GameObject>(ListContent(list, "FriendListContent", Place::Fill(), 70));
   chat.friendRowTemplate = "FriendRow";
   ui.friendList = Ref<GameObject>(list);
   GameObject& invitations =
       ui::Panel(panel, "RoomInvitationList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
   c.roomController.roomInvitationContent =
-      Ref<GameObject>(ListContent(invitations, "roomInvitationContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
+      Ref<GameObject>(ListContent(invitations, "roomInvitationContent", Place::Fill(), 70));
   c.roomController.RoomInvitationTemplate = "RoomInvitationRow";
   BindClick(ui::ButtonWith(invitations, "ClearInvitationsButton", "CLEAR", Place::At({260, -250}, {180, 60})),
             c.roomController, "ClearRoomInvitation");
@@ -193,11 +193,11 @@ void BuildMessages(Context& c) {
   GameObject& people = ui::Panel(panel, "ChatPlayers", Place::At({-560, -40}, {420, 640}), {0.12f, 0.14f, 0.12f, 1});
   ChatController& chat = *c.ui.gameObject().GetComponent<ChatController>();
   chat.ChatPlayerContent =
-      Ref<GameObject>(ListContent(people, "ChatPlayerContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 70));
+      Ref<GameObject>(ListContent(people, "ChatPlayerContent", Place::Fill(), 70));
   chat.chatRowTemplate = "ChatRow";
   GameObject& messages = ui::Panel(panel, "ChatMessages", Place::At({220, 20}, {1080, 520}), {0.12f, 0.14f, 0.12f, 1});
   chat.MessageTextContent =
-      Ref<GameObject>(ListContent(messages, "MessageContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 50));
+      Ref<GameObject>(ListContent(messages, "MessageContent", Place::Fill(), 50));
   chat.messageRowTemplate = "MessageRow";
   chat.Message = Ref<InputField>(
       ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>());

@@ -61,7 +61,7 @@ void BuildCustomRooms(Context& c) {
   p.CustomRoomPanel = Ref<GameObject>(panel);
   GameObject& list = ui::Panel(panel, "CustomRoomList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
   p.CustomRoomListContent =
-      Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 80));
+      Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place::Fill(), 80));
   p.CustomRoomNotAvailable = Ref<GameObject>(
       ui::Text(list, "CustomRoomNotAvailable", "NO ROOMS OPEN", Place::At({0, 0}, {800, 60}), 32).gameObject());
   p.RoomListEntryTemplate = kRoomRow;
@@ -142,7 +142,7 @@ void BuildInsideRoom(Context& c) {
   GameObject& solo = area("SoloScrollBar");
   p.SoloScrollBar = Ref<GameObject>(solo);
   p.SoloPlayerListContent =
-      Ref<GameObject>(ListContent(solo, "SoloPlayerListContent", Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, 60));
+      Ref<GameObject>(ListContent(solo, "SoloPlayerListContent", Place::Fill(), 60));
 
   GameObject& duo = area("DuoScrollBar");
   p.DuoScrollBar = Ref<GameObject>(duo);

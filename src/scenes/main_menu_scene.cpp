@@ -20,6 +20,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -102,11 +103,14 @@ Button& ImageTextButton(GameObject& parent, const std::string& name, const std::
 }
 
 GameObject& ListContent(GameObject& parent, const std::string& name, Place place, float rowHeight) {
-  GameObject& content = ui::Panel(parent, name, place, Color::clear());
-  // It grows down from the top of its list, and its clear background takes no touches (the
-  // rows do), so a long list never covers the tabs above it.
+  // The list's window "<name>View" at `place`, which scrolls and cuts the rows to itself, and
+  // under it the content, hanging from the window's top and growing down with its rows. The
+  // content's clear background takes no touches (the rows and the window do).
+  GameObject& window = ui::Panel(parent, name + "View", place, Color::clear());
+  GameObject& content = ui::Panel(window, name, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
   content.GetComponent<UiRect>()->pivot = {0.5f, 1};
   content.GetComponent<Image>()->raycastTarget = false;
+  window.AddComponent<ScrollingList>().content = Ref<UiRect>(*content.GetComponent<UiRect>());
   auto& sizing = content.AddComponent<DynamicContent>();
   sizing.objHieght = rowHeight;
   sizing.objSpace = 8;

@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/render/figure.h"
@@ -32,10 +34,17 @@ inline constexpr float kGrenadeReleaseSeconds = 1.4f;
 
 std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 
+// The 17 rifle models (by weapon index) and the consumable models under `manager`, held in
+// `hand`, listed in the weapon manager.
+void BuildRifles(GameObject& manager, GameObject& hand, class WeaponManager& wm);
+void BuildConsumables(GameObject& manager, GameObject& hand, class WeaponManager& wm);
+
 // Character 0 to 3.
 GameObject& BuildPlayerCharacter(World& world, int character);
 // How character 0 to 3 looks when drawn (its colours and headgear).
 const FigureLook& PlayerFigureLook(int character);
+// The figure poses of the character's animation states.
+const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses();
 
 // The widgets of the game-play interface, made before the character's components so that
 // the look field measures its drag before the movement reads it each frame.

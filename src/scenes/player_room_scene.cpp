@@ -30,23 +30,7 @@ using ui::Place;
 constexpr const char* kMatchYard = "Level1.1";
 constexpr float kSpawnRingShare = 0.2f;  // of the yard's size
 
-GameObject& BuildMatchAvatar(World& world, int character) {
-  GameObject& avatar = world.CreateObject(kMatchAvatarTemplates[character]);
-  avatar.SetTag("Player");
-  Point(avatar, "cameraLookTarget", {0, 1.45f, 0});
-  avatar.AddComponent<CapsuleVolume>(0.35f, 1.46f, Vector3{0, 0.7f, 0});
-  GameObject& head = Point(avatar, "Head", {0.06f, 1.6f, -0.1f});
-  head.AddComponent<BoxVolume>(Vector3{0.4f, 0.31f, 0.6f});
-  avatar.AddComponent<Figure>().look = PlayerFigureLook(character);
-  return avatar;
-}
-
 }  // namespace
-
-void RegisterMatchTemplates(Catalog& catalog) {
-  for (int c = 0; c < 4; ++c)
-    catalog.AddTemplate(kMatchAvatarTemplates[c], [c](World& w) -> GameObject& { return BuildMatchAvatar(w, c); });
-}
 
 void BuildPlayerRoomScene(World& world) {
   const SceneLayout* layout = FindSceneLayout(kMatchYard);

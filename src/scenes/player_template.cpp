@@ -67,6 +67,8 @@ constexpr float kCapsuleRadius = 0.35f;
 
 
 // The rifles differ a little in length and shade, so a renderer tells them apart.
+}  // namespace
+
 void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& row = *RifleRowOf(i);
@@ -104,7 +106,7 @@ void BuildConsumables(GameObject& manager, GameObject& hand, WeaponManager& wm) 
   }
 }
 
-}  // namespace
+const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses() { return kPoses; }
 
 const FigureLook& PlayerFigureLook(int character) { return kLooks[character >= 0 && character < 4 ? character : 0]; }
 

@@ -7,6 +7,7 @@
 
 #include "combat/player/fixed_touch_field.h"
 #include "multiplayer/lobby_player.h"
+#include "multiplayer/match/avatar_view.h"
 #include "multiplayer/player_lobby_manager.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/audio_listener.h"
@@ -67,6 +68,7 @@ GameObject& BuildLobbyAvatar(World& world, int character) {
   avatar.AddComponent<CapsuleVolume>(0.35f, 1.7f, Vector3{0, 0.85f, 0});
   avatar.AddComponent<AnimationController>(PlayerAnimationGraph());
   avatar.AddComponent<Figure>().look = PlayerFigureLook(character);
+  avatar.AddComponent<AvatarViewSync>();  // the other members' copies follow the owner's
   avatar.AddComponent<LobbyPlayerAnimation>();
   auto& controller = avatar.AddComponent<LobbyPlayerController>();
   controller.mainCam = Ref<GameObject>(cameraObject);

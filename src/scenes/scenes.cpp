@@ -17,6 +17,9 @@ void RegisterScenes(Catalog& catalog) {
   RegisterLobbyTemplates(catalog);
   catalog.AddScene("PlayerRoom", -1, BuildPlayerRoomScene);
   RegisterMatchTemplates(catalog);
+  // The results of a member's match, loaded by the member itself once out of the room.
+  catalog.AddScene("PlayerGameplayCollection", -1, BuildResultsScene);
+  RegisterResultTemplates(catalog);
   RegisterPlayerTemplates(catalog);
   RegisterProjectileTemplates(catalog);
   RegisterEnemyTemplates(catalog);

@@ -42,6 +42,8 @@ void RegisterPlayerTemplates(Catalog& catalog);
 void RegisterProjectileTemplates(Catalog& catalog);
 void RegisterLobbyTemplates(Catalog& catalog);
 void RegisterMatchTemplates(Catalog& catalog);
+void BuildResultsScene(class World& world);
+void RegisterResultTemplates(Catalog& catalog);
 
 // The character templates and the combat sound clips, set on the state hub where it is
 // built (the clips are added to the device's clip library).

@@ -2,6 +2,7 @@
 // visits, claims with their diamonds on the backend, the mission tabs and the level stars.
 #include "menu/menu_fixture.h"
 #include "menu/menu_tables.h"
+#include "platform/ui/scrolling_list.h"
 
 namespace brakmoor {
 namespace {
@@ -12,7 +13,7 @@ struct Board : test::MenuFixture {
     WaitForMenu();
   }
   GameObject& Button(const std::string& list, int i) {
-    return Object(list + "/Content/Mission" + std::to_string(i) + "/ButtonImage");
+    return Object(list + "/ContentView/Content/Mission" + std::to_string(i) + "/ButtonImage");
   }
   bool Shown(const std::string& list, int i) { return Button(list, i).activeSelf(); }
   Label& ClaimLabel(const std::string& list, int i) {
@@ -82,7 +83,11 @@ TEST_F(Board, AClaimPaysItsListsRewardAndStaysClaimed) {
   Tap("MissionTab");
   Tap("MultiplayerMissionsTab");
   SoundsPlayed();
-  Tap("MultiplayerMissionsPage/Content/Mission15/ButtonImage");
+  // Mission 15 lies below the list's window: the player scrolls down to it.
+  ScrollingList& list = *Object("MultiplayerMissionsPage/ContentView").GetComponent<ScrollingList>();
+  EXPECT_NE(device().Subsystem<Input>().WhyUntouchable(Button("MultiplayerMissionsPage", 15)), "");
+  list.ScrollBy(list.range());
+  Tap("MultiplayerMissionsPage/ContentView/Content/Mission15/ButtonImage");
   EXPECT_EQ(SoundsPlayed(), std::vector<std::string>{"ButtonUI"});
   Frames(3);
   EXPECT_EQ(BackendStat("Diamond"), 1200);
@@ -90,7 +95,7 @@ TEST_F(Board, AClaimPaysItsListsRewardAndStaysClaimed) {
   for (int i = 0; i < CampaignMissions::kCount; ++i) EXPECT_FALSE(Hub()->campaignmissions.Claimed(i)) << i;
 
   Tap("CampaignMissionsTab");
-  Tap("CampaignMissionsPage/Content/Mission0/ButtonImage");
+  Tap("CampaignMissionsPage/ContentView/Content/Mission0/ButtonImage");
   Frames(3);
   EXPECT_EQ(BackendStat("Diamond"), 1300);
   EXPECT_EQ(Hub()->DiamondAmount, 1300);

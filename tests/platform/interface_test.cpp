@@ -12,6 +12,7 @@
 #include "platform/text/fonts.h"
 #include "platform/text/text_layout.h"
 #include "platform/text/utf8.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/sprite_art.h"
 #include "state/rifle_catalogue.h"
@@ -160,7 +161,7 @@ struct MenuOverlay : test::MenuFixture {
   // A widget's rectangle in the drawable's pixels.
   ScreenRect RectOf(const std::string& path) {
     ScreenRect r;
-    GameObject* o = world().FindAny(path);
+    GameObject* o = &Object(path);
     EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << path;
     // In the drawable's pixels, as drawn.
     const float k = o ? CanvasOf(*o)->pixelScale() : 1;
@@ -210,6 +211,40 @@ TEST_F(MenuOverlay, AnUnknownSpriteIsOneLogLineAndAPlaceholder) {
   Draw();
   Draw();
   EXPECT_EQ(t->log().Count("No image for the sprite no-such-sprite"), 1u);
+}
+
+TEST_F(MenuOverlay, AScrollingListsRowsAreCutToItsWindow) {
+  Start(1280, 720);
+  Tap("MissionTab");
+  Tap("MultiplayerMissionsTab");
+  Frames(2);
+  const std::string list = "MultiplayerMissionsPage/ContentView";
+  const ScreenRect window = RectOf(list);
+  auto quadsIn = [&](const Overlay& o, const ScreenRect& r) {
+    return std::count_if(o.quads.begin(), o.quads.end(), [&](const OverlayQuad& q) {
+      return q.x0 >= r.xMin - 1 && q.x1 <= r.xMax + 1 && q.y0 >= r.yMin - 1 && q.y1 <= r.yMax + 1;
+    });
+  };
+  const std::string last = list + "/Content/Mission15";
+  for (const bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "scrolled to the end" : "at the top");
+    if (scrolled) {
+      ScrollingList& view = *Object(list).GetComponent<ScrollingList>();
+      view.ScrollBy(view.range());
+    }
+    const Overlay& o = Draw();
+    std::size_t cut = 0;
+    for (const OverlayQuad& q : o.quads) {
+      if (q.clip < 0) continue;
+      ++cut;
+      const OverlayClip& c = o.clips[static_cast<std::size_t>(q.clip)];
+      EXPECT_NEAR(c.y1, window.yMax, 1);
+      EXPECT_NEAR(c.y0, window.yMin, 1);
+      EXPECT_TRUE(q.y1 > c.y0 && q.y0 < c.y1) << "a quad wholly outside the window is not written";
+    }
+    EXPECT_GT(cut, 20u);
+    EXPECT_EQ(quadsIn(o, RectOf(last)) > 0, scrolled) << "the last row shows once scrolled to";
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -249,6 +250,84 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
   EXPECT_EQ(clicks, 1);
   keys.Type("z");
   EXPECT_EQ(f.text(), "Щa");
+}
+
+// A list window 400 high over ten rows of 100 (a content 1000 high): 600 to scroll.
+struct ScrollFixture : UiFixture {
+  GameObject& window = Widget("List", {500, 500}, {400, 400});
+  ScrollingList& view = window.AddComponent<ScrollingList>();
+  GameObject& content = w.CreateObject("Content", &window);
+  std::vector<int> clicks = std::vector<int>(10);
+
+  void SetUp() override {
+    auto& r = content.AddComponent<UiRect>();
+    r.anchorMin = {0, 1};
+    r.anchorMax = {1, 1};
+    r.pivot = {0.5f, 1};
+    r.sizeDelta = {0, 1000};
+    view.content = Ref<UiRect>(r);
+    for (int i = 0; i < 10; ++i) {
+      GameObject& row = w.CreateObject("Row" + std::to_string(i), &content);
+      auto& rr = row.AddComponent<UiRect>();
+      rr.anchorMin = {0, 1};
+      rr.anchorMax = {1, 1};
+      rr.pivot = {0.5f, 1};
+      rr.sizeDelta = {0, 100};
+      rr.anchoredPosition = {0, -100.0f * static_cast<float>(i)};
+      row.AddComponent<Image>();
+      row.AddComponent<Button>().clickActions.Add([this, i] { ++clicks[static_cast<std::size_t>(i)]; });
+    }
+  }
+  void DragFrom(const char* row, float dy) {
+    const Vector2 at = *input.TouchPoint(*w.Find(row));
+    input.PointerDown(0, at);
+    for (int step = 1; step <= 4; ++step) input.PointerMove(0, at + Vector2{0, dy * static_cast<float>(step) / 4});
+    input.PointerUp(0, at + Vector2{0, dy});
+    t.Frames(1);
+  }
+};
+
+TEST_F(ScrollFixture, ADragOverTheRowsScrollsWithinTheEndsWithoutClicking) {
+  EXPECT_FLOAT_EQ(view.range(), 600);
+  DragFrom("Row1", 150);
+  EXPECT_FLOAT_EQ(view.offset(), 150) << "the list follows the finger";
+  EXPECT_EQ(clicks[1], 0) << "a drag is no click";
+  DragFrom("Row3", -400);
+  EXPECT_FLOAT_EQ(view.offset(), 0) << "not past the top";
+  DragFrom("Row2", 2000);
+  EXPECT_FLOAT_EQ(view.offset(), 600) << "not past the bottom";
+  // A small wobble of the finger is still a tap.
+  const Vector2 at = *input.TouchPoint(*w.Find("Row8"));
+  input.PointerDown(0, at);
+  input.PointerMove(0, at + Vector2{0, 5});
+  input.PointerUp(0, at + Vector2{0, 5});
+  t.Frames(1);
+  EXPECT_EQ(clicks[8], 1);
+  EXPECT_FLOAT_EQ(view.offset(), 600);
+}
+
+TEST_F(ScrollFixture, TheWheelScrollsTheListUnderItAndShorterContentIsKeptInRange) {
+  const Vector2 inside = window.GetComponent<UiRect>()->anchoredPosition;
+  input.Wheel(inside, -2);  // towards the player: down the list
+  input.Wheel({1500, 500}, -2);  // beside the list: nothing
+  t.Frames(1);
+  EXPECT_FLOAT_EQ(view.offset(), 2 * view.unitsPerNotch);
+  input.Wheel(inside, 1);
+  t.Frames(1);
+  EXPECT_FLOAT_EQ(view.offset(), view.unitsPerNotch);
+  content.GetComponent<UiRect>()->sizeDelta.y = 300;  // rows taken away
+  t.Frames(1);
+  EXPECT_FLOAT_EQ(view.offset(), 0);
+}
+
+TEST_F(ScrollFixture, RowsOutsideTheWindowCannotBeTouched) {
+  EXPECT_EQ(input.WhyUntouchable(*w.Find("Row3")), "");
+  EXPECT_NE(input.WhyUntouchable(*w.Find("Row5")), "") << "below the window";
+  view.ScrollBy(500);
+  EXPECT_NE(input.WhyUntouchable(*w.Find("Row3")), "") << "scrolled above the window";
+  ASSERT_TRUE(input.Tap(*w.Find("Row7")));
+  t.Frames(1);
+  EXPECT_EQ(clicks[7], 1);
 }
 
 }  // namespace

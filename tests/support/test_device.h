@@ -28,12 +28,13 @@ class TempDir {
 };
 
 struct TestDevice {
-  explicit TestDevice(Catalog catalog = {}, float step = 1.0f / 60.0f, int sceneLoadFrames = 3)
+  explicit TestDevice(Catalog catalog = {}, float step = 1.0f / 60.0f, int sceneLoadFrames = 3, std::uint64_t seed = 1)
       : catalog_(std::make_unique<Catalog>(std::move(catalog))) {
     DeviceOptions o;
     o.dataDir = dir.path();
     o.fixedStep = step;
     o.sceneLoadFrames = sceneLoadFrames;
+    o.seed = seed;
     device = std::make_unique<Device>(*catalog_, o);
     scope = std::make_unique<DeviceScope>(*device);
   }

@@ -20,6 +20,7 @@ class FixedTouchField : public Component, public PointerHandler, public LookArea
 
   void PointerPressed(const PointerEvent& e) override;
   void PointerReleased(const PointerEvent& e) override;
+  bool TakesDrags() const override { return true; }
 
  protected:
   void OnFrame() override;

@@ -13,6 +13,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/toggle.h"
@@ -33,6 +34,7 @@ struct InterfaceWriter::Context {
   Rendering& rendering;
   Input& input;
   float scale = 1;
+  int clip = -1;  // the scrolling list's window the quads are cut to, if any
 };
 
 InterfaceWriter::InterfaceWriter(std::unique_ptr<Fonts> fonts, SpriteMaker sprites)
@@ -49,6 +51,7 @@ void InterfaceWriter::Quad(Context& c, float x0, float y0, float x1, float y1, C
   q.u1 = u1, q.v1 = v1;
   q.color = color;
   q.image = image;
+  q.clip = c.clip;
   c.frame.overlay.quads.push_back(q);
 }
 
@@ -106,6 +109,7 @@ void InterfaceWriter::Text(Context& c, const std::string& text, const TextStyle&
     q.v0 = static_cast<float>(g.atlasY) / ah, q.v1 = (static_cast<float>(g.atlasY) + g.height) / ah;
     q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color.a} : color;
     q.image = atlasImage_;
+    q.clip = c.clip;
     c.frame.overlay.quads.push_back(q);
   }
 }
@@ -116,6 +120,11 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   if (!ScreenRectOf(o, &r)) return;
   const float k = c.scale;  // interface units to the drawable's pixels
   r = {r.xMin * k, r.yMin * k, r.xMax * k, r.yMax * k};
+  if (c.clip >= 0) {
+    // A row scrolled out of its list's window is not drawn at all.
+    const OverlayClip& w = c.frame.overlay.clips[static_cast<std::size_t>(c.clip)];
+    if (r.xMax <= w.x0 || r.xMin >= w.x1 || r.yMax <= w.y0 || r.yMin >= w.y1) return;
+  }
   const Button* button = o.GetComponent<Button>();
   // A button's looks: darker while held, faded while it cannot be pressed.
   float shade = 1, fade = 1;
@@ -196,8 +205,20 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     const float kr = radius * 0.45f;
     Quad(c, knob.x - kr, knob.y - kr, knob.x + kr, knob.y + kr, {1, 1, 1, 0.7f}, dot);
   }
+  // A scrolling list's rows are cut to its window (and to the window of a list around it).
+  const int outer = c.clip;
+  if (o.GetComponent<ScrollingList>()) {
+    OverlayClip w{r.xMin, r.yMin, r.xMax, r.yMax};
+    if (outer >= 0) {
+      const OverlayClip& o2 = c.frame.overlay.clips[static_cast<std::size_t>(outer)];
+      w = {std::max(w.x0, o2.x0), std::max(w.y0, o2.y0), std::min(w.x1, o2.x1), std::min(w.y1, o2.y1)};
+    }
+    c.clip = static_cast<int>(c.frame.overlay.clips.size());
+    c.frame.overlay.clips.push_back(w);
+  }
   for (GameObject* child : o.transform().children())
     if (!child->GetComponent<Canvas>()) Visit(c, *child);
+  c.clip = outer;
 }
 
 void InterfaceWriter::Write(Device& device, Frame& frame) {

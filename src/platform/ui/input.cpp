@@ -6,6 +6,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/ui_rect.h"
 
@@ -13,6 +14,15 @@ namespace brakmoor {
 namespace {
 
 PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+
+// How far a finger travels before a press inside a scrolling list becomes its scroll.
+constexpr float kDragThreshold = 12;
+
+ScrollingList* EnclosingScrollingList(GameObject* o) {
+  for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    if (auto* s = o->GetComponent<ScrollingList>(); s && s->enabled()) return s;
+  return nullptr;
+}
 
 // Depth first, in child order: later objects are drawn over earlier ones. A canvas nested
 // under this one is hit on its own, in its sorting order.
@@ -24,6 +34,11 @@ void Collect(GameObject& o, Vector2 p, GameObject*& top) {
       top = &o;
       break;
     }
+  }
+  // A scrolling list's rows are touched only inside its window.
+  if (o.GetComponent<ScrollingList>()) {
+    ScreenRect window;
+    if (!ScreenRectOf(o, &window) || !window.Contains(p)) return;
   }
   for (GameObject* child : o.transform().children())
     if (!child->GetComponent<Canvas>()) Collect(*child, p, top);
@@ -38,6 +53,7 @@ Input::Input(Device& device) : device_(&device) {
 void Input::PointerDown(int id, Vector2 p) { queue_.push_back({Kind::Down, id, p}); }
 void Input::PointerMove(int id, Vector2 p) { queue_.push_back({Kind::Move, id, p}); }
 void Input::PointerUp(int id, Vector2 p) { queue_.push_back({Kind::Up, id, p}); }
+void Input::Wheel(Vector2 p, float notches) { queue_.push_back({Kind::Wheel, -1, p, notches}); }
 
 bool Input::IsPressed(int id) const {
   auto it = pointers_.find(id);
@@ -88,6 +104,9 @@ std::string Input::WhyUntouchable(const GameObject& object) const {
   if (!handler) return "nothing to touch there";
   // The handler must be the object's own, or the object must sit inside the handler's.
   const Transform& handlerT = handler->gameObject().transform();
+  // A scrolling list takes drags over its rows, not their taps.
+  const bool listOnly = dynamic_cast<ScrollingList*>(handler) && &handler->gameObject() != &object;
+  if (listOnly) return "nothing to touch there";
   if (&handler->gameObject() != &object && !object.transform().IsChildOf(handlerT)) {
     GameObject* hit = HitTest(*point);
     return "covered by " + (hit ? hit->name() : std::string("another widget"));
@@ -131,16 +150,36 @@ bool Input::HoldJoystick(const Joystick& joystick, Vector2 axes, int id) {
   return true;
 }
 
+void Input::Drag(Pointer& p, const PointerEvent& e) {
+  Component* target = p.target.get();
+  PointerHandler* h = AsHandler(target);
+  if (h && !h->TakesDrags() && (e.position - p.downAt).magnitude() > kDragThreshold) {
+    // A press inside a scrolling list that drags away is the list's scroll from here on.
+    if (ScrollingList* list = EnclosingScrollingList(&target->gameObject())) {
+      h->PointerReleased(e);
+      p.target = Ref<Component>(static_cast<Component*>(list));
+      list->PointerDragged({e.pointerId, e.position, e.position - p.downAt});
+      return;
+    }
+  }
+  if (h) h->PointerDragged(e);
+}
+
 void Input::Process() {
   auto events = std::move(queue_);
   queue_.clear();
   for (const Event& e : events) {
+    if (e.kind == Kind::Wheel) {
+      if (ScrollingList* list = EnclosingScrollingList(HitTest(e.position))) list->Wheel(e.notches);
+      continue;
+    }
     Pointer& p = pointers_[e.id];
     PointerEvent pe{e.id, e.position, e.position - p.position};
     p.position = e.position;
     switch (e.kind) {
       case Kind::Down: {
         p.pressed = true;
+        p.downAt = e.position;
         Component* target = HandlerAt(e.position);
         p.target = Ref<Component>(target);
         // A touch beside the field being typed into ends its edit.
@@ -150,9 +189,10 @@ void Input::Process() {
         break;
       }
       case Kind::Move:
-        if (p.pressed)
-          if (auto* h = AsHandler(p.target.get())) h->PointerDragged(pe);
+        if (p.pressed) Drag(p, pe);
         break;
+      case Kind::Wheel:
+        break;  // handled above
       case Kind::Up: {
         p.pressed = false;
         Component* target = p.target.get();

@@ -27,6 +27,9 @@ class Input {
   void PointerDown(int pointerId, Vector2 position);
   void PointerMove(int pointerId, Vector2 position);
   void PointerUp(int pointerId, Vector2 position);
+  // The mouse wheel turned by `notches` over `position` (positive away from the player):
+  // scrolls the scrolling list under it.
+  void Wheel(Vector2 position, float notches);
 
   bool IsPressed(int pointerId) const;
   // True while a pressed pointer went down on `handler` (a button's pressed look).
@@ -51,18 +54,21 @@ class Input {
   void Process();
 
  private:
-  enum class Kind { Down, Move, Up };
+  enum class Kind { Down, Move, Up, Wheel };
   struct Event {
     Kind kind;
     int id;
     Vector2 position;
+    float notches = 0;
   };
   struct Pointer {
     Vector2 position;
+    Vector2 downAt;
     bool pressed = false;
     Ref<Component> target;
   };
   Component* HandlerAt(Vector2 position) const;
+  void Drag(Pointer& p, const PointerEvent& e);
 
   Device* device_;
   std::vector<Event> queue_;

@@ -28,6 +28,7 @@ class Joystick : public Component, public PointerHandler {
   void PointerPressed(const PointerEvent& e) override;
   void PointerDragged(const PointerEvent& e) override;
   void PointerReleased(const PointerEvent& e) override;
+  bool TakesDrags() const override { return true; }
 
  protected:
   void OnDisable() override;

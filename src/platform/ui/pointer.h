@@ -21,6 +21,10 @@ class PointerHandler {
   virtual void PointerReleased(const PointerEvent&) {}
   // Down and up on the same handler.
   virtual void PointerClicked(const PointerEvent&) {}
+  // True for handlers that follow a dragging finger themselves (sliders, joysticks, the look
+  // field, scrolling lists). A finger that goes down on any other widget inside a scrolling
+  // list and then drags scrolls the list instead (the widget is let go, without a click).
+  virtual bool TakesDrags() const { return false; }
 };
 
 // Marks the screen area whose drag turns the view (scripts' and bots' "look" goes there).

@@ -23,6 +23,7 @@ class Slider : public Component, public PointerHandler {
 
   void PointerPressed(const PointerEvent& e) override { DragTo(e); }
   void PointerDragged(const PointerEvent& e) override { DragTo(e); }
+  bool TakesDrags() const override { return true; }
 
  private:
   float Clamp(float v) const;

@@ -170,8 +170,14 @@ void DesktopControls::Handle(const SDL_Event& e) {
         input.PointerMove(kMousePointer, ScreenPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       }
       break;
-    case SDL_MOUSEWHEEL:
+    case SDL_MOUSEWHEEL: {
+      // Out of play the wheel scrolls the list under the mouse.
+      if (looking_) break;
+      const float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+      if (notches != 0)
+        input.Wheel(ScreenPoint(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)), notches);
       break;
+    }
     case SDL_CONTROLLERDEVICEADDED:
       if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
       break;

@@ -2,7 +2,8 @@
 // Keyboard, mouse and game controller, fed to a device's Input as a finger would touch the
 // on-screen controls: the mouse is a finger on the screen (and, while a level is played, drags
 // the look field in relative mode), keys and controller buttons press or tap the widgets their
-// action names, the movement keys and the left stick hold the joystick that is shown.
+// action names, the movement keys and the left stick hold the joystick that is shown; out of
+// play the mouse wheel scrolls the list under the mouse.
 //
 // The actions (what widget each works, and how) come from the client; the keys of each are
 // kept in the preferences under "Controls.<action>" (SDL key names, comma-separated), so a

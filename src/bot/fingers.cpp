@@ -1,0 +1,56 @@
+#include "bot/fingers.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "platform/game_object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input.h"
+#include "platform/ui/ui_rect.h"
+
+namespace brakmoor::fingers {
+
+GameObject* Widget(Transform* ui, const char* path) {
+  Transform* t = ui ? ui->Find(path) : nullptr;
+  return t ? &t->gameObject() : nullptr;
+}
+
+int CountOn(const Transform* ui, const std::string& button) {
+  if (!ui) return 0;
+  const Transform* t = ui->Find(button + "/" + button.substr(0, button.size() - 6) + "Amount");
+  const Label* label = t ? t->gameObject().GetComponent<Label>() : nullptr;
+  if (!label) return 0;
+  int n = 0;
+  std::from_chars(label->text.data(), label->text.data() + label->text.size(), n);
+  return n;
+}
+
+void LookFinger::Drag(Input& input, Transform& ui, float yawError, float elevationError, float dt) {
+  const Vector2 drag{yawError / (kDegreesPerPixelSecond * dt), elevationError / (kDegreesPerPixelSecond * dt)};
+  if (std::abs(drag.x) < 1e-3f && std::abs(drag.y) < 1e-3f) return;
+  if (!down_ || (at_ - anchor_).magnitude() > 2000) {
+    GameObject* field = Widget(&ui, "TouchField");
+    ScreenRect r;
+    if (!field || !field->activeInHierarchy() || !ScreenRectOf(*field, &r)) return;
+    std::optional<Vector2> free;
+    for (float fy : {0.5f, 0.65f, 0.35f, 0.8f})
+      for (float fx : {0.5f, 0.35f, 0.65f, 0.2f})
+        if (const Vector2 p{r.xMin + r.width() * fx, r.yMin + r.height() * fy}; !free && input.HitTest(p) == field)
+          free = p;
+    if (!free) return;
+    if (down_) input.PointerUp(kLookPointer, at_);
+    input.PointerDown(kLookPointer, *free);
+    down_ = true;
+    anchor_ = at_ = *free;
+  }
+  at_ = at_ + drag;
+  input.PointerMove(kLookPointer, at_);
+}
+
+void LookFinger::Lift(Input& input) {
+  if (down_) input.PointerUp(kLookPointer, at_);
+  down_ = false;
+}
+
+}  // namespace brakmoor::fingers

@@ -1,0 +1,40 @@
+#pragma once
+// Plays one match through the match avatar's own controls only, as a player would: it finds
+// its own avatar (the one the room says belongs to this device), sees the other members'
+// avatars that are not its teammates, turns the view onto the head of the nearest one it has
+// a line to, holds the fire button while the shot would meet it, steps side to side while it
+// fights, walks toward the opponents it cannot see, takes a medicine kit when hurt, and
+// throws a grenade or a knife now and then. Called once before each frame of the match scene.
+
+#include <cstdint>
+#include <memory>
+
+namespace brakmoor {
+
+class Device;
+
+class MatchPilot {
+ public:
+  struct Options {
+    bool throwGrenades = true;
+    bool throwKnives = true;
+    std::uint64_t seed = 1;  // the pilot's own choices (side steps, throw pauses)
+  };
+
+  MatchPilot(Device& device, Options options);
+  ~MatchPilot();
+  MatchPilot(const MatchPilot&) = delete;
+  MatchPilot& operator=(const MatchPilot&) = delete;
+
+  // One decision and its input for the coming frame. Does nothing (every finger lifted)
+  // while the device's own avatar is not in the scene or its controls are hidden.
+  void Step();
+
+ private:
+  struct State;
+  Device& device_;
+  Options options_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace brakmoor

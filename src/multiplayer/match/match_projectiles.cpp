@@ -1,0 +1,259 @@
+#include "multiplayer/match/match_projectiles.h"
+
+#include "combat/projectiles/projectile_hits.h"
+#include "multiplayer/match/multi_player_health.h"
+#include "multiplayer/match/room_members.h"
+#include "multiplayer/team_rules.h"
+#include "platform/audio/sound_source.h"
+#include "platform/camera.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
+#include "platform/physics/physics_body.h"
+#include "platform/physics/physics_world.h"
+#include "platform/time.h"
+#include "platform/room_client.h"
+#include "platform/world.h"
+#include "state/game_manager.h"
+#include "state/statistic_families.h"
+
+namespace brakmoor {
+namespace {
+
+RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
+
+GameObject* SpawnNetworked(const std::string& templateName, Vector3 at) {
+  RoomClient* client = Rooms();
+  return client && client->InRoom() ? client->Spawn(templateName, at, Quaternion{}) : nullptr;
+}
+
+// Only the owner removes a networked object; the other copies go with it.
+void RemoveOwned(Component& c, float seconds) {
+  if (OwnedHere(c.gameObject())) c.world().Destroy(c.gameObject(), seconds);
+}
+
+Vector3 ViewDirection(const Ref<GameObject>& cameraObject, const GameObject& fallback) {
+  if (const GameObject* o = cameraObject.get())
+    if (const Camera* camera = o->GetComponent<Camera>()) return camera->ViewportPointToRay({0.5f, 0.5f, 0}).direction;
+  return fallback.transform().forward();
+}
+
+}  // namespace
+
+MultiPlayerHealth* AvatarOfVolume(GameObject& thing) {
+  if (thing.tag() != kPlayerTag) return nullptr;
+  return thing.GetComponentInParent<MultiPlayerHealth>();
+}
+
+bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& hit) {
+  const std::int32_t victimOwner = OwnerOf(victim.gameObject());
+  if (Teammates(MemberProperties(victimOwner), MemberProperties(attacker))) return false;
+  if (hit.countHere)
+    if (GameManager* hub = GameManager::Instance()) {
+      hub->damageInTheScene = AddToStatistic(hub->damageInTheScene, hit.attackerDamage);
+      if (hit.headshot) hub->MulHeadshotInTheScene = AddToStatistic(hub->MulHeadshotInTheScene, 1);
+    }
+  const bool victimHere = victim.Owned();
+  if ((hit.apply == MatchHit::Apply::LocalMember) == victimHere)
+    SendCall(victim.gameObject(), "TakeDamage", CallTarget::OneMember, {hit.damage, hit.kind, attacker}, victimOwner);
+  return true;
+}
+
+// ---- Bullet
+
+void MultiPlayerBulletScript::Initialize(std::int32_t owner, Vector3 direction, float speed, float damage) {
+  Owner = owner;
+  bulletDamage = damage;
+  playerName = MemberName(owner);
+  transform().SetRotation(Quaternion::LookRotation(direction));
+  velocity_ = direction * speed;
+}
+
+void MultiPlayerBulletScript::OnStart() { world().Destroy(gameObject(), kLifetime); }
+
+void MultiPlayerBulletScript::OnFrame() {
+  if (spent_) return;
+  const Vector3 from = transform().position();
+  const Vector3 step = velocity_ * time().deltaTime;
+  const float length = step.magnitude();
+  if (length <= 0) return;
+  QueryOptions options;
+  options.ignore = shooter.get();
+  if (auto hit = device().Subsystem<PhysicsWorld>().Raycast(from, step / length, length, options)) {
+    spent_ = true;
+    transform().SetPosition(hit->point);
+    Hit(hit->gameObject(), hit->collider->shape() == ColliderShape::Box);
+    world().Destroy(gameObject());
+    return;
+  }
+  transform().SetPosition(from + step);
+}
+
+void MultiPlayerBulletScript::Hit(GameObject& thing, bool head) {
+  HitProtection(thing);
+  MultiPlayerHealth* victim = AvatarOfVolume(thing);
+  if (!victim || OwnerOf(victim->gameObject()) == Owner) return;
+  MatchHit hit;
+  hit.damage = head ? bulletDamage * 2 : bulletDamage;
+  hit.kind = head ? "headshot" : "non-headshot";
+  hit.attackerDamage = head ? 20 : 10;
+  hit.headshot = head;
+  hit.countHere = true;  // bullets exist only on the shooter's device
+  hit.apply = MatchHit::Apply::OtherMembers;
+  assigned = JudgeHit(*victim, Owner, hit);
+}
+
+// ---- Knife
+
+const CallTable* MultiPlayerKnifeScript::calls() const {
+  static const CallTable table({CallTable::Entry("Initialize", &MultiPlayerKnifeScript::Initialize)});
+  return &table;
+}
+
+void MultiPlayerKnifeScript::OnCreate() {
+  if (!body) body = Ref<PhysicsBody>(gameObject().GetComponent<PhysicsBody>());
+}
+
+void MultiPlayerKnifeScript::Initialize(std::string name, Vector3 direction, float speed, float damage) {
+  playerName = std::move(name);
+  knifeDamage = damage;
+  if (body) body->SetVelocity(direction * speed);
+}
+
+void MultiPlayerKnifeScript::OnFrame() { transform().Rotate({0, 60, 0}); }
+
+void MultiPlayerKnifeScript::OnTriggerEntry(Collider& other) {
+  if (assigned || other.isTrigger) return;
+  if (MultiPlayerHealth* victim = AvatarOfVolume(other.gameObject())) {
+    const std::int32_t thrower = OwnerOf(gameObject());
+    if (OwnerOf(victim->gameObject()) == thrower) return;  // leaving its thrower's hand
+    MatchHit hit;
+    hit.damage = knifeDamage;
+    hit.attackerDamage = 20;
+    hit.countHere = OwnedHere(gameObject());
+    if (!JudgeHit(*victim, thrower, hit)) return;
+  }
+  assigned = true;
+  RemoveOwned(*this, 0);
+}
+
+// ---- Grenade
+
+const CallTable* MultiPlayerGrenadeCollision::calls() const {
+  static const CallTable table({CallTable::Entry("Initialize", &MultiPlayerGrenadeCollision::Initialize)});
+  return &table;
+}
+
+void MultiPlayerGrenadeCollision::OnCreate() {
+  if (!body) body = Ref<PhysicsBody>(gameObject().GetComponent<PhysicsBody>());
+  if (!audioSource) audioSource = Ref<SoundSource>(gameObject().GetComponent<SoundSource>());
+}
+
+void MultiPlayerGrenadeCollision::OnStart() { RemoveOwned(*this, kLifetime); }
+
+void MultiPlayerGrenadeCollision::Initialize(Vector3 direction, std::string name, float damage) {
+  PlayHubClip(audioSource.get(), &GameManager::ThrowGrenade);
+  PlayerName = std::move(name);
+  grenadeDamage = damage;
+  if (body) body->SetVelocity(direction * 7 + transform().up() * 6);
+}
+
+void MultiPlayerGrenadeCollision::OnContact(const Contact& contact) {
+  if (exp || contact.gameObject().tag() == kPlayerTag || !OwnedHere(gameObject())) return;
+  GameObject* blast = SpawnNetworked(explosion, transform().position());
+  if (!blast) return;
+  exp = Ref<GameObject>(blast);
+  SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, grenadeDamage});
+}
+
+// ---- Blasts
+
+const CallTable* MatchBlast::calls() const {
+  static const CallTable table({CallTable::Entry("Initialized", &MatchBlast::Initialized)});
+  return &table;
+}
+
+void MatchBlast::Initialized(std::string name, float) {
+  if (!explosionAudioSource) explosionAudioSource = Ref<SoundSource>(gameObject().GetComponent<SoundSource>());
+  PlayHubClip(explosionAudioSource.get(), clip_);
+  playerName = std::move(name);
+}
+
+void MatchBlast::OnTriggerEntry(Collider& other) {
+  if (other.isTrigger) return;
+  if (!removing_) {
+    removing_ = true;
+    RemoveOwned(*this, 3);
+  }
+  if (assigned) return;
+  MultiPlayerHealth* victim = AvatarOfVolume(other.gameObject());
+  if (!victim) return;
+  MatchHit hit;
+  hit.damage = applied_;
+  hit.attackerDamage = counted_;
+  hit.countHere = OwnedHere(gameObject());
+  if (JudgeHit(*victim, OwnerOf(gameObject()), hit)) assigned = true;
+}
+
+MultiPlayerGrenadeExplosion::MultiPlayerGrenadeExplosion() : MatchBlast(&GameManager::ExplosionGrenade, 10, 30) {}
+MultiPlayerBazookaExplosion::MultiPlayerBazookaExplosion() : MatchBlast(&GameManager::ExplosionBazooka, 30, 40) {}
+void MultiPlayerBazookaExplosion::OnStart() { RemoveOwned(*this, kLifetime); }
+
+// ---- Missile
+
+const CallTable* MultiPlayerMissileScript::calls() const {
+  static const CallTable table({CallTable::Entry("LaunchMissile", &MultiPlayerMissileScript::LaunchMissile)});
+  return &table;
+}
+
+void MultiPlayerMissileScript::OnCreate() {
+  if (!body) body = Ref<PhysicsBody>(gameObject().GetComponent<PhysicsBody>());
+}
+
+void MultiPlayerMissileScript::OnStart() { RemoveOwned(*this, kLifetime); }
+
+void MultiPlayerMissileScript::LaunchMissile(Vector3 direction, std::string name, float damage) {
+  PlayerName = std::move(name);
+  bazookaDamage = damage;
+  transform().SetRotation(Quaternion::LookRotation(direction));
+  if (body) body->SetVelocity(direction * speed);
+}
+
+void MultiPlayerMissileScript::OnContact(const Contact& contact) {
+  if (touched_) return;
+  touched_ = true;
+  RemoveOwned(*this, 1);
+  if (contact.gameObject().tag() == "Missile" || exp || !OwnedHere(gameObject())) return;
+  GameObject* blast = SpawnNetworked(explosion, transform().position());
+  if (!blast) return;
+  exp = Ref<GameObject>(blast);
+  SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, bazookaDamage});
+}
+
+// ---- Holders
+
+void MultiPlayerKnifeInitializer::OnEnable() {
+  if (!player || !OwnedHere(*player)) return;
+  GameManager* hub = GameManager::Instance();
+  if (!hub || hub->knifeInitialize <= 0) return;
+  playerName = MemberName(OwnerOf(*player));
+  GameObject* k = SpawnNetworked(knife, transform().position());
+  if (!k) return;
+  hub->knifeInitialize -= 1;
+  SendCall(*k, "Initialize", CallTarget::AllMembers, {playerName, ViewDirection(mainCam, *player), 40.0f, 20.0f});
+}
+
+void MultiPlayerGrenadeInitializer::OnEnable() {
+  if (!player || !OwnedHere(*player)) return;
+  GameManager* hub = GameManager::Instance();
+  if (!hub || hub->grenadeInitialize <= 0) return;
+  playerName = MemberName(OwnerOf(*player));
+  grenadeDamage = 20;
+  GameObject* g = SpawnNetworked(grenade, transform().position());
+  if (!g) return;
+  hub->grenadeInitialize -= 1;
+  SendCall(*g, "Initialize", CallTarget::AllMembers, {player->transform().forward(), playerName, grenadeDamage});
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,180 @@
+#pragma once
+// The match's shots and throws. A bullet exists only on the shooter's device and judges its
+// hit there against the shooter's copy of the victim; knives, grenades, missiles and their
+// blasts are networked objects on every device, and each copy judges the hits on its own
+// device, so a knife or a blast hurts a member on that member's own device. Every hit first
+// passes the teammate test; a counted hit sends "TakeDamage" to the victim's owner.
+
+#include <cstdint>
+#include <string>
+
+#include "combat/projectiles/projectile_base.h"
+#include "platform/math.h"
+
+namespace brakmoor {
+
+class Collider;
+class MultiPlayerHealth;
+class PhysicsBody;
+class SoundSource;
+
+// The match avatar a volume belongs to; null for anything else.
+MultiPlayerHealth* AvatarOfVolume(GameObject& thing);
+// A counted hit of `attacker`'s projectile on `victim`: false for a teammate (nothing
+// happens). The attacker's counters grow by `attackerDamage` when `countHere` (the projectile
+// belongs to this device's member); "TakeDamage" goes out when `applyHere` holds for the
+// victim's ownership (the shooter's device for a bullet, the victim's own for the others).
+struct MatchHit {
+  float damage = 0;
+  std::string kind = "non-headshot";
+  std::int32_t attackerDamage = 0;
+  bool headshot = false;
+  bool countHere = false;
+  enum class Apply { OtherMembers, LocalMember } apply = Apply::LocalMember;
+};
+bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& hit);
+
+// A bullet flies by code and meets what lies on its path each frame, by the exact shape of
+// each volume (the avatar's head box or body capsule), so a bullet that grazes the top of a
+// body is not turned aside onto the head.
+class MultiPlayerBulletScript : public Component {
+ public:
+  float bulletDamage = 10;
+  std::string playerName;
+  bool assigned = false;
+  std::int32_t Owner = 0;  // the member who fired
+  Ref<GameObject> shooter;  // the shooter's avatar, which its bullets pass
+
+  static constexpr float kLifetime = 5;
+  void Initialize(std::int32_t owner, Vector3 direction, float speed, float damage);
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void Hit(GameObject& thing, bool head);
+  Vector3 velocity_;
+  bool spent_ = false;
+};
+
+class MultiPlayerKnifeScript : public Component {
+ public:
+  float knifeDamage = 20;
+  std::string playerName;
+  bool assigned = false;
+  Ref<PhysicsBody> body;
+
+  void Initialize(std::string name, Vector3 direction, float speed, float damage);
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnFrame() override;
+  void OnTriggerEntry(Collider& other) override;
+};
+
+class MultiPlayerGrenadeCollision : public Component {
+ public:
+  Ref<PhysicsBody> body;
+  Ref<SoundSource> audioSource;
+  std::string explosion;  // template
+  Ref<GameObject> exp;
+  std::string PlayerName;
+  float grenadeDamage = 20;
+
+  static constexpr float kLifetime = 7;
+  void Initialize(Vector3 direction, std::string name, float damage);
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnContact(const Contact& contact) override;
+};
+
+// The blasts of a grenade and of a missile: the first non-teammate avatar that enters one
+// takes its damage; the blast goes 3 s after the first volume enters it.
+class MatchBlast : public Component {
+ public:
+  Ref<SoundSource> explosionAudioSource;
+  std::string playerName;
+  bool assigned = false, deathAssigned = false;
+
+  void Initialized(std::string name, float damage);
+  const CallTable* calls() const override;
+
+ protected:
+  MatchBlast(ClipRef GameManager::*clip, float applied, std::int32_t counted)
+      : clip_(clip), applied_(applied), counted_(counted) {}
+  void OnTriggerEntry(Collider& other) override;
+
+ private:
+  ClipRef GameManager::*clip_;
+  float applied_;
+  std::int32_t counted_;
+  bool removing_ = false;
+};
+
+class MultiPlayerGrenadeExplosion : public MatchBlast {
+ public:
+  MultiPlayerGrenadeExplosion();
+  float grenadeDamage = 20;
+};
+
+class MultiPlayerBazookaExplosion : public MatchBlast {
+ public:
+  MultiPlayerBazookaExplosion();
+  float bazookaDamage = 30;
+  static constexpr float kLifetime = 5;
+
+ protected:
+  void OnStart() override;
+};
+
+class MultiPlayerMissileScript : public Component {
+ public:
+  std::string explosion;  // template
+  Ref<GameObject> exp;
+  Ref<PhysicsBody> body;
+  float speed = 20;
+  std::string PlayerName;
+  float bazookaDamage = 30;
+
+  static constexpr float kLifetime = 10;
+  void LaunchMissile(Vector3 direction, std::string name, float damage);
+  const CallTable* calls() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnContact(const Contact& contact) override;
+
+ private:
+  bool touched_ = false;
+};
+
+// The knife and grenade holders in the avatar's hand: shown by the throw animation, they
+// let go of the knife or the grenade on the owner's device.
+class MultiPlayerKnifeInitializer : public Component {
+ public:
+  std::string playerName;
+  std::string knife;  // template
+  Ref<GameObject> mainCam, player;
+
+ protected:
+  void OnEnable() override;
+};
+
+class MultiPlayerGrenadeInitializer : public Component {
+ public:
+  std::string grenade;  // template
+  Ref<GameObject> player;
+  std::string playerName;
+  float grenadeDamage = 20;
+
+ protected:
+  void OnEnable() override;
+};
+
+}  // namespace brakmoor

@@ -1,0 +1,224 @@
+#include "multiplayer/match/multi_player_health.h"
+
+#include <algorithm>
+
+#include "multiplayer/constant_string.h"
+#include "multiplayer/match/multi_player_animation.h"
+#include "multiplayer/match/room_members.h"
+#include "multiplayer/player_room_manager.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/sequence.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/slider.h"
+#include "state/game_manager.h"
+#include "state/statistic_families.h"
+
+namespace brakmoor {
+namespace {
+
+RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
+
+void Show(const Ref<GameObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+
+Sequence CountPlayingSeconds() {
+  for (;;) {
+    co_await WaitSeconds(1);
+    if (GameManager* hub = GameManager::Instance()) hub->PlayingSec = AddToStatistic(hub->PlayingSec, 1);
+  }
+}
+
+}  // namespace
+
+const CallTable* MultiPlayerHealth::calls() const {
+  using H = MultiPlayerHealth;
+  static const CallTable table({
+      CallTable::Entry("TakeDamage", &H::TakeDamage),
+      CallTable::Entry("CountKill", &H::CountKill),
+      CallTable::Entry("PlayerInGameStatus", &H::PlayerInGameStatus),
+      CallTable::Entry("OnHealthHealing", &H::OnHealthHealing),
+      CallTable::Entry("OnWin", &H::OnWin),
+      CallTable::Entry("LeaveRoom", &H::LeaveRoom),
+      CallTable::Entry("DeactivateBloodScreen", &H::DeactivateBloodScreen),
+      CallTable::Entry("HideStatus", &H::HideStatus),
+  });
+  return &table;
+}
+
+bool MultiPlayerHealth::Owned() const { return OwnedHere(gameObject()); }
+
+void MultiPlayerHealth::OnEnable() {
+  if (RoomClient* client = Rooms()) client->Subscribe(*this, *this);
+}
+
+void MultiPlayerHealth::OnDisable() {
+  if (RoomClient* client = Rooms()) client->Unsubscribe(*this);
+}
+
+void MultiPlayerHealth::OnRoomEvent(const RoomEvent& event) {
+  if (event.code != 0 || event.content.empty()) return;
+  log().Info("OnEvent " + std::to_string(event.content[0]));
+}
+
+void MultiPlayerHealth::OnStart() {
+  ShowBar();
+  if (!Owned()) return;
+  GameManager* hub = GameManager::Instance();
+  PlayerRoomManager* manager = PlayerRoomManager::Instance();
+  if (hub && manager) hub->rankInTheScene = manager->RankingPlayer;
+  if (manager) {
+    LoadingScreen = manager->LoadingScreen;
+    slider = manager->slider;
+  }
+  Show(LoadingScreen, false);
+  if (hub) hub->PlayingSec = 0;
+  StartSequence(CountPlayingSeconds());
+  if (RoomClient* client = Rooms(); client && client->ThisRoom()) {
+    TeamName = StringProperty(client->LocalMemberProperties(), ConstantString::TeamKey);
+    Map = StringProperty(client->ThisRoom()->properties, ConstantString::CustomRoomModeKey);
+    playerMode = StringProperty(client->ThisRoom()->properties, ConstantString::PlayerModeKey);
+  }
+}
+
+void MultiPlayerHealth::ShowBar() {
+  if (healthBar) healthBar->fillAmount = std::clamp(health / 100.0f, 0.0f, 1.0f);
+}
+
+// Default rooms and SOLO rooms: the member is the last one in the room. Team rooms: at most
+// one opponent is left.
+bool MultiPlayerHealth::WinHolds() const {
+  RoomClient* client = Rooms();
+  const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
+  if (!room) return false;
+  const bool defaultRoom = room->properties.contains("DefaultRoomModeKey");
+  const bool customRoom = room->properties.contains(ConstantString::CustomRoomModeKey);
+  if (defaultRoom || (customRoom && playerMode == ConstantString::Solo)) return room->members.size() < 2;
+  if (!customRoom || (playerMode != ConstantString::Duo && playerMode != ConstantString::Squad)) return false;
+  std::size_t opponents = 0;
+  for (const RoomMember& m : room->members) {
+    const auto team = StringProperty(m.properties, ConstantString::TeamKey);
+    if (team && team != TeamName) ++opponents;
+  }
+  return opponents <= 1;
+}
+
+void MultiPlayerHealth::OnFrame() {
+  ShowBar();
+  if (!Owned() || playerDied || winAssigned || IsCallPending("OnWin")) return;
+  if (!WinHolds()) return;
+  log().Info("You Win");
+  CallLater("OnWin", kWinDelay);
+}
+
+void MultiPlayerHealth::OnWin() {
+  RoomClient* client = Rooms();
+  const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
+  GameManager* hub = GameManager::Instance();
+  if (!room || !hub || winAssigned || playerDied) return;
+  const bool defaultRoom = room->properties.contains("DefaultRoomModeKey");
+  const bool anyMode = playerMode == ConstantString::Solo || playerMode == ConstantString::Duo ||
+                       playerMode == ConstantString::Squad;
+  if (!defaultRoom && !(room->properties.contains(ConstantString::CustomRoomModeKey) && anyMode)) return;
+  winAssigned = true;
+  hub->rankInTheScene = 1;
+  hub->SetMulWins(AddToStatistic(hub->MulWins, 1));
+  OnPlayerDied();
+}
+
+void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info) {
+  // A dead avatar takes no more hits: each death is one kill and one place lost.
+  if (playerDied || winAssigned) return;
+  ActivateBloodScreen(true);
+  CallLater("DeactivateBloodScreen", kBloodSeconds);
+  health -= damage;
+  ShowBar();
+  if (health > 0) return;
+  RoomClient* client = Rooms();
+  if (client) {
+    client->RemoteCall(gameObject(), "CountKill", CallTarget::OneMember, {}, info);
+    client->RemoteCall(gameObject(), "PlayerInGameStatus", CallTarget::AllMembers,
+                       {MemberName(info) + " Killed To " + client->MemberName()});
+  }
+  playerDied = true;
+  if (playerAnimation) playerAnimation->Death();
+  OnPlayerDied();
+  GameManager* hub = GameManager::Instance();
+  PlayerRoomManager* manager = PlayerRoomManager::Instance();
+  if (!hub || !manager) return;
+  hub->rankInTheScene = manager->RankingPlayer;
+  if (manager->RankingPlayer > 0) --manager->RankingPlayer;
+  if (client)
+    client->SendRoomEvent(0, {manager->RankingPlayer}, EventAudience::AllMembers, EventKeeping::KeptInRoomCache,
+                          false);
+  log().Info("HealthMethod " + std::to_string(manager->RankingPlayer));
+}
+
+void MultiPlayerHealth::CountKill() {
+  if (GameManager* hub = GameManager::Instance()) hub->MulKillsInTheScene = AddToStatistic(hub->MulKillsInTheScene, 1);
+}
+
+void MultiPlayerHealth::PlayerInGameStatus(std::string status) {
+  if (!PlayerStatusText) return;
+  PlayerStatusText->gameObject().SetActive(true);
+  PlayerStatusText->text = std::move(status);
+  CancelCallLater("HideStatus");
+  CallLater("HideStatus", kStatusSeconds);
+}
+
+void MultiPlayerHealth::HideStatus() {
+  if (PlayerStatusText) PlayerStatusText->gameObject().SetActive(false);
+}
+
+void MultiPlayerHealth::OnPlayerDied() {
+  if (!Owned()) return;
+  GameManager* hub = GameManager::Instance();
+  if (!assigned && hub) {
+    assigned = true;
+    Show(gamePlayUI, false);
+    for (const Ref<Component>* part : {&playerMovement, &playerAttack, &playerUI, &weaponManager})
+      if (Component* c = part->get()) c->SetEnabled(false);
+    hub->SetMulRank(AddToStatistic(hub->MulRank, hub->rankInTheScene));
+    hub->SetMulMatches(AddToStatistic(hub->MulMatches, 1));
+    hub->SetMulDamage(AddToStatistic(hub->MulDamage, hub->damageInTheScene));
+    hub->SetMulHeadshot(AddToStatistic(hub->MulHeadshots, hub->MulHeadshotInTheScene));
+    hub->SetMulKills(AddToStatistic(hub->MulKills, hub->MulKillsInTheScene));
+    const std::int64_t reward = 2 * (std::int64_t{hub->MulKillsInTheScene} + hub->damageInTheScene +
+                                     hub->MulHeadshotInTheScene);
+    hub->SetDiamondAmount(AddToStatistic(hub->DiamondAmount, reward));
+    hub->SetMedicineAmount(hub->medicineInitialize);
+    hub->SetKnifeAmount(hub->knifeInitialize);
+    hub->SetGrenadeAmount(hub->grenadeInitialize);
+    hub->SetBazookaAmount(hub->bazookaInitialize);
+  }
+  CallLater("LeaveRoom", kLeaveDelay);
+}
+
+void MultiPlayerHealth::LeaveRoom() {
+  if (leaving_) return;
+  leaving_ = true;
+  if (PlayerRoomManager* manager = PlayerRoomManager::Instance()) manager->LeaveRoomForResults();
+}
+
+void MultiPlayerHealth::OnHealthHealing() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub || hub->medicineInitialize <= 0) return;
+  if (health < kHealBelow) {
+    health = std::min(100.0f, health + healingAmount);
+    --hub->medicineInitialize;
+    if (HealthText) HealthText->text = std::to_string(hub->medicineInitialize);
+  } else {
+    log().Info("Health is greater than 75");
+  }
+  ShowBar();
+}
+
+void MultiPlayerHealth::ActivateBloodScreen(bool activate) {
+  Show(BloodScreen1, activate);
+  Show(BloodScreen2, activate);
+}
+
+void MultiPlayerHealth::DeactivateBloodScreen() { ActivateBloodScreen(false); }
+
+}  // namespace brakmoor

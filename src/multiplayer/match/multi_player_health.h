@@ -1,0 +1,81 @@
+#pragma once
+// A match avatar's health: damage applied on the victim's own device, death with the kill
+// credit and the kill notice, healing with medicine kits, the win check, the match's
+// figures written to the state hub's totals on the game backend, and the way out of the room
+// into the results scene.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/room_client.h"
+
+namespace brakmoor {
+
+class Component;
+class GameObject;
+class Image;
+class Label;
+class MultiPlayerAnimation;
+class Slider;
+
+class MultiPlayerHealth : public Component, public RoomListener {
+ public:
+  float health = 100;
+  float healingAmount = 70;
+  bool assigned = false;     // the match result has been written
+  bool winAssigned = false;  // the win has been counted
+  bool playerDied = false;
+  std::optional<std::string> TeamName, Map, playerMode;
+
+  // The parts switched off when the match ends for this member.
+  Ref<Component> playerMovement, playerAttack, playerUI, weaponManager;
+  Ref<MultiPlayerAnimation> playerAnimation;
+  Ref<GameObject> gamePlayUI;
+  Ref<Image> healthBar;
+  Ref<Label> HealthText, PlayerStatusText;
+  Ref<GameObject> BloodScreen1, BloodScreen2;
+  Ref<GameObject> LoadingScreen;  // taken from the match manager
+  Ref<Slider> slider;
+
+  static constexpr float kWinDelay = 5;
+  static constexpr float kLeaveDelay = 3;
+  static constexpr float kBloodSeconds = 2;
+  static constexpr float kStatusSeconds = 5;
+  static constexpr float kHealBelow = 75;
+
+  // Remote calls.
+  void TakeDamage(float damage, std::string getAttacked, std::int32_t info);
+  void CountKill();
+  void PlayerInGameStatus(std::string status);
+  // The medicine button.
+  void OnHealthHealing();
+  // Scheduled by name.
+  void OnWin();
+  void LeaveRoom();
+  void DeactivateBloodScreen();
+  void HideStatus();
+  void ActivateBloodScreen(bool activate);
+  // Writes the match result once, then leaves the room 3 s later.
+  void OnPlayerDied();
+
+  bool Owned() const;
+  const CallTable* calls() const override;
+
+  void OnRoomEvent(const RoomEvent& event) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  bool WinHolds() const;
+  void ShowBar();
+  bool leaving_ = false;
+};
+
+}  // namespace brakmoor

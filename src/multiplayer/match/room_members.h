@@ -1,0 +1,24 @@
+#pragma once
+// Small questions the match pieces ask of the room: whether a networked object belongs to
+// this device's member, who owns it, and a member's nick name and property table by number.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/room_client.h"
+
+namespace brakmoor {
+
+class GameObject;
+
+bool OwnedHere(const GameObject& object);
+// The owner's member number; 0 when the object is not networked.
+std::int32_t OwnerOf(const GameObject& object);
+// Empty / null for a member not in the room (any more).
+std::string MemberName(std::int32_t number);
+const PropertyTable* MemberProperties(std::int32_t number);
+// Sends a call through the room; false outside a room.
+bool SendCall(const GameObject& object, const std::string& method, CallTarget target, const CallArgs& args,
+              std::int32_t member = 0);
+
+}  // namespace brakmoor

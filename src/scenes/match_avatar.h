@@ -1,0 +1,36 @@
+#pragma once
+// The parts of a match avatar that its weapon builder wires (see match_weapons_template.cpp).
+
+#include "scenes/player_character.h"
+
+namespace brakmoor {
+
+class Button;
+class Catalog;
+class GameObject;
+class Label;
+class MultiPlayerAnimation;
+class MultiPlayerHealth;
+class MultiPlayerMovement;
+
+struct MatchAvatarParts {
+  GameObject* avatar = nullptr;
+  GamePlayWidgets widgets;
+  Label* teamText = nullptr;
+  Label* playerInRoom = nullptr;
+  Button* leave = nullptr;
+  GameObject* hand = nullptr;
+  GameObject* handKnife = nullptr;
+  GameObject* handGrenade = nullptr;
+  GameObject* camera = nullptr;
+  MultiPlayerMovement* movement = nullptr;
+  MultiPlayerAnimation* animation = nullptr;
+  MultiPlayerHealth* health = nullptr;
+};
+
+// The weapons, the attack and the controls of a match avatar.
+void AddMatchWeapons(MatchAvatarParts& parts);
+// The match's bullet, muzzle flash and the other projectiles.
+void RegisterMatchProjectileTemplates(Catalog& catalog);
+
+}  // namespace brakmoor

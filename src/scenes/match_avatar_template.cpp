@@ -1,0 +1,161 @@
+// The four match avatars (one per character): the single-player character's body, animation
+// graph, figure and game-play controls, with the match components: movement, animation and
+// camera of the networked player, its health and result, and the view of it that the other
+// members' devices show. Spawned by each member through the room service.
+
+#include <string>
+
+#include "combat/player/fixed_touch_field.h"
+#include "multiplayer/match/avatar_view.h"
+#include "multiplayer/match/multi_player_animation.h"
+#include "multiplayer/match/multi_player_camera_script.h"
+#include "multiplayer/match/multi_player_health.h"
+#include "multiplayer/match/multi_player_movement.h"
+#include "platform/animation/animation_controller.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/audio/sound_source.h"
+#include "platform/camera.h"
+#include "platform/catalog.h"
+#include "platform/physics/collider.h"
+#include "platform/render/figure.h"
+#include "platform/ui/binding.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/graphic.h"
+#include "platform/world.h"
+#include "scenes/match_avatar.h"
+#include "scenes/model_parts.h"
+#include "scenes/player_character.h"
+#include "scenes/scenes.h"
+#include "scenes/ui_builder.h"
+
+namespace brakmoor {
+namespace {
+
+using ui::Place;
+
+SoundSource& Source(GameObject& parent, const std::string& name) {
+  auto& s = (name.empty() ? parent : parent.world().CreateObject(name, &parent)).AddComponent<SoundSource>();
+  s.mixerGroup = "SFX";
+  s.spatialBlend = 1;
+  return s;
+}
+
+GameObject& BuildMatchAvatar(World& world, int character) {
+  GameObject& avatar = world.CreateObject(kMatchAvatarTemplates[character]);
+  avatar.SetTag("Player");
+  GameObject& lookTarget = Point(avatar, "cameraLookTarget", {0, 1.45f, 0});
+  GameObject& head = Point(avatar, "Head", {0.06f, 1.6f, -0.1f});
+  head.SetTag("Player");
+  head.AddComponent<BoxVolume>(Vector3{0.4f, 0.31f, 0.6f});
+
+  GameObject& hand = Point(avatar, "RightHand", {0.25f, 1.2f, 0.35f});
+  GameObject& handKnife =
+      Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
+  handKnife.SetActive(false);
+  GameObject& handGrenade =
+      Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
+  handGrenade.SetActive(false);
+
+  MultiPlayerMovement defaults;
+  GameObject& cameraObject = Point(avatar, "Main Camera", defaults.standPosition + Vector3{0, 1.45f, 0});
+  cameraObject.AddComponent<Camera>();
+  cameraObject.AddComponent<AudioListener>();
+  auto& camera = cameraObject.AddComponent<MultiPlayerCameraScript>();
+  camera.player = Ref<GameObject>(avatar);
+  camera.cameraLookTarget = Ref<GameObject>(lookTarget);
+  camera.cameraOffSet = defaults.standPosition;
+
+  GameObject& nameCanvas = Point(avatar, "NameCanvas", {0, 2.1f, 0});
+  nameCanvas.AddComponent<Canvas>();
+  Label& teamText = ui::Text(nameCanvas, "PlayerTeamText", "", Place::At({0, 20}, {300, 40}), 24);
+  Label& status = ui::Text(nameCanvas, "PlayerStatusText", "", Place::At({0, -20}, {500, 40}), 22);
+  status.gameObject().SetActive(false);
+
+  MatchAvatarParts parts;
+  parts.widgets = BuildGamePlayWidgets(avatar);
+  GameObject& controls = *parts.widgets.root;
+  camera.touchField = Ref<FixedTouchField>(controls.GetComponentInChildren<FixedTouchField>(true));
+  GameObject& healthBack = ui::Panel(controls, "HealthBar", Place{{0, 1}, {0, 1}, {500, 36}, {290, -50}},
+                                     {0.1f, 0.1f, 0.1f, 0.7f});
+  Image& healthFill = ui::Picture(healthBack, "Fill", "bar", Place::Fill(), {0.75f, 0.1f, 0.1f, 1});
+  Label& inRoom = ui::Text(controls, "PlayerInRoom", "", Place{{0, 1}, {0, 1}, {200, 40}, {150, -100}}, 26);
+  GameObject& blood1 = ui::Panel(controls, "BloodScreen1", Place::Fill(), {0.6f, 0, 0, 0.25f});
+  GameObject& blood2 = ui::Panel(controls, "BloodScreen2", Place::Fill(), {0.4f, 0, 0, 0.15f});
+  for (GameObject* b : {&blood1, &blood2}) {
+    b->GetComponent<Image>()->raycastTarget = false;
+    b->SetActive(false);
+  }
+  Button& leave = ui::ButtonWith(controls, "LeaveRoomButton", "LEAVE", Place{{1, 1}, {1, 1}, {200, 80}, {-120, -60}});
+
+  auto& footSteps = Source(avatar, "FootSteps");
+  auto& weaponSfx = Source(avatar, "WeaponSfx");
+  avatar.AddComponent<CapsuleVolume>(0.35f, 1.46f, Vector3{0, 0.7f, 0});
+  auto& animator = avatar.AddComponent<AnimationController>(PlayerAnimationGraph());
+  auto& figure = avatar.AddComponent<Figure>();
+  figure.look = PlayerFigureLook(character);
+  figure.poses = PlayerFigurePoses();
+  auto& voice = Source(avatar, "");
+
+  auto& animation = avatar.AddComponent<MultiPlayerAnimation>();
+  animation.animate = Ref<AnimationController>(animator);
+  animation.audioSource = Ref<SoundSource>(voice);
+  animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
+  animation.knife = Ref<GameObject>(handKnife);
+  animation.grenade = Ref<GameObject>(handGrenade);
+  camera.playerAnimation = Ref<MultiPlayerAnimation>(animation);
+
+  auto& movement = avatar.AddComponent<MultiPlayerMovement>();
+  movement.mainCam = Ref<GameObject>(cameraObject);
+  movement.cameraItseflt = Ref<GameObject>(cameraObject);
+  movement.cameraLookTarget = Ref<GameObject>(lookTarget);
+  movement.gamePlayUI = Ref<GameObject>(controls);
+  movement.headCollider = Ref<BoxVolume>(head.GetComponent<BoxVolume>());
+  movement.footStepAudioSource = Ref<SoundSource>(footSteps);
+  movement.FixedJoystickObject = Ref<GameObject>(parts.widgets.fixedJoystick);
+  movement.FloatingJoystickObject = Ref<GameObject>(parts.widgets.floatingJoystick);
+  movement.VariableJoystickObject = Ref<GameObject>(parts.widgets.variableJoystick);
+  movement.SprintImage = Ref<Image>(parts.widgets.sprint->gameObject().GetComponent<Image>());
+  movement.walkColor = Color{0.2f, 0.25f, 0.2f, 1};
+  movement.sprintColor = Color{0.85f, 0.6f, 0.1f, 1};
+  BindClick(*parts.widgets.crouch, movement, "OnCrouchUIClick");
+  BindClick(*parts.widgets.sprint, movement, "OnSprintUIClick");
+
+  auto& health = avatar.AddComponent<MultiPlayerHealth>();
+  health.playerMovement = Ref<Component>(movement);
+  health.playerAnimation = Ref<MultiPlayerAnimation>(animation);
+  health.gamePlayUI = Ref<GameObject>(controls);
+  health.healthBar = Ref<Image>(healthFill);
+  health.HealthText = Ref<Label>(parts.widgets.medicineAmount);
+  health.PlayerStatusText = Ref<Label>(status);
+  health.BloodScreen1 = Ref<GameObject>(blood1);
+  health.BloodScreen2 = Ref<GameObject>(blood2);
+  BindClick(*parts.widgets.medicine, health, "OnHealthHealing");
+
+  auto& view = avatar.AddComponent<AvatarViewSync>();
+  view.health = Ref<MultiPlayerHealth>(health);
+
+  parts.avatar = &avatar;
+  parts.teamText = &teamText;
+  parts.playerInRoom = &inRoom;
+  parts.leave = &leave;
+  parts.hand = &hand;
+  parts.handKnife = &handKnife;
+  parts.handGrenade = &handGrenade;
+  parts.camera = &cameraObject;
+  parts.movement = &movement;
+  parts.animation = &animation;
+  parts.health = &health;
+  AddMatchWeapons(parts);
+  return avatar;
+}
+
+}  // namespace
+
+void RegisterMatchTemplates(Catalog& catalog) {
+  for (int c = 0; c < 4; ++c)
+    catalog.AddTemplate(kMatchAvatarTemplates[c], [c](World& w) -> GameObject& { return BuildMatchAvatar(w, c); });
+  RegisterMatchProjectileTemplates(catalog);
+}
+
+}  // namespace brakmoor

@@ -1,0 +1,247 @@
+// The match with several devices in one process: each member drives its own avatar and the
+// others' devices show it from its view stream; hits end on the victim's device, deaths and
+// wins write the match's figures, and every member reaches the results scene and the menu.
+
+#include <cmath>
+
+#include "multiplayer/match/avatar_view.h"
+#include "multiplayer/match/multi_player_camera_script.h"
+#include "multiplayer/match/multi_player_health.h"
+#include "multiplayer/match/multi_player_movement.h"
+#include "multiplayer/player_room_manager.h"
+#include "platform/room_client.h"
+#include "platform/ui/joystick.h"
+#include "support/menu_phones.h"
+
+namespace brakmoor::test {
+namespace {
+
+TEST(AvatarView, PacksPlaceFacingPoseAndHealthIntoTwoExactWholeNumbers) {
+  const AvatarView cases[] = {
+      {0, 0, 0, 0, 0, false, false, false, 100},
+      {-34.5f, 33.25f, 359, -1, 1, true, false, true, 0},
+      {12.03f, -7.5f, 181.4f, 0.33f, -0.66f, false, true, false, 57},
+  };
+  for (const AvatarView& v : cases) {
+    const PackedAvatarView p = PackAvatarView(v);
+    for (float f : {p.place, p.pose}) {
+      EXPECT_EQ(f, std::floor(f));
+      EXPECT_LT(f, 16777216.0f);
+    }
+    const AvatarView back = UnpackAvatarView(p);
+    EXPECT_NEAR(back.x, v.x, 0.02f);
+    EXPECT_NEAR(back.z, v.z, 0.02f);
+    EXPECT_NEAR(std::fmod(back.yaw - v.yaw + 540.0f, 360.0f) - 180.0f, 0, 0.71f) << v.yaw;
+    EXPECT_NEAR(back.vertical, v.vertical, 0.17f);
+    EXPECT_NEAR(back.horizontal, v.horizontal, 0.17f);
+    EXPECT_EQ(back.crouch, v.crouch);
+    EXPECT_EQ(back.sprint, v.sprint);
+    EXPECT_EQ(back.moving, v.moving);
+    EXPECT_NEAR(back.health, v.health, 0.5f);
+  }
+  // Past the grid the place holds at its edge.
+  EXPECT_NEAR(UnpackAvatarView(PackAvatarView({500, -500})).x, 64, 0.01f);
+  // Values that are not packed whole numbers are no update.
+  for (auto [a, b] : {std::pair{1.5f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 16777216.0f}, {0.0f, float(7u << 8)}}) {
+    ViewStream s;
+    s.Write(a);
+    s.Write(b);
+    EXPECT_FALSE(ReadAvatarView(s)) << a << " " << b;
+  }
+  ViewStream shortStream;
+  shortStream.Write(0);
+  EXPECT_FALSE(ReadAvatarView(shortStream));
+}
+
+class Match : public MenuPhones {
+ protected:
+  // The phones meet in a default room; once in its lobby, the host starts the match.
+  void StartMatch(const std::vector<Phone*>& all) {
+    for (Phone* p : all) {
+      OpenMultiplayer(*p);
+      p->Tap("QuickMatchButton");
+      ASSERT_TRUE(Until([&] { return p->client().InRoom(); }));
+    }
+    ASSERT_TRUE(Until([&] {
+      for (Phone* p : all)
+        if (p->Scene() != "PlayersLobby") return false;
+      return true;
+    }));
+    Phone* host = nullptr;
+    for (Phone* p : all)
+      if (p->client().IsHost()) host = p;
+    ASSERT_NE(host, nullptr);
+    {
+      DeviceScope scope(*host->t->device);
+      host->client().LoadRoomScene("PlayerRoom");
+    }
+    ASSERT_TRUE(Until([&] {
+      for (Phone* p : all)
+        if (p->Scene() != "PlayerRoom" || Avatars(*p).size() != all.size()) return false;
+      return true;
+    }));
+    Frames(3);
+  }
+  static std::vector<MultiPlayerMovement*> Avatars(Phone& p) {
+    return p.world().FindObjectsOfType<MultiPlayerMovement>(true);
+  }
+  // The avatar of `owner` as `viewer` shows it.
+  static MultiPlayerMovement* AvatarOf(Phone& viewer, Phone& owner) {
+    const std::int32_t number = owner.client().LocalMemberNumber();
+    for (MultiPlayerMovement* m : Avatars(viewer))
+      if (auto info = viewer.client().InfoOf(m->gameObject()); info && info->ownerNumber == number) return m;
+    return nullptr;
+  }
+  static MultiPlayerHealth& HealthOf(Phone& viewer, Phone& owner) {
+    return *AvatarOf(viewer, owner)->gameObject().GetComponent<MultiPlayerHealth>();
+  }
+  void Hold(Phone& p, Vector2 axes) {
+    DeviceScope scope(*p.t->device);
+    MultiPlayerMovement* own = AvatarOf(p, p);
+    ASSERT_TRUE(own && own->joystick);
+    p.t->device->Subsystem<Input>().HoldJoystick(*own->joystick, axes);
+  }
+  // Puts the owner's avatar at `at` facing `yaw`, and lets the others' copies follow.
+  void Stand(Phone& p, Vector3 at, float yaw) {
+    DeviceScope scope(*p.t->device);
+    Transform& t = AvatarOf(p, p)->transform();
+    t.SetPosition(at);
+    t.SetRotation(Quaternion::Euler(0, yaw, 0));
+  }
+  // One press of the fire button of `p`'s controls.
+  void Fire(Phone& p) {
+    GameObject& button = AvatarOf(p, p)->gamePlayUI->transform().Find("FireButton")->gameObject();
+    DeviceScope scope(*p.t->device);
+    p.t->device->Subsystem<Input>().Press(button);
+    for (auto& other : phones) other->t->device->RunFrame();
+    p.t->device->Subsystem<Input>().Release(button);
+  }
+  // Sends a hit from `attacker`'s device to `victim`'s, as a bullet's judge does.
+  void Hit(Phone& attacker, Phone& victim, float damage) {
+    DeviceScope scope(*attacker.t->device);
+    attacker.client().RemoteCall(AvatarOf(attacker, victim)->gameObject(), "TakeDamage", CallTarget::OneMember,
+                                 {damage, std::string("non-headshot"), attacker.client().LocalMemberNumber()},
+                                 victim.client().LocalMemberNumber());
+  }
+};
+
+TEST_F(Match, EachMemberDrivesItsAvatarAndTheOthersSeeItSmoothly) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  for (Phone* p : {&a, &b}) {
+    MultiPlayerMovement* own = AvatarOf(*p, *p);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->gamePlayUI->activeSelf());
+    Phone& other = p == &a ? b : a;
+    EXPECT_FALSE(AvatarOf(*p, other)->gamePlayUI->activeSelf()) << "another member's controls are hidden";
+  }
+  const Vector3 start = AvatarOf(a, a)->transform().position();
+  Hold(a, {0, 1});
+  Frames(60);
+  const Vector3 moved = AvatarOf(a, a)->transform().position();
+  EXPECT_NEAR((moved - start).magnitude(), 4.0f, 0.3f) << "a second of walking at 4 units/s";
+  Hold(a, {0, 0});
+  Frames(30);
+  const Vector3 owner = AvatarOf(a, a)->transform().position();
+  const Vector3 shown = AvatarOf(b, a)->transform().position();
+  EXPECT_LT(std::hypot(owner.x - shown.x, owner.z - shown.z), 0.05f);
+
+  // While walking, the other device's copy trails a little, without jumps between frames.
+  Hold(a, {0, 1});
+  float last = -1, biggestStep = 0;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    const Vector3 at = AvatarOf(b, a)->transform().position();
+    const float along = (at - owner).magnitude();
+    if (last >= 0) biggestStep = std::max(biggestStep, along - last);
+    last = along;
+  }
+  EXPECT_LT(biggestStep, 4.0f / 60 * 2.5f) << "no step of the shown copy is much more than a frame's walk";
+  EXPECT_GT(last, 3.0f);
+}
+
+TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  for (int i = 0; i < 4; ++i) Hit(a, b, 20);
+  Frames(5);
+  EXPECT_FLOAT_EQ(HealthOf(b, b).health, 20);
+  EXPECT_FALSE(HealthOf(b, b).playerDied);
+  Hit(a, b, 20);
+  ASSERT_TRUE(Until([&] { return HealthOf(b, b).playerDied; }));
+  Hit(a, b, 20);  // a hit on the dead counts nothing more
+  Frames(10);
+  EXPECT_TRUE(b.Logged("HealthMethod 1"));
+  {
+    DeviceScope scope(*a.t->device);
+    EXPECT_EQ(GameManager::Instance()->MulKillsInTheScene, 1);
+  }
+  {
+    DeviceScope scope(*b.t->device);
+    EXPECT_EQ(GameManager::Instance()->rankInTheScene, 2);
+  }
+  EXPECT_EQ(b.Text("PlayerStatusText"), a.client().MemberName() + " Killed To " + b.client().MemberName());
+
+  // The dead member leaves after 3 s for the results; the survivor is alone and wins 5 s later.
+  ASSERT_TRUE(Until([&] { return b.Scene() == "PlayerGameplayCollection"; }, 60 * 5));
+  ASSERT_TRUE(Until([&] { return a.Logged("You Win"); }, 60));
+  ASSERT_TRUE(Until([&] { return a.Scene() == "PlayerGameplayCollection"; }, 60 * 10));
+  for (Phone* p : {&a, &b}) {
+    DeviceScope scope(*p->t->device);
+    EXPECT_EQ(GameManager::Instance()->rankInTheScene, p == &a ? 1 : 2);
+  }
+}
+
+TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
+  // Each case: the two members' "Team" values, the shooter's camera pitch (negative: up),
+  // the health the victim is left with and the shooter's headshots. A level view meets the
+  // body, one a little up the head.
+  struct Case {
+    const char* shooterTeam;
+    const char* victimTeam;
+    float pitch;
+    float health;
+    int headshots;
+  };
+  const Case cases[] = {{nullptr, nullptr, 0, 90, 0},
+                        {nullptr, nullptr, -2.5f, 80, 1},
+                        {"SquadTeam1", "SquadTeam2", 0, 90, 0},
+                        {"SquadTeam1", "SquadTeam1", 0, 100, 0},
+                        {"SquadTeam1", "SquadTeam1", -2.5f, 100, 0},
+                        {"SoloInDuoTeam", "SoloInDuoTeam", 0, 100, 0}};
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  for (const Case& c : cases) {
+    for (auto [p, team] : {std::pair{&a, c.shooterTeam}, {&b, c.victimTeam}}) {
+      DeviceScope scope(*p->t->device);
+      if (team) p->client().SetMemberProperties(p->client().LocalMemberNumber(), {{"Team", std::string(team)}});
+    }
+    {
+      DeviceScope scope(*b.t->device);
+      HealthOf(b, b).health = 100;
+    }
+    Stand(a, {0, 0, -4}, 0);
+    Stand(b, {0.25f, 0, 4}, 180);
+    Frames(30);
+    {
+      DeviceScope scope(*a.t->device);
+      GameManager::Instance()->damageInTheScene = GameManager::Instance()->MulHeadshotInTheScene = 0;
+      AvatarOf(a, a)->cameraScript->rotationY = c.pitch;
+    }
+    Frames(1);  // the camera takes the pitch after the frame's movement
+    Fire(a);
+    Frames(30);
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << (c.shooterTeam ? c.shooterTeam : "no team") << " on "
+                                                      << (c.victimTeam ? c.victimTeam : "no team");
+    DeviceScope scope(*a.t->device);
+    EXPECT_EQ(GameManager::Instance()->damageInTheScene, 100 - c.health);
+    EXPECT_EQ(GameManager::Instance()->MulHeadshotInTheScene, c.headshots);
+    Frames(60);  // the rifle is ready again
+  }
+}
+
+}  // namespace
+}  // namespace brakmoor::test
