@@ -5,11 +5,13 @@
 //           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
 // boots the first scene and runs frames, driven by a script or played by the bot, or by a
 // person in the window. A run with a script or the bot keeps the fixed step, windowed or not,
-// so it plays the same game either way; a person's play runs on the wall clock. With
+// so it plays the same game either way; a person's play runs on the wall clock, and the bot
+// against a server keeps its fixed steps at the wall clock's pace. With
 // --bot-players N, N bot devices run side by side in the process, each on its own data folder
 // under --data (bot-1, bot-2, ...), on the services of --data (or of --server), and play
 // matches together.
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bot/bot.h"
@@ -133,6 +136,10 @@ int Play(const PlayOptions& o) {
     if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
   }
   const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
+  // The bot against a server plays in step with the other members' processes: its fixed steps
+  // keep the wall clock's pace, as a phone's frames do (so its waits and the match last what
+  // they would for a player).
+  const bool paced = played || (o.bot && !o.server.empty());
   Catalog catalog;
   RegisterScenes(catalog);
 
@@ -150,7 +157,7 @@ int Play(const PlayOptions& o) {
     serviceOptions.server->caFile = o.serverCa;
     serviceOptions.roomsPort = o.serverRoomsPort;
     serviceOptions.chatPort = o.serverChatPort;
-    serviceOptions.server->answerEachFrame = !played;  // frames not paced by a clock wait for answers
+    serviceOptions.server->answerEachFrame = !paced;  // frames not paced by a clock wait for answers
   }
 
   // The devices: one on the data folder, or several on folders of their own inside it that
@@ -268,6 +275,8 @@ int Play(const PlayOptions& o) {
   if (sound) sound->Prepare();
   long ran = 0;
   bool closed = false, botFailed = false;
+  const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / o.fps));
+  auto nextFrame = std::chrono::steady_clock::now();
   while ((!bounded || ran < frames) && !botFailed) {
     // Closing the window ends the run as a quit from the game does.
     if (window && !window->Poll()) {
@@ -290,6 +299,10 @@ int Play(const PlayOptions& o) {
     if (sound) sound->MixFrame();
     if (window) window->Present();
     ++ran;
+    if (paced && !played) {  // fixed steps at the wall clock's pace; a late frame is caught up
+      nextFrame = std::max(nextFrame + step, std::chrono::steady_clock::now() - 4 * step);
+      std::this_thread::sleep_until(nextFrame);
+    }
   }
   if (!o.window.screenshot.empty()) {
     std::string why;
@@ -341,7 +354,7 @@ int Play(const PlayOptions& o) {
     std::size_t errors = 0;
     for (const auto& l : d.log().lines()) errors += l.level == LogLevel::Error;
     std::printf("brakmoor %s: ran %ld frames (%.2f s of game time at %d fps) in %.3f s; scene \"%s\", %zu objects, %zu log lines (%zu errors); data in %s\n",
-                Application::BuildVersion().c_str(), ran, d.time().time, o.fps, wall,
+                Application::BuildVersion().c_str(), static_cast<long>(d.time().frameCount), d.time().time, o.fps, wall,
                 d.scenes().activeSceneName().c_str(), d.world().objectCount(), d.log().lines().size(), errors,
                 d.app().persistentDataPath().c_str());
   }

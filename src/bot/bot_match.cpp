@@ -313,6 +313,10 @@ void Bot::RecordMatch() {
 
 void Bot::StepResults() {
   SceneLoader& scenes = device_.scenes();
+  if (scenes.activeSceneName() == kResultsScene && !scenes.loading()) {  // read: the exit button, or its countdown
+    Tap(Active("ExitButton"), "ExitButton");
+    return;
+  }
   if (scenes.loading() || scenes.activeBuildIndex() != kMainMenuBuildIndex) return;
   Enter(Phase::WaitMenu, "the main menu after the match in " + match_.room);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bot/fingers.h"
+#include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/team_rules.h"
 #include "platform/camera.h"
 #include "platform/device.h"
@@ -138,7 +139,7 @@ void MatchPilot::Step() {
   const Vector3 forward = camera ? camera->transform().forward() : body.forward();
   const Vector3 muzzle = body.TransformPoint(kMuzzle);
 
-  // The opponents: every other member's avatar but a teammate's, with the line to its head.
+  // The opponents: every other living member's avatar but a teammate's, with the line to its head.
   const PropertyTable* mine = PropertiesOf(*room, client->LocalMemberNumber());
   PhysicsWorld& physics = device_.Subsystem<PhysicsWorld>();
   QueryOptions ignoreSelf;
@@ -150,6 +151,7 @@ void MatchPilot::Step() {
   std::vector<Opponent> opponents;
   for (auto [avatar, owner] : others) {
     if (Teammates(PropertiesOf(*room, owner), mine)) continue;
+    if (const auto* health = avatar->GetComponent<MultiPlayerHealth>(); health && health->health <= 0) continue;
     Opponent o;
     o.avatar = avatar;
     const BoxVolume* head = avatar->GetComponentInChildren<BoxVolume>();
@@ -170,6 +172,15 @@ void MatchPilot::Step() {
     if (!nearest || o.distance < nearest->distance) nearest = &o;
   s.target = Ref<GameObject>(target ? target->avatar : nullptr);
   if (target || opponents.empty()) s.lastSight = now;
+
+  // A medicine kit when hurt, while the button shows one; the tap takes the frame.
+  const auto* health = own->GetComponent<MultiPlayerHealth>();
+  if (GameObject* medicine = Widget(ui, "MedicineButton");
+      health && health->health < MultiPlayerHealth::kHealBelow && fingers::CountOn(ui, "MedicineButton") > 0 &&
+      medicine && now >= s.nextTap && input.Tap(*medicine, nullptr, kTapPointer)) {
+    s.nextTap = now + 0.5;
+    return;
+  }
 
   // The walk: side to side while it fights, closer when the target is far, toward the
   // nearest opponent while it sees none, side-stepping when no line has opened for a while.

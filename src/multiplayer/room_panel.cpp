@@ -121,7 +121,8 @@ GameObject* RoomController::MakeMemberRow(const RoomMember& member, GameObject* 
   return row;
 }
 
-// First fit: a team takes another member while its list holds at most `room` children; a
+// First fit: a team takes another member while its list holds fewer children than the team's
+// size (two in DUO, four in SQUAD), so no team grows past its size; a
 // member none takes goes without a row, and (when the local device places everyone on
 // joining) the local member moves to the solo list.
 void RoomController::PlaceMember(const RoomMember& member, bool writeTeams) {
@@ -139,7 +140,7 @@ void RoomController::PlaceMember(const RoomMember& member, bool writeTeams) {
   const std::size_t capacity = duo ? kDuoTeamRows : kSquadTeamRows;
   for (std::size_t t = 0; t < teams; ++t) {
     GameObject* list = duo ? DuoTeamContent[t].get() : SquadTeamContent[t].get();
-    if (!list || list->transform().childCount() > capacity) continue;
+    if (!list || list->transform().childCount() >= capacity) continue;
     MakeMemberRow(member, list, TeamPlayerEntryTemplate);
     if (writeTeams)
       client->SetMemberProperties(member.number, {{ConstantString::TeamKey, TeamName(duo ? "DuoTeam" : "SquadTeam", t)}});

@@ -17,7 +17,7 @@ struct RoomController::TeamMode {
   GameObject* solo = nullptr;
   const char* teamPrefix = "";  // team N is teamPrefix followed by N
   const char* soloTeam = "";
-  std::size_t rows = 0;  // a team takes another member while its list holds at most this
+  std::size_t rows = 0;  // the team's size: it takes another member while its list holds fewer
   std::int32_t soloSelection = 0;
 };
 
@@ -59,7 +59,7 @@ Sequence RoomController::TeamAssigned(TeamMode mode, std::int32_t team) {
   co_await WaitSeconds(device().random().Range(0, kLongestMoveWait + 1));
   for (std::size_t n = 1; n <= mode.teams.size(); ++n) {
     GameObject* list = mode.teams[n - 1].get();
-    if (list && list->transform().childCount() <= mode.rows && team == static_cast<std::int32_t>(n))
+    if (list && list->transform().childCount() < mode.rows && team == static_cast<std::int32_t>(n))
       MoveLocalRow(list, mode.teamPrefix + std::to_string(n));
   }
   if (team == mode.soloSelection) MoveLocalRow(mode.solo, mode.soloTeam);

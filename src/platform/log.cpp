@@ -27,6 +27,8 @@ bool Log::EchoToFile(const std::string& path) {
   StopEcho();
   echo_ = std::fopen(path.c_str(), "a");
   ownsEcho_ = echo_ != nullptr;
+  // Line by line, so that a reader of the file (or what is left of a killed run) sees each line at once.
+  if (echo_) std::setvbuf(echo_, nullptr, _IOLBF, 0);
   prefix_.clear();
   return echo_ != nullptr;
 }

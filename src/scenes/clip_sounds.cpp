@@ -114,6 +114,42 @@ Pcm Click(float length, std::array<float, 3> partials, float decay, std::uint32_
   return s;
 }
 
+// --- Bodies: hits and deaths.
+
+// A bullet striking a body: a short, dull thump with a slap of noise on top.
+Pcm BodyHit(float length, float thump, std::uint32_t seed) {
+  Pcm s(Samples(length));
+  Noise noise(seed);
+  LowPass slap(1400);
+  float phase = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = Seconds(i);
+    s[i] = Sine(phase) * Percussive(t, 0.002f, 0.05f) + slap(noise()) * Percussive(t, 0.001f, 0.02f) * 1.5f;
+    phase += thump * std::exp(-t * 12) / kSampleRate;
+  }
+  Normalize(s, 0.75f);
+  return s;
+}
+
+// A voice's cry: a buzzing tone gliding from `fromHz` to `toHz` through a throat-like band,
+// breath on it; a death ends with the body falling (`fall`).
+Pcm Cry(float length, float fromHz, float toHz, float held, bool fall, std::uint32_t seed) {
+  Pcm s(Samples(length));
+  Noise noise(seed);
+  LowPass throat(1100), breath(2200), thud(300);
+  HighPass chest(180);
+  float phase = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = Seconds(i), f = std::min(1.0f, t / held);
+    phase += (fromHz + (toHz - fromHz) * f) / kSampleRate;
+    const float buzz = Triangle(phase) + 0.5f * Triangle(2 * phase) + 0.25f * Triangle(3 * phase);
+    s[i] = chest(throat(buzz)) * Held(t, held, 0.02f) + breath(noise()) * Held(t, held, 0.01f) * 0.15f;
+    if (fall && t > held) s[i] += thud(noise()) * Percussive(t - held, 0.005f, 0.12f) * 3;
+  }
+  Normalize(s, 0.7f);
+  return s;
+}
+
 // --- Footsteps: one step, coloured by the ground.
 
 struct Ground {
@@ -266,6 +302,11 @@ const std::vector<Entry>& Recipes() {
       {"ImpactGrenade", [](float l) { return Click(l, {420, 980, 1600}, 0.05f, 73); }},
       {"ExplosionGrenade", [](float l) { return Explosion(l, 3000, 180, 80); }},
       {"ExplosionBazooka", [](float l) { return Explosion(l, 2200, 120, 81); }},
+      // bodies: a hit on an enemy, the player's hurt cry, and each one's death
+      {"EnemyHit", [](float l) { return BodyHit(l, 140, 90); }},
+      {"EnemyDeath", [](float l) { return Cry(l, 190, 95, l * 0.6f, true, 91); }},
+      {"PlayerHit", [](float l) { return Cry(l, 260, 200, l * 0.8f, false, 92); }},
+      {"PlayerDeath", [](float l) { return Cry(l, 230, 90, l * 0.65f, true, 93); }},
       // the interface
       {"MainUI_Select", [](float l) { return Tones(l, {{3, 0, 0.12f}, {10, 0.08f, 0.2f}}, true); }},
       {"InsideUI_Select", [](float l) { return Tones(l, {{7, 0, 0.2f}}, true); }},

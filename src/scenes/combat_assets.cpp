@@ -75,6 +75,15 @@ void SetCombatAssets(GameManager& hub) {
   hub.Dirt_Slow = Footsteps(clips, "Dirt_Slow", 0.35f);
   hub.Grass_Fast = Footsteps(clips, "Grass_Fast", 0.25f);
   hub.Grass_Slow = Footsteps(clips, "Grass_Slow", 0.35f);
+  // The sounds of hits and deaths, which the character and enemy templates take by name.
+  for (const auto& [name, length] : {std::pair{kEnemyHitClip, 0.25f}, std::pair{kEnemyDeathClip, 1.0f},
+                                     std::pair{kPlayerHitClip, 0.35f}, std::pair{kPlayerDeathClip, 1.3f}})
+    clips.Add({name, length});
+}
+
+AudioClip CombatClip(World& world, const char* name) {
+  const AudioClip* clip = world.device().Subsystem<ClipLibrary>().Find(name);
+  return clip ? *clip : AudioClip{};
 }
 
 }  // namespace brakmoor

@@ -173,6 +173,8 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   attacker->bullet = kEnemyBulletTemplate;
   attacker->muzzleFlash = kMuzzleFlashTemplate;
   auto& health = enemy.AddComponent<EnemyHealth>();
+  health.hitSfx = CombatClip(world, kEnemyHitClip);
+  health.deathSfx = CombatClip(world, kEnemyDeathClip);
   if (mode == Mode::Survival) {
     const GameManager* hub = GameManager::Instance();
     const SurvivalStrength strength = SurvivalStrengthOf(hub ? hub->CampChap : 1);

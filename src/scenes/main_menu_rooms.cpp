@@ -99,7 +99,7 @@ void BuildCreateRoom(Context& c) {
   p.CustomRoomMaxPlayer = Ref<Dropdown>(dropdown);
   for (int i = 0; i < 4; ++i) {
     Image& map = ui::Picture(panel, "Map" + std::to_string(i), "map" + std::to_string(i + 1),
-                             Place::At({-540.0f + 360.0f * static_cast<float>(i), 20}, {320, 300}));
+                             Place::At({-540.0f + 360.0f * static_cast<float>(i), 45}, {320, 240}));
     map.gameObject().AddComponent<Button>();
     map.gameObject().SetActive(i == 0);
     p.Map.Item.push_back({Ref<Image>(map)});

@@ -52,7 +52,7 @@ GameObject& Cover(GameObject& parent, const std::string& name, Color color) {
 }
 
 GameObject& ContentPanel(Context& c, const std::string& name, const std::string& title, std::function<void()> close) {
-  GameObject& panel = ui::Panel(c.canvas, name, Place::At(kContentCenter, kContentSize), {0.08f, 0.1f, 0.08f, 0.95f});
+  GameObject& panel = ui::Panel(c.canvas, name, Place::At(kContentCenter, kContentSize), {0.08f, 0.1f, 0.08f, 1});
   ui::Text(panel, "Title", title, Place::At({0, 360}, {1000, 60}), 40);
   Button& closeButton = ui::ButtonWith(panel, "CloseButton", "X", Place::At({740, 360}, {80, 70}));
   if (close)

@@ -173,6 +173,8 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
   auto& movement = player.AddComponent<PlayerMovement>();
   movement.footStepAudioSource = Ref<SoundSource>(footSteps);
   auto& health = player.AddComponent<PlayerHealth>();
+  health.hitSfx = CombatClip(world, kPlayerHitClip);
+  health.deathSfx = CombatClip(world, kPlayerDeathClip);
   auto& attack = player.AddComponent<PlayerAttack>();
   attack.muzzleFlash = kMuzzleFlashTemplate;
   attack.bullet = kPlayerBulletTemplate;

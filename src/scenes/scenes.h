@@ -5,6 +5,8 @@ namespace brakmoor {
 
 class Catalog;
 class GameManager;
+class World;
+struct AudioClip;
 
 // Build index 0: the first scene; build index 1: the main menu.
 inline constexpr const char* kFirstScene = "Start";
@@ -48,5 +50,14 @@ void RegisterResultTemplates(Catalog& catalog);
 // The character templates and the combat sound clips, set on the state hub where it is
 // built (the clips are added to the device's clip library).
 void SetCombatAssets(GameManager& hub);
+
+// The hit and death sounds of the characters and the enemies, added with the combat clips; a
+// template takes its clip with CombatClip (none where the library has no such clip: a world
+// built without the hub stays silent).
+inline constexpr const char* kEnemyHitClip = "EnemyHit";
+inline constexpr const char* kEnemyDeathClip = "EnemyDeath";
+inline constexpr const char* kPlayerHitClip = "PlayerHit";
+inline constexpr const char* kPlayerDeathClip = "PlayerDeath";
+AudioClip CombatClip(World& world, const char* name);
 
 }  // namespace brakmoor

@@ -1,11 +1,16 @@
 // The bot in multiplayer, several devices in one process on the embedded services: from the
-// menu through a default room, its lobby and its match to the results scene and back, or
-// through a custom room with teams; and the watchdog of a room that never fills.
+// menu through a default room, its lobby and its match to the results scene and back, with
+// the backend and the mission board following each member's figures; through a custom room
+// with teams; and the watchdog of a room that never fills.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "bot/match_bots.h"
+#include "menu/player_inventory_ui.h"
+#include "multiplayer/match/multi_player_health.h"
+#include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 
@@ -53,23 +58,58 @@ TEST_F(MatchBots, AHostWhoseRoomNeverFillsStopsWithWhatItWaitedFor) {
   EXPECT_EQ(m.rooms().ThisRoom()->name, "Lonely");  // it made the room it did not find
 }
 
-TEST_F(MatchBots, SixBotsFindOneDefaultRoomAndReachItsMatch) {
+TEST_F(MatchBots, SixBotsPlayADefaultRoomMatchToTheResultsAndTheBackendKeepsTheirFigures) {
   Bot::Options o;
   o.buyConsumables = false;
-  for (int i = 0; i < 6; ++i) Add(o);
-  ASSERT_TRUE(Run([&] {
-    for (auto& m : members)
-      if (m->Scene() != "PlayerRoom" || m->device().scenes().loading()) return false;
-    return true;
-  })) << Errors();
-  const std::string room = members[0]->rooms().ThisRoom()->name;
+  // Each a match, a win and 10 damage short of a multiplayer mission.
+  const std::vector<Preset> near = {{"UpdateMulMatches", "multiplayerMatches", 59},
+                                    {"UpdateMulWins", "multiplayerWins", 4},
+                                    {"UpdateMulDamage", "multiplayerDamage", 490}};
+  for (int i = 0; i < 6; ++i) Add(o, near);
+  EXPECT_FALSE(Run()) << Errors();
+  int winners = 0, losers = 0, kills = 0;
   for (auto& m : members) {
-    EXPECT_EQ(m->rooms().ThisRoom()->name, room);
-    EXPECT_EQ(m->rooms().ThisRoom()->members.size(), 6u);
+    ASSERT_EQ(m->bot->status(), Bot::Status::Finished) << Errors();
+    ASSERT_EQ(m->bot->matchReports().size(), 1u);
+    const MatchReport& r = m->bot->matchReports()[0];
+    SCOPED_TRACE(ReportLine(r));
+    EXPECT_EQ(r.room, members[0]->bot->matchReports()[0].room);
+    EXPECT_EQ(r.mode, "default");
+    EXPECT_EQ(r.rank, r.won ? 1 : 6) << "a member who dies ranks as the members the match began with";
+    winners += r.won;
+    losers += !r.won;
+    kills += r.kills;
+    // What the results scene showed is what the backend now holds.
+    auto stats = Statistics(*m);
+    EXPECT_EQ(stats["MultiplayerMatches"], 60);
+    EXPECT_EQ(stats["MultiplayerWins"], 4 + r.won);
+    EXPECT_EQ(stats["MultiplayerRank"], r.rank);
+    EXPECT_EQ(stats["MultiplayerKills"], r.kills);
+    EXPECT_EQ(stats["MultiplayerHeadshot"], r.headshots);
+    EXPECT_EQ(stats["MultiplayerDamage"], 490 + r.damage);
+    // The mission board of the menu it came back to judged them.
+    DeviceScope scope(m->device());
+    const auto& missions = m->device().world().FindObjectOfType<PlayerInventoryUI>()->_mulMissionButton;
+    auto shown = [&](int i) { return missions[static_cast<std::size_t>(i)].ButtonImage->gameObject().activeSelf(); };
+    EXPECT_TRUE(shown(0)) << "60 matches";
+    EXPECT_EQ(shown(4), r.damage >= 10) << "500 damage";
+    EXPECT_EQ(shown(10), r.won) << "5 wins";
+    EXPECT_FALSE(shown(1)) << "50 kills";
   }
+  EXPECT_EQ(winners, 1);
+  EXPECT_EQ(kills, losers) << "every member but the winner died once, to one kill";
 }
 
-TEST_F(MatchBots, SixBotsTakeTheirTeamsInASquadRoomAndItsHostStartsTheMatch) {
+// The match avatars on a member's device (its own and the others' copies), by owner.
+std::map<std::int32_t, GameObject*> AvatarsOn(MatchBots::Member& m) {
+  std::map<std::int32_t, GameObject*> out;
+  for (GameObject* o : m.device().world().RootObjects())
+    if (o->activeInHierarchy() && o->GetComponent<MultiPlayerHealth>())
+      if (auto info = m.rooms().InfoOf(*o)) out[info->ownerNumber] = o;
+  return out;
+}
+
+TEST_F(MatchBots, SixBotsPlayASquadRoomMatchInTheTeamsTheyTookWhereTeammatesNeverHurtEachOther) {
   Bot::Options o;
   o.room = "Squad Room";
   o.roomMode = "SQUAD";
@@ -79,20 +119,49 @@ TEST_F(MatchBots, SixBotsTakeTheirTeamsInASquadRoomAndItsHostStartsTheMatch) {
     o.team = i < 3 ? 1 : 2;
     Add(o);
   }
+  auto teamOf = [&](std::size_t i) { return std::string(i < 3 ? "SquadTeam1" : "SquadTeam2"); };
+  // Once every device shows all six avatars: each shows the name above its teammates' avatars
+  // only, and never above its own.
   ASSERT_TRUE(Run([&] {
     for (auto& m : members)
-      if (m->Scene() != "PlayerRoom" || m->device().scenes().loading()) return false;
+      if (m->Scene() != "PlayerRoom" || AvatarsOn(*m).size() != 6) return false;
     return true;
   })) << Errors();
   for (std::size_t i = 0; i < members.size(); ++i) {
-    const JoinedRoom* room = members[i]->rooms().ThisRoom();
-    ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->name, "Squad Room");
-    for (const RoomMember& member : room->members)
-      if (member.isLocal) {
-        EXPECT_EQ(StringProperty(member.properties, "Team").value_or(""), i < 3 ? "SquadTeam1" : "SquadTeam2") << i;
+    Member& m = *members[i];
+    DeviceScope scope(m.device());
+    const JoinedRoom& room = *m.rooms().ThisRoom();
+    for (auto [owner, avatar] : AvatarsOn(m)) {
+      const RoomMember* member = nullptr;
+      for (const RoomMember& r : room.members)
+        if (r.number == owner) member = &r;
+      ASSERT_NE(member, nullptr);
+      const bool own = owner == m.rooms().LocalMemberNumber();
+      const bool teammate = StringProperty(member->properties, "Team") == teamOf(i);
+      Transform* label = avatar->transform().Find("NameCanvas/PlayerTeamText");
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->gameObject().activeSelf(), teammate && !own) << "device " << i + 1 << ", member " << owner;
+      if (teammate && !own) {
+        EXPECT_EQ(label->gameObject().GetComponent<Label>()->text, member->name);
       }
+    }
   }
+  EXPECT_FALSE(Run()) << Errors();
+  std::map<std::string, int> killsBy, deathsIn;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    ASSERT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
+    ASSERT_EQ(members[i]->bot->matchReports().size(), 1u);
+    const MatchReport& r = members[i]->bot->matchReports()[0];
+    SCOPED_TRACE(ReportLine(r));
+    EXPECT_EQ(r.room, "Squad Room");
+    EXPECT_EQ(r.mode, "SQUAD");
+    EXPECT_EQ(r.team, teamOf(i));
+    killsBy[r.team] += r.kills;
+    deathsIn[r.team] += !r.won;
+  }
+  EXPECT_EQ(killsBy["SquadTeam1"], deathsIn["SquadTeam2"]) << "every death is an opponent's kill";
+  EXPECT_EQ(killsBy["SquadTeam2"], deathsIn["SquadTeam1"]);
+  EXPECT_GT(deathsIn["SquadTeam1"] + deathsIn["SquadTeam2"], 0);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 namespace brakmoor::test {
 
 class MatchBots : public ::testing::Test {
- protected:
+ public:
   struct Member {
     explicit Member(std::uint64_t seed) : t(std::make_unique<TestDevice>(GameCatalog(), 1.0f / 60, 3, seed)) {}
     std::unique_ptr<TestDevice> t;
@@ -33,6 +33,7 @@ class MatchBots : public ::testing::Test {
     std::string Scene() { return device().scenes().activeSceneName(); }
   };
 
+ protected:
   TempDir shared;  // the backend every member plays on
   std::vector<std::unique_ptr<Member>> members;
 
@@ -41,12 +42,30 @@ class MatchBots : public ::testing::Test {
   }
 
   // A member booted on the shared services, its bot made with `o`: numbered as the next
-  // device, with a seed of its own, and arriving a second after the one before it.
-  Member& Add(Bot::Options o) {
+  // device ("Bot1", "Bot2", ... its name), with a seed of its own, and arriving a second after
+  // the one before it. `statistics` are its backend statistics before it signs in, as server
+  // function and argument ({"UpdateMulWins", "multiplayerWins", 4}).
+  struct Preset {
+    std::string function, argument;
+    std::int32_t value = 0;
+  };
+  Member& Add(Bot::Options o, const std::vector<Preset>& statistics = {}) {
     auto m = std::make_unique<Member>(members.size() + 1);
     std::string error;
     m->services = WireTestServices(*m->t, &error, shared.path());
     EXPECT_TRUE(m->services) << error;
+    if (m->services) {
+      backend::Backend& core = m->services->backend->core();
+      auto login = core.LoginWithCustomId(m->device().app().deviceUniqueIdentifier(), true);
+      EXPECT_TRUE(login.ok());
+      const std::string ticket = login.ok() ? login.value().sessionTicket : "";
+      EXPECT_TRUE(core.UpdateDisplayName(ticket, "Bot" + std::to_string(members.size() + 1)).ok());
+      for (const Preset& p : statistics)
+        EXPECT_TRUE(core.ExecuteFunction(ticket, p.function, "{\"" + p.argument + "\":" + std::to_string(p.value) + "}",
+                                         false)
+                        .ok())
+            << p.function;
+    }
     m->device().prefs().SetInt("MultiplayerNotification", 1);
     o.mode = Bot::Mode::Multiplayer;
     o.device = static_cast<int>(members.size()) + 1;

@@ -2,15 +2,19 @@
 // others' devices show it from its view stream; hits end on the victim's device, deaths and
 // wins write the match's figures, and every member reaches the results scene and the menu.
 
+#include <algorithm>
 #include <cmath>
 
 #include "multiplayer/match/avatar_view.h"
+#include "multiplayer/match/multi_player_attack.h"
 #include "multiplayer/match/multi_player_camera_script.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/room_client.h"
 #include "platform/ui/joystick.h"
+#include "services/rooms/room_core.h"
+#include "state/rifle_catalogue.h"
 #include "support/menu_phones.h"
 
 namespace brakmoor::test {
@@ -51,6 +55,18 @@ TEST(AvatarView, PacksPlaceFacingPoseAndHealthIntoTwoExactWholeNumbers) {
   ViewStream shortStream;
   shortStream.Write(0);
   EXPECT_FALSE(ReadAvatarView(shortStream));
+}
+
+// The room service lets through every hit a match bullet makes, at every rifle's rate.
+TEST(MatchHitClaims, CoverEveryBulletAtTheFastestRiflesRate) {
+  const rooms::HitClaimRules rules = rooms::MatchHitClaims();
+  EXPECT_EQ(rules.method, "TakeDamage");
+  EXPECT_EQ(rules.deathMethod, "CountKill");
+  for (float d : {MultiPlayerAttack::kBulletDamage, MultiPlayerAttack::kBulletDamage * 2})
+    EXPECT_NE(std::find(rules.damages.begin(), rules.damages.end(), d), rules.damages.end()) << d;
+  float fastest = 0;
+  for (const RifleRow& r : RifleRows()) fastest = std::max(fastest, r.fireRate);
+  EXPECT_GE(rules.perSecond, fastest);
 }
 
 class Match : public MenuPhones {

@@ -62,7 +62,7 @@ struct TeamModeCase {
   std::string prefix;       // team values
   std::string solo;         // the solo list's value
   std::string soloButton;
-  std::size_t rows;         // a team takes a member while its list holds at most this
+  std::size_t rows;         // the team's size: it takes a member while its list holds fewer
 };
 
 void PrintTo(const TeamModeCase& m, std::ostream* os) { *os << m.prefix; }
@@ -114,6 +114,31 @@ TEST_P(TeamMoves, AMemberMovesItselfAfterItsWaitAndAFullTeamSendsMoversToTheSolo
   ASSERT_TRUE(Until([&] { return TeamOf(guest) == m.solo; }, 30));
   const char* soloList = m.modeButton == 1 ? "SoloTeamInDuoContent" : "SoloInSquadTeamContent";
   EXPECT_TRUE(Until([&] { return RowParent(host, 2) == &host.Object(soloList).transform(); }));
+}
+
+// First fit never puts more members in a team than its size: in DUO the third member goes to
+// the second team, in SQUAD the fifth.
+TEST_P(TeamMoves, AFullTeamTakesNoMoreMembers) {
+  const TeamModeCase& m = GetParam();
+  Phone& host = AddPhone();
+  CreateCustomRoom(host, "Full", 2, m.modeButton);
+  std::vector<Phone*> joined{&host};
+  for (std::size_t i = 1; i <= m.rows; ++i) {
+    Phone& p = AddPhone();
+    JoinFromList(p, "Full");
+    joined.push_back(&p);
+    ASSERT_TRUE(Until([&] { return Members(host) == joined.size() && TeamOf(p); }));
+  }
+  Frames(5);
+  Phone& last = *joined.back();
+  EXPECT_EQ(TeamOf(last), m.prefix + "2");
+  EXPECT_EQ(List(last, 1).transform().childCount(), m.rows);
+  EXPECT_EQ(RowParent(last, last.client().LocalMemberNumber()), &List(last, 2).transform());
+  // Pressing the full team changes nothing.
+  last.Tap(m.prefix + "1Button");
+  Frames(1);
+  ASSERT_TRUE(MoveDone(last));
+  EXPECT_EQ(TeamOf(last), m.prefix + "2");
 }
 
 TEST_P(TeamMoves, TheSoloButtonAlwaysMovesToTheSoloList) {

@@ -252,6 +252,63 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
   EXPECT_EQ(f.text(), "Щa");
 }
 
+TEST_F(UiFixture, ADropdownOpensItsListOverEverythingAndATapChoosesOrCloses) {
+  GameObject& box = Widget("Limit", {500, 500}, {200, 60});
+  auto& d = box.AddComponent<Dropdown>();
+  d.options = {"2", "4", "8"};
+  std::vector<int> chosen;
+  d.changeActions.Add([&chosen](int v) { chosen.push_back(v); });
+  int under = 0;
+  Button& below = ButtonAt("Below", {500, 420}, &under);  // where the list opens
+  auto tap = [&](GameObject& o) {
+    std::string why;
+    ASSERT_TRUE(input.Tap(o, &why)) << o.name() << ": " << why;
+    t.Frames(1);
+  };
+
+  tap(box);
+  ASSERT_TRUE(d.isOpen());
+  EXPECT_EQ(input.WhyUntouchable(below.gameObject()), "covered by Option0");
+  ScreenRect list, self;
+  ASSERT_TRUE(ScreenRectOf(*w.Find("Options"), &list) && ScreenRectOf(box, &self));
+  EXPECT_NEAR(list.yMax, self.yMin, 0.01) << "below the dropdown";
+  tap(*w.Find("Option2"));
+  EXPECT_FALSE(d.isOpen());
+  EXPECT_EQ(d.captionText(), "8");
+  EXPECT_EQ(chosen, std::vector<int>{2});
+  EXPECT_EQ(w.Find("OptionList"), nullptr);
+  EXPECT_EQ(input.WhyUntouchable(below.gameObject()), "");
+
+  // A tap beside the list (the widgets there are covered) or on the dropdown closes it,
+  // choosing nothing and clicking nothing under it.
+  int beside = 0;
+  ButtonAt("Far", {100, 100}, &beside);
+  auto tapAt = [&](Vector2 p) {
+    input.PointerDown(0, p);
+    input.PointerUp(0, p);
+    t.Frames(1);
+  };
+  for (const Vector2 at : {Vector2{100, 100}, Vector2{500, 500}}) {
+    tap(box);
+    ASSERT_TRUE(d.isOpen());
+    tapAt(at);
+    EXPECT_FALSE(d.isOpen());
+  }
+  EXPECT_EQ(beside, 0);
+  EXPECT_EQ(chosen, std::vector<int>{2});
+
+  // Near the screen's bottom the list opens upwards; hiding the dropdown closes it.
+  box.GetComponent<UiRect>()->anchoredPosition = {500, 60};
+  tap(box);
+  ASSERT_TRUE(ScreenRectOf(*w.Find("Options"), &list) && ScreenRectOf(box, &self));
+  EXPECT_NEAR(list.yMin, self.yMax, 0.01);
+  box.SetActive(false);
+  t.Frames(1);
+  EXPECT_FALSE(d.isOpen());
+  EXPECT_EQ(w.FindAny("OptionList"), nullptr);
+  EXPECT_EQ(under, 0);
+}
+
 // A list window 400 high over ten rows of 100 (a content 1000 high): 600 to scroll.
 struct ScrollFixture : UiFixture {
   GameObject& window = Widget("List", {500, 500}, {400, 400});

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "combat/arena_fixture.h"
+#include "combat/enemies/enemy_health.h"
+#include "combat/player/player_health.h"
 #include "platform/audio/audio_playback.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_source.h"
@@ -94,6 +96,35 @@ TEST(GameSound, AShotRaisesTheLevelAtItsFrame) {
   EXPECT_LT(before, 0.001);
   EXPECT_LT(rec.Rms(shot - 1, shot), 0.001) << "silent up to the shot's frame";
   EXPECT_GT(rec.Rms(shot, shot + 1), 0.05);
+}
+
+TEST(GameSound, HitsAndDeathsSoundOnTheBodyStruck) {
+  test::ArenaDevice a;
+  GameObject* enemy = a.world().Instantiate(kEnemyTemplates[0], a.player->transform().position() + Vector3{0, 0, 8});
+  ASSERT_TRUE(enemy);
+  a.Frames(2);
+  auto sounds = [](GameObject& o) {
+    std::vector<std::string> clips;
+    for (const PlayedSound& p : o.GetComponent<SoundSource>()->history())
+      if (p.oneShot) clips.push_back(p.clip);
+    o.GetComponent<SoundSource>()->ClearHistory();
+    return clips;
+  };
+  sounds(*enemy);
+  sounds(*a.player);
+  EnemyHealth& foe = *enemy->GetComponent<EnemyHealth>();
+  foe.Health = 50;
+  foe.TakeDamage(20, "non-headshot");
+  EXPECT_EQ(sounds(*enemy), std::vector<std::string>{"EnemyHit"});
+  foe.TakeDamage(20, "headshot");
+  foe.TakeDamage(20, "headshot");  // already dead: nothing more
+  EXPECT_EQ(sounds(*enemy), std::vector<std::string>{"EnemyDeath"});
+
+  PlayerHealth& self = a.Get<PlayerHealth>();
+  self.TakeDamage(60);
+  self.TakeDamage(60);
+  self.TakeDamage(60);
+  EXPECT_EQ(sounds(*a.player), (std::vector<std::string>{"PlayerHit", "PlayerDeath"}));
 }
 
 TEST(GameSound, AnExplosionFarAwayIsQuieterThanANearOne) {

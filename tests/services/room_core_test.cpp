@@ -307,5 +307,56 @@ TEST(LossyLink, ReliableCallsAndPropertiesArriveOnceAndInOrder) {
   EXPECT_EQ(IntProperty(b.c().ThisRoom()->members[0].properties, "Step"), kCalls - 10);
 }
 
+// Hits that devices claim from each other pass only when a weapon could have dealt them, the
+// sender claims for itself, has not been killed and keeps within the fastest fire rate.
+TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
+  Make();
+  Peer(1);
+  Peer(2);
+  Peer(3);
+  Feed(1, Spawn{Object(1, 1), "Avatar", {}, {}, 0, ""});
+  Feed(2, DefineName{"TakeDamage"});
+  Feed(2, DefineName{"CountKill"});
+  std::uint16_t hit = 0, kill = 0;
+  for (const NameDefined& n : out.Of<NameDefined>(2)) (n.method == "TakeDamage" ? hit : kill) = n.id;
+  auto claim = [&](PeerId from, float damage, std::int32_t attacker, wire::CallTarget target = wire::CallTarget::OneMember) {
+    out.got.clear();
+    Feed(from, wire::Call{Object(1, 1), hit, target, 1, {damage, std::string("non-headshot"), attacker}});
+    return out.Of<CallRelay>(1).size() + out.Of<CallRelay>(3).size() == 1;
+  };
+  const std::uint64_t bad = core->stats().badPackets;
+  struct Case {
+    const char* what;
+    float damage;
+    std::int32_t attacker;
+    wire::CallTarget target;
+    bool relayed;
+  } cases[] = {
+      {"a body hit", 10, 2, wire::CallTarget::OneMember, true},
+      {"a head hit", 20, 2, wire::CallTarget::OneMember, true},
+      {"damage no rifle deals", 35, 2, wire::CallTarget::OneMember, false},
+      {"a claim for another attacker", 10, 3, wire::CallTarget::OneMember, false},
+      {"a claim sent to everyone", 10, 2, wire::CallTarget::All, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(claim(2, c.damage, c.attacker, c.target), c.relayed) << c.what;
+  EXPECT_EQ(core->stats().implausibleHits, 3u);
+
+  // Faster than any rifle: the burst passes, then claims wait for the rate.
+  now += 10;
+  int passed = 0;
+  for (int i = 0; i < 20; ++i) passed += claim(3, 10, 3);
+  EXPECT_EQ(passed, 8);
+  now += 0.5;
+  passed = 0;
+  for (int i = 0; i < 20; ++i) passed += claim(3, 10, 3);
+  EXPECT_EQ(passed, 8);  // the burst again, no more
+
+  // A member whose device told of its death claims nothing more.
+  now += 10;
+  Feed(2, wire::Call{Object(1, 1), kill, wire::CallTarget::OneMember, 1, {}});
+  EXPECT_FALSE(claim(2, 10, 2));
+  EXPECT_EQ(core->stats().badPackets, bad) << "implausible claims are not malformed packets";
+}
+
 }  // namespace
 }  // namespace brakmoor::test

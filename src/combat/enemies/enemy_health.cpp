@@ -3,6 +3,7 @@
 #include "combat/enemies/enemy_animation.h"
 #include "combat/enemies/enemy_movement.h"
 #include "combat/enemies/survival_enemy_script.h"
+#include "platform/audio/sound_source.h"
 #include "platform/game_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
@@ -21,6 +22,7 @@ void EnemyHealth::OnCreate() {
   navMeshAgent = o.GetComponent<NavAgent>();
   boxCollider = o.GetComponent<BoxVolume>();
   capsuleCollider = o.GetComponent<CapsuleVolume>();
+  audioSource = o.GetComponent<SoundSource>();
 }
 
 void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
@@ -35,8 +37,9 @@ void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
   } else {
     Health -= damage;
   }
-  if (Health > 0) return;
-  Die();
+  const bool dies = Health <= 0;
+  if (const AudioClip& sound = dies ? deathSfx : hitSfx; sound && audioSource) audioSource->PlayOneShot(sound);
+  if (dies) Die();
 }
 
 void EnemyHealth::Die() {

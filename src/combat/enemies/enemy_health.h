@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 
@@ -14,6 +15,7 @@ class CapsuleVolume;
 class EnemyAnimation;
 class EnemyMovement;
 class NavAgent;
+class SoundSource;
 class SurvivalEnemyScript;
 
 class EnemyHealth : public Component {
@@ -27,6 +29,8 @@ class EnemyHealth : public Component {
   Ref<NavAgent> navMeshAgent;
   Ref<BoxVolume> boxCollider;
   Ref<CapsuleVolume> capsuleCollider;
+  Ref<SoundSource> audioSource;  // where the hit and death sounds play
+  AudioClip hitSfx, deathSfx;     // set by the template
 
   float Health = 0;  // set by the level manager, or kept from the template
   bool enemyDied = false;

@@ -7,6 +7,7 @@
 #include "combat/player/player_health_ui.h"
 #include "combat/player/player_movement.h"
 #include "combat/weapons/player_attack.h"
+#include "platform/audio/sound_source.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/physics/collider.h"
@@ -28,6 +29,7 @@ void PlayerHealth::OnCreate() {
   if (!playerAnimation) playerAnimation = o.GetComponent<PlayerAnimation>();
   if (!playerAttack) playerAttack = o.GetComponent<PlayerAttack>();
   if (!capsuleCollider) capsuleCollider = o.GetComponent<CapsuleVolume>();
+  if (!audioSource) audioSource = o.GetComponent<SoundSource>();
 }
 
 void PlayerHealth::OnStart() {
@@ -43,6 +45,9 @@ void PlayerHealth::Show() {
 void PlayerHealth::TakeDamage(float damage) {
   health = std::max(health - damage, 0.0f);  // a hit takes what is left, never more
   Show();
+  // A hit that leaves health sounds a hit; the one that kills, the death (once).
+  if (const AudioClip& sound = health > 0 ? hitSfx : deathSfx; sound && audioSource && !playerDied)
+    audioSource->PlayOneShot(sound);
   if (health > 0) return;
   if (!playerDied && playerAnimation) playerAnimation->Death();
   playerDied = true;

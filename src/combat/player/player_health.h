@@ -2,6 +2,7 @@
 // The player's health and medicine kit: damage from the enemies' bullets, knives and blasts,
 // the death that stops the character, and the kit that heals up to full while health is low.
 
+#include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 
@@ -13,6 +14,7 @@ class PlayerAnimation;
 class PlayerAttack;
 class PlayerHealthUI;
 class PlayerMovement;
+class SoundSource;
 
 class PlayerHealth : public Component {
  public:
@@ -22,6 +24,8 @@ class PlayerHealth : public Component {
   Ref<PlayerAttack> playerAttack;
   Ref<PlayerHealthUI> playerHealthUI;
   Ref<CapsuleVolume> capsuleCollider;
+  Ref<SoundSource> audioSource;  // where the hit and death sounds play (the object's own)
+  AudioClip hitSfx, deathSfx;     // set by the template
 
   float health = 100;
   float healingAmount = 70;

@@ -1,6 +1,31 @@
 #include "platform/ui/dropdown.h"
 
+#include <algorithm>
+
+#include "platform/game_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/world.h"
+
 namespace brakmoor {
+
+namespace {
+constexpr Color kListColor{0.1f, 0.12f, 0.1f, 0.97f};
+constexpr Color kRowColor{0.2f, 0.25f, 0.2f, 1};
+constexpr Color kChosenColor{0.85f, 0.65f, 0.2f, 1};
+constexpr Color kChosenTextColor{0.08f, 0.08f, 0.08f, 1};
+constexpr float kGap = 4;  // between rows, and round them
+
+UiRect& Placed(GameObject& o, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 at) {
+  auto& r = o.AddComponent<UiRect>();
+  r.anchorMin = r.anchorMax = anchor;
+  r.pivot = pivot;
+  r.sizeDelta = size;
+  r.anchoredPosition = at;
+  return r;
+}
+}  // namespace
 
 std::string Dropdown::captionText() const {
   if (value_ < 0 || value_ >= static_cast<int>(options.size())) return {};
@@ -14,6 +39,64 @@ bool Dropdown::Choose(int index) {
     changeActions.Run(value_);
   }
   return true;
+}
+
+void Dropdown::PointerClicked(const PointerEvent&) {
+  if (isOpen())
+    Close();
+  else if (acceptsInput)
+    Open();
+}
+
+void Dropdown::Open() {
+  const Canvas* own = CanvasOf(gameObject());
+  ScreenRect at;
+  if (isOpen() || options.empty() || !own || !ScreenRectOf(gameObject(), &at)) return;
+  World& w = world();
+  GameObject& list = w.CreateObject("OptionList", &gameObject());
+  auto& canvas = list.AddComponent<Canvas>();
+  canvas.size = own->size;
+  canvas.sortingOrder = own->sortingOrder + kListSortingOffset;
+  // The cover: a tap beside the options closes the list.
+  list.AddComponent<Image>().color = Color::clear();
+  Ref<Dropdown> self(*this);
+  list.AddComponent<Button>().clickActions.Add([self] {
+    if (self) self->Close();
+  });
+
+  const float row = at.height(), n = static_cast<float>(options.size());
+  const float height = n * row + (n + 1) * kGap;
+  const ScreenRect screen = canvas.screenRect();
+  // Below the dropdown, or above it where the screen ends first.
+  const bool below = at.yMin - height >= screen.yMin || at.yMax + height > screen.yMax;
+  GameObject& panel = w.CreateObject("Options", &list);
+  Placed(panel, {0, 0}, {0, below ? 1.0f : 0.0f}, {at.width(), height}, {at.xMin, below ? at.yMin : at.yMax});
+  panel.AddComponent<Image>().color = kListColor;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const bool chosen = static_cast<int>(i) == value_;
+    GameObject& option = w.CreateObject("Option" + std::to_string(i), &panel);
+    Placed(option, {0.5f, 1}, {0.5f, 1}, {at.width() - 2 * kGap, row},
+           {0, -kGap - static_cast<float>(i) * (row + kGap)});
+    option.AddComponent<Image>().color = chosen ? kChosenColor : kRowColor;
+    const int index = static_cast<int>(i);
+    option.AddComponent<Button>().clickActions.Add([self, index] {
+      if (!self) return;
+      self->Choose(index);
+      self->Close();
+    });
+    GameObject& text = w.CreateObject("Text", &option);
+    auto& label = text.AddComponent<Label>();
+    label.text = options[i];
+    label.fontSize = std::clamp(row * 0.45f, 12.0f, 30.0f);
+    label.color = chosen ? kChosenTextColor : Color::white();
+  }
+  list_ = Ref<GameObject>(list);
+}
+
+void Dropdown::Close() {
+  // A destroyed list is neither drawn nor touched from now on.
+  if (GameObject* list = list_.get(); list && !list->destroying()) world().Destroy(*list);
+  list_.reset();
 }
 
 }  // namespace brakmoor

@@ -1,13 +1,24 @@
 #pragma once
+// A dropdown shows its chosen option; a tap opens the list of its options below it (above it
+// where the screen ends), drawn over everything else. A tap on an option chooses it and closes
+// the list; a tap beside the list, on the dropdown again, or hiding the dropdown closes it
+// unchanged.
+//
+// The open list is made of ordinary widgets: a canvas "OptionList" under the dropdown, sorted
+// over the dropdown's own, whose clear cover catches the taps beside the list, and in it the
+// panel "Options" with one button "Option<i>" (its label "Text") a row.
 
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/ui/pointer.h"
+#include "platform/handle.h"
 #include "platform/ui/action_list.h"
+#include "platform/ui/pointer.h"
 
 namespace brakmoor {
+
+class GameObject;
 
 class Dropdown : public Component, public PointerHandler {
  public:
@@ -23,8 +34,20 @@ class Dropdown : public Component, public PointerHandler {
   bool Choose(int index);
   void SetValueWithoutNotify(int index) { value_ = index; }
 
+  bool isOpen() const { return static_cast<bool>(list_); }
+  void Open();
+  void Close();
+
+  void PointerClicked(const PointerEvent&) override;
+
+  static constexpr int kListSortingOffset = 1000;  // the open list's canvas over the dropdown's
+
+ protected:
+  void OnDisable() override { Close(); }
+
  private:
   int value_ = 0;
+  Ref<GameObject> list_;
 };
 
 }  // namespace brakmoor

@@ -94,6 +94,10 @@ struct RoomCore::Peer {
   double badStart = -1;
   int bad = 0;
   std::deque<double> creations;
+  // Hit claims in the current room.
+  bool killed = false;
+  double claimTokens = 0;
+  double claimTime = -1;
 };
 
 RoomCore::RoomCore(RoomCoreOptions options, RoomOutput& output)
@@ -362,6 +366,8 @@ void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
   p.number = r.nextNumber++;
   p.properties = std::move(memberProperties);
   p.objects = p.buffered = p.cachedEvents = 0;
+  p.killed = false;
+  p.claimTime = -1;
   r.members[p.number] = &p;
   if (r.host == 0) {
     r.host = p.number;
@@ -520,12 +526,45 @@ void RoomCore::OnDefineName(Peer& p, DefineName& m) {
   SendToRoom(r, NameDefined{id, m.method});
 }
 
+HitClaimRules MatchHitClaims() {
+  HitClaimRules rules;
+  rules.method = "TakeDamage";
+  rules.damages = {10, 20};
+  rules.deathMethod = "CountKill";
+  rules.perSecond = 20;
+  rules.burst = 8;
+  return rules;
+}
+
+bool RoomCore::PlausibleHit(Peer& p, const std::string&, const Call& m) {
+  const HitClaimRules& rules = options_.limits.hitClaims;
+  if (m.target != CallTarget::OneMember || m.args.empty() || p.killed) return false;
+  const float* damage = std::get_if<float>(&m.args.front());
+  const std::int32_t* attacker = std::get_if<std::int32_t>(&m.args.back());
+  if (!damage || !attacker || *attacker != p.number) return false;
+  if (std::find(rules.damages.begin(), rules.damages.end(), *damage) == rules.damages.end()) return false;
+  const double now = Now();
+  p.claimTokens = p.claimTime < 0 ? rules.burst
+                                  : std::min(rules.burst, p.claimTokens + (now - p.claimTime) * rules.perSecond);
+  p.claimTime = now;
+  if (p.claimTokens < 1) return false;
+  p.claimTokens -= 1;
+  return true;
+}
+
 void RoomCore::OnCall(Peer& p, Call& m) {
   Room& r = *p.room;
   if (m.method >= r.methods.size()) return void(Bad(p));
   if (!r.objects.contains(m.object)) {
     // An object of a member the room never had is made up; others may just have gone.
     if (OwnerOfObject(m.object) < 1 || OwnerOfObject(m.object) >= r.nextNumber) Bad(p);
+    return;
+  }
+  const std::string& method = r.methods[m.method];
+  const HitClaimRules& claims = options_.limits.hitClaims;
+  if (!claims.deathMethod.empty() && method == claims.deathMethod) p.killed = true;
+  if (!claims.method.empty() && method == claims.method && !PlausibleHit(p, method, m)) {
+    ++stats_.implausibleHits;
     return;
   }
   CallRelay relay{m.object, p.number, m.method, std::move(m.args)};

@@ -37,6 +37,23 @@ using PeerId = std::uint64_t;
 using Clock = std::function<double()>;  // seconds, never running backwards
 
 // Per-peer limits. Over a rate, the packet is dropped and counted as bad.
+// The hits that members' devices judge for themselves and claim from each other: a call named
+// `method` to one member, whose first argument is the damage and whose last is the attacker's
+// member number. The room relays a claim only when the damage is one of `damages`, the
+// sender is the attacker, the sender has not been killed (it has sent `deathMethod`, as a
+// victim's device does when its member dies) and its claims stay within `perSecond` with a
+// `burst`; any other is dropped and counted (RoomCoreStats::implausibleHits), without blame.
+struct HitClaimRules {
+  std::string method;  // empty: no check
+  std::vector<float> damages;
+  std::string deathMethod;
+  double perSecond = 0;
+  double burst = 0;
+};
+// The game's match: rifle bullets of 10 (body) or 20 (head) damage, at most as fast as its
+// fastest rifle fires (16 shots a second) with some room for bunching on the way.
+HitClaimRules MatchHitClaims();
+
 struct RoomLimits {
   int packetsPerSecond = 600;
   int bytesPerSecond = 256 * 1024;
@@ -50,6 +67,7 @@ struct RoomLimits {
   int maxPeers = 16380;  // a server opens one ENet host per 4,095
   int badMessagesBeforeDisconnect = 25;
   double badMessageWindowSeconds = 10;
+  HitClaimRules hitClaims = MatchHitClaims();
 };
 
 // Who a session ticket belongs to, as the backend says.
@@ -87,6 +105,7 @@ struct RoomCoreStats {
   std::uint64_t badPackets = 0;       // dropped at the validation point
   std::uint64_t peersDisconnected = 0;  // for bad packets
   std::uint64_t relayed = 0;          // deliveries of calls, events and streams
+  std::uint64_t implausibleHits = 0;  // hit claims dropped (see HitClaimRules)
 };
 
 class RoomCore {
@@ -123,6 +142,7 @@ class RoomCore {
   void OnSetFlags(Peer& p, const wire::SetRoomFlags& m);
   void OnMemberProperties(Peer& p, wire::SetMemberProperties& m);
   void OnLoadScene(Peer& p, wire::LoadScene& m);
+  bool PlausibleHit(Peer& p, const std::string& method, const wire::Call& m);
   void OnSpawn(Peer& p, wire::Spawn& m);
   void OnDespawn(Peer& p, const wire::Despawn& m);
   void OnDefineName(Peer& p, wire::DefineName& m);
