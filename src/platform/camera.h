@@ -21,9 +21,13 @@ class Camera final : public Component {
   int depth = 0;              // cameras are drawn lowest depth first
   std::string targetTexture;  // the name of an image the view renders into; empty: the screen
   int targetWidth = 256, targetHeight = 256;
+  bool orthographic = false;   // a parallel view (a map) of orthographicSize half-height
+  float orthographicSize = 5;
+  Color background{0.55f, 0.7f, 0.9f, 1};  // where nothing is drawn
+  bool sky = true;                         // a sky gradient over the background
 
   // The ray from the near plane through a viewport point: x and y run 0..1 from the
-  // bottom-left corner of the view to its top-right; z is not used.
+  // bottom-left corner of the view to its top-right; z is not used. (A perspective view's.)
   Ray ViewportPointToRay(Vector3 viewport) const;
 };
 

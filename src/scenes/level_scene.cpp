@@ -154,7 +154,12 @@ GameObject& MapCamera(World& w, const std::string& name, const std::string& text
   camera.aspect = 1;
   camera.targetTexture = texture;  // the interface shows it in its frame
   camera.depth = -1;
-  camera.fieldOfView = 2 * std::atan(layout.size * 0.3f / kMiniMapHeight) * 180 / std::numbers::pi_v<float>;
+  // Straight down, parallel: the yard as a map, dark where it ends (no sky).
+  camera.orthographic = true;
+  camera.orthographicSize = layout.size * 0.3f;
+  camera.farClipPlane = kMiniMapHeight + 10;
+  camera.background = {0.1f, 0.12f, 0.1f, 1};
+  camera.sky = false;
   return map;
 }
 

@@ -57,6 +57,9 @@ LevelUi BuildLevelUi(World& world, bool survival) {
                     : &ui::Text(root, "EnemiesCounting", "", Place{{0.5f, 1}, {0.5f, 1}, {600, 60}, {0, -200}}, 36);
   Image& map = ui::Picture(root, "MiniMap", "MiniMap", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});  // the minimap camera's view
   map.raycastTarget = false;
+  // The map follows the player, turned with its facing: the player is its centre, facing up.
+  ui::Picture(map.gameObject(), "PlayerMarker", "map-marker", Place::At({0, 0}, {40, 40}), {1, 0.8f, 0.2f, 1})
+      .raycastTarget = false;
 
   PauseMenu& pause = root.AddComponent<PauseMenu>();
   ManagerUI& managerUi = root.AddComponent<ManagerUI>();

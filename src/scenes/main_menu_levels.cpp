@@ -43,7 +43,9 @@ void BuildChapters(Context& c, bool survival) {
         ui::Picture(button.gameObject(), "Mission" + std::to_string(star), "star",
                     Place::At({-80.0f + 80.0f * static_cast<float>(star - 1), -60}, {60, 60}), {0.3f, 0.3f, 0.3f, 1})
             .raycastTarget = false;
-      Image& lock = ui::Picture(button.gameObject(), "Lock", "lock", Place::Fill(), {0, 0, 0, 0.6f});
+      // A locked card wears a lock in its corner, clear of its number and stars.
+      Image& lock = ui::Picture(button.gameObject(), "Lock", "lock", Place{{1, 1}, {1, 1}, {64, 64}, {-40, -40}},
+                                {0.95f, 0.85f, 0.55f, 1});
       lock.raycastTarget = false;
       chapters[static_cast<std::size_t>(chapter - 1)].push_back({Ref<GameObject>(lock.gameObject())});
       Ref<Image> image(button);

@@ -138,10 +138,13 @@ void BuildTopBar(Context& c) {
   PlayerInventoryUI& ui = c.ui;
   GameObject& bar = ui::Panel(c.canvas, "TopBar", {{0, 1}, {1, 1}, {0, 100}, {0, -50}}, {0.05f, 0.06f, 0.05f, 0.95f});
   ui.DisplayName = Ref<Label>(ui::Text(bar, "DisplayName", "", Place{{0, 0.5f}, {0, 0.5f}, {420, 60}, {240, 0}}, 34));
-  ui::Text(bar, "GoldIcon", "GOLD", Place{{1, 0.5f}, {1, 0.5f}, {100, 50}, {-700, 0}}, 24);
-  ui.gold = Ref<Label>(ui::Text(bar, "Gold", "0", Place{{1, 0.5f}, {1, 0.5f}, {180, 60}, {-570, 0}}, 34));
-  ui::Text(bar, "DiamondIcon", "DIAMONDS", Place{{1, 0.5f}, {1, 0.5f}, {160, 50}, {-400, 0}}, 24);
-  ui.diamond = Ref<Label>(ui::Text(bar, "Diamond", "0", Place{{1, 0.5f}, {1, 0.5f}, {200, 60}, {-220, 0}}, 34));
+  // Each currency: its coin or gem, then the amount, right of the mode buttons.
+  ui::Picture(bar, "GoldIcon", "gold", Place{{1, 0.5f}, {1, 0.5f}, {60, 60}, {-560, 0}}).raycastTarget = false;
+  ui.gold = Ref<Label>(ui::Text(bar, "Gold", "0", Place{{1, 0.5f}, {1, 0.5f}, {170, 60}, {-435, 0}}, 34));
+  ui.gold->alignment = TextAlign::MiddleLeft;
+  ui::Picture(bar, "DiamondIcon", "diamond", Place{{1, 0.5f}, {1, 0.5f}, {60, 60}, {-300, 0}}).raycastTarget = false;
+  ui.diamond = Ref<Label>(ui::Text(bar, "Diamond", "0", Place{{1, 0.5f}, {1, 0.5f}, {200, 60}, {-160, 0}}, 34));
+  ui.diamond->alignment = TextAlign::MiddleLeft;
   c.roomController.NetworkStatus =
       Ref<Label>(ui::Text(bar, "NetworkStatus", "", Place{{1, 0.5f}, {1, 0.5f}, {220, 40}, {-80, -30}}, 18));
   Bind(ui::ButtonWith(bar, "EditNameButton", "NAME", Place{{0, 0.5f}, {0, 0.5f}, {100, 50}, {500, 0}}), ui,
@@ -225,14 +228,16 @@ void BuildEquippedStrip(Context& c) {
 void BuildNotices(Context& c) {
   PlayerInventoryUI& ui = c.ui;
   // The display-name box sits in the corner; it does not hold up the rest of the menu.
-  GameObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {600, 150}, {-310, 80}});
-  ui::Text(name, "Prompt", "CHOOSE YOUR NAME", Place::At({0, 50}, {560, 40}), 26);
+  // The display-name box sits in the corner right of the equipped rifles (which end 1360
+  // units from the left); it does not hold up the rest of the menu.
+  GameObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {540, 150}, {-285, 80}});
+  ui::Text(name, "Prompt", "CHOOSE YOUR NAME", Place::At({-20, 50}, {440, 40}), 26);
   ui.DisplayNameIF = Ref<InputField>(
-      ui::Panel(name, "DisplayNameIF", Place::At({-80, -10}, {400, 56}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
+      ui::Panel(name, "DisplayNameIF", Place::At({-70, -10}, {360, 56}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
   ui.DisplayNameIF->characterLimit = 20;
-  Bind(ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({210, -10}, {120, 56})), ui, "OnSetDisplayName");
-  Bind(ui::ButtonWith(name, "DisplayNameClose", "X", Place::At({260, 50}, {60, 40})), ui, "CloseDisplayNamePopUps");
-  ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -60}, {560, 30}), 20));
+  Bind(ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({190, -10}, {120, 56})), ui, "OnSetDisplayName");
+  Bind(ui::ButtonWith(name, "DisplayNameClose", "X", Place::At({235, 50}, {50, 40})), ui, "CloseDisplayNamePopUps");
+  ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -60}, {520, 30}), 20));
   ui.DisplayNamePopUp = Ref<GameObject>(name);
   name.SetActive(false);
 

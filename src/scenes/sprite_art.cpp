@@ -225,6 +225,13 @@ Bitmap Dot() {
   Circle(b, 32, 32, 28, kWhite);
   return b;
 }
+// The player on the minimap: an arrowhead pointing the way the player faces (the map's top).
+Bitmap Marker() {
+  Bitmap b(64, 64);
+  Polygon(b, {{32, 2}, {60, 60}, {32, 46}, {4, 60}}, kDark);
+  Polygon(b, {{32, 10}, {52, 54}, {32, 42}, {12, 54}}, kWhite);
+  return b;
+}
 Bitmap Spinner() {
   Bitmap b(128, 128);
   for (int i = 0; i < 12; ++i) {
@@ -285,6 +292,7 @@ const std::vector<Art>& Table() {
         {"claim", [] { return Panel(20); }},
         {"slot-frame", Frame},
         {"online", Dot},
+        {"map-marker", Marker},
         {"loading-circle", Spinner},
         {"HealthBar", Bar},
         {"placeholder", Placeholder},

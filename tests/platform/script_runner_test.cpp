@@ -128,10 +128,12 @@ TEST_F(ScriptFixture, OnlyTextIsAcceptedAsAScript) {
   }
 }
 
-TEST_F(ScriptFixture, WaitRunsOnGameTimeAndTreePrintsTheScene) {
+TEST_F(ScriptFixture, WaitRunsOnTheFramesTimeEvenWhileTimeStandsAndTreePrintsTheScene) {
+  t.device->time().timeScale = 0;  // paused, or a settled level
   EXPECT_EQ(Run("wait 1.0\ntree Canvas\nquit\nclick Nowhere\n"), ScriptRunner::Status::Finished);
-  EXPECT_GE(t.device->time().time, 1.0);
-  EXPECT_LT(t.device->time().time, 1.25);
+  EXPECT_GE(t.device->time().unscaledTime, 1.0);
+  EXPECT_LT(t.device->time().unscaledTime, 1.25);
+  EXPECT_EQ(t.device->time().time, 0);
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed[0], "Canvas");
   EXPECT_EQ(printed[1], "  Count \"0\"");

@@ -103,8 +103,9 @@ void InterfaceWriter::Text(Context& c, const std::string& text, const TextStyle&
   for (const PlacedGlyph& g : l.glyphs) {
     OverlayQuad q;
     // The layout's y runs down from the box's top; the overlay's up from the screen's bottom.
-    q.x0 = x0 + g.x, q.x1 = q.x0 + g.width;
-    q.y1 = y1 - g.y, q.y0 = q.y1 - g.height;
+    // Glyphs sit on whole pixels, so the atlas's pixels land on the screen's: crisp letters.
+    q.x0 = std::round(x0 + g.x), q.x1 = q.x0 + g.width;
+    q.y1 = std::round(y1 - g.y), q.y0 = q.y1 - g.height;
     q.u0 = static_cast<float>(g.atlasX) / aw, q.u1 = (static_cast<float>(g.atlasX) + g.width) / aw;
     q.v0 = static_cast<float>(g.atlasY) / ah, q.v1 = (static_cast<float>(g.atlasY) + g.height) / ah;
     q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color.a} : color;
@@ -138,7 +139,6 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     color.a *= fade;
     if (auto* image = dynamic_cast<Image*>(g)) {
       ImageId id = 0;
-      bool flipped = false;
       if (!image->sprite.empty()) {
         // A view's target (the minimap) or a sprite.
         auto [named, added] = viewImages_.try_emplace(image->sprite, 0);
@@ -146,12 +146,11 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
         const ImageId view = named->second;
         const auto target = std::find_if(c.frame.targets.begin(), c.frame.targets.end(),
                                          [&](const TargetImage& t) { return t.id == view; });
+        // (The renderer knows how it stores a view's picture: v = 0 is its top row here too.)
         id = target != c.frame.targets.end() ? target->id : SpriteImage(c, image->sprite);
-        flipped = target != c.frame.targets.end();  // a view's picture has its first row at the bottom
       }
       const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
       Quad(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id, fill, 1);
-      if (flipped) std::swap(c.frame.overlay.quads.back().v0, c.frame.overlay.quads.back().v1);
     } else if (auto* label = dynamic_cast<Label*>(g)) {
       TextStyle style;
       style.pixelSize = std::max(4, static_cast<int>(std::lround(label->fontSize * c.scale)));

@@ -105,6 +105,10 @@ CameraView ViewOf(const Camera& camera, Rendering& rendering) {
   v.farPlane = camera.farClipPlane;
   v.viewport = {camera.viewportX, camera.viewportY, camera.viewportWidth, camera.viewportHeight};
   v.depth = camera.depth;
+  v.orthographic = camera.orthographic;
+  v.orthographicSize = camera.orthographicSize;
+  v.background = camera.background;
+  v.sky = camera.sky;
   if (!camera.targetTexture.empty()) v.target = rendering.ImageNamed(camera.targetTexture);
   return v;
 }

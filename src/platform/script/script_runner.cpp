@@ -125,7 +125,9 @@ struct ScriptRunner::Commands {
   // ---- Shared steps
 
   static Input& InputOf(ScriptRunner& r) { return r.device_.Subsystem<Input>(); }
-  static double Now(const ScriptRunner& r) { return r.device_.time().time; }
+  // Waits and timeouts count the frames' time as a player's clock would: game time while the
+  // game runs, and on while it is paused or a settled level has stopped it.
+  static double Now(const ScriptRunner& r) { return r.device_.time().unscaledTime; }
 
   // Word `i` as a timeout in seconds, the default when it is missing; none (and the runner
   // failed) when it is not a number of seconds.
@@ -152,7 +154,7 @@ struct ScriptRunner::Commands {
     auto s = Number(line.words[1]);
     if (!s || *s < 0) return r.Fail(line, "bad number of seconds \"" + line.words[1] + "\"");
     const double until = Now(r) + *s;
-    r.waiting_ = Waiting{[&r, until] { return r.device_.time().time >= until; }, until + 1e9, "wait"};
+    r.waiting_ = Waiting{[&r, until] { return Now(r) >= until; }, until + 1e9, "wait"};
     return false;
   }
   static bool WaitScene(ScriptRunner& r, const Line& line) {
@@ -409,7 +411,7 @@ ScriptRunner::Status ScriptRunner::Step() {
   }
   if (waiting_) {
     if (!waiting_->done()) {
-      if (device_.time().time >= waiting_->deadline) {
+      if (device_.time().unscaledTime >= waiting_->deadline) {
         Fail(lines_[next_ - 1], waiting_->what + ": timed out");
         return status_;
       }
