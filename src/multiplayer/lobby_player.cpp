@@ -186,6 +186,30 @@ void LobbyPlayerController::LeaveLobby() {
   if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) manager->LeaveRoom();
 }
 
+// ---- The second countdown
+
+void LobbyTimeCountDown::OnStart() {
+  if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) timeCountDown = manager->CountDownText;
+}
+
+void LobbyTimeCountDown::OnFrame() {
+  RoomClient* client = Rooms();
+  if (!client || !client->IsHost()) return;
+  const auto info = client->InfoOf(gameObject());
+  if (!info || !info->ownedHere) return;
+  // The host's hold stops both counts, so every label stands still.
+  if (const auto* controller = gameObject().GetComponent<LobbyPlayerController>(); controller && controller->paused)
+    return;
+  if (countdown >= 0) {
+    countdown -= time().deltaTime;
+    client->RemoteCall(gameObject(), "Counting", CallTarget::AllMembersCached, {countdown});
+    return;
+  }
+  if (assigned) return;
+  assigned = true;
+  log().Info("UnexpectedMethodCall");
+}
+
 // ---- Animation
 
 const CallTable* LobbyPlayerAnimation::calls() const {

@@ -65,6 +65,20 @@ class LobbyPlayerController : public Component {
   void SendAll(const char* method, const CallArgs& args, bool cached);
 };
 
+// The room host's second countdown, on every lobby avatar: the host's own avatar counts from
+// its own 20 s and sends each value to every copy's label, as the host's controller does (and
+// holds with it); a new host therefore starts again from 20.
+class LobbyTimeCountDown : public Component {
+ public:
+  float countdown = 20;
+  Ref<Label> timeCountDown;
+  bool assigned = false;
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+};
+
 class LobbyPlayerAnimation : public Component {
  public:
   Ref<AnimationController> animator;

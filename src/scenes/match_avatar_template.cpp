@@ -7,6 +7,7 @@
 
 #include "combat/player/fixed_touch_field.h"
 #include "multiplayer/match/avatar_view.h"
+#include "multiplayer/match/mini_map_controller.h"
 #include "multiplayer/match/multi_player_animation.h"
 #include "multiplayer/match/multi_player_camera_script.h"
 #include "multiplayer/match/multi_player_health.h"
@@ -17,6 +18,7 @@
 #include "platform/camera.h"
 #include "platform/catalog.h"
 #include "platform/physics/collider.h"
+#include "platform/primitive_mesh.h"
 #include "platform/render/figure.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/button.h"
@@ -88,6 +90,21 @@ GameObject& BuildMatchAvatar(World& world, int character) {
   }
   Button& leave = ui::ButtonWith(controls, "LeaveRoomButton", "LEAVE", Place{{1, 1}, {1, 1}, {200, 80}, {-120, -60}});
 
+  // The minimap (the match's minimap camera's view) with the facing arrow, the full map it
+  // opens, and the markers the map cameras see above the avatar.
+  GameObject& mapCanvas = world.CreateObject("MiniMapCanvas", &avatar);
+  mapCanvas.AddComponent<Canvas>().sortingOrder = 2;
+  Image& miniMap = ui::Picture(mapCanvas, "MiniMap", "MiniMap", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});
+  miniMap.gameObject().AddComponent<Button>();
+  GameObject& arrow = ui::Picture(miniMap.gameObject(), "MiniMapArrow", "arrow", Place::At({0, 0}, {40, 40}),
+                                  {1, 0.85f, 0.2f, 1}).gameObject();
+  arrow.GetComponent<Image>()->raycastTarget = false;
+  GameObject& maxMap = ui::Picture(mapCanvas, "MaxMap", "MaxMap", Place::Fill()).gameObject();
+  ui::ButtonWith(maxMap, "close", "CLOSE", Place{{1, 1}, {1, 1}, {200, 80}, {-120, -60}});
+  maxMap.SetActive(false);
+  GameObject& knob = Part(avatar, "KnobMine", {0, 6, 0}, MeshShape::Sphere, {1.2f, 0.2f, 1.2f}, {0.85f, 0.2f, 0.15f, 1});
+  GameObject& arrowMine = Part(avatar, "ArrowMine", {0, 6, 0.3f}, MeshShape::Box, {0.6f, 0.2f, 1.4f}, {0.2f, 0.8f, 0.3f, 1});
+
   auto& footSteps = Source(avatar, "FootSteps");
   auto& weaponSfx = Source(avatar, "WeaponSfx");
   avatar.AddComponent<CapsuleVolume>(0.35f, 1.46f, Vector3{0, 0.7f, 0});
@@ -131,6 +148,17 @@ GameObject& BuildMatchAvatar(World& world, int character) {
   health.BloodScreen1 = Ref<GameObject>(blood1);
   health.BloodScreen2 = Ref<GameObject>(blood2);
   BindClick(*parts.widgets.medicine, health, "OnHealthHealing");
+
+  auto& map = avatar.AddComponent<MiniMapController>();
+  map.MiniMapArrow = Ref<GameObject>(arrow);
+  map.MiniMapCanvas = Ref<GameObject>(mapCanvas);
+  map.MaxMapCanvas = Ref<GameObject>(mapCanvas);
+  map.MiniMapObject = Ref<GameObject>(miniMap.gameObject());
+  map.MaxMapObject = Ref<GameObject>(maxMap);
+  map.KnobMine = Ref<GameObject>(knob);
+  map.ArrowMine = Ref<GameObject>(arrowMine);
+  map.Canvas = Ref<GameObject>(mapCanvas);
+  map.GamePlayUI = Ref<GameObject>(controls);
 
   auto& view = avatar.AddComponent<AvatarViewSync>();
   view.health = Ref<MultiPlayerHealth>(health);

@@ -70,6 +70,7 @@ GameObject& BuildLobbyAvatar(World& world, int character) {
   avatar.AddComponent<Figure>().look = PlayerFigureLook(character);
   avatar.AddComponent<AvatarViewSync>();  // the other members' copies follow the owner's
   avatar.AddComponent<LobbyPlayerAnimation>();
+  avatar.AddComponent<LobbyTimeCountDown>();
   auto& controller = avatar.AddComponent<LobbyPlayerController>();
   controller.mainCam = Ref<GameObject>(cameraObject);
   controller.cameraScript = Ref<LobbyPlayerCameraScript>(camera);

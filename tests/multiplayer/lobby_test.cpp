@@ -3,12 +3,14 @@
 // label and ends in the match scene, the host can hold it, and leaving goes back to the menu
 // once the room is left.
 
+#include <cmath>
 #include <cstdio>
 
 #include "multiplayer/lobby_player.h"
 #include "multiplayer/player_lobby_manager.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
+#include "platform/ui/joystick.h"
 #include "support/menu_phones.h"
 
 namespace brakmoor::test {
@@ -122,6 +124,52 @@ TEST_F(Lobby, AvatarsSpawnAtTheirPointsAndTheHostsCountdownEndsInTheMatch) {
   ASSERT_TRUE(Until([&] { return guest.Scene() == "MainMenu"; }));
   EXPECT_EQ(host.Scene(), "PlayerRoom");
   EXPECT_TRUE(Until([&] { return MatchAvatars(host) == 1; }));
+}
+
+// The avatars of the other members follow their owners' stream; when the host leaves, the
+// next member takes over the countdown from 20 s and its count ends in the match.
+TEST_F(Lobby, OthersSeeEachAvatarWalkAndANewHostCountsAgainFromTwenty) {
+  Phone& host = AddPhone();
+  Phone& guest = AddPhone();
+  Meet(host, guest);
+  Phone& late = AddPhone();
+  OpenMultiplayer(late);
+  late.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return late.Scene() == "PlayersLobby" && Avatars(late).size() == 3; }));
+  LobbyPlayerController* walker = Own(guest);
+  {
+    DeviceScope scope(*guest.t->device);
+    guest.t->device->Subsystem<Input>().HoldJoystick(*walker->joystick, {0, 1});
+  }
+  Frames(60 * 5);
+  {
+    DeviceScope scope(*guest.t->device);
+    guest.t->device->Subsystem<Input>().HoldJoystick(*walker->joystick, {0, 0});
+  }
+  Frames(20);
+  const Vector3 there = walker->transform().position();
+  for (Phone* viewer : {&host, &late}) {
+    bool seen = false;
+    for (LobbyPlayerController* c : Avatars(*viewer))
+      if (auto info = viewer->client().InfoOf(c->gameObject());
+          info && info->ownerNumber == guest.client().LocalMemberNumber()) {
+        seen = true;
+        const Vector3 shown = c->transform().position();
+        EXPECT_LT(std::hypot(shown.x - there.x, shown.z - there.z), 0.05f);
+      }
+    EXPECT_TRUE(seen);
+  }
+  const float before = std::stof(Countdown(guest));
+  EXPECT_LT(before, 15.0f);
+
+  host.Tap(Control(host, "LeaveLobbyButton"));
+  ASSERT_TRUE(Until([&] { return guest.client().IsHost(); }));
+  Frames(10);
+  EXPECT_GT(std::stof(Countdown(guest)), 19.0f) << "the new host starts again";
+  EXPECT_GT(std::stof(Countdown(late)), 19.0f);
+  ASSERT_TRUE(Until([&] { return guest.Scene() == "PlayerRoom" && late.Scene() == "PlayerRoom"; }, 60 * 21));
+  EXPECT_TRUE(guest.Logged("CallingPlayeRoom"));
+  EXPECT_TRUE(guest.Logged("UnexpectedMethodCall"));
 }
 
 TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeft) {

@@ -11,6 +11,7 @@
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/player_room_manager.h"
+#include "platform/camera.h"
 #include "platform/room_client.h"
 #include "platform/ui/joystick.h"
 #include "services/rooms/room_core.h"
@@ -175,6 +176,38 @@ TEST_F(Match, EachMemberDrivesItsAvatarAndTheOthersSeeItSmoothly) {
   }
   EXPECT_LT(biggestStep, 4.0f / 60 * 2.5f) << "no step of the shown copy is much more than a frame's walk";
   EXPECT_GT(last, 3.0f);
+
+  // The minimap follows the member's own avatar, which shows its arrow to the map cameras;
+  // the other avatars show their markers. A tap opens the full map, its close button shuts it.
+  Hold(a, {0, 0});
+  Frames(2);
+  {
+    DeviceScope scope(*a.t->device);
+    PlayerRoomManager& manager = *PlayerRoomManager::Instance();
+    const Vector3 at = AvatarOf(a, a)->transform().position();
+    const Vector3 map = manager.MiniMapCamera->transform().position();
+    EXPECT_NEAR(map.x, at.x, 0.01f);
+    EXPECT_NEAR(map.z, at.z, 0.01f);
+  }
+  auto marker = [](MultiPlayerMovement* m, const char* name) { return m->transform().Find(name)->gameObject().activeSelf(); };
+  EXPECT_TRUE(marker(AvatarOf(a, a), "ArrowMine"));
+  EXPECT_FALSE(marker(AvatarOf(a, a), "KnobMine"));
+  EXPECT_TRUE(marker(AvatarOf(a, b), "KnobMine"));
+  EXPECT_FALSE(marker(AvatarOf(a, b), "ArrowMine"));
+  GameObject& mini = AvatarOf(a, a)->transform().Find("MiniMapCanvas/MiniMap")->gameObject();
+  a.Tap(mini);
+  Frames(2);
+  GameObject& full = AvatarOf(a, a)->transform().Find("MiniMapCanvas/MaxMap")->gameObject();
+  EXPECT_TRUE(full.activeSelf());
+  EXPECT_FALSE(AvatarOf(a, a)->gamePlayUI->activeSelf());
+  {
+    DeviceScope scope(*a.t->device);
+    EXPECT_TRUE(PlayerRoomManager::Instance()->MaxMapCamera->gameObject().activeSelf());
+  }
+  a.Tap(full.transform().Find("close")->gameObject());
+  Frames(2);
+  EXPECT_FALSE(full.activeSelf());
+  EXPECT_TRUE(AvatarOf(a, a)->gamePlayUI->activeSelf());
 }
 
 TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {

@@ -85,6 +85,7 @@ void RoomServiceClient::Unsubscribe(RoomListener& listener) {
 
 void RoomServiceClient::Send(const Message& m, Channel channel) {
   const auto bytes = Encode(m);
+  traffic_.sent[static_cast<std::size_t>(channel) % 3] += bytes.size();
   link_->Send(channel, bytes);
 }
 
@@ -405,6 +406,7 @@ void RoomServiceClient::Service() {
         OnClosed(e.closed);
         break;
       case LinkEvent::Kind::Packet: {
+        traffic_.received[static_cast<std::size_t>(e.channel) % 3] += e.packet.size();
         auto m = Decode(e.packet);
         if (!m) {
           device_.log().Error("Room service: an invalid packet from the server was dropped");

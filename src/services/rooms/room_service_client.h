@@ -9,6 +9,7 @@
 // once the scene stands: objects spawned meanwhile are made in the new scene, with their
 // buffered calls after them.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -40,12 +41,20 @@ struct RoomServiceClientOptions {
   double answerWaitSeconds = 2;
 };
 
+// Bytes of the game's packets this client sent and received, by wire channel (without the
+// transport's own headers).
+struct RoomTraffic {
+  std::array<std::uint64_t, 3> sent{}, received{};
+};
+
 class RoomServiceClient : public RoomClient {
  public:
   RoomServiceClient(Device& device, std::unique_ptr<rooms::RoomLink> link, RoomServiceClientOptions options);
   ~RoomServiceClient() override;
   RoomServiceClient(const RoomServiceClient&) = delete;
   RoomServiceClient& operator=(const RoomServiceClient&) = delete;
+
+  const RoomTraffic& traffic() const { return traffic_; }
 
   void Connect() override;
   void Disconnect() override;
@@ -165,6 +174,7 @@ class RoomServiceClient : public RoomClient {
   std::int32_t spawnCounter_ = 0;
   double nextStreamSend_ = 0;
   std::vector<rooms::LinkEvent> events_;
+  RoomTraffic traffic_;
 };
 
 }  // namespace brakmoor
