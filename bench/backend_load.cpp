@@ -7,7 +7,9 @@
 // in batches.
 //
 //   brakmoor_backend_load [--sessions 1000] [--rate 25] [--seconds 10] [--server-cpus 0-3]
-//                         [--client-cpus 4-7] [--client-threads 4]
+//                         [--client-cpus 4-7] [--client-threads 4] [--server-exe PATH]
+//
+// --server-exe runs another build of the server (to compare two builds on one machine).
 
 #include <sched.h>
 #include <signal.h>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +53,7 @@ struct Options {
   std::string serverCpus = "0-3";
   std::string clientCpus = "4-7";
   int clientThreads = 4;
+  std::string serverExe = BRAKMOOR_SERVER_EXE;
 };
 
 cpu_set_t CpuSet(const std::string& list) {
@@ -90,7 +94,7 @@ Server StartServer(const Options& o, const std::filesystem::path& data, int sess
     sched_setaffinity(0, sizeof cpus, &cpus);
     const std::string d = data.string(), l = s.log.string(), workers = std::to_string(std::max(1, cores - 1)),
                       connections = std::to_string(sessions + 100);
-    ::execl(BRAKMOOR_SERVER_EXE, BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
+    ::execl(o.serverExe.c_str(), o.serverExe.c_str(), "--listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
             l.c_str(), "--workers", workers.c_str(), "--max-connections", connections.c_str(), "--address-rate", "0",
             "--session-rate", "0", "--accounts-per-hour", "0", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -102,6 +106,20 @@ Server StartServer(const Options& o, const std::filesystem::path& data, int sess
     if (s.port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return s;
+}
+
+// The processor time the server has used so far (all its threads), in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const auto close = text.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string skip;
+  for (int i = 3; i < 14; ++i) fields >> skip;  // fields 3 to 13
+  double user = 0, system = 0;
+  fields >> user >> system;
+  return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // ---- the clients ----
@@ -279,7 +297,8 @@ double BareUpserts(const std::filesystem::path& dir, int batch, double seconds) 
 int Usage() {
   std::fprintf(stderr,
                "usage: brakmoor_backend_load [--sessions N] [--rate CALLS_PER_SESSION_PER_S] [--seconds S]\n"
-               "                             [--server-cpus LIST] [--client-cpus LIST] [--client-threads N]\n");
+               "                             [--server-cpus LIST] [--client-cpus LIST] [--client-threads N]\n"
+               "                             [--server-exe PATH]\n");
   return 2;
 }
 
@@ -297,6 +316,7 @@ int main(int argc, char** argv) {
     else if (a == "--server-cpus") o.serverCpus = v;
     else if (a == "--client-cpus") o.clientCpus = v;
     else if (a == "--client-threads") o.clientThreads = std::stoi(v);
+    else if (a == "--server-exe") o.serverExe = v;
     else return Usage();
   }
   rlimit limit{};
@@ -346,9 +366,11 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
   shared.measuring = true;
   const auto measureStart = Clock::now();
+  const double cpuStart = CpuSeconds(server.pid);
   std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
   shared.measuring = false;
   const double measured = std::chrono::duration<double>(Clock::now() - measureStart).count();
+  const double cpuUsed = CpuSeconds(server.pid) - cpuStart;
   shared.stopping = true;
   for (auto& g : guards) g.reset();
   for (auto& io : ios) io->stop();
@@ -371,7 +393,7 @@ int main(int argc, char** argv) {
   const auto stopped = log.find("stopped:");
 
   const cpu_set_t serverCpus = CpuSet(o.serverCpus);
-  std::printf("server on cpus %s (%d cores), %d client threads on cpus %s\n", o.serverCpus.c_str(),
+  std::printf("%s on cpus %s (%d cores), %d client threads on cpus %s\n", o.serverExe.c_str(), o.serverCpus.c_str(),
               CPU_COUNT(&serverCpus), o.clientThreads, o.clientCpus.c_str());
   std::printf("%d sessions at %.0f calls/s each (%.0f offered), %.1f s measured:\n", o.sessions, o.rate,
               o.rate * o.sessions, measured);
@@ -380,6 +402,8 @@ int main(int argc, char** argv) {
               static_cast<double>(calls) / measured, p50, p99, p999, worst);
   std::printf("  every connection served: %s (fewest calls on one connection: %ld); errors: %ld\n",
               least > 0 ? "yes" : "NO", least, shared.errors.load());
+  std::printf("  server processor time: %.2f cores busy, %.1f us a call\n", cpuUsed / measured,
+              calls > 0 ? cpuUsed * 1e6 / static_cast<double>(calls) : 0.0);
   if (stopped != std::string::npos)
     std::printf("  server: %s", log.substr(stopped).c_str());
 

@@ -22,7 +22,7 @@ std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (second
 }  // namespace
 
 BackendService::BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
-                               std::string operatorToken, ServerLog& log)
+                               std::string operatorToken, ServerLog& log, CommitQueue::Deliver deliver)
     : core_(core),
       standIns_(std::move(standIns)),
       operatorToken_(std::move(operatorToken)),
@@ -31,7 +31,8 @@ BackendService::BackendService(std::shared_ptr<backend::Backend> core, const Lim
       byTicket_(limits.ticketRate, limits.ticketBurst),
       accounts_(limits.accountsPerAddressPerHour),
       queue_(
-          std::move(core), [this](const Job& job) { return Run(job); }, limits.queueCapacity, limits.maxBatch) {}
+          std::move(core), [this](const Job& job) { return Run(job); }, std::move(deliver), limits.queueCapacity,
+          limits.maxBatch) {}
 
 BackendService::~BackendService() { Stop(); }
 

@@ -35,8 +35,9 @@ struct StandInOptions {
 class BackendService {
  public:
   // `operatorToken`: what the operator's tools send as their bearer (the operator key as hex).
+  // `deliver` runs the answers of server function calls on a network thread.
   BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
-                 std::string operatorToken, ServerLog& log);
+                 std::string operatorToken, ServerLog& log, CommitQueue::Deliver deliver);
   ~BackendService();
 
   // Answers one request; `done` is called exactly once, from any thread.

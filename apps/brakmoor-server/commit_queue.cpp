@@ -8,9 +8,13 @@ namespace brakmoor::server {
 
 unsigned ErrorStatus(const BackendError& error) { return backend::ErrorCodeOf(error.code).httpStatus; }
 
-CommitQueue::CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, std::size_t capacity,
+CommitQueue::CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, Deliver deliver, std::size_t capacity,
                          std::size_t maxBatch)
-    : core_(std::move(core)), runner_(std::move(runner)), capacity_(capacity), maxBatch_(maxBatch < 1 ? 1 : maxBatch) {
+    : core_(std::move(core)),
+      runner_(std::move(runner)),
+      deliver_(std::move(deliver)),
+      capacity_(capacity),
+      maxBatch_(maxBatch < 1 ? 1 : maxBatch) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "brakmoor-db");
     Loop();
@@ -84,7 +88,19 @@ void CommitQueue::Flush(std::vector<Job>& calls) {
     stats_.calls += calls.size();
     stats_.largestBatch = std::max<std::uint64_t>(stats_.largestBatch, calls.size());
   }
-  for (std::size_t i = 0; i < calls.size(); ++i) calls[i].done(AnswerOf(outcomes[i]));
+  // Committed: the answers go out in shares, so that a large batch is answered by all the
+  // network threads at once.
+  constexpr std::size_t kAnswersPerShare = 16;
+  using Reply = std::pair<std::function<void(Answer)>, backend::Outcome<ExecuteFunctionResult>>;
+  for (std::size_t at = 0; at < calls.size(); at += kAnswersPerShare) {
+    std::vector<Reply> share;
+    share.reserve(std::min(kAnswersPerShare, calls.size() - at));
+    for (std::size_t i = at; i < calls.size() && i < at + kAnswersPerShare; ++i)
+      share.emplace_back(std::move(calls[i].done), std::move(outcomes[i]));
+    deliver_([share = std::move(share)] {
+      for (const auto& [done, outcome] : share) done(AnswerOf(outcome));
+    });
+  }
   calls.clear();
 }
 

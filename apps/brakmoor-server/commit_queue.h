@@ -2,8 +2,9 @@
 // The database thread: requests wait in a bounded queue and run one after the other on the
 // backend core. Server function calls that follow each other in the queue are committed in
 // one transaction (group commit), and each is answered only after that commit, so an
-// acknowledged write is in the database's log. A full queue refuses new requests at once
-// instead of letting their wait grow.
+// acknowledged write is in the database's log. Their answers are encoded and handed to
+// their connections on the network threads, so the database thread goes straight on to the
+// next batch. A full queue refuses new requests at once instead of letting their wait grow.
 
 #include <condition_variable>
 #include <cstddef>
@@ -30,7 +31,10 @@ class CommitQueue {
  public:
   // Runs every job that is not a server function call.
   using Runner = std::function<Answer(const Job&)>;
-  CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, std::size_t capacity, std::size_t maxBatch);
+  // Runs a piece of work on a network thread.
+  using Deliver = std::function<void(std::function<void()>)>;
+  CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, Deliver deliver, std::size_t capacity,
+              std::size_t maxBatch);
   ~CommitQueue();
 
   // False (and nothing queued) when the queue is full or stopping.
@@ -49,6 +53,7 @@ class CommitQueue {
 
   std::shared_ptr<backend::Backend> core_;
   Runner runner_;
+  Deliver deliver_;
   std::size_t capacity_, maxBatch_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

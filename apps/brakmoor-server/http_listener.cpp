@@ -226,7 +226,9 @@ void StartSession(const std::shared_ptr<Shared>& shared, const std::string& addr
 }
 
 void Accept(const std::shared_ptr<Shared>& shared) {
-  shared->acceptor.async_accept(net::make_strand(shared->io.Next()), [shared](beast::error_code ec, tcp::socket socket) {
+  // A connection lives on one loop, and each loop runs on one thread: its handlers never
+  // run at the same time, with no strand to pay for.
+  shared->acceptor.async_accept(shared->io.Next(), [shared](beast::error_code ec, tcp::socket socket) {
     if (shared->stopping) return;
     if (ec) {
       // Out of descriptors or a connection reset before it was taken: go on accepting.

@@ -27,8 +27,8 @@ ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(sett
 
 ServerProcess::~ServerProcess() {
   listeners_.clear();
+  service_.reset();  // its last answers go to the network loops
   io_.reset();
-  service_.reset();
   core_.reset();
 }
 
@@ -45,6 +45,7 @@ bool ServerProcess::Open(std::string* error) {
   if (!endpoint) return false;
   auto options = backend::BackendOptionsForDataDir(settings_.dataDir, error);
   if (!options) return false;
+  options->checkpointOnOwnThread = true;  // no request waits for the log to be copied back
   const auto signinSettings = signin::LoadSigninSettings(backend::BackendDirectory(settings_.dataDir), error);
   if (!signinSettings) return false;
   StandInOptions standIns{settings_.standIns, options->signinKey, signinSettings->codeLifetimeMs,
@@ -61,10 +62,12 @@ bool ServerProcess::Open(std::string* error) {
   }
   core_ = backend::Backend::Open(std::move(*options), error);
   if (!core_) return false;
-  service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), std::move(operatorToken),
-                                              log_);
   const int threads = std::max(1, settings_.workers);
   io_ = std::make_unique<IoPool>(threads);
+  service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), std::move(operatorToken),
+                                              log_, [io = io_.get()](std::function<void()> work) {
+                                                net::post(io->Next(), std::move(work));
+                                              });
   auto http = std::make_unique<HttpListener>(*io_, HttpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey,
                                                                settings_.limits},
                                              *service_, log_);
@@ -173,8 +176,8 @@ int ServerProcess::Run(bool handleSignals) {
   http_ = nullptr;
   rooms_ = nullptr;
   chat_ = nullptr;
-  io_.reset();
   service_.reset();
+  io_.reset();
   core_.reset();
   log_.Line("stopped: " + std::to_string(served) + " requests served, " + std::to_string(commits.calls) +
             " server function calls in " + std::to_string(commits.batches) + " commits; the database is closed");

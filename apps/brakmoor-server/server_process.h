@@ -51,8 +51,8 @@ class ServerProcess {
   ServerSettings settings_;
   ServerLog log_;
   std::shared_ptr<backend::Backend> core_;
-  std::unique_ptr<BackendService> service_;
   std::unique_ptr<IoPool> io_;
+  std::unique_ptr<BackendService> service_;  // answers through io_
   std::vector<std::unique_ptr<Listener>> listeners_;
   HttpListener* http_ = nullptr;
   RoomsListener* rooms_ = nullptr;

@@ -121,6 +121,7 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
   StorageOptions so;
   so.path = options.databasePath;
   so.schemaVersion = options.schemaVersion;
+  so.checkpointOnOwnThread = options.checkpointOnOwnThread;
   auto storage = Storage::Open(so, error);
   if (!storage) return nullptr;
   std::shared_ptr<Backend> b(new Backend(std::move(options)));

@@ -51,6 +51,7 @@ struct BackendOptions {
   std::size_t maxSessionsPerPlayer = 16;  // older tickets of the player are dropped
   std::int64_t maxFriends = 200;
   int schemaVersion = 0;  // tests: build an older schema; 0 the latest
+  bool checkpointOnOwnThread = false;  // see StorageOptions
 };
 
 // Limits of the request fields (bytes).

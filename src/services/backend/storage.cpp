@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "services/backend/log_checkpointer.h"
+
 #include <chrono>
 #include <thread>
 
@@ -72,6 +74,13 @@ CREATE TABLE used_credentials (
 PlayerRow ReadPlayer(const Query& s) {
   return PlayerRow{s.Int(0), std::string(s.Text(1)), std::string(s.Text(2)), s.Int(3)};
 }
+
+// The log is copied back into the database once it holds this many pages (about 4 MB).
+constexpr int kCheckpointPages = 1000;
+// With the copy on a thread of its own, the log is started again from its beginning once
+// it holds this many pages (about 32 MB).
+constexpr int kRestartLogPages = 8000;
+constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kPlayerColumns = "SELECT id, player_id, display_name, created_at FROM players ";
 
@@ -167,7 +176,7 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
     return failWith("cannot open " + options.path.string() + ": " + why);
   }
   try {
-    sqlite3_busy_timeout(s->db_, 5000);
+    sqlite3_busy_timeout(s->db_, kBusyTimeoutMs);
     s->Exec("PRAGMA foreign_keys = ON");
     if (!options.readOnly) {
       // WAL with synchronous NORMAL: a committed transaction is in the log before the call
@@ -186,7 +195,7 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
       s->Exec("PRAGMA synchronous = NORMAL");
       // The log is copied back into the database once it holds about 4 MB of pages (as
       // soon as no reader still needs them), and cut back to that size afterwards.
-      s->Exec("PRAGMA wal_autocheckpoint = 1000");
+      s->Exec(("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages)).c_str());
       s->Exec("PRAGMA journal_size_limit = 4194304");
     }
     {
@@ -212,10 +221,14 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
     return failWith(options.path.string() + ": " + e.what());
   }
   s->st_ = std::make_unique<Statements>(s->db_);
+  if (options.checkpointOnOwnThread && !options.readOnly)
+    s->checkpointer_ =
+        LogCheckpointer::Start(s->db_, options.path, {kCheckpointPages, kRestartLogPages}, kBusyTimeoutMs);
   return s;
 }
 
 Storage::~Storage() {
+  checkpointer_.reset();
   st_.reset();  // statements before the connection
   sqlite3_close(db_);
 }

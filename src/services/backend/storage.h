@@ -25,6 +25,7 @@ class StorageError : public std::runtime_error {
 };
 
 class Statement;
+class LogCheckpointer;
 
 // One use of a prepared statement: binds, steps and reads, and when it ends (also by an
 // exception) resets the statement and clears its bindings. A statement left on a row
@@ -72,6 +73,9 @@ struct StorageOptions {
   bool readOnly = false;  // tools: never create, never migrate
   // Migrate up to this version (tests build older databases with it); 0 means the latest.
   int schemaVersion = 0;
+  // Copy the write-ahead log back into the database on a thread of its own instead of in
+  // the commit that fills it (a server, whose every request waits behind the writer).
+  bool checkpointOnOwnThread = false;
 };
 
 struct PlayerRow {
@@ -160,6 +164,7 @@ class Storage {
   bool readOnly_ = false;
   struct Statements;
   std::unique_ptr<Statements> st_;
+  std::unique_ptr<LogCheckpointer> checkpointer_;
 };
 
 }  // namespace brakmoor::backend

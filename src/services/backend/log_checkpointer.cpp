@@ -1,0 +1,80 @@
+#include "services/backend/log_checkpointer.h"
+
+#include <pthread.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace brakmoor::backend {
+
+std::unique_ptr<LogCheckpointer> LogCheckpointer::Start(sqlite3* writer, const std::filesystem::path& path,
+                                                        Pages pages, int busyTimeoutMs) {
+  sqlite3* own = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(own);
+    return nullptr;
+  }
+  pages.copy = std::max(pages.copy, 1);
+  pages.restart = std::max(pages.restart, pages.copy);
+  std::unique_ptr<LogCheckpointer> c(new LogCheckpointer(writer, own, pages, busyTimeoutMs));
+  c->thread_ = std::thread([raw = c.get()] {
+    pthread_setname_np(pthread_self(), "db-checkpoint");
+    raw->Loop();
+  });
+  sqlite3_wal_hook(writer, &LogCheckpointer::OnCommit, c.get());  // replaces the writer's own copy
+  return c;
+}
+
+LogCheckpointer::~LogCheckpointer() {
+  sqlite3_wal_autocheckpoint(writer_, pages_.copy);
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  sqlite3_close(own_);
+}
+
+// On the writer's thread, after each commit, once the writer holds no lock.
+int LogCheckpointer::OnCommit(void* self, sqlite3*, const char*, int logPages) {
+  auto* c = static_cast<LogCheckpointer*>(self);
+  if (logPages >= c->pages_.restart) {
+    // Busy (this thread copying, or a reader still in the log): the next commit tries again.
+    sqlite3_busy_timeout(c->writer_, 0);
+    sqlite3_wal_checkpoint_v2(c->writer_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    sqlite3_busy_timeout(c->writer_, c->busyTimeoutMs_);
+    return SQLITE_OK;
+  }
+  if (logPages < c->pages_.copy) return SQLITE_OK;
+  {
+    std::lock_guard lock(c->mutex_);
+    if (c->wanted_) return SQLITE_OK;
+    c->wanted_ = true;
+  }
+  c->wake_.notify_one();
+  return SQLITE_OK;
+}
+
+void LogCheckpointer::Loop() {
+  // A few rounds at most while the writer adds to the log; and none more once a reader's
+  // hold on part of the log stops the copy.
+  constexpr int kMaxRounds = 8;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || wanted_; });
+    if (stopping_) return;
+    wanted_ = false;
+    lock.unlock();
+    int before = -1;
+    for (int round = 0; round < kMaxRounds; ++round) {
+      int logPages = 0, copied = 0;
+      if (sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) != SQLITE_OK) break;
+      if (copied >= logPages || copied == before) break;
+      before = copied;
+    }
+    lock.lock();
+  }
+}
+
+}  // namespace brakmoor::backend
