@@ -32,6 +32,7 @@ void BM_LoadEveryLevelSceneSlowest(benchmark::State& state) {
   std::string which;
   for (auto _ : state) {
     for (const SceneLayout& s : LevelLayouts()) {
+      if (s.levels.empty()) continue;  // the match yard
       const auto start = std::chrono::steady_clock::now();
       d.Launch(s.levels.front().level);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -1,13 +1,19 @@
 // A whole playthrough of the first level by the level pilot, headless at the game's step of
 // 1/60 s, from the launch (the hub prepared as the menu prepares it, the level scene loaded,
 // the character and the enemies spawned) to the result: the game seconds played per wall
-// second (the goal is at least 200 times real time).
+// second (the goal is at least 200 times real time). Beside it, the same playthrough with and
+// without a frame description handed to the null renderer after every frame, alternately in
+// one run: what drawing's game side would cost a headless run if it were attached (the client
+// attaches nothing headless).
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "bot/launch.h"
 #include "bot/level_pilot.h"
 #include "combat/level/manager.h"
+#include "platform/render/rendering.h"
 #include "platform/time.h"
 #include "support/test_device.h"
 
@@ -51,6 +57,42 @@ void BM_LevelPlaythrough(benchmark::State& state) {
   state.counters["won"] = static_cast<double>(won) / plays;
 }
 BENCHMARK(BM_LevelPlaythrough)->Unit(benchmark::kMillisecond);
+
+// One playthrough by the pilot of seed 1 (the same game each time); its wall seconds, or a
+// negative number when the pilot did not end the level.
+double TimedPlay(bool present) {
+  test::TestDevice t(test::GameCatalog(), kStep);
+  if (present) t.device->Subsystem<Rendering>().SetRenderer(std::make_shared<NullRenderer>());
+  const double start = t.device->time().time;
+  const auto wall = std::chrono::steady_clock::now();
+  test::LaunchFresh(t, kLevel);
+  Manager* manager = Manager::Instance();
+  if (!manager) return -1;
+  LevelPilot pilot(*t.device, {.seed = 1});
+  while (!manager->assigned && !manager->assigned2 && t.device->time().time - start < kBudget) {
+    pilot.Step();
+    t.device->RunFrame();
+    if (present) t.device->Subsystem<Rendering>().Present();
+  }
+  if (!manager->assigned && !manager->assigned2) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+}
+
+void BM_LevelPlaythroughNullRenderer(benchmark::State& state) {
+  if (!test::HasLevelScene(kLevel)) return state.SkipWithError("no scene for Level1.1");
+  double headless = 0, presented = 0;
+  for (auto _ : state) {
+    const double a = TimedPlay(false), b = TimedPlay(true);
+    if (a < 0 || b < 0) return state.SkipWithError("the pilot did not end the level within the budget");
+    headless += a, presented += b;
+    state.SetIterationTime(a + b);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["headless_ms"] = headless / n * 1e3;
+  state.counters["null_renderer_ms"] = presented / n * 1e3;
+  state.counters["ratio"] = presented / headless;
+}
+BENCHMARK(BM_LevelPlaythroughNullRenderer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 }  // namespace
 }  // namespace brakmoor

@@ -1,6 +1,7 @@
 // Frames drawn in a window at 1280x720 (under xvfb-run: Mesa's software renderer): the heaviest
 // level with every enemy alive and fighting, a chapter-1 level and the main menu, each frame
-// the game's step and its drawing; beside them the same level's step alone. The counters say
+// the game's step and its drawing, the interface included; beside them the same level's step
+// alone. The counters say
 // what was drawn (draw calls, triangles, mesh items) and on how many cores.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/brakmoor_window_bench
@@ -14,9 +15,12 @@
 
 #include "bot/launch.h"
 #include "combat/level/manager.h"
+#include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
+#include "platform/text/fonts.h"
 #include "platform/window/game_window.h"
 #include "platform/window/gl_renderer.h"
+#include "scenes/sprite_art.h"
 #include "support/embedded_game.h"
 #include "support/test_device.h"
 
@@ -43,10 +47,16 @@ struct BenchWindow {
     }();
     return w;
   }
-  void Attach(Device& d) {
+  // Draws the device's world and its interface, as the client does.
+  std::unique_ptr<InterfaceWriter> Attach(Device& d) {
     Rendering& r = d.Subsystem<Rendering>();
     r.SetRenderer(renderer);
     r.SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+    auto fonts = Fonts::Open(Fonts::kDefaultFolder, &why);
+    if (!fonts) return nullptr;
+    auto writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
+    writer->Install(d);
+    return writer;
   }
 };
 
@@ -56,6 +66,7 @@ void Report(benchmark::State& state, Device& device) {
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["mesh_items"] = s.meshItems;
+  state.counters["overlay_quads"] = s.overlayQuads;
   state.counters["cores"] = std::thread::hardware_concurrency();
   const char* lp = std::getenv("LP_NUM_THREADS");
   state.counters["raster_threads"] = lp ? std::atof(lp) : std::thread::hardware_concurrency();
@@ -66,22 +77,24 @@ void Report(benchmark::State& state, Device& device) {
 void LevelFrames(benchmark::State& state, const std::string& level, bool draw, bool shadows = true) {
   BenchWindow& w = BenchWindow::Get();
   if (draw && !w.window) return state.SkipWithError(("no window: " + w.why).c_str());
+  std::unique_ptr<InterfaceWriter> writer;  // outlives the device it draws
+  std::unique_ptr<test::TestDevice> t;
   auto launch = [&] {
-    auto t = std::make_unique<test::TestDevice>(test::GameCatalog());
+    t.reset();
+    t = std::make_unique<test::TestDevice>(test::GameCatalog());
     test::LaunchFresh(*t, level);
-    if (draw) w.Attach(*t->device);
+    if (draw) writer = w.Attach(*t->device);
     t->device->Subsystem<Rendering>().SetShadows(shadows);
-    return t;
+    return !draw || writer != nullptr;
   };
-  auto t = launch();
+  if (!launch()) return state.SkipWithError(w.why.c_str());
   for (auto _ : state) {
     t->device->RunFrame();
     if (draw) t->device->Subsystem<Rendering>().Present();
     const Manager* m = Manager::Instance();
     if (!m || m->assigned || m->assigned2) {
       state.PauseTiming();
-      t.reset();
-      t = launch();
+      launch();
       state.ResumeTiming();
     }
   }
@@ -102,9 +115,11 @@ void BM_WindowMenu(benchmark::State& state) {
   if (!w.window) return state.SkipWithError(("no window: " + w.why).c_str());
   test::TempDir dir;
   const Catalog catalog = test::GameCatalog();  // the device keeps a reference to it
+  std::unique_ptr<InterfaceWriter> writer;      // outlives the device it draws
   test::EmbeddedGame game(catalog, dir.path());
   if (!game.services) return state.SkipWithError(game.error.c_str());
-  w.Attach(game.device);
+  writer = w.Attach(game.device);
+  if (!writer) return state.SkipWithError(w.why.c_str());
   game.device.Boot();
   for (int i = 0; i < 6000 && game.device.scenes().activeSceneName() != "MainMenu"; ++i) game.device.RunFrame();
   if (game.device.scenes().activeSceneName() != "MainMenu") return state.SkipWithError("the menu did not load");
@@ -114,7 +129,7 @@ void BM_WindowMenu(benchmark::State& state) {
   }
   Report(state, game.device);
 }
-BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace brakmoor

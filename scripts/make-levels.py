@@ -174,6 +174,32 @@ def scene(name, chapter, size, blocks, cover, levels):
             "blocks": blocks, "cover": cover, "levels": levels}
 
 
+def match_scene(rng):
+    """The match yard "PlayerRoom": buildings on the flanks, cover scattered over the middle
+    where the members meet, and 21 spawn points on a ring, each facing the centre and clear of
+    the buildings and the cover."""
+    size = yard_size(1)
+    blocks = buildings(rng, size)
+    ring = size * 0.3
+    spawns = []
+    for i in range(21):
+        angle = 2 * math.pi * i / 21
+        spawns.append((ring * math.sin(angle), ring * math.cos(angle)))
+    cover = []
+    half = size / 2 - 6
+    while len(cover) < 14:
+        p = (rng.uniform(-half, half), rng.uniform(-half, half))
+        if any(inside(p, b, 1.5) for b in blocks) or any(math.dist(p, q[:2]) < 5 for q in cover):
+            continue
+        if any(math.dist(p, sp) < 3 for sp in spawns):
+            continue
+        cover.append([rnd(p[0]), rnd(p[1]), rnd(rng.choice([0, 90, 45, -45]))])
+    yaws = [math.degrees(math.atan2(-x, -z)) for x, z in spawns]
+    entry = scene("PlayerRoom", 1, size, blocks, cover, [])
+    entry["spawns"] = [[rnd(x), rnd(z), rnd(y)] for (x, z), y in zip(spawns, yaws)]
+    return entry
+
+
 def main():
     rng = random.Random(20261223)
     scenes = []
@@ -207,6 +233,8 @@ def main():
             entry, enemies = survival_level(rng, chapter, level, size, blocks)
             scenes.append(scene(entry["level"], chapter, size, blocks,
                                 place_cover(rng, (0, 0), enemies, 4 + chapter, size, blocks), [entry]))
+    # Drawn from a generator of its own, so the single-player yards stay as they are.
+    scenes.append(match_scene(random.Random(20261224)))
     out = Path(__file__).resolve().parent.parent / "assets" / "levels.json"
     out.write_text(json.dumps({"scenes": scenes}, separators=(",", ":")) + "\n")
     print(f"{out}: {len(scenes)} scenes")

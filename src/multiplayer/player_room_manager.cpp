@@ -50,7 +50,10 @@ void PlayerRoomManager::OnStart() {
   if (auto team = StringProperty(mine, ConstantString::TeamKey)) log().Info("Team: " + *team);
   const std::size_t avatar = AvatarTemplateOf(mine, playerTemplates.size());
   const GameObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
-  client->Spawn(playerTemplates[avatar], point ? point->transform().position() : Vector3{}, Quaternion{});
+  GameObject* own = client->Spawn(playerTemplates[avatar], point ? point->transform().position() : Vector3{}, Quaternion{});
+  // Spawned unrotated, as every member's copy is; the owner then faces the way its spawn point
+  // does (toward the middle of the yard), and its stream turns the other copies.
+  if (own && point) own->transform().SetRotation(point->transform().rotation());
 }
 
 void PlayerRoomManager::LeaveRoom() { Leave({}); }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/device.h"
 #include "platform/game_object.h"
+#include "platform/render/rendering.h"
 
 namespace brakmoor {
 
@@ -13,6 +15,10 @@ Ray Camera::ViewportPointToRay(Vector3 viewport) const {
   const Quaternion rotation = transform().rotation();
   const Vector3 direction = (rotation * local).normalized();
   return {transform().position() + rotation * (local * nearClipPlane), direction};
+}
+
+void Camera::OnCreate() {
+  if (const Rendering* r = device().FindSubsystem<Rendering>(); r && targetTexture.empty()) aspect = r->ScreenAspect(*this);
 }
 
 }  // namespace brakmoor

@@ -1,6 +1,8 @@
 #pragma once
 // A camera: where the view is taken from and how wide it is. A renderer draws through it;
-// game code asks it for the ray through a point of the view (aiming, throwing).
+// game code asks it for the ray through a point of the view (aiming, throwing). A camera that
+// draws on the screen takes the screen's aspect where a window draws (see Rendering), so its
+// rays go through what the picture shows there.
 
 #include <string>
 
@@ -13,7 +15,7 @@ namespace brakmoor {
 class Camera final : public Component {
  public:
   float fieldOfView = 60;       // vertical, degrees
-  float aspect = 16.0f / 9.0f;  // width / height of the view
+  float aspect = 16.0f / 9.0f;  // width / height of the view (of the screen's, where a window draws)
   float nearClipPlane = 0.3f;
   // How a renderer draws through it (game code does not read these).
   float farClipPlane = 400;
@@ -29,6 +31,8 @@ class Camera final : public Component {
   // The ray from the near plane through a viewport point: x and y run 0..1 from the
   // bottom-left corner of the view to its top-right; z is not used. (A perspective view's.)
   Ray ViewportPointToRay(Vector3 viewport) const;
+
+  void OnCreate() override;
 };
 
 }  // namespace brakmoor

@@ -116,7 +116,12 @@ SceneLayout ReadScene(const json& j, std::size_t index) {
     Array(c, 3, where + " cover");
     s.cover.push_back({yard.Inside(c, where + " cover"), Number(c[2], where + " cover")});
   }
-  for (const json& l : Array(Member(j, "levels", where), 1, where + " levels"))
+  if (j.contains("spawns"))
+    for (const json& p : Array(j["spawns"], 1, where + " spawns")) {
+      Array(p, 3, where + " spawn");
+      s.spawns.push_back({yard.Inside(p, where + " spawn"), Number(p[2], where + " spawn")});
+    }
+  for (const json& l : Array(Member(j, "levels", where), s.spawns.empty() ? 1 : 0, where + " levels"))
     s.levels.push_back(ReadLevel(l, yard, where));
   return s;
 }

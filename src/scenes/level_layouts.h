@@ -40,6 +40,12 @@ struct LevelLayout {
   bool survival = false;
 };
 
+// Where a member stands when a match starts, and which way it faces.
+struct SpawnLayout {
+  Vector2 at;
+  float yaw = 0;
+};
+
 struct SceneLayout {
   std::string scene;
   int chapter = 1;
@@ -48,10 +54,12 @@ struct SceneLayout {
   std::vector<BlockLayout> blocks;
   std::vector<CoverLayout> cover;
   std::vector<LevelLayout> levels;
+  std::vector<SpawnLayout> spawns;  // a match yard's spawn points (it has no levels)
 };
 
 // Parses and checks a layout file: every scene is named, its chapter is 1 to 6, every level is
-// one of the single-player level names, every point lies inside its yard. None (with the reason
+// one of the single-player level names, a scene has levels or (a match yard) spawn points,
+// every point lies inside its yard. None (with the reason
 // in *error) for anything else.
 std::optional<std::vector<SceneLayout>> ParseLevelLayouts(std::string_view json, std::string* error);
 

@@ -198,8 +198,10 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
 }
 
 void RegisterLevelScenes(Catalog& catalog) {
+  // A yard without levels is the match's, which its own scene builds.
   for (const SceneLayout& layout : LevelLayouts())
-    catalog.AddScene(layout.scene, -1, [&layout](World& w) { BuildLevelScene(w, layout); });
+    if (!layout.levels.empty())
+      catalog.AddScene(layout.scene, -1, [&layout](World& w) { BuildLevelScene(w, layout); });
 }
 
 }  // namespace brakmoor

@@ -26,15 +26,14 @@ namespace {
 
 using ui::Place;
 
-// The yard the match is played in, and how far from its middle the spawn points stand.
-constexpr const char* kMatchYard = "Level1.1";
-constexpr float kSpawnRingShare = 0.2f;  // of the yard's size
+// The match's yard in the level layouts: its buildings, cover and 21 spawn points.
+constexpr const char* kMatchYard = "PlayerRoom";
 
 }  // namespace
 
 void BuildPlayerRoomScene(World& world) {
   const SceneLayout* layout = FindSceneLayout(kMatchYard);
-  if (!layout) {
+  if (!layout || layout->spawns.size() < kSpawnPoints) {
     world.device().log().Error(std::string("no layout for the match yard ") + kMatchYard);
     return;
   }
@@ -43,11 +42,11 @@ void BuildPlayerRoomScene(World& world) {
   GameObject& managerObject = world.CreateObject("PlayerRoomManager");
   auto& manager = managerObject.AddComponent<PlayerRoomManager>();
   for (const char* name : kMatchAvatarTemplates) manager.playerTemplates.emplace_back(name);
-  const float ring = layout->size * kSpawnRingShare;
   for (std::size_t i = 0; i < kSpawnPoints; ++i) {
-    const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(kSpawnPoints);
-    manager.PlayerPosition[i] = Ref<GameObject>(
-        Point(managerObject, "SpawnPoint" + std::to_string(i), {ring * std::sin(angle), 0, ring * std::cos(angle)}));
+    const SpawnLayout& spawn = layout->spawns[i];
+    GameObject& point = Point(managerObject, "SpawnPoint" + std::to_string(i), {spawn.at.x, 0, spawn.at.y});
+    point.transform().SetRotation(Quaternion::Euler(0, spawn.yaw, 0));
+    manager.PlayerPosition[i] = Ref<GameObject>(point);
   }
   manager.MiniMapCamera = Ref<Camera>(MapCamera(world, "MiniMapCamera", "MiniMap", *layout).GetComponent<Camera>());
   GameObject& maxMap = MapCamera(world, "MaxMapCamera", "MaxMap", *layout);

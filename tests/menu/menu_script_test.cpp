@@ -53,5 +53,30 @@ expect-text knifeAmount 1
   EXPECT_EQ(Hub()->level, "Level1.1");
 }
 
+TEST_F(MenuScript, ARowBelowAListsWindowIsReachedByScrolling) {
+  Wire();
+  device().Boot();
+  WaitForMenu();
+  Give(Stat::MulHeadshot, 300);  // the last multiplayer mission done: its claim button shows
+  device().scenes().LoadInBackground(1);
+  WaitForMenu();
+  const std::string list = "Canvas/MissionPanel/MultiplayerMissionsPage/ContentView";
+  const std::string head = "click MissionTab\nclick MultiplayerMissionsTab\n";
+  const std::string claim = "click " + list + "/Content/Mission15/ButtonImage\n";
+  for (const bool scrolled : {false, true}) {
+    SCOPED_TRACE(scrolled ? "scrolled" : "at the top");
+    const std::string script = head + (scrolled ? "scroll " + list + " 2000\n" : "wait 0\n") + claim;
+    ScriptRunner runner(device(), script, "session");
+    for (int i = 0; i < 300 && runner.Step() == ScriptRunner::Status::Running; ++i) Frames(1);
+    if (scrolled) {
+      EXPECT_EQ(runner.status(), ScriptRunner::Status::Finished) << runner.error();
+    } else {
+      EXPECT_EQ(runner.error(), "session:4: " + claim.substr(0, claim.size() - 1) + ": nothing to touch there");
+    }
+    Frames(2);
+    Tap("Canvas/MissionPanel/CloseButton");
+  }
+}
+
 }  // namespace
 }  // namespace brakmoor

@@ -14,6 +14,7 @@
 #include "platform/camera.h"
 #include "platform/room_client.h"
 #include "platform/ui/joystick.h"
+#include "services/backend/backend.h"
 #include "services/rooms/room_core.h"
 #include "state/rifle_catalogue.h"
 #include "support/menu_phones.h"
@@ -240,6 +241,37 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
   for (Phone* p : {&a, &b}) {
     DeviceScope scope(*p->t->device);
     EXPECT_EQ(GameManager::Instance()->rankInTheScene, p == &a ? 1 : 2);
+  }
+}
+
+// Two members who kill each other at the same moment: each one's kill arrives after its own
+// death, and still reaches the backend and its results.
+TEST_F(Match, AKillCreditedAfterTheMembersOwnDeathIsInItsFigures) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  for (int i = 0; i < 4; ++i) {
+    Hit(a, b, 20);
+    Hit(b, a, 20);
+  }
+  Frames(5);
+  Hit(a, b, 20);
+  Hit(b, a, 20);
+  ASSERT_TRUE(Until([&] { return a.Scene() == "PlayerGameplayCollection" && b.Scene() == "PlayerGameplayCollection"; },
+                    60 * 5));
+  Frames(10);
+  for (Phone* p : {&a, &b}) {
+    EXPECT_EQ(p->Text("Kill"), "1");
+    EXPECT_EQ(p->Text("Damage"), "0") << "hits sent by hand count no damage";
+    backend::Backend& core = p->services->backend->core();
+    auto login = core.LoginWithCustomId(p->t->device->app().deviceUniqueIdentifier(), false);
+    ASSERT_TRUE(login.ok());
+    auto stats = core.GetPlayerStatistics(login.value().sessionTicket);
+    ASSERT_TRUE(stats.ok());
+    std::int32_t kills = -1;
+    for (const StatisticValue& v : stats.value().statistics)
+      if (v.statisticName == "MultiplayerKills") kills = v.value;
+    EXPECT_EQ(kills, 1);
   }
 }
 

@@ -45,7 +45,9 @@ std::size_t EnemyCount(const LevelLayout& l) {
 
 TEST(LevelLayouts, EveryLevelHasItsLayoutInTheSceneItsLaunchLoads) {
   ASSERT_FALSE(LevelLayouts().empty());
-  EXPECT_EQ(LevelLayouts().size(), 62u);  // two shared chapter-1 scenes and one per other level
+  // Two shared chapter-1 scenes, one per other level, and the match yard.
+  EXPECT_EQ(LevelLayouts().size(), 63u);
+  EXPECT_EQ(FindSceneLayout("PlayerRoom")->spawns.size(), 21u);
   EXPECT_EQ(FindSceneLayout("Level1.1")->levels.size(), 6u);
   EXPECT_EQ(FindSceneLayout("Level1.1.1")->levels.size(), 6u);
   for (const std::string& level : AllLevelNames()) {

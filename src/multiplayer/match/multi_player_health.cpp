@@ -4,6 +4,7 @@
 
 #include "multiplayer/constant_string.h"
 #include "multiplayer/match/multi_player_animation.h"
+#include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/match/room_members.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/device.h"
@@ -123,8 +124,7 @@ void MultiPlayerHealth::OnWin() {
   if (!defaultRoom && !(room->properties.contains(ConstantString::CustomRoomModeKey) && anyMode)) return;
   winAssigned = true;
   hub->rankInTheScene = 1;
-  hub->SetMulWins(AddToStatistic(hub->MulWins, 1));
-  OnPlayerDied();
+  OnPlayerDied();  // the win goes out with the match's figures, just before them
 }
 
 void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info) {
@@ -156,6 +156,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
 }
 
 void MultiPlayerHealth::CountKill() {
+  if (LocalFiguresWritten()) return;
   if (GameManager* hub = GameManager::Instance()) hub->MulKillsInTheScene = AddToStatistic(hub->MulKillsInTheScene, 1);
 }
 
@@ -171,33 +172,49 @@ void MultiPlayerHealth::HideStatus() {
   if (PlayerStatusText) PlayerStatusText->gameObject().SetActive(false);
 }
 
+// The member's match ends here: its controls go and it leaves 3 s later. Its figures are sent
+// as it leaves, so a kill credited or a hit landed in those seconds (a trade of shots, a call
+// still on its way) is in them, and the results scene shows what the backend was sent.
 void MultiPlayerHealth::OnPlayerDied() {
   if (!Owned()) return;
-  GameManager* hub = GameManager::Instance();
-  if (!assigned && hub) {
+  if (!assigned) {
     assigned = true;
     Show(gamePlayUI, false);
     for (const Ref<Component>* part : {&playerMovement, &playerAttack, &playerUI, &weaponManager})
       if (Component* c = part->get()) c->SetEnabled(false);
-    hub->SetMulRank(AddToStatistic(hub->MulRank, hub->rankInTheScene));
-    hub->SetMulMatches(AddToStatistic(hub->MulMatches, 1));
-    hub->SetMulDamage(AddToStatistic(hub->MulDamage, hub->damageInTheScene));
-    hub->SetMulHeadshot(AddToStatistic(hub->MulHeadshots, hub->MulHeadshotInTheScene));
-    hub->SetMulKills(AddToStatistic(hub->MulKills, hub->MulKillsInTheScene));
-    const std::int64_t reward = 2 * (std::int64_t{hub->MulKillsInTheScene} + hub->damageInTheScene +
-                                     hub->MulHeadshotInTheScene);
-    hub->SetDiamondAmount(AddToStatistic(hub->DiamondAmount, reward));
-    hub->SetMedicineAmount(hub->medicineInitialize);
-    hub->SetKnifeAmount(hub->knifeInitialize);
-    hub->SetGrenadeAmount(hub->grenadeInitialize);
-    hub->SetBazookaAmount(hub->bazookaInitialize);
   }
   CallLater("LeaveRoom", kLeaveDelay);
+}
+
+void MultiPlayerHealth::WriteMatchResult() {
+  GameManager* hub = GameManager::Instance();
+  if (written_ || !hub) return;
+  written_ = true;
+  if (winAssigned) hub->SetMulWins(AddToStatistic(hub->MulWins, 1));
+  hub->SetMulRank(AddToStatistic(hub->MulRank, hub->rankInTheScene));
+  hub->SetMulMatches(AddToStatistic(hub->MulMatches, 1));
+  hub->SetMulDamage(AddToStatistic(hub->MulDamage, hub->damageInTheScene));
+  hub->SetMulHeadshot(AddToStatistic(hub->MulHeadshots, hub->MulHeadshotInTheScene));
+  hub->SetMulKills(AddToStatistic(hub->MulKills, hub->MulKillsInTheScene));
+  const std::int64_t reward =
+      2 * (std::int64_t{hub->MulKillsInTheScene} + hub->damageInTheScene + hub->MulHeadshotInTheScene);
+  hub->SetDiamondAmount(AddToStatistic(hub->DiamondAmount, reward));
+  hub->SetMedicineAmount(hub->medicineInitialize);
+  hub->SetKnifeAmount(hub->knifeInitialize);
+  hub->SetGrenadeAmount(hub->grenadeInitialize);
+  hub->SetBazookaAmount(hub->bazookaInitialize);
+}
+
+bool MultiPlayerHealth::LocalFiguresWritten() {
+  const MultiPlayerMovement* own = MultiPlayerMovement::LocalPlayerInstance();
+  const MultiPlayerHealth* health = own ? own->gameObject().GetComponent<MultiPlayerHealth>() : nullptr;
+  return health && health->written_;
 }
 
 void MultiPlayerHealth::LeaveRoom() {
   if (leaving_) return;
   leaving_ = true;
+  WriteMatchResult();
   if (PlayerRoomManager* manager = PlayerRoomManager::Instance()) manager->LeaveRoomForResults();
 }
 

@@ -58,8 +58,12 @@ class MultiPlayerHealth : public Component, public RoomListener {
   void DeactivateBloodScreen();
   void HideStatus();
   void ActivateBloodScreen(bool activate);
-  // Writes the match result once, then leaves the room 3 s later.
+  // Ends the member's match once (controls off) and leaves the room 3 s later, sending the
+  // match's figures as it goes.
   void OnPlayerDied();
+  void WriteMatchResult();
+  // The local member's figures have been sent: its counters change no more.
+  static bool LocalFiguresWritten();
 
   bool Owned() const;
   const CallTable* calls() const override;
@@ -76,6 +80,7 @@ class MultiPlayerHealth : public Component, public RoomListener {
   bool WinHolds() const;
   void ShowBar();
   bool leaving_ = false;
+  bool written_ = false;
 };
 
 }  // namespace brakmoor

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/camera.h"
 #include "platform/device.h"
+#include "platform/world.h"
 
 namespace brakmoor {
 
@@ -17,8 +19,17 @@ void Rendering::SetRenderer(std::shared_ptr<Renderer> renderer) {
 }
 
 void Rendering::SetDrawableSize(int width, int height) {
-  width_ = std::max(1, width);
-  height_ = std::max(1, height);
+  width = std::max(1, width), height = std::max(1, height);
+  if (sized_ && width == width_ && height == height_) return;
+  width_ = width, height_ = height, sized_ = true;
+  for (Camera* camera : device_->world().FindObjectsOfType<Camera>(true))
+    if (camera->targetTexture.empty()) camera->aspect = ScreenAspect(*camera);
+}
+
+float Rendering::ScreenAspect(const Camera& camera) const {
+  const float w = static_cast<float>(width_) * std::max(camera.viewportWidth, 1e-3f);
+  const float h = static_cast<float>(height_) * std::max(camera.viewportHeight, 1e-3f);
+  return w / h;
 }
 
 void Rendering::AddWriter(int order, Writer writer) {

@@ -22,6 +22,7 @@
 
 namespace brakmoor {
 
+class Camera;
 class Device;
 
 class Rendering {
@@ -37,8 +38,10 @@ class Rendering {
   Renderer& renderer() { return *renderer_; }
   bool drawsPictures() const { return drawsPictures_; }
 
-  // The drawable's size in pixels (a window's, after a resize).
+  // The drawable's size in pixels (a window's, after a resize). Cameras that draw on the
+  // screen take its aspect, now and when they are made.
   void SetDrawableSize(int width, int height);
+  float ScreenAspect(const Camera& camera) const;
   int width() const { return width_; }
   int height() const { return height_; }
   // Shadows from the sun (a setting can switch them off).
@@ -77,6 +80,7 @@ class Rendering {
   std::shared_ptr<Renderer> renderer_;
   bool drawsPictures_ = false;
   int width_ = 1280, height_ = 720;
+  bool sized_ = false;  // a drawable size was given (the cameras then took its aspect)
   bool shadows_ = true;
   std::vector<OrderedWriter> writers_;
   std::unordered_map<std::string, ImageId> named_;

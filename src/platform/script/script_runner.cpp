@@ -14,6 +14,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_rect.h"
@@ -212,6 +213,22 @@ struct ScriptRunner::Commands {
     input.PointerUp(0, at);
     return AfterInput(r);
   }
+  // The mouse wheel over a scrolling list (PATH names the list's window or anything in it):
+  // UNITS down the list, up for negative ones.
+  static bool Scroll(ScriptRunner& r, const Line& line) {
+    const auto& w = line.words;
+    GameObject* o = r.Resolve(line, w[1], true);
+    auto units = Number(w[2]);
+    if (!o) return false;
+    if (!units) return r.Fail(line, "scroll: bad number \"" + w[2] + "\"");
+    ScrollingList* list = nullptr;
+    for (Transform* t = &o->transform(); t && !list; t = t->parent()) list = t->gameObject().GetComponent<ScrollingList>();
+    if (!list) return r.Fail(line, "scroll " + w[1] + ": not in a scrolling list");
+    const std::string why = InputOf(r).WhyUntouchable(list->gameObject());
+    if (!why.empty()) return r.Fail(line, "scroll " + w[1] + ": " + why);
+    InputOf(r).Wheel(*InputOf(r).TouchPoint(list->gameObject()), static_cast<float>(-*units) / list->unitsPerNotch);
+    return AfterInput(r);
+  }
   static bool ChooseOption(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
     GameObject* o = r.Resolve(line, w[1], true);
@@ -340,6 +357,7 @@ struct ScriptRunner::Commands {
       {"toggle", 2, 2, "toggle PATH on|off", &SetToggle},
       {"slider", 2, 2, "slider PATH VALUE", &SetSlider},
       {"dropdown", 2, 2, "dropdown PATH INDEX", &ChooseOption},
+      {"scroll", 2, 2, "scroll PATH UNITS", &Scroll},
       {"type", 2, 2, "type PATH TEXT", &Type},
       {"joystick", 2, 2, "joystick X Y", &HoldJoystick},
       {"look", 2, 2, "look DX DY", &Look},

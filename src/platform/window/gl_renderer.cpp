@@ -15,6 +15,18 @@ constexpr int kOverlayFloats = 8;    // position (2), image coordinates (2), col
 
 GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
+// The scene program a surface is drawn with: plain, the ground's textures, or glow.
+int SceneProgram(MeshSurface s) {
+  switch (s) {
+    case MeshSurface::Plain: return 0;
+    case MeshSurface::Dirt:
+    case MeshSurface::Grass:
+    case MeshSurface::Concrete: return 1;
+    case MeshSurface::Glow: return 2;
+  }
+  return 0;
+}
+
 void SetColor3(GLuint program, const char* name, Color c) { glUniform3f(Uniform(program, name), c.r, c.g, c.b); }
 
 Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -151,9 +163,11 @@ bool GlRenderer::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
 
-  glUseProgram(programs_.scene);
-  glUniform1i(Uniform(programs_.scene, "uShadowMap"), 0);
-  glUniform1i(Uniform(programs_.scene, "uGround"), 1);
+  for (GLuint p : programs_.scene) {
+    glUseProgram(p);
+    glUniform1i(Uniform(p, "uShadowMap"), 0);
+    glUniform1i(Uniform(p, "uGround"), 1);
+  }
   glUseProgram(programs_.overlay);
   glUniform1i(Uniform(programs_.overlay, "uImage"), 0);
   glUseProgram(0);
@@ -246,14 +260,16 @@ void GlRenderer::PrepareTargets(const Frame& frame) {
   }
 }
 
-// Every item once in the instance buffer, in runs of one shape: opaque runs first, then the
-// translucent ones (glow, see-through colours).
+// Every item once in the instance buffer, in runs of one shape and program: opaque runs
+// first, then the translucent ones (glow, see-through colours).
 void GlRenderer::FillInstances(const Frame& frame) {
   const auto& items = frame.meshes;
+  constexpr int kTranslucent = 64;
   auto keyOf = [&](std::uint32_t i) {
     const MeshItem& m = items[i];
     const bool translucent = m.surface == MeshSurface::Glow || m.color.a < 0.999f;
-    return static_cast<int>(translucent) * 16 + static_cast<int>(!m.castsShadow) * 8 + static_cast<int>(m.shape);
+    return static_cast<int>(translucent) * kTranslucent + static_cast<int>(!m.castsShadow) * 32 +
+           SceneProgram(m.surface) * 8 + static_cast<int>(m.shape);
   };
   // Within a run, nearest the main view first, so the rasterizer's depth test skips what is
   // hidden behind it; the ground (which casts nothing) comes after what stands on it.
@@ -270,7 +286,7 @@ void GlRenderer::FillInstances(const Frame& frame) {
   std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
     const int ka = keyOf(a), kb = keyOf(b);
     if (ka != kb) return ka < kb;
-    return ka >= 16 ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
+    return ka >= kTranslucent ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
   });
   instanceData_.resize(items.size() * kInstanceFloats);
   batches_.clear();
@@ -282,9 +298,11 @@ void GlRenderer::FillInstances(const Frame& frame) {
     out[20] = static_cast<float>(m.surface);
     out += kInstanceFloats;
     const int key = keyOf(order_[n]);
-    if (batches_.empty() || batches_.back().shape != m.shape || batches_.back().translucent != (key >= 16) ||
-        batches_.back().casts != m.castsShadow)
-      batches_.push_back({m.shape, key >= 16, m.castsShadow, static_cast<GLint>(n), 0});
+    const bool translucent = key >= kTranslucent;
+    const int program = SceneProgram(m.surface);
+    if (batches_.empty() || batches_.back().shape != m.shape || batches_.back().program != program ||
+        batches_.back().translucent != translucent || batches_.back().casts != m.castsShadow)
+      batches_.push_back({m.shape, program, translucent, m.castsShadow, static_cast<GLint>(n), 0});
     ++batches_.back().count;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -349,6 +367,23 @@ void GlRenderer::DrawShadowMap(const Matrix4& light) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlRenderer::SetSceneUniforms(GLuint p, const Frame& frame, const CameraView& view, const Matrix4& viewProjection,
+                                  const Matrix4& light) {
+  glUseProgram(p);
+  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+  glUniformMatrix4fv(Uniform(p, "uLight"), 1, GL_FALSE, light.m);
+  const Lighting& l = frame.lighting;
+  const Vector3 sun = l.sunDirection.normalized();
+  glUniform3f(Uniform(p, "uSunDirection"), sun.x, sun.y, sun.z);
+  SetColor3(p, "uSun", l.sun);
+  SetColor3(p, "uAmbient", l.ambient);
+  SetColor3(p, "uFog", l.fog);
+  // A view into an image (the minimap from high above) sees no fog.
+  glUniform2f(Uniform(p, "uFogRange"), view.target ? 1e6f : l.fogStart, view.target ? 2e6f : l.fogEnd);
+  glUniform3f(Uniform(p, "uEye"), view.position.x, view.position.y, view.position.z);
+  glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
+}
+
 void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matrix4& light) {
   int width = frame.width, height = frame.height;
   if (view.target) {
@@ -366,9 +401,14 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glViewport(x, y, w, h);
   glScissor(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
+  // The sky covers whatever the meshes leave, so with a sky only the depth needs clearing.
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(view.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ++stats_.views;
+  if (!view.target) {
+    DrawOccluders(frame);
+    glViewport(x, y, w, h);
+  }
 
   const float aspect = static_cast<float>(w) / static_cast<float>(h);
   const Matrix4 projection = view.orthographic ? Matrix4::Orthographic(view.orthographicSize * aspect,
@@ -377,20 +417,7 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
                                                : Matrix4::Perspective(view.fieldOfView, aspect, view.nearPlane,
                                                                       view.farPlane);
   const Matrix4 viewProjection = projection * Matrix4::View(view.position, view.rotation);
-  const GLuint p = programs_.scene;
-  glUseProgram(p);
-  glUniformMatrix4fv(Uniform(p, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
-  glUniformMatrix4fv(Uniform(p, "uLight"), 1, GL_FALSE, light.m);
-  const Lighting& l = frame.lighting;
-  const Vector3 sun = l.sunDirection.normalized();
-  glUniform3f(Uniform(p, "uSunDirection"), sun.x, sun.y, sun.z);
-  SetColor3(p, "uSun", l.sun);
-  SetColor3(p, "uAmbient", l.ambient);
-  SetColor3(p, "uFog", l.fog);
-  // A view into an image (the minimap from high above) sees no fog.
-  glUniform2f(Uniform(p, "uFogRange"), view.target ? 1e6f : l.fogStart, view.target ? 2e6f : l.fogEnd);
-  glUniform3f(Uniform(p, "uEye"), view.position.x, view.position.y, view.position.z);
-  glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
+  for (GLuint p : programs_.scene) SetSceneUniforms(p, frame, view, viewProjection, light);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, ground_);
   glActiveTexture(GL_TEXTURE0);
@@ -400,7 +427,10 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   for (const Batch& b : batches_)
-    if (!b.translucent) DrawBatch(b);
+    if (!b.translucent) {
+      glUseProgram(programs_.scene[b.program]);
+      DrawBatch(b);
+    }
   glDisable(GL_CULL_FACE);
   if (view.sky) {
     // After the solid meshes, at the far plane: only the pixels nothing covers are shaded.
@@ -415,23 +445,29 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
     ++stats_.triangles;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(p);
   }
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (const Batch& b : batches_)
-    if (b.translucent) DrawBatch(b);
+    if (b.translucent) {
+      glUseProgram(programs_.scene[b.program]);
+      DrawBatch(b);
+    }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawOverlay(const Frame& frame) {
+// The overlay's corners into its buffer, and its runs: quads of one image and one clip, split
+// where a quad of one opaque colour starts or ends.
+void GlRenderer::FillOverlay(const Frame& frame) {
   const auto& quads = frame.overlay.quads;
+  overlayRuns_.clear();
   if (quads.empty()) return;
   overlayData_.resize(quads.size() * 6 * kOverlayFloats);
   float* out = overlayData_.data();
-  for (const OverlayQuad& q : quads) {
+  for (std::size_t n = 0; n < quads.size(); ++n) {
+    const OverlayQuad& q = quads[n];
     bool flipped = false;
     if (q.image) {
       auto it = textures_.find(q.image);
@@ -451,15 +487,13 @@ void GlRenderer::DrawOverlay(const Frame& frame) {
       out[4] = q.color.r, out[5] = q.color.g, out[6] = q.color.b, out[7] = q.color.a;
       out += kOverlayFloats;
     }
+    const bool opaque = q.image == 0 && q.color.a >= 1;
+    OverlayRun* run = overlayRuns_.empty() ? nullptr : &overlayRuns_.back();
+    if (run && run->image == q.image && run->clip == q.clip && run->opaque == opaque)
+      ++run->count;
+    else
+      overlayRuns_.push_back({static_cast<GLint>(n), 1, q.image, q.clip, opaque});
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, frame.width, frame.height);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(programs_.overlay);
-  glUniform2f(Uniform(programs_.overlay, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
-  glBindVertexArray(overlayVao_);
   glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
   const std::size_t bytes = overlayData_.size() * sizeof(float);
   if (bytes > overlayCapacity_) {
@@ -467,28 +501,68 @@ void GlRenderer::DrawOverlay(const Frame& frame) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayCapacity_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), overlayData_.data());
+}
+
+// Where the interface will be opaque, the screen's view is hidden: the quads go into the depth
+// buffer first, at the near plane, so nothing of the view is shaded under them. The picture
+// is the same; a software rasterizer is spared those pixels.
+void GlRenderer::DrawOccluders(const Frame& frame) {
+  bool any = false;
+  for (const OverlayRun& run : overlayRuns_) any |= run.opaque && run.clip < 0;
+  if (!any) return;
+  glViewport(0, 0, frame.width, frame.height);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glUseProgram(programs_.flat);
+  glUniform2f(Uniform(programs_.flat, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+  glBindVertexArray(overlayVao_);
+  for (const OverlayRun& run : overlayRuns_)
+    if (run.opaque && run.clip < 0) {
+      glDrawArrays(GL_TRIANGLES, run.first * 6, run.count * 6);
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<std::int64_t>(run.count) * 2;
+    }
+  glDepthFunc(GL_LESS);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::DrawOverlay(const Frame& frame) {
+  if (overlayRuns_.empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, frame.width, frame.height);
+  glDisable(GL_DEPTH_TEST);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (GLuint p : {programs_.overlay, programs_.flat}) {
+    glUseProgram(p);
+    glUniform2f(Uniform(p, "uScreen"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+  }
+  glBindVertexArray(overlayVao_);
   glActiveTexture(GL_TEXTURE0);
-  // Runs of quads with one image and one clip are one draw.
-  std::size_t first = 0;
-  while (first < quads.size()) {
-    std::size_t end = first + 1;
-    while (end < quads.size() && quads[end].image == quads[first].image && quads[end].clip == quads[first].clip) ++end;
-    const OverlayQuad& q = quads[first];
-    auto it = q.image ? textures_.find(q.image) : textures_.end();
-    glBindTexture(GL_TEXTURE_2D, it != textures_.end() ? it->second.id : white_);
-    const auto& clips = frame.overlay.clips;
-    if (q.clip >= 0 && static_cast<std::size_t>(q.clip) < clips.size()) {
-      const OverlayClip& c = clips[static_cast<std::size_t>(q.clip)];
+  const auto& clips = frame.overlay.clips;
+  for (const OverlayRun& run : overlayRuns_) {
+    if (run.image) {
+      auto it = textures_.find(run.image);
+      glUseProgram(programs_.overlay);
+      glBindTexture(GL_TEXTURE_2D, it != textures_.end() ? it->second.id : white_);
+    } else {
+      glUseProgram(programs_.flat);
+    }
+    if (run.opaque)
+      glDisable(GL_BLEND);  // the same pixels as blending at full alpha, without reading what is under them
+    else
+      glEnable(GL_BLEND);
+    if (run.clip >= 0 && static_cast<std::size_t>(run.clip) < clips.size()) {
+      const OverlayClip& c = clips[static_cast<std::size_t>(run.clip)];
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(c.x0), static_cast<GLint>(c.y0), std::max(0, static_cast<GLint>(c.x1 - c.x0)),
                 std::max(0, static_cast<GLint>(c.y1 - c.y0)));
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+    glDrawArrays(GL_TRIANGLES, run.first * 6, run.count * 6);
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<std::int64_t>(end - first) * 2;
-    first = end;
+    stats_.triangles += static_cast<std::int64_t>(run.count) * 2;
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -499,6 +573,7 @@ void GlRenderer::Draw(const Frame& frame) {
   ApplyUploads(frame);
   PrepareTargets(frame);
   FillInstances(frame);
+  FillOverlay(frame);
   stats_.meshItems = static_cast<int>(frame.meshes.size());
   stats_.overlayQuads = static_cast<int>(frame.overlay.quads.size());
   glFrontFace(GL_CW);  // the engine's frame is left-handed: outward faces turn clockwise on screen

@@ -46,6 +46,7 @@ class GlRenderer final : public Renderer {
   // A run of instances of one shape in the instance buffer.
   struct Batch {
     MeshShape shape;
+    int program;  // of GlPrograms::scene, by surface
     bool translucent;
     bool casts;  // into the shadow map
     GLint first, count;
@@ -58,7 +59,11 @@ class GlRenderer final : public Renderer {
   Matrix4 LightMatrix(const Frame& frame) const;
   void DrawShadowMap(const Matrix4& light);
   void DrawView(const Frame& frame, const CameraView& view, const Matrix4& light);
+  void SetSceneUniforms(GLuint program, const Frame& frame, const CameraView& view, const Matrix4& viewProjection,
+                        const Matrix4& light);
   void DrawBatch(const Batch& b);
+  void FillOverlay(const Frame& frame);
+  void DrawOccluders(const Frame& frame);
   void DrawOverlay(const Frame& frame);
   Texture& TextureOf(ImageId id);
 
@@ -73,9 +78,18 @@ class GlRenderer final : public Renderer {
   std::vector<float> distance_;
   GLuint shadowMap_ = 0, shadowFramebuffer_ = 0;
   GLuint skyVao_ = 0;
+  // A run of overlay quads drawn at once: one image, one clip, opaque or blended.
+  struct OverlayRun {
+    GLint first;  // quads
+    GLsizei count;
+    ImageId image;
+    int clip;
+    bool opaque;  // one colour, not see-through: drawn without blending, and hides the view behind
+  };
   GLuint overlayVao_ = 0, overlayBuffer_ = 0;
   std::size_t overlayCapacity_ = 0;
   std::vector<float> overlayData_;
+  std::vector<OverlayRun> overlayRuns_;
   GLuint white_ = 0;
   GLuint ground_ = 0;  // the ground's textures, one layer each
   std::unordered_map<ImageId, Texture> textures_;

@@ -1,5 +1,6 @@
 #include "platform/window/gl_shaders.h"
 
+#include <string>
 #include <vector>
 
 namespace brakmoor {
@@ -54,17 +55,18 @@ uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
+// Built three times: for plain surfaces (SURFACE 0), for the ground's (1: dirt, grass and
+// concrete, a texture each that brightens and darkens the colour, one 4 m tile each) and for
+// glow (2: the colour as it is, unlit). A software rasterizer runs both sides of a branch, so
+// what a surface does not need is left out of its program rather than skipped in it.
+#if SURFACE == 1
 uniform sampler2DArray uGround;
-// The ground's textures (dirt, grass, concrete) brighten and darken its colour, one 4 m tile each.
-vec3 surface(vec3 base, int kind, vec2 p) {
-  if (kind < 1 || kind > 3) return base;
-  return base * (texture(uGround, vec3(p * 0.25, float(kind - 1))).r * 1.6);
-}
+#endif
 void main() {
-  if (vSurface == 4) {
-    fragColor = vColor;
-    return;
-  }
+#if SURFACE == 2
+  fragColor = vColor;
+  return;
+#endif
   vec3 n = normalize(vNormal);
   float lit = max(dot(n, -uSunDirection), 0.0);
   if (uShadows != 0 && lit > 0.0) {
@@ -72,7 +74,11 @@ void main() {
     if (l.x > 0.0 && l.x < 1.0 && l.y > 0.0 && l.y < 1.0 && l.z < 1.0)
       lit *= texture(uShadowMap, vec3(l.xy, l.z - 0.002));
   }
-  vec3 base = surface(vColor.rgb, vSurface, vWorld.xz);
+#if SURFACE == 1
+  vec3 base = vColor.rgb * (texture(uGround, vec3(vWorld.xz * 0.25, float(vSurface - 1))).r * 1.6);
+#else
+  vec3 base = vColor.rgb;
+#endif
   vec3 color = base * (uAmbient + uSun * lit);
   float fog = clamp((distance(vWorld, uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   fragColor = vec4(mix(color, uFog, fog), vColor.a);
@@ -111,6 +117,8 @@ out vec4 fragColor;
 void main() { fragColor = vec4(mix(uHorizon, uZenith, clamp(vHeight, 0.0, 1.0)), 1.0); }
 )";
 
+// At the near plane: where the interface is opaque it also keeps the view behind it from
+// being shaded (see GlRenderer::DrawOccluders).
 constexpr const char* kOverlayVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -121,7 +129,7 @@ out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, -1.0, 1.0);
 }
 )";
 
@@ -131,6 +139,13 @@ in vec4 vColor;
 uniform sampler2D uImage;
 out vec4 fragColor;
 void main() { fragColor = texture(uImage, vUv) * vColor; }
+)";
+
+// A quad of one colour samples nothing.
+constexpr const char* kFlatFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 GLuint Compile(GLenum kind, const char* source, std::string* error) {
@@ -177,14 +192,23 @@ GLuint Link(const char* vertex, const char* fragment, std::string* error) {
   return p;
 }
 
+// The scene's fragment program for one kind of surface (see kSceneFragment).
+std::string SceneFragment(int surface) {
+  std::string source = kSceneFragment;
+  source.insert(source.find('\n') + 1, "#define SURFACE " + std::to_string(surface) + "\n");
+  return source;
+}
+
 }  // namespace
 
 bool BuildPrograms(GlPrograms* out, std::string* error) {
-  out->scene = Link(kSceneVertex, kSceneFragment, error);
-  if (out->scene) out->depth = Link(kDepthVertex, kDepthFragment, error);
+  for (int s = 0; s < 3 && (s == 0 || out->scene[s - 1]); ++s)
+    out->scene[s] = Link(kSceneVertex, SceneFragment(s).c_str(), error);
+  if (out->scene[2]) out->depth = Link(kDepthVertex, kDepthFragment, error);
   if (out->depth) out->sky = Link(kSkyVertex, kSkyFragment, error);
   if (out->sky) out->overlay = Link(kOverlayVertex, kOverlayFragment, error);
-  if (!out->overlay) {
+  if (out->overlay) out->flat = Link(kOverlayVertex, kFlatFragment, error);
+  if (!out->flat) {
     DeletePrograms(*out);
     return false;
   }
@@ -192,7 +216,7 @@ bool BuildPrograms(GlPrograms* out, std::string* error) {
 }
 
 void DeletePrograms(GlPrograms& p) {
-  for (GLuint* id : {&p.scene, &p.depth, &p.sky, &p.overlay}) {
+  for (GLuint* id : {&p.scene[0], &p.scene[1], &p.scene[2], &p.depth, &p.sky, &p.overlay, &p.flat}) {
     if (*id) glDeleteProgram(*id);
     *id = 0;
   }

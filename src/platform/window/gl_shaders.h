@@ -8,10 +8,13 @@
 namespace brakmoor {
 
 struct GlPrograms {
-  GLuint scene = 0;   // lit meshes: sun, ambient, fog, shadow, ground textures; glow unlit
+  // Meshes by surface (SceneProgram): plain ones and the ground lit by sun and ambient, with
+  // fog and shadow, the ground textured; glow unlit.
+  GLuint scene[3] = {};
   GLuint depth = 0;   // the shadow map from the sun
   GLuint sky = 0;     // the sky gradient behind a view
-  GLuint overlay = 0; // the interface's quads
+  GLuint overlay = 0; // the interface's quads with an image (sprites, glyphs, views)
+  GLuint flat = 0;    // the interface's quads of one colour
 };
 
 // False, with the compiler's words, when a program does not build.

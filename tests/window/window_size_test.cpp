@@ -1,0 +1,134 @@
+// The window at any size: after a resize the picture fills the new drawable with the right
+// aspect and the camera's rays go through what it shows; the client opens at --window's size
+// and fills the screen with --fullscreen.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "platform/camera.h"
+#include "platform/primitive_mesh.h"
+#include "platform/render/rendering.h"
+#include "platform/world.h"
+#include "support/run_brakmoor.h"
+#include "support/test_device.h"
+#include "window/gl_window.h"
+
+namespace brakmoor {
+namespace {
+
+// Resizes the shared window and waits (a bounded number of event rounds) for the display to
+// say it did.
+bool ResizeWindow(int width, int height) {
+  GameWindow& w = *test::GlWindow::Get().window;
+  SDL_SetWindowSize(w.sdl(), width, height);
+  for (int i = 0; i < 400; ++i) {
+    w.PollEvents(nullptr);
+    if (w.drawableWidth() == width && w.drawableHeight() == height) return true;
+    SDL_Delay(5);
+  }
+  return false;
+}
+
+bool IsColor(const Picture& p, int x, int y, int channel) {
+  const std::uint8_t* px = p.rgba.data() + (static_cast<std::size_t>(y) * p.width + x) * 4;
+  for (int c = 0; c < 3; ++c)
+    if (c != channel && px[channel] < px[c] + 60) return false;
+  return true;
+}
+
+struct Resized : ::testing::Test {
+  void SetUp() override { BRAKMOOR_NEED_WINDOW(); }
+  void TearDown() override {
+    if (test::GlWindow::Get().window) {
+      EXPECT_TRUE(ResizeWindow(test::GlWindow::kWidth, test::GlWindow::kHeight));
+    }
+  }
+};
+
+TEST_F(Resized, ThePictureFillsTheNewSizeAndTheCameraSeesWhatItShows) {
+  struct Case {
+    int width, height;
+    bool cameraFirst;  // the camera is made before the resize, else after it
+  };
+  for (const Case c : {Case{480, 480, true}, Case{800, 300, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    test::TestDevice t;
+    World& w = t.world();
+    auto makeCamera = [&] {
+      GameObject& eye = w.CreateObject("Eye");
+      eye.transform().SetPosition({0, 1.6f, -10});
+      return &eye.AddComponent<Camera>();
+    };
+    Camera* camera = c.cameraFirst ? makeCamera() : nullptr;
+    test::GlWindow::Get().Attach(*t.device);
+    ASSERT_TRUE(ResizeWindow(c.width, c.height));
+    GameWindow& window = *test::GlWindow::Get().window;
+    t.device->Subsystem<Rendering>().SetDrawableSize(window.drawableWidth(), window.drawableHeight());
+    if (!camera) camera = makeCamera();
+    EXPECT_FLOAT_EQ(camera->aspect, static_cast<float>(c.width) / static_cast<float>(c.height));
+
+    // A square panel straight ahead, and a red box where the camera's ray through a point
+    // near the right edge of the view goes.
+    GameObject& panel = w.CreateObject("Panel");
+    panel.transform().SetPosition({0, 1.6f, 0});
+    panel.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{2, 2, 0.1f}, Color{0.1f, 0.8f, 0.1f, 1});
+    const Ray ray = camera->ViewportPointToRay({0.85f, 0.5f, 0});
+    GameObject& mark = w.CreateObject("Mark");
+    mark.transform().SetPosition(ray.origin + ray.direction * 10.0f);
+    mark.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.6f, 0.6f, 0.6f}, Color{0.9f, 0.1f, 0.1f, 1});
+    t.Frames(1);
+
+    Picture p;
+    std::string why;
+    ASSERT_TRUE(t.device->Subsystem<Rendering>().Capture(&p, &why)) << why;
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_TRUE(IsColor(p, static_cast<int>(0.85f * static_cast<float>(c.width)), c.height / 2, 0));
+    // The square stays square: as many green pixels across its middle as down it.
+    int across = 0, down = 0;
+    for (int x = 0; x < p.width; ++x) across += IsColor(p, x, p.height / 2, 1);
+    for (int y = 0; y < p.height; ++y) down += IsColor(p, p.width / 2, y, 1);
+    EXPECT_GT(down, 20);
+    EXPECT_NEAR(across, down, 3);
+  }
+}
+
+// The width and height of a PNG file, from its header.
+std::pair<int, int> PngSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char h[24] = {};
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return {0, 0};
+  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST(ClientWindow, OpensAtTheAskedSizeOrFillsTheScreen) {
+  BRAKMOOR_NEED_WINDOW();
+  SDL_DisplayMode screen{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+  struct Case {
+    const char* options;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"--window 800x600", 800, 600},
+      {"--fullscreen", screen.w, screen.h},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    test::TempDir dir;
+    const std::string shot = (dir.path() / "shot.png").string();
+    const auto run = test::RunBrakmoor("-q --vsync off --frames 10 --data " + test::ShellQuote((dir.path() / "data").string()) +
+                                       " " + c.options + " --screenshot " + test::ShellQuote(shot));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("running headless"), std::string::npos) << run.err;
+    EXPECT_EQ(PngSize(shot), std::make_pair(c.width, c.height));
+  }
+}
+
+}  // namespace
+}  // namespace brakmoor
