@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "server_process.h"
+#include "service_options.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ int main(int argc, char** argv) {
   app.get_formatter()->column_width(36);
   app.add_option("--listen", s.listen, "Address and port to listen on, ADDR:PORT ([::1]:PORT for IPv6)")
       ->capture_default_str();
-  app.add_option("--rooms-listen", s.roomsListen,
-                 "Address and UDP port of the room service, ADDR:PORT ([::1]:PORT for IPv6)")
-      ->capture_default_str();
+  AddRoomOptions(app, s);
+  AddChatOptions(app, s);
   app.add_option("--data", s.dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
   app.add_option("--log", s.logFile, "Append the log to FILE instead of standard error");
   auto* cert = app.add_option("--tls-cert", s.tlsCert, "Serve HTTPS with this PEM certificate chain")

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "http_listener.h"
+#include "chat_listener.h"
 #include "rooms_listener.h"
 
 namespace brakmoor::server {
@@ -77,13 +78,31 @@ bool ServerProcess::Open(std::string* error) {
   rooms::RoomServerOptions roomOptions;
   if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
   roomOptions.backend = core_;
+  roomOptions.limits = settings_.roomLimits;
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
   auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));
   rooms_ = roomsListener.get();
   listeners_.push_back(std::move(roomsListener));
+
+  chat::ChatServerOptions chatOptions;
+  if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
+  chatOptions.backend = core_;
+  const ChatSettings& c = settings_.chat;
+  chatOptions.maxPeers = c.maxPeers;
+  chatOptions.chat.messageBurst = c.messageBurst;
+  chatOptions.chat.messagesPerSecond = c.messagesPerSecond;
+  chatOptions.chat.offlineMessageLifetimeMs = static_cast<std::int64_t>(c.offlineLifetimeHours * 3600 * 1000);
+  chatOptions.chat.maxWaitingPerRecipient = c.offlineMessages;
+  auto chatServer = chat::ChatServer::Open(std::move(chatOptions), error);
+  if (!chatServer) return false;
+  auto chatListener = std::make_unique<ChatListener>(std::move(chatServer));
+  chat_ = chatListener.get();
+  listeners_.push_back(std::move(chatListener));
   return true;
 }
+
+std::uint16_t ServerProcess::chatPort() const { return chat_ ? chat_->server().port() : 0; }
 
 std::uint16_t ServerProcess::roomsPort() const { return rooms_ ? rooms_->server().port() : 0; }
 
@@ -156,6 +175,7 @@ int ServerProcess::Run(bool handleSignals) {
   listeners_.clear();
   http_ = nullptr;
   rooms_ = nullptr;
+  chat_ = nullptr;
   service_.reset();
   io_.reset();
   core_.reset();

@@ -23,6 +23,7 @@ namespace brakmoor::server {
 
 class HttpListener;
 class RoomsListener;
+class ChatListener;
 
 class ServerProcess {
  public:
@@ -38,6 +39,7 @@ class ServerProcess {
 
   boost::asio::ip::tcp::endpoint httpEndpoint() const;
   std::uint16_t roomsPort() const;  // the room service's UDP port (0 before Open)
+  std::uint16_t chatPort() const;   // the chat service's UDP port (0 before Open)
   ServerLog& log() { return log_; }
   BackendService& service() { return *service_; }
   backend::Backend& core() { return *core_; }
@@ -54,6 +56,7 @@ class ServerProcess {
   std::vector<std::unique_ptr<Listener>> listeners_;
   HttpListener* http_ = nullptr;
   RoomsListener* rooms_ = nullptr;
+  ChatListener* chat_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};

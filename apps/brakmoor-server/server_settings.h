@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "services/rooms/room_core.h"
+
 namespace brakmoor::server {
 
 struct Limits {
@@ -24,9 +26,21 @@ struct Limits {
   std::size_t maxBatch = 256;          // server function calls committed together
 };
 
+// The chat service's limits an operator may set.
+struct ChatSettings {
+  std::size_t maxPeers = 16380;
+  double messageBurst = 10;          // private messages one player may send at once
+  double messagesPerSecond = 2;      // then this many a second
+  double offlineLifetimeHours = 24;  // a message to an offline friend waits this long
+  std::size_t offlineMessages = 100;  // at most this many per recipient
+};
+
 struct ServerSettings {
   std::string listen = "127.0.0.1:7450";
   std::string roomsListen = "127.0.0.1:7451";  // the room service, UDP
+  rooms::RoomLimits roomLimits;
+  std::string chatListen = "127.0.0.1:7452";  // the chat service, UDP
+  ChatSettings chat;
   std::filesystem::path dataDir;
   std::string logFile;  // empty: standard error
   std::string tlsCert, tlsKey;

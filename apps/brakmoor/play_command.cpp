@@ -65,6 +65,7 @@ struct PlayOptions {
   bool serverTls = false;
   std::string serverCa;
   std::uint16_t serverRoomsPort = 7451;
+  std::uint16_t serverChatPort = 7452;
   std::string audioOut;
   WindowChoice window;
 };
@@ -155,6 +156,7 @@ int Play(const PlayOptions& o) {
     serviceOptions.server->tls = o.serverTls;
     serviceOptions.server->caFile = o.serverCa;
     serviceOptions.roomsPort = o.serverRoomsPort;
+    serviceOptions.chatPort = o.serverChatPort;
     serviceOptions.server->answerEachFrame = !paced;  // frames not paced by a clock wait for answers
   }
 
@@ -427,6 +429,9 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
       ->check(CLI::ExistingFile)
       ->needs(server);
   app.add_option("--server-rooms-port", o->serverRoomsPort, "The UDP port of --server's rooms (default 7451)")
+      ->check(CLI::Range(1, 65535))
+      ->needs(server);
+  app.add_option("--server-chat-port", o->serverChatPort, "The UDP port of --server's chat (default 7452)")
       ->check(CLI::Range(1, 65535))
       ->needs(server);
   app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");

@@ -4,6 +4,7 @@
 #include "services/backend/embedded_client.h"
 #include "services/chat/backend_directory.h"
 #include "services/chat/embedded_chat_client.h"
+#include "services/chat/network_chat_client.h"
 #include "services/purchases/local_purchase_store.h"
 #include "services/rooms/embedded_room_client.h"
 #include "services/rooms/enet_transport.h"
@@ -52,9 +53,20 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
     s.rooms->SetLatency(options.roomLatencySeconds);
     device.Provide<RoomClient>(s.rooms);
   }
-  // The chat service checks tickets with the backend core; a server's backend brings its own
-  // chat listener, so a device on a server has no chat in the process.
-  if (s.backend) {
+  // The chat service checks tickets with the backend core: the server's chat for a server's
+  // backend, else the process's.
+  if (s.networkBackend) {
+    NetworkChatOptions chatOptions;
+    chatOptions.host = options.server->host;
+    chatOptions.port = options.chatPort;
+    chatOptions.ticket = [backend = std::weak_ptr<NetworkBackendClient>(s.networkBackend)] {
+      auto b = backend.lock();
+      return b ? b->sessionTicket() : std::string();
+    };
+    chatOptions.answerEachFrame = options.server->answerEachFrame;
+    s.networkChat = std::make_shared<NetworkChatService>(device, chatOptions);
+    device.Provide<ChatService>(s.networkChat);
+  } else {
     EmbeddedChatOptions chatOptions;
     chatOptions.ticket = [backend = std::weak_ptr<EmbeddedBackendClient>(s.backend)] {
       auto b = backend.lock();

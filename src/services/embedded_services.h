@@ -1,8 +1,8 @@
 #pragma once
 // Wires the services that run inside the game onto a device: the remote configuration, the
 // game backend of the data folder (shared by every device of the process that uses the same
-// folder) or that of a server, the room service of the process, the chat service of the
-// embedded backend and the Google and Facebook sign-in stand-ins.
+// folder) or that of a server, the room service and the chat service (in the process, or the
+// server's) and the Google and Facebook sign-in stand-ins.
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +17,7 @@ class Device;
 class EmbeddedBackendClient;
 class EmbeddedChatService;
 class EmbeddedRoomClient;
+class NetworkChatService;
 class RoomServiceClient;
 
 struct EmbeddedServicesOptions {
@@ -32,6 +33,8 @@ struct EmbeddedServicesOptions {
   // With a server: the UDP port of its room service (on the server's host); rooms then go
   // there, each join carrying the backend's session ticket.
   std::uint16_t roomsPort = 7451;
+  // With a server: the UDP port of its chat service.
+  std::uint16_t chatPort = 7452;
 };
 
 struct EmbeddedServices {
@@ -40,7 +43,8 @@ struct EmbeddedServices {
   std::shared_ptr<NetworkBackendClient> networkBackend;      // set when it is a server's
   std::shared_ptr<EmbeddedRoomClient> rooms;          // set when the room service is in the process
   std::shared_ptr<RoomServiceClient> networkRooms;   // set when it is a server's
-  std::shared_ptr<EmbeddedChatService> chat;
+  std::shared_ptr<EmbeddedChatService> chat;          // set when the backend is embedded
+  std::shared_ptr<NetworkChatService> networkChat;    // set when it is a server's
 };
 
 // None (and why in `error`) when the backend or the sign-in settings cannot be opened.

@@ -17,6 +17,7 @@
 
 #include "services/backend/network_client.h"
 #include "support/http_probe.h"
+#include "support/server_child.h"
 #include "support/test_device.h"
 #include "support/test_server.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using test::HttpAnswer;
 using test::HttpProbe;
+using test::ServerChild;
 using test::TestServer;
 
 std::string SignIn(std::uint16_t port, const std::string& id) {
@@ -293,49 +295,6 @@ TEST_F(ClientEdge, TlsServesAClientThatTrustsTheCertificateAndRefusesOneThatDoes
 
 namespace brakmoor {
 namespace {
-
-// The brakmoor-server executable on a fresh port, as an operator runs it.
-class ServerChild {
- public:
-  explicit ServerChild(const std::filesystem::path& data) : log_(data / "server.log") {
-    std::filesystem::remove(log_);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string d = data.string(), l = log_.string();
-      ::execl(BRAKMOOR_SERVER_EXE, BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
-              "--data", d.c_str(), "--log", l.c_str(), "--address-rate", "0", "--session-rate", "0",
-              "--accounts-per-hour", "0", "--workers", "2", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // The start line names the port.
-    for (int i = 0; i < 500 && port_ == 0; ++i) {
-      const std::string text = Log();
-      const auto at = text.find("backend HTTP on 127.0.0.1:");
-      if (at != std::string::npos) port_ = static_cast<std::uint16_t>(std::atoi(text.c_str() + at + 26));
-      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~ServerChild() {
-    if (pid_ > 0) Signal(SIGKILL), Wait();
-  }
-  std::uint16_t port() const { return port_; }
-  void Signal(int signal) const { ::kill(pid_, signal); }
-  int Wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-  std::string Log() const {
-    std::ifstream in(log_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  std::filesystem::path log_;
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 TEST(ServerRun, SigtermStopsCleanlyWithTheWritesKept) {
   test::TempDir data;

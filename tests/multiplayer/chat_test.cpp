@@ -1,8 +1,12 @@
 // Chat in the menu, with two phones in one process on one embedded backend and its chat
-// service: friends' presence, private messages, room invitations.
+// service (and on brakmoor-server): friends' presence, private messages, room invitations.
+
+#include <chrono>
+#include <thread>
 
 #include "multiplayer/chat_controller.h"
 #include "support/menu_phones.h"
+#include "support/test_server.h"
 
 namespace brakmoor::test {
 namespace {
@@ -32,10 +36,14 @@ class MenuChat : public MenuPhones {
     p.Tap("FriendPanel/CloseButton");
     Frames(1);
   }
+  // Makes a phone whose player has this display name.
+  std::function<Phone&(const std::string&)> makePhone = [this](const std::string& name) -> Phone& {
+    return AddPhone(name);
+  };
   // Two phones that hold each other as friends and see each other online.
   std::pair<Phone*, Phone*> Friends() {
-    Phone& a = AddPhone("Alpha");
-    Phone& b = AddPhone("Bravo");
+    Phone& a = makePhone("Alpha");
+    Phone& b = makePhone("Bravo");
     AddFriend(a, "Bravo");
     AddFriend(b, "Alpha");
     EXPECT_TRUE(Until([&] { return Online(a, "Bravo") && Online(b, "Alpha"); }));
@@ -150,6 +158,57 @@ TEST_F(MenuChat, APlayerNamedAfterTheMenuOpenedConnectsOnceNamed) {
   ASSERT_TRUE(Until([&] {
     return Chat(p).chatClient && Chat(p).chatClient->State() == ChatClientState::Connected;
   }));
+}
+
+// The same phones on brakmoor-server: backend over HTTP, rooms and chat over UDP.
+class ServerMenuChat : public MenuChat {
+ protected:
+  TestServer server;
+
+  ServerMenuChat() {
+    frameWait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    makePhone = [this](const std::string& name) -> Phone& {
+      return AddPhone("", [this, name](TestDevice& t, std::string* error) {
+        backend::Backend& core = server.core();
+        auto login = core.LoginWithCustomId(t.device->app().deviceUniqueIdentifier(), true);
+        EXPECT_TRUE(login.ok() && core.UpdateDisplayName(login.value().sessionTicket, name).ok()) << name;
+        EmbeddedServicesOptions o;
+        o.dataDir = t.dir.path();
+        o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";
+        o.server = server.ClientOptions();
+        o.roomsPort = server.process->roomsPort();
+        o.chatPort = server.process->chatPort();
+        return WireEmbeddedServices(*t.device, o, error);
+      });
+    };
+  }
+};
+
+TEST_F(ServerMenuChat, FriendsTalkAndSeeTheOtherLeaveThroughTheServer) {
+  ASSERT_TRUE(server.opened);
+  auto [a, b] = Friends();
+  ASSERT_TRUE(a->services->networkChat);
+  a->Tap("MessageTab");
+  Frames(2);
+  Say(*a, "Bravo", "hello there");
+  ASSERT_TRUE(Until([&] { return Screen(*b).size() == 1 && Screen(*a).size() == 1; }));
+  EXPECT_EQ(Screen(*b), std::vector<std::string>{"[Alpha] hello there"});
+  EXPECT_EQ(Screen(*a), std::vector<std::string>{"[Alpha] hello there"});
+
+  phones.pop_back();  // Bravo's phone goes
+  EXPECT_TRUE(Until([&] { return !Online(*a, "Bravo"); }, 1000));
+}
+
+TEST_F(ServerMenuChat, AnInvitationsJoinPutsTheFriendInTheRoomOnTheServer) {
+  ASSERT_TRUE(server.opened);
+  auto [a, b] = Friends();
+  CreateCustomRoom(*a, "Alpha", 1);
+  Chat(*a).SendRoomInvitation("Bravo");
+  ASSERT_TRUE(Until([&] { return b->Active("RoomInvitation"); }));
+  EXPECT_EQ(b->Text("InvitedPlayerText"), "Room Invitation By Alpha");
+  b->Tap("RoomInvitation/Join");
+  ASSERT_TRUE(Until([&] { return b->client().InRoom(); }, 1000));
+  EXPECT_EQ(b->client().ThisRoom()->name, "Alpha");
 }
 
 TEST(RoomInvitationText, ExactlyThreePartsEndingInTheWordMakeAnInvitation) {

@@ -238,10 +238,18 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
   ASSERT_TRUE(Until([&] { return b.Scene() == "PlayerGameplayCollection"; }, 60 * 5));
   ASSERT_TRUE(Until([&] { return a.Logged("You Win"); }, 60));
   ASSERT_TRUE(Until([&] { return a.Scene() == "PlayerGameplayCollection"; }, 60 * 10));
+  Frames(2);
   for (Phone* p : {&a, &b}) {
-    DeviceScope scope(*p->t->device);
-    EXPECT_EQ(GameManager::Instance()->rankInTheScene, p == &a ? 1 : 2);
+    const bool winner = p == &a;
+    EXPECT_EQ(p->Text("Rank"), winner ? "#1" : "#2");
+    EXPECT_EQ(p->Active("winnerText"), winner);
+    EXPECT_EQ(p->Text("Kill"), winner ? "1" : "0");
+    EXPECT_EQ(p->Text("Reward"), winner ? "2" : "0") << "twice the kills, damage and headshots";
   }
+  // The results go back to the menu by themselves after 20 s.
+  Frames(60 * 19);
+  EXPECT_EQ(a.Scene(), "PlayerGameplayCollection");
+  EXPECT_TRUE(Until([&] { return a.Scene() == "MainMenu" && b.Scene() == "MainMenu"; }, 60 * 3));
 }
 
 // Two members who kill each other at the same moment: each one's kill arrives after its own

@@ -34,6 +34,7 @@ class TestServer {
     server::ServerSettings s;
     s.listen = "127.0.0.1:0";
     s.roomsListen = "127.0.0.1:0";
+    s.chatListen = "127.0.0.1:0";
     s.dataDir = dir.path();
     s.logFile = (dir.path() / "server.log").string();
     s.tlsCert = std::move(tlsCert);

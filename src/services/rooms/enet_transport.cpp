@@ -21,69 +21,47 @@ std::uint32_t FlagsOf(Channel channel) {
   return ENET_PACKET_FLAG_RELIABLE;
 }
 
+net::Delivery DeliveryOf(Channel channel) {
+  switch (channel) {
+    case Channel::Reliable: return net::Delivery::Reliable;
+    case Channel::Stream: return net::Delivery::Sequenced;
+    case Channel::Unreliable: return net::Delivery::Unsequenced;
+  }
+  return net::Delivery::Reliable;
+}
+
 Channel ChannelOf(std::uint8_t id) {
   return id < wire::kChannelCount ? static_cast<Channel>(id) : Channel::Unreliable;
 }
 
-PeerId IdOf(const ENetPeer* peer) { return reinterpret_cast<std::uintptr_t>(peer->data); }
-
 }  // namespace
-
-bool StartEnet() {
-  static std::once_flag once;
-  static bool started = false;
-  std::call_once(once, [] {
-    started = enet_initialize() == 0;
-    if (started) std::atexit(enet_deinitialize);
-  });
-  return started;
-}
 
 // ---- Server
 
 struct EnetRoomServer::Output final : RoomOutput {
-  std::unordered_map<PeerId, ENetPeer*> peers;
+  net::EnetHosts* hosts = nullptr;
 
   void Send(PeerId peer, Channel channel, std::span<const std::uint8_t> packet) override {
-    auto it = peers.find(peer);
-    if (it == peers.end()) return;
-    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), FlagsOf(channel));
-    if (p && enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+    hosts->Send(peer, static_cast<std::uint8_t>(channel), DeliveryOf(channel), packet);
   }
   void SendToMany(std::span<const PeerId> to, Channel channel, std::span<const std::uint8_t> packet) override {
-    // One buffer for every receiver: ENet counts its references.
-    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), FlagsOf(channel));
-    if (!p) return;
-    for (PeerId id : to)
-      if (auto it = peers.find(id); it != peers.end()) enet_peer_send(it->second, static_cast<enet_uint8>(channel), p);
-    if (p->referenceCount == 0) enet_packet_destroy(p);
+    hosts->SendToMany(to, static_cast<std::uint8_t>(channel), DeliveryOf(channel), packet);
   }
-  void Drop(PeerId peer) override {
-    auto it = peers.find(peer);
-    if (it == peers.end()) return;
-    enet_peer_disconnect_later(it->second, 0);
-    it->second->data = nullptr;  // the core has forgotten it
-    peers.erase(it);
+  void Drop(PeerId peer) override { hosts->Drop(peer); }
+};
+
+struct EnetRoomServer::Handler final : net::PeerHandler {
+  RoomCore* core = nullptr;
+  void Connected(net::PeerId peer) override { core->Connected(peer); }
+  void Received(net::PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet) override {
+    core->Receive(peer, ChannelOf(channel), packet);
   }
+  void Disconnected(net::PeerId peer) override { core->Disconnected(peer); }
+  void Tick() override { core->Tick(); }
 };
 
 std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, std::string* error) {
-  auto fail = [&](std::string why) -> std::unique_ptr<EnetRoomServer> {
-    if (error) *error = std::move(why);
-    return nullptr;
-  };
-  if (!StartEnet()) return fail("ENet could not be started");
-  ENetAddress address{};
-  if (enet_address_set_host_ip(&address, options.address.c_str()) != 0 &&
-      enet_address_set_host(&address, options.address.c_str()) != 0)
-    return fail("cannot resolve " + options.address);
-  address.port = options.port;
   std::unique_ptr<EnetRoomServer> s(new EnetRoomServer());
-  s->host_ = enet_host_create(&address, std::min<std::size_t>(options.maxPeers, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                              wire::kChannelCount, 0, 0);
-  if (!s->host_)
-    return fail("cannot listen on " + options.address + ":" + std::to_string(options.port) + " (UDP)");
-  s->timeoutMs_ = options.timeoutMs;
   s->output_ = std::make_unique<Output>();
   if (!options.core.clock) {
     const auto start = std::chrono::steady_clock::now();
@@ -92,48 +70,23 @@ std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, 
     };
   }
   s->core_ = std::make_unique<RoomCore>(std::move(options.core), *s->output_);
+  s->handler_ = std::make_unique<Handler>();
+  s->handler_->core = s->core_.get();
+  net::EnetHostsOptions hosts;
+  hosts.address = options.address;
+  hosts.port = options.port;
+  hosts.maxPeers = options.maxPeers;
+  hosts.peersPerHost = options.peersPerHost;
+  hosts.channels = wire::kChannelCount;
+  hosts.timeoutMs = options.timeoutMs;
+  s->hosts_ = net::EnetHosts::Open(hosts, *s->handler_, error);
+  if (!s->hosts_) return nullptr;
+  s->output_->hosts = s->hosts_.get();
   return s;
 }
 
 EnetRoomServer::~EnetRoomServer() {
-  if (host_) enet_host_destroy(host_);
-}
-
-std::uint16_t EnetRoomServer::port() const { return host_->address.port; }
-
-void EnetRoomServer::Service(std::uint32_t timeoutMs) {
-  static PeerId nextPeer = 1;
-  ENetEvent ev;
-  int got = enet_host_service(host_, &ev, timeoutMs);
-  while (got > 0) {
-    switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        const PeerId id = nextPeer++;
-        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-        enet_peer_timeout(ev.peer, 32, timeoutMs_ / 2, timeoutMs_);
-        output_->peers[id] = ev.peer;
-        core_->Connected(id);
-        break;
-      }
-      case ENET_EVENT_TYPE_RECEIVE:
-        if (ev.peer->data) core_->Receive(IdOf(ev.peer), ChannelOf(ev.channelID), {ev.packet->data, ev.packet->dataLength});
-        enet_packet_destroy(ev.packet);
-        break;
-      case ENET_EVENT_TYPE_DISCONNECT:
-        if (ev.peer->data) {
-          const PeerId id = IdOf(ev.peer);
-          output_->peers.erase(id);
-          ev.peer->data = nullptr;
-          core_->Disconnected(id);
-        }
-        break;
-      case ENET_EVENT_TYPE_NONE:
-        break;
-    }
-    got = enet_host_check_events(host_, &ev);
-  }
-  core_->Tick();
-  enet_host_flush(host_);
+  if (hosts_) hosts_->Stop();
 }
 
 // ---- Client

@@ -1,29 +1,30 @@
 #pragma once
-// The room service over UDP with ENet: the server end (a room core behind one ENet host) and
-// the client end (a RoomLink). The wire channels map onto ENet channels of the same number:
-// reliable ordered for calls, properties and room events, unreliable sequenced for view
-// streams, unsequenced for the rest.
+// The room service over UDP with ENet: the server end (a room core behind the ENet hosts of
+// one port, one host per 4,095 peers) and the client end (a RoomLink). The wire channels map
+// onto ENet channels of the same number: reliable ordered for calls, properties and room
+// events, unreliable sequenced for view streams, unsequenced for the rest.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "services/net/enet_hosts.h"
 #include "services/rooms/room_core.h"
 #include "services/rooms/room_link.h"
 
-typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
 namespace brakmoor::rooms {
 
-// Starts ENet for the process (once; safe to call again). False when it cannot.
-bool StartEnet();
+using net::StartEnet;
 
 struct EnetServerOptions {
   std::string address = "127.0.0.1";
   std::uint16_t port = 7451;  // 0: any free port
-  std::size_t maxPeers = 4095;  // one ENet host takes at most 4,095
+  // Peers the server takes: one ENet host (and thread) per `peersPerHost` of them.
+  std::size_t maxPeers = net::kPeersPerEnetHost;
+  std::size_t peersPerHost = net::kPeersPerEnetHost;
   RoomCoreOptions core;         // its clock, when empty, is the process's steady clock
   // A peer that stops answering is dropped after this long (ENet's timeout).
   std::uint32_t timeoutMs = 10000;
@@ -37,18 +38,27 @@ class EnetRoomServer {
   EnetRoomServer(const EnetRoomServer&) = delete;
   EnetRoomServer& operator=(const EnetRoomServer&) = delete;
 
-  std::uint16_t port() const;
-  // Waits up to `timeoutMs` for traffic, handles everything that came, ticks the core.
-  void Service(std::uint32_t timeoutMs);
+  std::uint16_t port() const { return hosts_->port(); }
+  std::size_t hostCount() const { return hosts_->hostCount(); }
+  // Waits up to `timeoutMs` for traffic on the first host, handles everything that came,
+  // ticks the core. For a server of one host serviced by the caller's thread.
+  void Service(std::uint32_t timeoutMs) { hosts_->Service(0, timeoutMs); }
+  // Services every host on a thread of its own until Stop.
+  void Start(std::uint32_t pollMs) { hosts_->Start(pollMs); }
+  void Stop() { hosts_->Stop(); }
+  bool running() const { return hosts_->running(); }
+  // The core, for tests and the load generator: not while the hosts run on their threads.
   RoomCore& core() { return *core_; }
+  net::EnetHosts& hosts() { return *hosts_; }
 
  private:
   struct Output;
+  struct Handler;
   EnetRoomServer() = default;
-  ENetHost* host_ = nullptr;
   std::unique_ptr<Output> output_;
   std::unique_ptr<RoomCore> core_;
-  std::uint32_t timeoutMs_ = 10000;
+  std::unique_ptr<Handler> handler_;
+  std::unique_ptr<net::EnetHosts> hosts_;
 };
 
 class EnetLink final : public RoomLink {

@@ -64,7 +64,7 @@ struct RoomLimits {
   int methodNamesPerRoom = 512;
   int maxMembersPerRoom = 64;         // also the limit of a room created with none
   int maxRooms = 20000;
-  int maxPeers = 50000;
+  int maxPeers = 16380;  // a server opens one ENet host per 4,095
   int badMessagesBeforeDisconnect = 25;
   double badMessageWindowSeconds = 10;
   HitClaimRules hitClaims = MatchHitClaims();

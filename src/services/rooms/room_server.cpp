@@ -1,5 +1,6 @@
 #include "services/rooms/room_server.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "services/backend/backend.h"
@@ -11,6 +12,7 @@ std::unique_ptr<RoomServer> RoomServer::Open(RoomServerOptions options, std::str
   o.address = options.address;
   o.port = options.port;
   o.core.limits = options.limits;
+  o.maxPeers = static_cast<std::size_t>(std::max(1, options.limits.maxPeers));
   o.core.appVersion = options.appVersion;
   if (auto core = options.backend) {
     o.core.authenticate = [core](const std::string& ticket) -> std::optional<PeerIdentity> {
@@ -29,21 +31,14 @@ std::unique_ptr<RoomServer> RoomServer::Open(RoomServerOptions options, std::str
 
 RoomServer::~RoomServer() { Stop(); }
 
-void RoomServer::Start() {
-  if (thread_.joinable()) return;
-  stop_ = false;
-  thread_ = std::thread([this] {
-    while (!stop_.load(std::memory_order_relaxed)) server_->Service(options_.pollMs);
-  });
-}
+void RoomServer::Start() { server_->Start(options_.pollMs); }
 
-void RoomServer::Stop() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-}
+void RoomServer::Stop() { server_->Stop(); }
 
 std::string RoomServer::Describe() const {
-  return "rooms UDP on " + options_.address + ":" + std::to_string(port());
+  const std::size_t hosts = hostCount();
+  return "rooms UDP on " + options_.address + ":" + std::to_string(port()) +
+         (hosts > 1 ? " (" + std::to_string(hosts) + " hosts)" : "");
 }
 
 bool ParseListenAddress(std::string_view text, std::string* address, std::uint16_t* port, std::string* error) {

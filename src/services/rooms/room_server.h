@@ -1,14 +1,12 @@
 #pragma once
-// The room service as a server process hosts it: the room core behind ENet on its own
-// thread, serving until stopped. With a backend, a client is let in only with a session
+// The room service as a server process hosts it: the room core behind ENet, one host and
+// thread per 4,095 peers of `limits.maxPeers`, serving until stopped. With a backend, a client is let in only with a session
 // ticket of that backend, and is known by the backend's player and display name.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "services/rooms/enet_transport.h"
 
@@ -36,18 +34,17 @@ class RoomServer {
   RoomServer& operator=(const RoomServer&) = delete;
 
   void Start();
-  // Ends the loop and waits for it; the peers' connections are dropped.
+  // Ends the loops and waits for them; the peers' connections are dropped.
   void Stop();
-  bool running() const { return thread_.joinable(); }
+  bool running() const { return server_->running(); }
   std::uint16_t port() const { return server_->port(); }
+  std::size_t hostCount() const { return server_->hostCount(); }
   std::string Describe() const;  // "rooms UDP on 127.0.0.1:7451"
 
  private:
   RoomServer() = default;
   RoomServerOptions options_;
   std::unique_ptr<EnetRoomServer> server_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 // "ADDR:PORT", "[v6]:PORT" or "ADDR" (the port then stays as it is); false and why otherwise.

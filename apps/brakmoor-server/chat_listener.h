@@ -1,0 +1,27 @@
+#pragma once
+// The chat service's way in: the chat server (ENet/UDP, services/chat/) on its own threads,
+// letting in only players with a session ticket of this server's backend, under its name.
+
+#include <memory>
+#include <string>
+
+#include "listener.h"
+#include "services/chat/chat_server.h"
+
+namespace brakmoor::server {
+
+class ChatListener final : public Listener {
+ public:
+  explicit ChatListener(std::unique_ptr<chat::ChatServer> server) : server_(std::move(server)) {}
+  void Start() override { server_->Start(); }
+  // Chat traffic is not a request to finish: the loops stop at once.
+  void BeginStop() override { server_->Stop(); }
+  bool Idle() const override { return !server_->running(); }
+  std::string Describe() const override { return server_->Describe(); }
+  chat::ChatServer& server() { return *server_; }
+
+ private:
+  std::unique_ptr<chat::ChatServer> server_;
+};
+
+}  // namespace brakmoor::server

@@ -1,0 +1,70 @@
+#include "service_options.h"
+
+namespace brakmoor::server {
+
+void AddRoomOptions(CLI::App& app, ServerSettings& s) {
+  app.add_option("--rooms-listen", s.roomsListen,
+                 "Address and UDP port of the room service, ADDR:PORT ([::1]:PORT for IPv6)")
+      ->capture_default_str();
+  rooms::RoomLimits& l = s.roomLimits;
+  struct Row {
+    const char* name;
+    int rooms::RoomLimits::*field;
+    int most;
+    const char* what;
+  };
+  static const Row kRows[] = {
+      {"--rooms-max-peers", &rooms::RoomLimits::maxPeers, 1000000,
+       "Players connected at once (one ENet host and thread per 4,095); more are refused as the server being full"},
+      {"--rooms-max-rooms", &rooms::RoomLimits::maxRooms, 1000000, "Rooms open at once"},
+      {"--rooms-max-members", &rooms::RoomLimits::maxMembersPerRoom, 4096,
+       "Members of one room (also the limit of a room created without one)"},
+      {"--rooms-packet-rate", &rooms::RoomLimits::packetsPerSecond, 1000000,
+       "Packets a second from one player; more are dropped as bad"},
+      {"--rooms-byte-rate", &rooms::RoomLimits::bytesPerSecond, 1 << 30,
+       "Bytes a second from one player; more are dropped as bad"},
+      {"--rooms-creations-per-minute", &rooms::RoomLimits::roomsCreatedPerMinute, 100000,
+       "Rooms one player may create in a minute"},
+      {"--rooms-objects", &rooms::RoomLimits::objectsPerMember, 100000, "Networked objects one member owns at once"},
+      {"--rooms-buffered-calls", &rooms::RoomLimits::bufferedCallsPerMember, 100000,
+       "Calls one member keeps in the room cache"},
+      {"--rooms-cached-events", &rooms::RoomLimits::cachedEventsPerMember, 100000,
+       "Room events one member keeps in the room cache"},
+      {"--rooms-method-names", &rooms::RoomLimits::methodNamesPerRoom, 65535, "Method names defined in one room"},
+      {"--rooms-bad-packets", &rooms::RoomLimits::badMessagesBeforeDisconnect, 1000000,
+       "Bad packets from one player within --rooms-bad-window before it is disconnected"},
+  };
+  auto* group = app.add_option_group("Room limits", "Per player and per room; each default suits a public server");
+  for (const Row& r : kRows)
+    group->add_option(r.name, l.*(r.field), r.what)->check(CLI::Range(1, r.most))->capture_default_str();
+  group->add_option("--rooms-bad-window", l.badMessageWindowSeconds, "Seconds over which bad packets are counted")
+      ->check(CLI::Range(0.1, 86400.0))
+      ->capture_default_str();
+}
+
+void AddChatOptions(CLI::App& app, ServerSettings& s) {
+  app.add_option("--chat-listen", s.chatListen,
+                 "Address and UDP port of the chat service, ADDR:PORT ([::1]:PORT for IPv6)")
+      ->capture_default_str();
+  ChatSettings& c = s.chat;
+  auto* group = app.add_option_group("Chat limits", "Per player; each default suits a public server");
+  group->add_option("--chat-max-peers", c.maxPeers, "Players connected to the chat at once (one ENet host per 4,095)")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  group->add_option("--chat-message-burst", c.messageBurst, "Private messages one player may send at once")
+      ->check(CLI::Range(1.0, 1e6))
+      ->capture_default_str();
+  group->add_option("--chat-message-rate", c.messagesPerSecond,
+                    "Private messages a second from one player after the burst; more are refused")
+      ->check(CLI::Range(0.01, 1e6))
+      ->capture_default_str();
+  group->add_option("--chat-offline-hours", c.offlineLifetimeHours,
+                    "Hours a message to an offline friend waits for the friend to connect")
+      ->check(CLI::Range(0.0, 24.0 * 365))
+      ->capture_default_str();
+  group->add_option("--chat-offline-messages", c.offlineMessages, "Messages waiting for one offline player at most")
+      ->check(CLI::Range(0, 100000))
+      ->capture_default_str();
+}
+
+}  // namespace brakmoor::server

@@ -1,0 +1,308 @@
+#include "services/net/enet_hosts.h"
+
+#include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace brakmoor::net {
+
+namespace {
+
+std::uint32_t FlagsOf(Delivery delivery) {
+  switch (delivery) {
+    case Delivery::Reliable: return ENET_PACKET_FLAG_RELIABLE;
+    case Delivery::Sequenced: return 0;
+    case Delivery::Unsequenced: return ENET_PACKET_FLAG_UNSEQUENCED;
+  }
+  return ENET_PACKET_FLAG_RELIABLE;
+}
+
+PeerId IdOf(const ENetPeer* peer) { return reinterpret_cast<std::uintptr_t>(peer->data); }
+
+// The host the current thread is servicing, so a send to one of its own peers goes straight out.
+thread_local const void* tServicing = nullptr;
+
+}  // namespace
+
+bool StartEnet() {
+  static std::once_flag once;
+  static bool started = false;
+  std::call_once(once, [] {
+    started = enet_initialize() == 0;
+    if (started) std::atexit(enet_deinitialize);
+  });
+  return started;
+}
+
+struct EnetHosts::Host {
+  ENetHost* host = nullptr;
+  int wake = -1;  // an eventfd, with several hosts: written when something is queued here
+  // Touched only by the thread servicing this host.
+  std::unordered_map<PeerId, ENetPeer*> peers;
+  std::size_t connected = 0;  // under the shared lock
+
+  // Sends and drops asked for by other hosts' threads.
+  struct Queued {
+    std::vector<PeerId> to;
+    std::uint8_t channel = 0;
+    Delivery delivery = Delivery::Reliable;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // none: drop `to`
+  };
+  std::mutex queueMutex;
+  std::vector<Queued> queue;
+
+  ~Host() {
+    if (host) enet_host_destroy(host);
+    if (wake >= 0) ::close(wake);
+  }
+
+  void SendNow(std::span<const PeerId> to, std::uint8_t channel, Delivery delivery,
+               std::span<const std::uint8_t> bytes) {
+    // One buffer for every receiver: ENet counts its references.
+    ENetPacket* p = nullptr;
+    for (PeerId id : to) {
+      auto it = peers.find(id);
+      if (it == peers.end()) continue;
+      if (!p && !(p = enet_packet_create(bytes.data(), bytes.size(), FlagsOf(delivery)))) return;
+      enet_peer_send(it->second, channel, p);
+    }
+    if (p && p->referenceCount == 0) enet_packet_destroy(p);
+  }
+
+  void DropNow(PeerId id) {
+    auto it = peers.find(id);
+    if (it == peers.end()) return;
+    enet_peer_disconnect_later(it->second, 0);
+    it->second->data = nullptr;  // the handler has forgotten it
+    peers.erase(it);
+  }
+
+  void Enqueue(Queued q) {
+    {
+      std::lock_guard lock(queueMutex);
+      queue.push_back(std::move(q));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+  }
+
+  void DrainQueue() {
+    std::vector<Queued> work;
+    {
+      std::lock_guard lock(queueMutex);
+      work.swap(queue);
+    }
+    for (auto& q : work) {
+      if (!q.bytes) {
+        for (PeerId id : q.to) DropNow(id);
+      } else {
+        SendNow(q.to, q.channel, q.delivery, *q.bytes);
+      }
+    }
+  }
+};
+
+struct EnetHosts::Shared {
+  std::mutex lock;  // around every handler call
+  std::unordered_map<PeerId, std::size_t> hostOf;
+  PeerId nextPeer = 1;
+  std::atomic<bool> stop{false};
+};
+
+std::unique_ptr<EnetHosts> EnetHosts::Open(const EnetHostsOptions& options, PeerHandler& handler, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<EnetHosts> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (!StartEnet()) return fail("ENet could not be started");
+  ENetAddress address{};
+  if (enet_address_set_host_ip(&address, options.address.c_str()) != 0 &&
+      enet_address_set_host(&address, options.address.c_str()) != 0)
+    return fail("cannot resolve " + options.address);
+  address.port = options.port;
+  const std::string where = options.address + ":" + std::to_string(options.port) + " (UDP)";
+
+  const std::size_t perHost = std::clamp<std::size_t>(options.peersPerHost, 1, kPeersPerEnetHost);
+  const std::size_t count = std::max<std::size_t>(1, (options.maxPeers + perHost - 1) / perHost);
+  const std::size_t channels = std::clamp<std::size_t>(options.channels, 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
+
+  std::unique_ptr<EnetHosts> s(new EnetHosts());
+  s->handler_ = &handler;
+  s->timeoutMs_ = options.timeoutMs;
+  s->shared_ = std::make_unique<Shared>();
+  if (count == 1) {
+    auto h = std::make_unique<Host>();
+    h->host = enet_host_create(&address, perHost, channels, 0, 0);
+    if (!h->host) return fail("cannot listen on " + where);
+    s->port_ = h->host->address.port;
+    s->hosts_.push_back(std::move(h));
+    return s;
+  }
+
+  // Several sockets share the port. Another process on it would share it too, so first make
+  // sure nobody holds it.
+  if (address.port != 0) {
+    const ENetSocket probe = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    const bool free = probe != ENET_SOCKET_NULL && enet_socket_bind(probe, &address) == 0;
+    if (probe != ENET_SOCKET_NULL) enet_socket_destroy(probe);
+    if (!free) return fail("cannot listen on " + where + ": the port is in use");
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    auto h = std::make_unique<Host>();
+    h->host = enet_host_create(nullptr, perHost, channels, 0, 0);  // its socket, not yet bound
+    if (!h->host) return fail("cannot open an ENet host for " + where);
+    const int on = 1;
+    if (::setsockopt(h->host->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        enet_socket_bind(h->host->socket, &address) != 0 ||
+        enet_socket_get_address(h->host->socket, &h->host->address) != 0)
+      return fail("cannot listen on " + where);
+    address.port = h->host->address.port;  // the first one chose it, when asked for any
+    h->wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (h->wake < 0) return fail("cannot make a wake-up descriptor for " + where);
+    s->hosts_.push_back(std::move(h));
+  }
+  s->port_ = address.port;
+  return s;
+}
+
+EnetHosts::~EnetHosts() { Stop(); }
+
+std::vector<std::size_t> EnetHosts::PeersPerHost() const {
+  std::lock_guard lock(shared_->lock);
+  std::vector<std::size_t> out;
+  for (const auto& h : hosts_) out.push_back(h->connected);
+  return out;
+}
+
+void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
+  Host& h = *hosts_[index];
+  Shared& sh = *shared_;
+  tServicing = &h;
+  ENetEvent ev;
+  int got;
+  if (h.wake < 0) {
+    got = enet_host_service(h.host, &ev, timeoutMs);
+  } else {
+    pollfd fds[2] = {{h.host->socket, POLLIN, 0}, {h.wake, POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(timeoutMs)) > 0 && (fds[1].revents & POLLIN)) {
+      std::uint64_t n;
+      [[maybe_unused]] const auto read = ::read(h.wake, &n, sizeof n);
+    }
+    h.DrainQueue();
+    got = enet_host_service(h.host, &ev, 0);
+  }
+  while (got > 0) {
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        std::lock_guard lock(sh.lock);
+        const PeerId id = sh.nextPeer++;
+        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        enet_peer_timeout(ev.peer, 32, timeoutMs_ / 2, timeoutMs_);
+        h.peers[id] = ev.peer;
+        sh.hostOf[id] = index;
+        ++h.connected;
+        handler_->Connected(id);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE:
+        if (ev.peer->data) {
+          std::lock_guard lock(sh.lock);
+          const PeerId id = IdOf(ev.peer);
+          // A peer another thread dropped may still speak until its drop is carried out here.
+          if (sh.hostOf.contains(id)) handler_->Received(id, ev.channelID, {ev.packet->data, ev.packet->dataLength});
+        }
+        enet_packet_destroy(ev.packet);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        if (ev.peer->data) {
+          const PeerId id = IdOf(ev.peer);
+          h.peers.erase(id);
+          ev.peer->data = nullptr;
+          std::lock_guard lock(sh.lock);
+          if (sh.hostOf.erase(id)) {
+            --h.connected;
+            handler_->Disconnected(id);
+          }
+        }
+        break;
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+    got = enet_host_check_events(h.host, &ev);
+  }
+  if (index == 0) {
+    std::lock_guard lock(sh.lock);
+    handler_->Tick();
+  }
+  if (h.wake >= 0) h.DrainQueue();
+  enet_host_flush(h.host);
+  tServicing = nullptr;
+}
+
+void EnetHosts::Start(std::uint32_t pollMs) {
+  if (!threads_.empty()) return;
+  shared_->stop = false;
+  for (std::size_t i = 0; i < hosts_.size(); ++i)
+    threads_.emplace_back([this, i, pollMs] {
+      while (!shared_->stop.load(std::memory_order_relaxed)) Service(i, pollMs);
+    });
+}
+
+void EnetHosts::Stop() {
+  if (!shared_) return;
+  shared_->stop = true;
+  for (auto& h : hosts_)
+    if (h->wake >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto written = ::write(h->wake, &one, sizeof one);
+    }
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+}
+
+void EnetHosts::Send(PeerId peer, std::uint8_t channel, Delivery delivery, std::span<const std::uint8_t> packet) {
+  SendToMany({&peer, 1}, channel, delivery, packet);
+}
+
+void EnetHosts::SendToMany(std::span<const PeerId> peers, std::uint8_t channel, Delivery delivery,
+                           std::span<const std::uint8_t> packet) {
+  if (hosts_.size() == 1) return hosts_[0]->SendNow(peers, channel, delivery, packet);
+  // Each host's receivers, in one go.
+  std::vector<std::vector<PeerId>> byHost(hosts_.size());
+  for (PeerId id : peers)
+    if (auto it = shared_->hostOf.find(id); it != shared_->hostOf.end()) byHost[it->second].push_back(id);
+  std::shared_ptr<const std::vector<std::uint8_t>> copy;
+  for (std::size_t i = 0; i < hosts_.size(); ++i) {
+    if (byHost[i].empty()) continue;
+    Host& h = *hosts_[i];
+    if (tServicing == &h) {
+      h.SendNow(byHost[i], channel, delivery, packet);
+      continue;
+    }
+    if (!copy) copy = std::make_shared<const std::vector<std::uint8_t>>(packet.begin(), packet.end());
+    h.Enqueue({std::move(byHost[i]), channel, delivery, copy});
+  }
+}
+
+void EnetHosts::Drop(PeerId peer) {
+  std::size_t index = 0;
+  if (hosts_.size() > 1) {
+    auto it = shared_->hostOf.find(peer);
+    if (it == shared_->hostOf.end()) return;
+    index = it->second;
+  }
+  if (shared_->hostOf.erase(peer)) --hosts_[index]->connected;
+  Host& h = *hosts_[index];
+  if (tServicing == &h || hosts_.size() == 1) return h.DropNow(peer);
+  h.Enqueue({{peer}, 0, Delivery::Reliable, nullptr});
+}
+
+}  // namespace brakmoor::net

@@ -1,0 +1,98 @@
+#pragma once
+// A UDP service of many peers over ENet, for the room and chat servers. One ENet host takes at
+// most 4,095 peers, so a service that needs more opens several hosts on the same address and
+// port (the kernel spreads the clients over their sockets, each client staying with one),
+// each serviced by its own thread. The service's logic sees one set of peers: every call into
+// its `PeerHandler` is made under one lock, whichever host the peer came by, and what it
+// sends to a peer of another host is handed to that host's thread, which is woken for it.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct _ENetHost ENetHost;
+
+namespace brakmoor::net {
+
+using PeerId = std::uint64_t;
+
+// Starts ENet for the process (once; safe to call again). False when it cannot.
+bool StartEnet();
+
+inline constexpr std::size_t kPeersPerEnetHost = 4095;
+
+// How a packet travels on its channel.
+enum class Delivery : std::uint8_t {
+  Reliable,    // resent until it arrives; in order on its channel
+  Sequenced,   // may be lost; an older one after a newer one is dropped
+  Unsequenced  // may be lost or come out of order
+};
+
+struct EnetHostsOptions {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 0;  // 0: any free port
+  std::size_t maxPeers = kPeersPerEnetHost;  // hosts are opened for this many
+  std::size_t peersPerHost = kPeersPerEnetHost;  // at most kPeersPerEnetHost
+  std::size_t channels = 1;
+  // A peer that stops answering is dropped after this long.
+  std::uint32_t timeoutMs = 10000;
+};
+
+// The service behind the hosts. Calls come under the hosts' lock, one at a time.
+class PeerHandler {
+ public:
+  virtual ~PeerHandler() = default;
+  virtual void Connected(PeerId peer) = 0;
+  virtual void Received(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet) = 0;
+  // The connection ended: the peer left, timed out, or was dropped by the service.
+  virtual void Disconnected(PeerId peer) = 0;
+  // The timed work, after each round of the first host's traffic.
+  virtual void Tick() {}
+};
+
+class EnetHosts {
+ public:
+  // None, and why in `error`, when the address cannot be resolved or bound.
+  static std::unique_ptr<EnetHosts> Open(const EnetHostsOptions& options, PeerHandler& handler, std::string* error);
+  ~EnetHosts();
+  EnetHosts(const EnetHosts&) = delete;
+  EnetHosts& operator=(const EnetHosts&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  std::size_t hostCount() const { return hosts_.size(); }
+  // Peers connected through each host (read under the lock; for tests and the log).
+  std::vector<std::size_t> PeersPerHost() const;
+
+  // Waits up to `timeoutMs` for traffic on host `index`, then hands what came to the handler
+  // and sends what is queued for that host's peers. Each host is serviced by one thread.
+  void Service(std::size_t index, std::uint32_t timeoutMs);
+  // Services every host on threads of its own until Stop (each waiting at most `pollMs`).
+  void Start(std::uint32_t pollMs);
+  void Stop();
+  bool running() const { return !threads_.empty(); }
+
+  // For the handler, from inside its calls: send to one or several peers (a peer gone meanwhile
+  // is skipped), or end a peer's connection once what was sent to it has left (no
+  // Disconnected follows: the handler has forgotten the peer).
+  void Send(PeerId peer, std::uint8_t channel, Delivery delivery, std::span<const std::uint8_t> packet);
+  void SendToMany(std::span<const PeerId> peers, std::uint8_t channel, Delivery delivery,
+                  std::span<const std::uint8_t> packet);
+  void Drop(PeerId peer);
+
+ private:
+  struct Host;
+  EnetHosts() = default;
+
+  std::vector<std::unique_ptr<Host>> hosts_;
+  PeerHandler* handler_ = nullptr;
+  std::uint16_t port_ = 0;
+  std::uint32_t timeoutMs_ = 10000;
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace brakmoor::net
