@@ -25,7 +25,7 @@ void BuildInvitePanel(Context& c) {
       ui::Panel(c.canvas, "friendListPanel", Place::At({160, 40}, {760, 700}), {0.1f, 0.12f, 0.1f, 0.97f});
   ui::Text(panel, "Title", "INVITE FRIENDS", Place::At({0, 310}, {600, 60}), 34);
   chat.inviteFriendContent =
-      Ref<GameObject>(ListContent(panel, "inviteFriendContent", Place{{0, 0}, {1, 0.85f}, {20, 20}, {-20, 0}}, 70));
+      Ref<GameObject>(ListContent(panel, "inviteFriendContent", Place{{0, 0}, {1, 0.85f}, {-40, -20}, {0, 10}}, 70));
   chat.inviteRowTemplate = "InviteRow";
   BindClick(ui::ButtonWith(panel, "CloseButton", "X", Place::At({330, 310}, {70, 60})), chat,
             "CloseFriendListPanel");

@@ -137,18 +137,18 @@ void BuildFriends(Context& c) {
   ChatController& chat = *ui.gameObject().GetComponent<ChatController>();
   GameObject& panel = ContentPanel(c, "FriendPanel", "FRIENDS");
   ui.friendPanel = Ref<GameObject>(panel);
-  auto& search = ui::Panel(panel, "FriendSearchIF", Place::At({-300, 280}, {700, 60}), {1, 1, 1, 0.15f})
+  auto& search = ui::Panel(panel, "FriendSearchIF", Place::At({-340, 280}, {700, 60}), {1, 1, 1, 0.15f})
                      .AddComponent<InputField>();
   Ref<PlayerInventoryUI> target(ui);
   search.changeActions.Add([target](const std::string& text) {
     if (target) target->InputFriendId(text);
   });
-  Bind(ui::ButtonWith(panel, "AddFriendButton", "ADD FRIEND", Place::At({250, 280}, {300, 60})), ui,
+  Bind(ui::ButtonWith(panel, "AddFriendButton", "ADD FRIEND", Place::At({170, 280}, {280, 60})), ui,
        "SentFriendRequest");
   // The two sub-lists: the friends and the room invitations received.
-  Bind(ui::ButtonWith(panel, "FriendListButton", "FRIENDS", Place::At({520, 280}, {200, 60})), ui,
+  Bind(ui::ButtonWith(panel, "FriendListButton", "FRIENDS", Place::At({440, 280}, {220, 60})), ui,
        "FriendListAndRoomInvitationListActivation", {std::string("FriendList")});
-  Bind(ui::ButtonWith(panel, "RoomInvitationButton", "INVITES", Place::At({720, 280}, {180, 60})), ui,
+  Bind(ui::ButtonWith(panel, "RoomInvitationButton", "INVITES", Place::At({665, 280}, {210, 60})), ui,
        "FriendListAndRoomInvitationListActivation", {std::string("RoomInvitationList")});
   GameObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
   chat.FriendListContent =

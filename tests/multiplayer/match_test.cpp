@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/weapons/consumable_table.h"
 #include "multiplayer/match/avatar_view.h"
 #include "multiplayer/match/multi_player_attack.h"
 #include "multiplayer/match/multi_player_camera_script.h"
@@ -238,10 +239,18 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
   ASSERT_TRUE(Until([&] { return b.Scene() == "PlayerGameplayCollection"; }, 60 * 5));
   ASSERT_TRUE(Until([&] { return a.Logged("You Win"); }, 60));
   ASSERT_TRUE(Until([&] { return a.Scene() == "PlayerGameplayCollection"; }, 60 * 10));
+  Frames(2);
   for (Phone* p : {&a, &b}) {
-    DeviceScope scope(*p->t->device);
-    EXPECT_EQ(GameManager::Instance()->rankInTheScene, p == &a ? 1 : 2);
+    const bool winner = p == &a;
+    EXPECT_EQ(p->Text("Rank"), winner ? "#1" : "#2");
+    EXPECT_EQ(p->Active("winnerText"), winner);
+    EXPECT_EQ(p->Text("Kill"), winner ? "1" : "0");
+    EXPECT_EQ(p->Text("Reward"), winner ? "2" : "0") << "twice the kills, damage and headshots";
   }
+  // The results go back to the menu by themselves after 20 s.
+  Frames(60 * 19);
+  EXPECT_EQ(a.Scene(), "PlayerGameplayCollection");
+  EXPECT_TRUE(Until([&] { return a.Scene() == "MainMenu" && b.Scene() == "MainMenu"; }, 60 * 3));
 }
 
 // Two members who kill each other at the same moment: each one's kill arrives after its own
@@ -272,6 +281,48 @@ TEST_F(Match, AKillCreditedAfterTheMembersOwnDeathIsInItsFigures) {
     for (const StatisticValue& v : stats.value().statistics)
       if (v.statisticName == "MultiplayerKills") kills = v.value;
     EXPECT_EQ(kills, 1);
+  }
+}
+
+// Knives and grenades are networked objects judged on the victim's own device: a knife costs
+// 20, a grenade's blast 10, whatever rifle is in hand; the thrower counts its damage.
+TEST_F(Match, ThrownKnivesAndGrenadesHurtOnTheVictimsDevice) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  {
+    DeviceScope scope(*a.t->device);
+    GameManager& hub = *GameManager::Instance();
+    for (Consumable k : {Consumable::Knife, Consumable::Grenade}) hub.*ConsumableRowOf(k).owned = 2;
+  }
+  StartMatch({&a, &b});
+  struct Case {
+    const char* button;
+    float health;
+    int damage;
+  } cases[] = {{"KnifeButton", 80, 20}, {"GrenadeButton", 90, 30}};
+  for (const Case& c : cases) {
+    {
+      DeviceScope scope(*a.t->device);
+      GameManager::Instance()->damageInTheScene = 0;
+    }
+    {
+      DeviceScope scope(*b.t->device);
+      HealthOf(b, b).health = 100;
+    }
+    // The knife flies straight at the victim; the grenade is lobbed about 10 units ahead and
+    // bursts beside the victim.
+    Stand(a, {0, 0, -4}, 0);
+    Stand(b, c.health < 85 ? Vector3{0.25f, 0, 4} : Vector3{2, 0, 6}, 180);
+    Frames(30);
+    a.Tap(AvatarOf(a, a)->gamePlayUI->transform().Find(c.button)->gameObject());
+    Frames(60 * 4);
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << c.button;
+    DeviceScope scope(*a.t->device);
+    EXPECT_EQ(GameManager::Instance()->damageInTheScene, c.damage) << c.button;
+    EXPECT_EQ(c.button == std::string("KnifeButton") ? GameManager::Instance()->knifeInitialize
+                                                     : GameManager::Instance()->grenadeInitialize,
+              1)
+        << "one of the two taken for the throw";
   }
 }
 

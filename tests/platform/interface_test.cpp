@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -245,6 +246,33 @@ TEST_F(MenuOverlay, AScrollingListsRowsAreCutToItsWindow) {
     EXPECT_GT(cut, 20u);
     EXPECT_EQ(quadsIn(o, RectOf(last)) > 0, scrolled) << "the last row shows once scrolled to";
   }
+}
+
+TEST_F(MenuOverlay, EveryContentPanelHoldsItsOwnWidgets) {
+  Start(1280, 720);
+  // A content panel is a child of the menu's canvas with a close button; what a scrolling list
+  // holds is cut to its window and not looked at here.
+  std::function<void(GameObject&, const ScreenRect&, const std::string&)> inside =
+      [&](GameObject& o, const ScreenRect& panel, const std::string& where) {
+        for (GameObject* child : o.transform().children()) {
+          ScreenRect r;
+          ASSERT_TRUE(ScreenRectOf(*child, &r));
+          const std::string path = where + "/" + child->name();
+          EXPECT_TRUE(r.xMin >= panel.xMin - 1 && r.xMax <= panel.xMax + 1 && r.yMin >= panel.yMin - 1 &&
+                      r.yMax <= panel.yMax + 1)
+              << path << " pokes out of its panel";
+          if (!child->GetComponent<ScrollingList>()) inside(*child, panel, path);
+        }
+      };
+  int panels = 0;
+  for (GameObject* o : Object("Canvas").transform().children()) {
+    if (!o->transform().Find("CloseButton") || !o->transform().Find("Title")) continue;
+    ++panels;
+    ScreenRect panel;
+    ASSERT_TRUE(ScreenRectOf(*o, &panel));
+    inside(*o, panel, o->name());
+  }
+  EXPECT_GE(panels, 16) << "the menu's content panels";
 }
 
 }  // namespace
