@@ -70,7 +70,7 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
     log_.Refused("malformed body (400)", "from " + call.address);
     return done(Answer{ErrorStatus(*bad), api::EncodeError(*bad)});
   }
-  Job job{std::move(std::get<api::Request>(decoded)), std::move(call.ticket), call.address, std::move(done)};
+  Job job{std::move(std::get<api::Request>(decoded)), std::move(call.ticket), call.address, call.loop, std::move(done)};
   auto doneCopy = job.done;
   if (!queue_.Submit(std::move(job)))
     doneCopy(Refuse("server busy (503)", call.address, 503, BackendErrorCode::ServiceUnavailable, endpoint->name,

@@ -23,6 +23,7 @@ struct HttpCall {
   std::string ticket;   // from the Authorization header; empty without one
   std::string address;  // the client's address
   std::string body;
+  NetworkLoop* loop = nullptr;  // the connection's network loop: a server function's answer is given there
 };
 
 struct StandInOptions {
@@ -35,12 +36,13 @@ struct StandInOptions {
 class BackendService {
  public:
   // `operatorToken`: what the operator's tools send as their bearer (the operator key as hex).
-  // `deliver` runs the answers of server function calls on a network thread.
+  // `deliver` runs the answers of server function calls on the loop of their connection.
   BackendService(std::shared_ptr<backend::Backend> core, const Limits& limits, StandInOptions standIns,
                  std::string operatorToken, ServerLog& log, CommitQueue::Deliver deliver);
   ~BackendService();
 
-  // Answers one request; `done` is called exactly once, from any thread.
+  // Answers one request; `done` is called exactly once, from any thread (on `call.loop` for
+  // a server function call).
   void Handle(HttpCall call, std::function<void(Answer)> done);
   // Answers everything queued, then stops the database thread.
   void Stop();

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 #include "services/backend/error_codes.h"
 
 namespace brakmoor::server {
@@ -88,18 +90,23 @@ void CommitQueue::Flush(std::vector<Job>& calls) {
     stats_.calls += calls.size();
     stats_.largestBatch = std::max<std::uint64_t>(stats_.largestBatch, calls.size());
   }
-  // Committed: the answers go out in shares, so that a large batch is answered by all the
-  // network threads at once.
-  constexpr std::size_t kAnswersPerShare = 16;
+  // Committed: each loop gets its connections' answers in one piece of work, and encodes
+  // and sends them itself.
   using Reply = std::pair<std::function<void(Answer)>, backend::Outcome<ExecuteFunctionResult>>;
-  for (std::size_t at = 0; at < calls.size(); at += kAnswersPerShare) {
-    std::vector<Reply> share;
-    share.reserve(std::min(kAnswersPerShare, calls.size() - at));
-    for (std::size_t i = at; i < calls.size() && i < at + kAnswersPerShare; ++i)
-      share.emplace_back(std::move(calls[i].done), std::move(outcomes[i]));
-    deliver_([share = std::move(share)] {
-      for (const auto& [done, outcome] : share) done(AnswerOf(outcome));
-    });
+  std::vector<std::pair<NetworkLoop*, std::vector<Reply>>> shares;  // as many as there are loops
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    auto share = std::find_if(shares.begin(), shares.end(), [&](const auto& s) { return s.first == calls[i].loop; });
+    if (share == shares.end()) share = shares.insert(shares.end(), {calls[i].loop, {}});
+    share->second.emplace_back(std::move(calls[i].done), std::move(outcomes[i]));
+  }
+  for (auto& [loop, replies] : shares) {
+    auto work = [replies = std::move(replies)] {
+      for (const auto& [done, outcome] : replies) done(AnswerOf(outcome));
+    };
+    if (loop)
+      deliver_(*loop, std::move(work));
+    else
+      work();
   }
   calls.clear();
 }

@@ -3,8 +3,9 @@
 // backend core. Server function calls that follow each other in the queue are committed in
 // one transaction (group commit), and each is answered only after that commit, so an
 // acknowledged write is in the database's log. Their answers are encoded and handed to
-// their connections on the network threads, so the database thread goes straight on to the
-// next batch. A full queue refuses new requests at once instead of letting their wait grow.
+// their connections on the network loops of those connections (one hand-over per loop and
+// batch), so the database thread goes straight on to the next batch. A full queue refuses
+// new requests at once instead of letting their wait grow.
 
 #include <condition_variable>
 #include <cstddef>
@@ -18,21 +19,30 @@
 #include "services/backend/backend.h"
 #include "services/backend/http_api.h"
 
+namespace boost::asio {
+class io_context;
+}
+
 namespace brakmoor::server {
+
+// The network loop a connection lives on.
+using NetworkLoop = boost::asio::io_context;
 
 struct Job {
   backend::api::Request request;
   std::string ticket;
   std::string address;
-  std::function<void(Answer)> done;  // called once, on the database thread
+  NetworkLoop* loop = nullptr;  // the connection's loop
+  // Called once: on `loop` for a server function call, else on the database thread.
+  std::function<void(Answer)> done;
 };
 
 class CommitQueue {
  public:
   // Runs every job that is not a server function call.
   using Runner = std::function<Answer(const Job&)>;
-  // Runs a piece of work on a network thread.
-  using Deliver = std::function<void(std::function<void()>)>;
+  // Runs a piece of work on a network loop.
+  using Deliver = std::function<void(NetworkLoop&, std::function<void()>)>;
   CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, Deliver deliver, std::size_t capacity,
               std::size_t maxBatch);
   ~CommitQueue();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
@@ -67,8 +68,8 @@ template <class Stream>
 class Session final : public Connection, public std::enable_shared_from_this<Session<Stream>> {
  public:
   template <class... Args>
-  Session(std::shared_ptr<Shared> shared, std::string address, Args&&... args)
-      : shared_(std::move(shared)), address_(std::move(address)), stream_(std::forward<Args>(args)...) {}
+  Session(std::shared_ptr<Shared> shared, NetworkLoop& loop, std::string address, Args&&... args)
+      : shared_(std::move(shared)), loop_(loop), address_(std::move(address)), stream_(std::forward<Args>(args)...) {}
   ~Session() override {
     std::lock_guard lock(shared_->mutex);
     shared_->connections.erase(this);
@@ -147,10 +148,11 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
     keepAlive_ = req.keep_alive();
     version_ = req.version();
     HttpCall call{std::string(req.method_string()), std::string(req.target()), TicketOf(req), address_,
-                  std::move(req.body())};
+                  std::move(req.body()), &loop_};
+    // Written at once when the answer comes on this connection's loop, else handed to it.
     shared_->service.Handle(std::move(call), [self = this->shared_from_this()](Answer answer) {
-      net::post(self->stream_.get_executor(),
-                [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer), false); });
+      net::dispatch(self->stream_.get_executor(),
+                    [self, answer = std::move(answer)]() mutable { self->Write(std::move(answer), false); });
     });
   }
 
@@ -184,6 +186,7 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
   }
 
   std::shared_ptr<Shared> shared_;
+  NetworkLoop& loop_;
   std::string address_;
   Stream stream_;
   beast::flat_buffer buffer_;
@@ -215,9 +218,10 @@ void RefuseConnection(const std::shared_ptr<Shared>& shared, tcp::socket socket,
 }
 
 template <class Stream, class... Args>
-void StartSession(const std::shared_ptr<Shared>& shared, const std::string& address, Args&&... args) {
+void StartSession(const std::shared_ptr<Shared>& shared, NetworkLoop& loop, const std::string& address,
+                  Args&&... args) {
   ++shared->active;
-  auto session = std::make_shared<Session<Stream>>(shared, address, std::forward<Args>(args)...);
+  auto session = std::make_shared<Session<Stream>>(shared, loop, address, std::forward<Args>(args)...);
   {
     std::lock_guard lock(shared->mutex);
     shared->connections[session.get()] = session;
@@ -228,7 +232,8 @@ void StartSession(const std::shared_ptr<Shared>& shared, const std::string& addr
 void Accept(const std::shared_ptr<Shared>& shared) {
   // A connection lives on one loop, and each loop runs on one thread: its handlers never
   // run at the same time, with no strand to pay for.
-  shared->acceptor.async_accept(shared->io.Next(), [shared](beast::error_code ec, tcp::socket socket) {
+  NetworkLoop& loop = shared->io.Next();
+  shared->acceptor.async_accept(loop, [shared, &loop](beast::error_code ec, tcp::socket socket) {
     if (shared->stopping) return;
     if (ec) {
       // Out of descriptors or a connection reset before it was taken: go on accepting.
@@ -242,9 +247,9 @@ void Accept(const std::shared_ptr<Shared>& shared) {
     if (shared->active >= shared->options.limits.maxConnections)
       RefuseConnection(shared, std::move(socket), address);
     else if (shared->tls)
-      StartSession<beast::ssl_stream<beast::tcp_stream>>(shared, address, std::move(socket), *shared->tls);
+      StartSession<beast::ssl_stream<beast::tcp_stream>>(shared, loop, address, std::move(socket), *shared->tls);
     else
-      StartSession<beast::tcp_stream>(shared, address, std::move(socket));
+      StartSession<beast::tcp_stream>(shared, loop, address, std::move(socket));
     Accept(shared);
   });
 }

@@ -65,8 +65,8 @@ bool ServerProcess::Open(std::string* error) {
   const int threads = std::max(1, settings_.workers);
   io_ = std::make_unique<IoPool>(threads);
   service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), std::move(operatorToken),
-                                              log_, [io = io_.get()](std::function<void()> work) {
-                                                net::post(io->Next(), std::move(work));
+                                              log_, [](NetworkLoop& loop, std::function<void()> work) {
+                                                net::post(loop, std::move(work));
                                               });
   auto http = std::make_unique<HttpListener>(*io_, HttpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey,
                                                                settings_.limits},
