@@ -94,7 +94,9 @@ Server StartServer(const Options& o, const std::filesystem::path& data, int sess
     sched_setaffinity(0, sizeof cpus, &cpus);
     const std::string d = data.string(), l = s.log.string(), workers = std::to_string(std::max(1, cores - 1)),
                       connections = std::to_string(sessions + 100);
-    ::execl(o.serverExe.c_str(), o.serverExe.c_str(), "--listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
+    // Every listener on a port of its own, so that other servers on the machine do not matter.
+    ::execl(o.serverExe.c_str(), o.serverExe.c_str(), "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
+            "--chat-listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
             l.c_str(), "--workers", workers.c_str(), "--max-connections", connections.c_str(), "--address-rate", "0",
             "--session-rate", "0", "--accounts-per-hour", "0", static_cast<char*>(nullptr));
     ::_exit(127);
