@@ -4,7 +4,7 @@ namespace brakmoor::server {
 
 void AddRoomOptions(CLI::App& app, ServerSettings& s) {
   app.add_option("--rooms-listen", s.roomsListen,
-                 "Address and UDP port of the room service, ADDR:PORT ([::1]:PORT for IPv6)")
+                 "Address and UDP port of the room service, ADDR:PORT (IPv4: the ENet of the distribution has no IPv6)")
       ->capture_default_str();
   rooms::RoomLimits& l = s.roomLimits;
   struct Row {
@@ -44,7 +44,7 @@ void AddRoomOptions(CLI::App& app, ServerSettings& s) {
 
 void AddChatOptions(CLI::App& app, ServerSettings& s) {
   app.add_option("--chat-listen", s.chatListen,
-                 "Address and UDP port of the chat service, ADDR:PORT ([::1]:PORT for IPv6)")
+                 "Address and UDP port of the chat service, ADDR:PORT (IPv4, as for the rooms)")
       ->capture_default_str();
   ChatSettings& c = s.chat;
   auto* group = app.add_option_group("Chat limits", "Per player; each default suits a public server");
