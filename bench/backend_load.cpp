@@ -330,7 +330,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir / "server");
   Server server = StartServer(o, dir / "server", o.sessions);
   if (server.port == 0) {
-    std::fprintf(stderr, "the server did not start: %s\n", server.Log().c_str());
+    std::fprintf(stderr, "the server did not start (its own message is above): %s\n", server.Log().c_str());
+    ::kill(server.pid, SIGKILL);
+    ::waitpid(server.pid, nullptr, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return 1;
   }
   const cpu_set_t clientCpus = CpuSet(o.clientCpus);

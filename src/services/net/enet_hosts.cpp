@@ -16,6 +16,9 @@ namespace brakmoor::net {
 
 namespace {
 
+// How long a host with no peers waits for its socket or a wake-up before it looks again.
+constexpr std::uint32_t kIdleHostWaitMs = 200;
+
 std::uint32_t FlagsOf(Delivery delivery) {
   switch (delivery) {
     case Delivery::Reliable: return ENET_PACKET_FLAG_RELIABLE;
@@ -188,6 +191,9 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
   tServicing = &h;
   ENetEvent ev;
   int got;
+  // A host with nobody on it has no timers to run: it sleeps until a packet or a wake-up comes.
+  // The first host also runs the handler's tick, so it keeps the short wait.
+  if (index != 0 && h.connected == 0) timeoutMs = std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
   if (h.wake < 0) {
     got = enet_host_service(h.host, &ev, timeoutMs);
   } else {
