@@ -8,7 +8,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_playback.h"
 #include "platform/audio/sound_source.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "scenes/clip_sounds.h"
 #include "support/test_device.h"
 
@@ -21,14 +21,14 @@ void BM_MixThirtyTwoSources(benchmark::State& state) {
   const AudioClip kinds[] = {{"RifleState2Main", 1.2f}, {"ExplosionBazooka", 2.5f}, {"Concret_Fast_1", 0.25f},
                              {"SmgSfx", 1.0f}};
   for (const AudioClip& c : kinds) clips.Add(c);
-  t.world().CreateObject("Ear").AddComponent<AudioListener>();
+  t.world().CreateObject("Ear").Attach<AudioListener>();
   AudioPlayback playback(*t.device, std::make_unique<NullAudioOutput>(), &GameClipSamples);
   playback.Prepare();
   for (int i = 0; i < 31; ++i) {
-    GameObject& o = t.world().CreateObject("Source" + std::to_string(i));
+    SceneObject& o = t.world().CreateObject("Source" + std::to_string(i));
     const float angle = static_cast<float>(i) * 0.2f;
     o.transform().SetPosition({std::cos(angle) * static_cast<float>(i), 0, std::sin(angle) * static_cast<float>(i)});
-    auto& s = o.AddComponent<SoundSource>();
+    auto& s = o.Attach<SoundSource>();
     s.mixerGroup = "SFX";
     s.spatialBlend = 1;
     s.loop = true;
@@ -36,7 +36,7 @@ void BM_MixThirtyTwoSources(benchmark::State& state) {
     s.Play();
   }
   clips.Add({"GamePlayBacgroundMusic", 120});
-  auto& music = t.world().CreateObject("Music").AddComponent<SoundSource>();
+  auto& music = t.world().CreateObject("Music").Attach<SoundSource>();
   music.mixerGroup = "Music";
   music.loop = true;
   music.clip = {"GamePlayBacgroundMusic", 120};

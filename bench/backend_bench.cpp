@@ -30,7 +30,7 @@ struct Bed {
     std::string error;
     core = backend::Backend::Open(o, &error);
     if (!core) throw std::runtime_error(error);
-    ticket = core->LoginWithCustomId("bench-device", true).value().sessionTicket;
+    ticket = core->SignInByCustomIdentifier("bench-device", true).value().sessionTicket;
     for (const auto& f : backend::ServerFunctions())
       if (f.kind == backend::FunctionKind::SetStatistic) updates.push_back(&f);
   }
@@ -96,7 +96,7 @@ void UpdateCalls(benchmark::State& state, bool recordEvent) {
   for (auto _ : state) {
     const auto& f = *bed.updates[static_cast<std::size_t>(i) % bed.updates.size()];
     argument = "{\"" + std::string(f.argument) + "\":" + std::to_string(i) + "}";
-    auto r = bed.core->ExecuteFunction(bed.ticket, f.name, argument, recordEvent);
+    auto r = bed.core->CallServerFunction(bed.ticket, f.name, argument, recordEvent);
     if (!r.ok()) state.SkipWithError(r.error().report.c_str());
     benchmark::DoNotOptimize(r);
     ++i;
@@ -112,11 +112,11 @@ void BM_ReadFiftyStatistics(benchmark::State& state) {
   Bed bed;
   for (std::size_t i = 0; i < 50; ++i) {
     const auto& f = *bed.updates[i];
-    bed.core->ExecuteFunction(bed.ticket, f.name, "{\"" + std::string(f.argument) + "\":" + std::to_string(i) + "}",
+    bed.core->CallServerFunction(bed.ticket, f.name, "{\"" + std::string(f.argument) + "\":" + std::to_string(i) + "}",
                               true);
   }
   for (auto _ : state) {
-    auto r = bed.core->GetPlayerStatistics(bed.ticket);
+    auto r = bed.core->ReadPlayerStatistics(bed.ticket);
     if (!r.ok() || r.value().statistics.size() != 50) state.SkipWithError("not 50 statistics");
     benchmark::DoNotOptimize(r);
   }

@@ -25,7 +25,7 @@ constexpr float kBulletSpeed = 20;
 void BM_PlayerFrameWithBulletsInFlight(benchmark::State& state) {
   const auto bullets = static_cast<std::size_t>(state.range(0));
   test::TestDevice t(test::GameCatalog());
-  GameManager& hub = t.world().CreateObject("GameManager").AddComponent<GameManager>();
+  GameManager& hub = t.world().CreateObject("GameManager").Attach<GameManager>();
   SetCombatAssets(hub);
   t.Frames(1);
   hub.GettingData = false;
@@ -36,21 +36,21 @@ void BM_PlayerFrameWithBulletsInFlight(benchmark::State& state) {
   t.Frames(1);
   // The player walks in a slow circle, turning by the joystick's sideways pull.
   Input& input = t.device->Subsystem<Input>();
-  input.HoldJoystick(*t.world().FindObjectOfType<Joystick>(), {0.3f, 0.2f});
+  input.HoldJoystick(*t.world().FindFirstInWorld<Joystick>(), {0.3f, 0.2f});
   t.Frames(1);
 
   // Bullets fly across the arena from its middle, kept at the wanted number in flight.
-  std::vector<Ref<GameObject>> flying;
+  std::vector<Ref<SceneObject>> flying;
   int launched = 0;
   auto topUp = [&] {
-    std::erase_if(flying, [](const Ref<GameObject>& b) { return !b || b->destroying(); });
+    std::erase_if(flying, [](const Ref<SceneObject>& b) { return !b || b->destroying(); });
     while (flying.size() < bullets) {
       // Golden-angle directions at five heights, so that no two bullets start together.
       const float angle = 2.39996f * static_cast<float>(launched);
       const float height = 0.6f + 0.3f * static_cast<float>(launched++ % 5);
       const Vector3 direction = Vector3{std::sin(angle), 0, std::cos(angle)};
-      GameObject* b = t.world().Instantiate(kPlayerBulletTemplate, Vector3{0, height, 0} + direction * 2.0f);
-      b->GetComponent<PlayerBulletScript>()->LaunchBullet(direction, 20, kBulletSpeed);
+      SceneObject* b = t.world().Spawn(kPlayerBulletTemplate, Vector3{0, height, 0} + direction * 2.0f);
+      b->FindComponent<PlayerBulletScript>()->LaunchBullet(direction, 20, kBulletSpeed);
       flying.emplace_back(b);
     }
   };

@@ -27,9 +27,9 @@ namespace {
 constexpr float kLevelSize = 100;
 
 void Box(World& w, const std::string& name, Vector3 at, Vector3 size) {
-  GameObject& o = w.CreateObject(name);
+  SceneObject& o = w.CreateObject(name);
   o.transform().SetPosition(at);
-  o.AddComponent<BoxVolume>(size);
+  o.Attach<BoxVolume>(size);
 }
 
 // A floor with a grid of 36 crates and four long walls.
@@ -46,7 +46,7 @@ void Level(World& w) {
 }
 
 GameManager& Hub(test::TestDevice& t) {
-  GameManager& hub = t.world().CreateObject("GameManager").AddComponent<GameManager>();
+  GameManager& hub = t.world().CreateObject("GameManager").Attach<GameManager>();
   SetCombatAssets(hub);
   t.Frames(1);
   hub.GettingData = false;
@@ -55,7 +55,7 @@ GameManager& Hub(test::TestDevice& t) {
   return hub;
 }
 
-bool IsEnemyShot(const GameObject& o) {
+bool IsEnemyShot(const SceneObject& o) {
   for (const char* name : {kEnemyBulletTemplate, kEnemyKnifeTemplate, kEnemyGrenadeTemplate, kEnemyMissileTemplate})
     if (o.name() == name) return true;
   return false;
@@ -72,23 +72,23 @@ void BM_LevelFrameWithEnemiesAttacking(benchmark::State& state) {
   Hub(t);
   Level(t.world());
   t.device->Subsystem<NavigationWorld>().Build();
-  GameObject* player = t.world().Instantiate(kPlayerTemplates[0], {0, 0, 0});
-  std::vector<Ref<GameObject>> ring;
+  SceneObject* player = t.world().Spawn(kPlayerTemplates[0], {0, 0, 0});
+  std::vector<Ref<SceneObject>> ring;
   std::vector<Vector3> starts;
   for (int i = 0; i < enemies; ++i) {
     const float angle = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(enemies);
     starts.push_back({20 * std::sin(angle), 0, 20 * std::cos(angle)});
-    ring.emplace_back(t.world().Instantiate(kEnemyTemplates[i % 4], starts.back()));
+    ring.emplace_back(t.world().Spawn(kEnemyTemplates[i % 4], starts.back()));
   }
-  auto& health = *player->GetComponent<PlayerHealth>();
+  auto& health = *player->FindComponent<PlayerHealth>();
   constexpr float kPlentyOfHealth = 1e6f;
   health.health = kPlentyOfHealth;
 
-  std::set<const GameObject*> shots;
+  std::set<const SceneObject*> shots;
   std::vector<bool> walkedOne(ring.size(), false);
   for (int f = 0; f < 60 * 40; ++f) {
     t.device->RunFrame();
-    for (GameObject* o : t.world().RootObjects())
+    for (SceneObject* o : t.world().RootObjects())
       if (IsEnemyShot(*o)) shots.insert(o);
     for (std::size_t i = 0; i < ring.size(); ++i)
       if (ring[i] && Distance(ring[i]->transform().position(), starts[i]) > 1) walkedOne[i] = true;
@@ -125,14 +125,14 @@ void BM_PathQueryAcrossALevel(benchmark::State& state) {
   test::TestDevice t;
   Level(t.world());
   t.device->Subsystem<NavigationWorld>().Build();
-  GameObject& o = t.world().CreateObject("Walker");
+  SceneObject& o = t.world().CreateObject("Walker");
   o.transform().SetPosition({-40, 0, -40});
-  auto& agent = o.AddComponent<NavAgent>();
+  auto& agent = o.Attach<NavAgent>();
   t.Frames(1);
   bool far = false;
   for (auto _ : state) {
     far = !far;
-    benchmark::DoNotOptimize(agent.SetDestination(far ? Vector3{40, 0, 40} : Vector3{-30, 0, 35}));
+    benchmark::DoNotOptimize(agent.SetGoal(far ? Vector3{40, 0, 40} : Vector3{-30, 0, 35}));
   }
 }
 BENCHMARK(BM_PathQueryAcrossALevel)->Unit(benchmark::kMicrosecond);

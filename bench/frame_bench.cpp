@@ -16,7 +16,7 @@ class Idle : public Component {
 void BM_FrameOfIdleComponents(benchmark::State& state) {
   test::TestDevice t;
   const auto n = static_cast<int>(state.range(0));
-  for (int i = 0; i < n; ++i) t.world().CreateObject("idle").AddComponent<Idle>();
+  for (int i = 0; i < n; ++i) t.world().CreateObject("idle").Attach<Idle>();
   t.Frames(1);
   for (auto _ : state) t.device->RunFrame();
   state.counters["ns_per_component"] = benchmark::Counter(

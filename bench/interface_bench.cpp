@@ -49,7 +49,7 @@ void BM_InterfaceMenuWeaponsPanel(benchmark::State& state) {
   t.device->Boot();
   for (int i = 0; i < 300 && t.device->scenes().activeBuildIndex() != 1; ++i) t.Frames(1);
   t.Frames(30);
-  GameObject* tab = t.world().Find("WeaponTab");
+  SceneObject* tab = t.world().Find("WeaponTab");
   if (!tab || !t.device->Subsystem<Input>().Tap(*tab)) return state.SkipWithError("no weapons tab");
   t.Frames(3);
   Measure(state, *t.device);

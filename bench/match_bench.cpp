@@ -66,7 +66,7 @@ struct Room {
     }
     return true;
   }
-  std::size_t Avatars(std::size_t i) { return devices[i]->world().FindObjectsOfType<MultiPlayerMovement>(true).size(); }
+  std::size_t Avatars(std::size_t i) { return devices[i]->world().FindAllInWorld<MultiPlayerMovement>(true).size(); }
 
   // Every member at the menu, in one custom room, in the match with every avatar shown.
   bool Start() {
@@ -74,7 +74,7 @@ struct Room {
       devices.push_back(std::make_unique<test::TestDevice>(test::GameCatalog(), 1.0f / 60, 3, static_cast<std::uint64_t>(i + 1)));
       services.push_back(test::WireTestServices(*devices.back(), &error, shared.path()));
       if (!services.back()) return false;
-      devices.back()->device->prefs().SetInt("MultiplayerNotification", 1);
+      devices.back()->device->prefs().WriteInt("MultiplayerNotification", 1);
       devices.back()->device->Boot();
     }
     if (!Until([&] { return AllReady(); }, 60 * 60)) return Fail("the menus did not get ready");

@@ -63,10 +63,10 @@ const Level& TheLevel() {
 struct EngineLevel {
   EngineLevel() {
     for (const LevelBox& b : TheLevel().boxes) {
-      GameObject& o = t.world().CreateObject("box");
+      SceneObject& o = t.world().CreateObject("box");
       o.transform().SetPosition(b.center);
       o.transform().SetEulerAngles({0, b.yaw, 0});
-      o.AddComponent<BoxVolume>(b.size);
+      o.Attach<BoxVolume>(b.size);
     }
     t.Frames(3);
   }
@@ -160,7 +160,7 @@ void BM_RaycastsEngineAgainstBareLoop(benchmark::State& state) {
     auto start = Clock::now();
     for (int i = 0; i < kRays; ++i) {
       const Cast& c = TheLevel().casts[static_cast<std::size_t>(i)];
-      const auto hit = physics.Raycast(c.origin, c.direction, kRayLength);
+      const auto hit = physics.CastRay(c.origin, c.direction, kRayLength);
       engineDistances[static_cast<std::size_t>(i)] = hit ? hit->distance : -1;
       benchmark::DoNotOptimize(hit);
     }

@@ -14,7 +14,7 @@ namespace {
 struct Hub {
   test::TestDevice t;
   GameManager* hub;
-  Hub() : hub(&t.world().CreateObject("GameManager").AddComponent<GameManager>()) {
+  Hub() : hub(&t.world().CreateObject("GameManager").Attach<GameManager>()) {
     t.Frames(1);
     t.log().SetMemoryLimit(1000);
   }
@@ -25,7 +25,7 @@ std::vector<std::uint8_t> CampMissionBytes(Hub& h) {
   for (int c = 1; c <= 6; ++c)
     for (int l = 1; l <= 6; ++l) h.hub->CampaignChapterMissions(c).Flag(l, 1 + (c + l) % 3) = true;
   h.hub->SaveCampChapMission();
-  return *ReadWholeFile(h.t.device->app().persistentDataPath() + "/C4MPC#4PM15510N.dat");
+  return *ReadWholeFile(h.t.device->app().dataFolderPath() + "/C4MPC#4PM15510N.dat");
 }
 
 void BM_DecodeCampMissionData(benchmark::State& state) {

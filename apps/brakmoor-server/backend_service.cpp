@@ -80,22 +80,22 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
 Answer BackendService::Run(const Job& job) {
   const api::Request& r = job.request;
   switch (r.operation) {
-    case Operation::LoginWithCustomId:
-    case Operation::LoginWithGoogleAccount:
-    case Operation::LoginWithFacebook:
+    case Operation::SignInByCustomIdentifier:
+    case Operation::SignInByGoogle:
+    case Operation::SignInByFacebook:
       return SignIn(job);
     case Operation::IssueStandInCredential:
       return IssueStandIn(job);
     case Operation::OperatorReport:
       return Report(job);
-    case Operation::GetPlayerStatistics:
-      return AnswerOf(core_->GetPlayerStatistics(job.ticket));
-    case Operation::ExecuteFunction:
-      return AnswerOf(core_->ExecuteFunction(job.ticket, r.functionName, r.argument, r.recordEvent));
-    case Operation::GetLeaderboard:
-      return AnswerOf(core_->GetLeaderboard(job.ticket, r.leaderboard));
-    case Operation::GetFriendsList:
-      return AnswerOf(core_->GetFriendsList(job.ticket, r.friends));
+    case Operation::ReadPlayerStatistics:
+      return AnswerOf(core_->ReadPlayerStatistics(job.ticket));
+    case Operation::CallServerFunction:
+      return AnswerOf(core_->CallServerFunction(job.ticket, r.functionName, r.argument, r.recordEvent));
+    case Operation::ReadLeaderboard:
+      return AnswerOf(core_->ReadLeaderboard(job.ticket, r.leaderboard));
+    case Operation::ReadFriendList:
+      return AnswerOf(core_->ReadFriendList(job.ticket, r.friends));
     case Operation::AddFriend:
       return AnswerOf(core_->AddFriend(job.ticket, r.addFriend));
     case Operation::UpdateDisplayName:
@@ -103,7 +103,7 @@ Answer BackendService::Run(const Job& job) {
     case Operation::GetOtherPlayerStatistics: {
       const auto* f = backend::FindServerFunction("GetOtherPlayerStatistics");
       const std::string argument = nlohmann::json{{std::string(f->argument), r.playerId}}.dump();
-      return AnswerOf(core_->ExecuteFunction(job.ticket, f->name, argument, false));
+      return AnswerOf(core_->CallServerFunction(job.ticket, f->name, argument, false));
     }
   }
   return Answer{500, api::EncodeError(api::MakeError(BackendErrorCode::ServiceUnavailable, "Request", "unknown"))};
@@ -115,9 +115,9 @@ Answer BackendService::SignIn(const Job& job) {
   const api::Request& r = job.request;
   const int wait = r.createAccount ? accounts_.WaitFor(job.address) : 0;
   const bool create = r.createAccount && wait == 0;
-  auto out = r.operation == Operation::LoginWithCustomId        ? core_->LoginWithCustomId(r.credential, create)
-             : r.operation == Operation::LoginWithGoogleAccount ? core_->LoginWithGoogle(r.credential, create)
-                                                                : core_->LoginWithFacebook(r.credential, create);
+  auto out = r.operation == Operation::SignInByCustomIdentifier        ? core_->SignInByCustomIdentifier(r.credential, create)
+             : r.operation == Operation::SignInByGoogle ? core_->LoginWithGoogle(r.credential, create)
+                                                                : core_->SignInByFacebook(r.credential, create);
   const std::string_view op = api::EndpointOf(r.operation).name;
   if (!out.ok()) {
     if (wait > 0 && out.error().code == BackendErrorCode::AccountNotFound)

@@ -64,7 +64,7 @@ void CommitQueue::Loop() {
       }
     }
     for (Job& job : taken) {
-      if (job.request.operation == backend::api::Operation::ExecuteFunction) {
+      if (job.request.operation == backend::api::Operation::CallServerFunction) {
         calls.push_back(std::move(job));
         continue;
       }
@@ -92,7 +92,7 @@ void CommitQueue::Flush(std::vector<Job>& calls) {
   }
   // Committed: each loop gets its connections' answers in one piece of work, and encodes
   // and sends them itself.
-  using Reply = std::pair<std::function<void(Answer)>, backend::Outcome<ExecuteFunctionResult>>;
+  using Reply = std::pair<std::function<void(Answer)>, backend::Outcome<ServerFunctionResult>>;
   std::vector<std::pair<NetworkLoop*, std::vector<Reply>>> shares;  // as many as there are loops
   for (std::size_t i = 0; i < calls.size(); ++i) {
     auto share = std::find_if(shares.begin(), shares.end(), [&](const auto& s) { return s.first == calls[i].loop; });

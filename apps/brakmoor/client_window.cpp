@@ -48,7 +48,7 @@ class SdlClientWindow final : public ClientWindow {
     if (!device_) return;
     Rendering& r = device_->Subsystem<Rendering>();
     r.SetDrawableSize(window_->drawableWidth(), window_->drawableHeight());
-    r.SetShadows(device_->prefs().GetInt("Shadows", 1) != 0);  // a setting may switch them off
+    r.SetShadows(device_->prefs().ReadInt("Shadows", 1) != 0);  // a setting may switch them off
     r.Present();
     window_->Pace();
   }

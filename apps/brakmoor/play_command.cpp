@@ -356,7 +356,7 @@ int Play(const PlayOptions& o) {
     std::printf("brakmoor %s: ran %ld frames (%.2f s of game time at %d fps) in %.3f s; scene \"%s\", %zu objects, %zu log lines (%zu errors); data in %s\n",
                 Application::BuildVersion().c_str(), static_cast<long>(d.time().frameCount), d.time().time, o.fps, wall,
                 d.scenes().activeSceneName().c_str(), d.world().objectCount(), d.log().lines().size(), errors,
-                d.app().persistentDataPath().c_str());
+                d.app().dataFolderPath().c_str());
   }
   std::fflush(stdout);  // before the teardown: a reader of a pipe sees the end of the run at once
   return kExitOk;

@@ -9,7 +9,7 @@
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/ui/graphic.h"
@@ -67,8 +67,8 @@ std::optional<LevelId> Bot::NextLevel(Device& device, Mode mode) {
   for (int chapter = 1; chapter <= 6; ++chapter)
     for (int level = 1; level <= 6; ++level) {
       const LevelId id{chapter, level, mode == Mode::Survival};
-      GameObject* lock = Descendant(device.world().FindAny(LevelName(id)), "Lock");
-      if (!lock || lock->activeSelf()) continue;
+      SceneObject* lock = Descendant(device.world().FindAny(LevelName(id)), "Lock");
+      if (!lock || lock->activeFlag()) continue;
       if (!Won(*hub, id)) return id;
       last = id;
     }
@@ -156,7 +156,7 @@ bool Bot::TimedOut() const {
   }
 }
 
-bool Bot::Tap(GameObject* object, const std::string& name) {
+bool Bot::Tap(SceneObject* object, const std::string& name) {
   if (!object) {
     lastWhy_ = name + ": not on screen";
     return false;
@@ -169,13 +169,13 @@ bool Bot::Tap(GameObject* object, const std::string& name) {
   return true;
 }
 
-GameObject* Bot::Active(const std::string& path) const { return device_.world().Find(path); }
+SceneObject* Bot::Active(const std::string& path) const { return device_.world().Find(path); }
 
 bool Bot::MenuReady() const {
   SceneLoader& scenes = device_.scenes();
   if (scenes.activeBuildIndex() != kMainMenuBuildIndex || scenes.loading()) return false;
   const GameManager* hub = GameManager::Instance();
-  const auto* ui = device_.world().FindObjectOfType<PlayerInventoryUI>();
+  const auto* ui = device_.world().FindFirstInWorld<PlayerInventoryUI>();
   // The menu has started once its first frame after the statistics ran (the equipment check).
   if (!hub || hub->GettingData || !ui || !ui->makeStartupConnection) return false;
   return !Active("LoaderScreen") && !Active("PurchaseLoader") && !Active("LoadScreen");
@@ -187,7 +187,7 @@ bool Bot::DismissNotices() {
   const std::pair<const char*, const char*> notices[] = {
       {"RateAppDisplay", "LaterButton"}, {"NotEnoughGold", "OkayButton"}, {"MultiplayerNotification", "OkayButton"}};
   for (const auto& [notice, button] : notices)
-    if (GameObject* shown = Active(notice)) {
+    if (SceneObject* shown = Active(notice)) {
       Tap(Descendant(shown, button), std::string(notice) + "/" + button);
       return true;
     }
@@ -197,9 +197,9 @@ bool Bot::DismissNotices() {
 // What stands between the player and the menu now, as the screen shows it.
 std::string Bot::WhyNotReady() const {
   const auto says = [this](const char* screen, const char* labelName) -> std::string {
-    GameObject* shown = Active(screen);
-    GameObject* o = shown ? Descendant(shown, labelName) : nullptr;
-    const auto* label = o ? o->GetComponent<Label>() : nullptr;
+    SceneObject* shown = Active(screen);
+    SceneObject* o = shown ? Descendant(shown, labelName) : nullptr;
+    const auto* label = o ? o->FindComponent<Label>() : nullptr;
     if (!label || !Shown(o) || label->text.empty()) return "";
     std::string text;  // on one line
     for (char c : label->text)
@@ -242,7 +242,7 @@ bool Bot::Quit(std::size_t played, const char* what) {
 void Bot::StepShop() {
   if (DismissNotices()) return;
   GameManager* hub = GameManager::Instance();
-  GameObject* panel = Active("ConsumablePanel");
+  SceneObject* panel = Active("ConsumablePanel");
   std::optional<int> item;
   if (hub && options_.buyConsumables && purchasesThisVisit_ < options_.purchasesPerVisit) {
     // The affordable item the player holds fewest of.
@@ -341,9 +341,9 @@ void Bot::StepWaitLevel() {
   }
   if (scenes.loading() || scenes.activeSceneName() != LevelSceneName(targetName_)) return;
   World& world = device_.world();
-  GameObject* ui = world.FindAny("LevelUI");
-  complete_ = Ref<GameObject>(ui ? Descendant(ui, "LevelComplete") : world.FindAny("LevelComplete"));
-  incomplete_ = Ref<GameObject>(ui ? Descendant(ui, "LevelInComplete") : world.FindAny("LevelInComplete"));
+  SceneObject* ui = world.FindAny("LevelUI");
+  complete_ = Ref<SceneObject>(ui ? Descendant(ui, "LevelComplete") : world.FindAny("LevelComplete"));
+  incomplete_ = Ref<SceneObject>(ui ? Descendant(ui, "LevelInComplete") : world.FindAny("LevelInComplete"));
   if (!complete_ || !incomplete_) {
     Fail("bot: the scene " + scenes.activeSceneName() + " has no result panels (LevelComplete, LevelInComplete)");
     return;
@@ -358,7 +358,7 @@ void Bot::StepPlaying() {
   if (Shown(complete_.get())) return RecordResult(true);
   if (Shown(incomplete_.get())) return RecordResult(false);
   // A paused level holds time: play on.
-  if (GameObject* paused = Active("PausePanel")) {
+  if (SceneObject* paused = Active("PausePanel")) {
     Tap(Descendant(paused, "ResumeButton"), "PausePanel/ResumeButton");
     return;
   }
@@ -374,8 +374,8 @@ void Bot::RecordResult(bool won) {
   if (won) {
     for (int m = 1; m <= 3; ++m)
       if (Shown(Descendant(complete_.get(), "Mission" + std::to_string(m) + "Logo"))) r.missions.push_back(m);
-    if (GameObject* silver = Descendant(complete_.get(), "SilverAmount"))
-      if (auto* label = silver->GetComponent<Label>())
+    if (SceneObject* silver = Descendant(complete_.get(), "SilverAmount"))
+      if (auto* label = silver->FindComponent<Label>())
         std::from_chars(label->text.data(), label->text.data() + label->text.size(), r.diamonds);
   }
   if (hub) r.kills = hub->KillsInTheScene, r.headshots = hub->headShotInTheScene;
@@ -393,7 +393,7 @@ void Bot::StepLeaveLevel() {
     Enter(Phase::WaitMenu, "the main menu after " + targetName_);
     return;
   }
-  GameObject* panel = (wonLast_ ? complete_ : incomplete_).get();
+  SceneObject* panel = (wonLast_ ? complete_ : incomplete_).get();
   Tap(Descendant(panel, "MainMenuButton"), (wonLast_ ? "LevelComplete" : "LevelInComplete") + std::string("/MainMenuButton"));
 }
 

@@ -33,7 +33,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 struct JoinedRoom;
 
 class Bot {
@@ -114,8 +114,8 @@ class Bot {
   bool Fail(const std::string& why);
   bool TimedOut() const;
   // Taps a widget a player could touch now; false (and why in `lastWhy_`) otherwise.
-  bool Tap(GameObject* object, const std::string& name);
-  GameObject* Active(const std::string& path) const;
+  bool Tap(SceneObject* object, const std::string& name);
+  SceneObject* Active(const std::string& path) const;
   bool MenuReady() const;
   std::string WhyNotReady() const;
   bool DismissNotices();
@@ -171,7 +171,7 @@ class Bot {
   std::optional<LevelId> target_;
   std::string targetName_;
   std::unique_ptr<LevelPilot> pilot_;
-  Ref<GameObject> complete_, incomplete_;
+  Ref<SceneObject> complete_, incomplete_;
   double levelGameStart_ = 0;
   std::chrono::steady_clock::time_point levelWallStart_;
   bool wonLast_ = false;

@@ -104,18 +104,18 @@ void Bot::StepOpenMultiplayer() {
 
 void Bot::StepFindRoom() {
   if (DismissNotices()) return;
-  if (GameObject* create = Active("CreateCustomRoomPanel")) {
+  if (SceneObject* create = Active("CreateCustomRoomPanel")) {
     Tap(Descendant(create, "CloseButton"), "CreateCustomRoomPanel/CloseButton");
     return;
   }
-  GameObject* panel = Active("CustomRoomPanel");
+  SceneObject* panel = Active("CustomRoomPanel");
   if (!panel) {
     Tap(Active("CustomRoomsButton"), "CustomRoomsButton");
     phaseStart_ = device_.time().unscaledTime;  // the list is watched from when it shows
     return;
   }
-  if (GameObject* content = Descendant(panel, "CustomRoomListContent"))
-    for (GameObject* row : content->transform().children())
+  if (SceneObject* content = Descendant(panel, "CustomRoomListContent"))
+    for (SceneObject* row : content->transform().children())
       if (Shown(row) && TextOf(Descendant(row, "RoomNameText")) == options_.room) {
         if (!Tap(row, "the row of " + options_.room)) return;
         Enter(Phase::JoinRoom, "the room panel of " + options_.room);
@@ -130,7 +130,7 @@ void Bot::StepFindRoom() {
 
 void Bot::StepCreateRoom() {
   if (DismissNotices()) return;
-  GameObject* panel = Active("CreateCustomRoomPanel");
+  SceneObject* panel = Active("CreateCustomRoomPanel");
   if (!panel) {
     Tap(Active("CreateRoomButton"), "CreateRoomButton");
     return;
@@ -138,15 +138,15 @@ void Bot::StepCreateRoom() {
   Input& input = device_.Subsystem<Input>();
   switch (createStep_) {
     case 0: {  // the name, typed
-      GameObject* field = Descendant(panel, "CustomRoomName");
-      auto* f = field ? field->GetComponent<InputField>() : nullptr;
+      SceneObject* field = Descendant(panel, "CustomRoomName");
+      auto* f = field ? field->FindComponent<InputField>() : nullptr;
       lastWhy_ = f ? input.WhyUntouchable(*field) : "CustomRoomName: not on screen";
       if (!f || !lastWhy_.empty() || !f->Type(options_.room)) return;
       break;
     }
     case 1: {  // the member limit: the first option that takes the members the match starts with
-      GameObject* box = Descendant(panel, "CustomRoomMaxPlayer");
-      auto* d = box ? box->GetComponent<Dropdown>() : nullptr;
+      SceneObject* box = Descendant(panel, "CustomRoomMaxPlayer");
+      auto* d = box ? box->FindComponent<Dropdown>() : nullptr;
       lastWhy_ = d ? input.WhyUntouchable(*box) : "CustomRoomMaxPlayer: not on screen";
       if (!d || !lastWhy_.empty() || d->options.empty()) return;
       int choice = static_cast<int>(d->options.size()) - 1;
@@ -191,7 +191,7 @@ void Bot::StepJoinRoom() {
     Enter(Phase::InRoom, "the start of the match in " + room->name);
     return;
   }
-  if (GameObject* error = Descendant(Active("CreateCustomRoomPanel"), "ErrorMessage"); Shown(error)) {
+  if (SceneObject* error = Descendant(Active("CreateCustomRoomPanel"), "ErrorMessage"); Shown(error)) {
     TryRoomAgain("creating " + options_.room + " failed: " + TextOf(error));
     return;
   }
@@ -232,7 +232,7 @@ void Bot::StepInRoom() {
   for (const RoomMember& m : room->members)
     seen += std::to_string(m.number) + ":" + StringProperty(m.properties, ConstantString::TeamKey).value_or("") + " ";
   if (seen != membersSeen_) membersSeen_ = seen, membersSince_ = now;
-  if (GameObject* start = Active("StartButton");
+  if (SceneObject* start = Active("StartButton");
       start && members >= options_.startMembers && teamSettled && now - membersSince_ >= kStartSettleSeconds) {
     if (Tap(start, "StartButton")) device_.log().Info("bot: starting the match with " + seen);
   } else if (members < options_.startMembers) {

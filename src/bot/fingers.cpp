@@ -4,22 +4,22 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui_rect.h"
 
 namespace brakmoor::fingers {
 
-GameObject* Widget(Transform* ui, const char* path) {
+SceneObject* Widget(Transform* ui, const char* path) {
   Transform* t = ui ? ui->Find(path) : nullptr;
-  return t ? &t->gameObject() : nullptr;
+  return t ? &t->sceneObject() : nullptr;
 }
 
 int CountOn(const Transform* ui, const std::string& button) {
   if (!ui) return 0;
   const Transform* t = ui->Find(button + "/" + button.substr(0, button.size() - 6) + "Amount");
-  const Label* label = t ? t->gameObject().GetComponent<Label>() : nullptr;
+  const Label* label = t ? t->sceneObject().FindComponent<Label>() : nullptr;
   if (!label) return 0;
   int n = 0;
   std::from_chars(label->text.data(), label->text.data() + label->text.size(), n);
@@ -30,9 +30,9 @@ void LookFinger::Drag(Input& input, Transform& ui, float yawError, float elevati
   const Vector2 drag{yawError / (kDegreesPerPixelSecond * dt), elevationError / (kDegreesPerPixelSecond * dt)};
   if (std::abs(drag.x) < 1e-3f && std::abs(drag.y) < 1e-3f) return;
   if (!down_ || (at_ - anchor_).magnitude() > 2000) {
-    GameObject* field = Widget(&ui, "TouchField");
+    SceneObject* field = Widget(&ui, "TouchField");
     ScreenRect r;
-    if (!field || !field->activeInHierarchy() || !ScreenRectOf(*field, &r)) return;
+    if (!field || !field->activeInScene() || !ScreenRectOf(*field, &r)) return;
     std::optional<Vector2> free;
     for (float fy : {0.5f, 0.65f, 0.35f, 0.8f})
       for (float fx : {0.5f, 0.35f, 0.65f, 0.2f})

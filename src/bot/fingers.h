@@ -9,7 +9,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Input;
 class Transform;
 
@@ -23,7 +23,7 @@ inline constexpr int kStickPointer = 1, kLookPointer = 2, kFirePointer = 3, kTap
 inline constexpr float kDegreesPerPixelSecond = 4;
 
 // The widget at `path` under the controls `ui`, hidden ones too; null when there is none.
-GameObject* Widget(Transform* ui, const char* path);
+SceneObject* Widget(Transform* ui, const char* path);
 // The count shown on a consumable button ("MedicineButton/MedicineAmount"); 0 when the
 // button or its label is missing.
 int CountOn(const Transform* ui, const std::string& button);

@@ -20,7 +20,7 @@
 #include "combat/weapons/player_attack.h"
 #include "combat/weapons/weapon_manager.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
@@ -80,8 +80,8 @@ struct Seen {
 
 // The way out of the reach of the enemy grenades and missiles in flight and of the blasts,
 // near `at`; `side` picks the side when one flies straight at it.
-std::optional<Vector3> Threat(const std::vector<const GameObject*>& flying,
-                              const std::vector<const GameObject*>& blasts, Vector3 gravity, Vector3 at, float side) {
+std::optional<Vector3> Threat(const std::vector<const SceneObject*>& flying,
+                              const std::vector<const SceneObject*>& blasts, Vector3 gravity, Vector3 at, float side) {
   std::optional<Vector3> danger;
   float nearest = kBlastReach;
   Vector3 heading;
@@ -89,8 +89,8 @@ std::optional<Vector3> Threat(const std::vector<const GameObject*>& flying,
     const Vector3 d{at.x - point.x, 0, at.z - point.z};
     if (d.magnitude() < nearest) nearest = d.magnitude(), danger = point, heading = velocity;
   };
-  auto flight = [&](const GameObject& o) {
-    const PhysicsBody* b = o.GetComponent<PhysicsBody>();
+  auto flight = [&](const SceneObject& o) {
+    const PhysicsBody* b = o.FindComponent<PhysicsBody>();
     if (!b) return;
     const Vector3 p = o.transform().position(), v = b->velocity(), g = b->useGravity ? gravity : Vector3::zero();
     for (float t = 0; t <= kThreatSeconds; t += 0.05f) {
@@ -99,8 +99,8 @@ std::optional<Vector3> Threat(const std::vector<const GameObject*>& flying,
       if (q.y < at.y) break;  // down by then
     }
   };
-  for (const GameObject* o : flying) flight(*o);
-  for (const GameObject* o : blasts) consider(o->transform().position(), Vector3::zero());
+  for (const SceneObject* o : flying) flight(*o);
+  for (const SceneObject* o : blasts) consider(o->transform().position(), Vector3::zero());
   if (!danger) return std::nullopt;
   Vector3 away{at.x - danger->x, 0, at.z - danger->z};
   // Straight at the player: aside, across its flight.
@@ -115,7 +115,7 @@ struct LevelPilot::State {
   explicit State(std::uint64_t seed) : random(seed) {}
 
   Random random;
-  Ref<GameObject> player;
+  Ref<SceneObject> player;
   fingers::LookFinger look;
   bool fireDown = false;
   bool stickHeld = false;
@@ -124,18 +124,18 @@ struct LevelPilot::State {
   // What the pilot reads of each enemy object, looked up once per object rather than every
   // frame; an entry whose object is gone (or whose address a new object took) is looked up again.
   struct EnemyParts {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<EnemyHealth> health;
     Ref<BoxVolume> head;
     Ref<NavAgent> agent;
   };
-  std::unordered_map<const GameObject*, EnemyParts> parts;
+  std::unordered_map<const SceneObject*, EnemyParts> parts;
 
-  const EnemyParts& PartsOf(GameObject& o) {
+  const EnemyParts& PartsOf(SceneObject& o) {
     EnemyParts& p = parts[&o];
     if (p.object.get() != &o || !p.health)
-      p = {Ref<GameObject>(o), Ref<EnemyHealth>(o.GetComponent<EnemyHealth>()),
-           Ref<BoxVolume>(o.GetComponent<BoxVolume>()), Ref<NavAgent>(o.GetComponent<NavAgent>())};
+      p = {Ref<SceneObject>(o), Ref<EnemyHealth>(o.FindComponent<EnemyHealth>()),
+           Ref<BoxVolume>(o.FindComponent<BoxVolume>()), Ref<NavAgent>(o.FindComponent<NavAgent>())};
     return p;
   }
   double nextTap = 0, nextGrenade = 0, nextKnife = 0;
@@ -157,7 +157,7 @@ struct LevelPilot::State {
 // What one step sees: the character and its interface, the clock, where the view and the
 // muzzle are, the enemies and the enemy grenades, missiles and blasts.
 struct LevelPilot::View {
-  GameObject* player = nullptr;
+  SceneObject* player = nullptr;
   Transform* ui = nullptr;
   PlayerMovement* movement = nullptr;
   PlayerHealth* health = nullptr;
@@ -165,7 +165,7 @@ struct LevelPilot::View {
   double now = 0;
   Vector3 eye, muzzle, forward;
   std::vector<Seen> enemies;
-  std::vector<const GameObject*> flying, blasts;
+  std::vector<const SceneObject*> flying, blasts;
   Vector3 gravity;
   // Chosen from the enemies: the one to shoot, and the nearest (both null when none).
   const Seen* target = nullptr;
@@ -201,25 +201,25 @@ bool LevelPilot::Perceive(View& v) {
   Input& input = device_.Subsystem<Input>();
   const Time& clock = device_.time();
 
-  GameObject* player = world.FindWithTag("Player");
+  SceneObject* player = world.FindTagged("Player");
   if (!player) return false;
   if (s.player.get() != player) {  // a new character: no finger of the last one stays down
     for (int id : {kStickPointer, kLookPointer, kFirePointer, kTapPointer})
       if (input.IsPressed(id)) input.PointerUp(id, input.PointerPosition(id));
     s = State(options_.seed);
-    s.player = Ref<GameObject>(player);
+    s.player = Ref<SceneObject>(player);
   }
   Transform* ui = player->transform().Find("GamePlay UI");
-  if (!ui || !ui->gameObject().activeInHierarchy()) return false;
-  auto* movement = player->GetComponent<PlayerMovement>();
-  auto* health = player->GetComponent<PlayerHealth>();
-  auto* attack = player->GetComponent<PlayerAttack>();
+  if (!ui || !ui->sceneObject().activeInScene()) return false;
+  auto* movement = player->FindComponent<PlayerMovement>();
+  auto* health = player->FindComponent<PlayerHealth>();
+  auto* attack = player->FindComponent<PlayerAttack>();
   if (!movement || !health || !attack || !movement->cameraScript) return false;
   if (health->playerDied) {
     s.ReleaseAll(input);
     return false;
   }
-  const float dt = clock.unscaledDeltaTime * clock.timeScale;
+  const float dt = clock.realDeltaTime * clock.timeScale;
   if (dt <= 0) return false;  // paused
   v.player = player;
   v.ui = ui;
@@ -231,31 +231,31 @@ bool LevelPilot::Perceive(View& v) {
   const Transform& cam = movement->cameraScript->transform();
   v.eye = cam.position();
   v.forward = cam.forward();
-  v.muzzle = player->transform().TransformPoint({0.25f, 1.2f, 0.35f});
+  v.muzzle = player->transform().ToWorldPoint({0.25f, 1.2f, 0.35f});
   if (attack->weaponManager)
-    if (GameObject* m = attack->weaponManager->SlotFields(attack->weaponIndex).position->get())
+    if (SceneObject* m = attack->weaponManager->SlotFields(attack->weaponIndex).position->get())
       v.muzzle = m->transform().position();
   PhysicsWorld& physics = device_.Subsystem<PhysicsWorld>();
   v.gravity = physics.gravity();
   QueryOptions ignoreSelf;
   ignoreSelf.ignore = player;
   auto clear = [&](Vector3 from, Vector3 to, const EnemyHealth* enemy) {
-    const auto hit = physics.Linecast(from, to, ignoreSelf);
-    return !hit || hit->gameObject().GetComponentInParent<EnemyHealth>() == enemy;
+    const auto hit = physics.CastSegment(from, to, ignoreSelf);
+    return !hit || hit->sceneObject().FindComponentAbove<EnemyHealth>() == enemy;
   };
 
   // One pass over the scene's top objects: the enemies, and the enemy grenades, missiles
   // and blasts (top objects by their template's name, each with its own component).
   std::erase_if(s.parts, [](const auto& entry) { return !entry.second.object; });
   std::vector<const State::EnemyParts*> living;
-  for (GameObject* o : world.RootObjects()) {
-    if (!o->activeInHierarchy()) continue;
-    if (o->CompareTag("Enemy")) {
+  for (SceneObject* o : world.RootObjects()) {
+    if (!o->activeInScene()) continue;
+    if (o->HasTag("Enemy")) {
       const State::EnemyParts& p = s.PartsOf(*o);
       if (p.health && !p.health->enemyDied) living.push_back(&p);
     } else if (o->name() == "EnemyGrenade" || o->name() == "EnemyMissile") {
-      if (o->GetComponent<EnemyGrenadeScript>() || o->GetComponent<EnemyMissile>()) v.flying.push_back(o);
-    } else if (o->name() == "EnemyBlast" && o->GetComponent<EnemyExplosion>()) {
+      if (o->FindComponent<EnemyGrenadeScript>() || o->FindComponent<EnemyMissile>()) v.flying.push_back(o);
+    } else if (o->name() == "EnemyBlast" && o->FindComponent<EnemyExplosion>()) {
       v.blasts.push_back(o);
     }
   }
@@ -264,11 +264,11 @@ bool LevelPilot::Perceive(View& v) {
   const std::int64_t frame = clock.frameCount;
   for (const State::EnemyParts* p : living) {
     EnemyHealth* e = p->health.get();
-    GameObject& o = e->gameObject();
+    SceneObject& o = e->sceneObject();
     Seen seen;
     seen.health = e;
     const BoxVolume* head = p->head.get();
-    const Vector3 at = o.transform().TransformPoint(head ? head->center : Vector3{0, 1.65f, 0});
+    const Vector3 at = o.transform().ToWorldPoint(head ? head->center : Vector3{0, 1.65f, 0});
     seen.distance = Distance(at, v.muzzle);
     const NavAgent* agent = p->agent.get();
     seen.aim = at + (agent ? agent->velocity() : Vector3::zero()) * (seen.distance / PlayerAttack::kBulletSpeed);
@@ -309,7 +309,7 @@ void LevelPilot::ChooseTarget(View& v) {
 bool LevelPilot::Heal(const View& v) {
   State& s = *state_;
   Input& input = device_.Subsystem<Input>();
-  GameObject* medicine = Widget(v.ui, "MedicineButton");
+  SceneObject* medicine = Widget(v.ui, "MedicineButton");
   if (v.health->health < PlayerHealth::kHealBelow && CountOn(v.ui, "MedicineButton") > 0 && medicine &&
       v.now >= s.nextTap && input.Tap(*medicine, nullptr, kTapPointer)) {
     s.nextTap = v.now + 0.5;
@@ -399,8 +399,8 @@ LevelPilot::Plan LevelPilot::Decide(const View& v) {
   }
 
   // The trigger: held while the line through the muzzle crosses the target.
-  GameObject* fire = Widget(v.ui, "FireButton");
-  p.wantFire = target && fire && fire->activeInHierarchy() && p.miss < (s.fireDown ? kOffTarget : kOnTarget);
+  SceneObject* fire = Widget(v.ui, "FireButton");
+  p.wantFire = target && fire && fire->activeInScene() && p.miss < (s.fireDown ? kOffTarget : kOnTarget);
   return p;
 }
 
@@ -412,7 +412,7 @@ void LevelPilot::Act(const View& v, const Plan& p) {
 
   s.look.Drag(input, *v.ui, p.yawError, p.elevationError, v.dt);
 
-  GameObject* fire = Widget(v.ui, "FireButton");
+  SceneObject* fire = Widget(v.ui, "FireButton");
   if (s.fireDown && !p.wantFire) {
     input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
     s.fireDown = false;
@@ -422,17 +422,17 @@ void LevelPilot::Act(const View& v, const Plan& p) {
 
   // Throws, now and then: a grenade at a group, a knife at a near enemy.
   if (target && !p.backingOff && now >= s.nextTap) {
-    GameObject* grenade = Widget(v.ui, "GrenadeButton");
-    GameObject* knife = Widget(v.ui, "KnifeButton");
+    SceneObject* grenade = Widget(v.ui, "GrenadeButton");
+    SceneObject* knife = Widget(v.ui, "KnifeButton");
     int group = 0;
     for (const Seen& e : v.enemies)
       if (Distance(e.aim, target->aim) < kGroupRadius) ++group;
-    if (options_.throwGrenades && grenade && grenade->activeInHierarchy() && CountOn(v.ui, "GrenadeButton") > 0 &&
+    if (options_.throwGrenades && grenade && grenade->activeInScene() && CountOn(v.ui, "GrenadeButton") > 0 &&
         now >= s.nextGrenade && group >= 2 && target->distance > kGrenadeMin && target->distance < kGrenadeMax &&
         std::abs(p.yawError) < 5 && input.Tap(*grenade, nullptr, kTapPointer)) {
       s.nextGrenade = now + s.random.Range(8.0f, 16.0f);
       s.nextTap = now + 0.5;
-    } else if (options_.throwKnives && knife && knife->activeInHierarchy() && CountOn(v.ui, "KnifeButton") > 0 &&
+    } else if (options_.throwKnives && knife && knife->activeInScene() && CountOn(v.ui, "KnifeButton") > 0 &&
                !v.movement->Crouch && now >= s.nextKnife && target->distance < kKnifeRange && p.miss < kOffTarget &&
                input.Tap(*knife, nullptr, kTapPointer)) {
       s.nextKnife = now + s.random.Range(4.0f, 8.0f);
@@ -441,7 +441,7 @@ void LevelPilot::Act(const View& v, const Plan& p) {
   }
 
   Joystick* stick = v.movement->joystick.get();
-  if (!stick || !stick->gameObject().activeInHierarchy()) {
+  if (!stick || !stick->sceneObject().activeInScene()) {
     if (s.stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
     s.stickHeld = false;
   } else if (p.axes.x != 0 || p.axes.y != 0) {

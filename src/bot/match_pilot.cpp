@@ -11,7 +11,7 @@
 #include "multiplayer/team_rules.h"
 #include "platform/camera.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random.h"
@@ -52,8 +52,8 @@ float WrapDegrees(float a) {
 float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
 float ElevationOf(Vector3 d) { return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg; }
 
-GameObject* RootOf(GameObject* o) {
-  while (o && o->transform().parent()) o = &o->transform().parent()->gameObject();
+SceneObject* RootOf(SceneObject* o) {
+  while (o && o->transform().parent()) o = &o->transform().parent()->sceneObject();
   return o;
 }
 
@@ -64,7 +64,7 @@ const PropertyTable* PropertiesOf(const JoinedRoom& room, std::int32_t number) {
 }
 
 struct Opponent {
-  GameObject* avatar = nullptr;
+  SceneObject* avatar = nullptr;
   Vector3 head;
   float distance = 0;
   bool inLine = false;  // nothing between the eye and the head, nor between the muzzle and the head
@@ -76,10 +76,10 @@ struct MatchPilot::State {
   explicit State(std::uint64_t seed) : random(seed) {}
 
   Random random;
-  Ref<GameObject> avatar;
+  Ref<SceneObject> avatar;
   fingers::LookFinger look;
   bool fireDown = false, stickHeld = false;
-  Ref<GameObject> target;
+  Ref<SceneObject> target;
   double lastSight = 0, sideStepUntil = 0, dodgeUntil = 0;
   float sideStep = 1, dodge = 1;
   double nextTap = 0, nextGrenade = 8, nextKnife = 4;
@@ -109,10 +109,10 @@ void MatchPilot::Step() {
   }
 
   // The avatars of the match: this device's own, and the others'.
-  GameObject* own = nullptr;
-  std::vector<std::pair<GameObject*, std::int32_t>> others;
-  for (GameObject* o : world.RootObjects()) {
-    if (!o->activeInHierarchy() || !o->CompareTag("Player")) continue;
+  SceneObject* own = nullptr;
+  std::vector<std::pair<SceneObject*, std::int32_t>> others;
+  for (SceneObject* o : world.RootObjects()) {
+    if (!o->activeInScene() || !o->HasTag("Player")) continue;
     const auto info = client->InfoOf(*o);
     if (!info) continue;
     if (info->ownedHere) {
@@ -124,38 +124,38 @@ void MatchPilot::Step() {
   if (s.avatar.get() != own) {  // a new avatar: no finger of the last one stays down
     s.ReleaseAll(input);
     s = State(options_.seed);
-    s.avatar = Ref<GameObject>(own);
+    s.avatar = Ref<SceneObject>(own);
   }
   Transform* ui = own ? own->transform().Find("GamePlay UI") : nullptr;
-  const float dt = clock.unscaledDeltaTime * clock.timeScale;
-  if (!ui || !ui->gameObject().activeInHierarchy() || dt <= 0) {
+  const float dt = clock.realDeltaTime * clock.timeScale;
+  if (!ui || !ui->sceneObject().activeInScene() || dt <= 0) {
     s.ReleaseAll(input);
     return;
   }
   const double now = clock.time;
   const Transform& body = own->transform();
-  const Camera* camera = own->GetComponentInChildren<Camera>();
-  const Vector3 eye = camera ? camera->transform().position() : body.TransformPoint({0, 1.6f, 0});
+  const Camera* camera = own->FindComponentBelow<Camera>();
+  const Vector3 eye = camera ? camera->transform().position() : body.ToWorldPoint({0, 1.6f, 0});
   const Vector3 forward = camera ? camera->transform().forward() : body.forward();
-  const Vector3 muzzle = body.TransformPoint(kMuzzle);
+  const Vector3 muzzle = body.ToWorldPoint(kMuzzle);
 
   // The opponents: every other living member's avatar but a teammate's, with the line to its head.
   const PropertyTable* mine = PropertiesOf(*room, client->LocalMemberNumber());
   PhysicsWorld& physics = device_.Subsystem<PhysicsWorld>();
   QueryOptions ignoreSelf;
   ignoreSelf.ignore = own;
-  auto clear = [&](Vector3 from, Vector3 to, const GameObject* avatar) {
-    const auto hit = physics.Linecast(from, to, ignoreSelf);
-    return !hit || RootOf(&hit->gameObject()) == avatar;
+  auto clear = [&](Vector3 from, Vector3 to, const SceneObject* avatar) {
+    const auto hit = physics.CastSegment(from, to, ignoreSelf);
+    return !hit || RootOf(&hit->sceneObject()) == avatar;
   };
   std::vector<Opponent> opponents;
   for (auto [avatar, owner] : others) {
     if (Teammates(PropertiesOf(*room, owner), mine)) continue;
-    if (const auto* health = avatar->GetComponent<MultiPlayerHealth>(); health && health->health <= 0) continue;
+    if (const auto* health = avatar->FindComponent<MultiPlayerHealth>(); health && health->health <= 0) continue;
     Opponent o;
     o.avatar = avatar;
-    const BoxVolume* head = avatar->GetComponentInChildren<BoxVolume>();
-    o.head = head ? head->transform().TransformPoint(head->center) : avatar->transform().TransformPoint({0, 1.6f, 0});
+    const BoxVolume* head = avatar->FindComponentBelow<BoxVolume>();
+    o.head = head ? head->transform().ToWorldPoint(head->center) : avatar->transform().ToWorldPoint({0, 1.6f, 0});
     o.distance = Distance(o.head, muzzle);
     o.inLine = clear(eye, o.head, avatar) && clear(muzzle, o.head, avatar);
     opponents.push_back(o);
@@ -170,12 +170,12 @@ void MatchPilot::Step() {
       if (o.inLine && (!target || o.distance < target->distance)) target = &o;
   for (const Opponent& o : opponents)
     if (!nearest || o.distance < nearest->distance) nearest = &o;
-  s.target = Ref<GameObject>(target ? target->avatar : nullptr);
+  s.target = Ref<SceneObject>(target ? target->avatar : nullptr);
   if (target || opponents.empty()) s.lastSight = now;
 
   // A medicine kit when hurt, while the button shows one; the tap takes the frame.
-  const auto* health = own->GetComponent<MultiPlayerHealth>();
-  if (GameObject* medicine = Widget(ui, "MedicineButton");
+  const auto* health = own->FindComponent<MultiPlayerHealth>();
+  if (SceneObject* medicine = Widget(ui, "MedicineButton");
       health && health->health < MultiPlayerHealth::kHealBelow && fingers::CountOn(ui, "MedicineButton") > 0 &&
       medicine && now >= s.nextTap && input.Tap(*medicine, nullptr, kTapPointer)) {
     s.nextTap = now + 0.5;
@@ -225,8 +225,8 @@ void MatchPilot::Step() {
     const Vector3 shot{std::cos(elevation) * std::sin(yaw), std::sin(elevation), std::cos(elevation) * std::cos(yaw)};
     miss = Cross(shot, target->head - muzzle).magnitude();
   }
-  GameObject* fire = Widget(ui, "FireButton");
-  const bool wantFire = target && fire && fire->activeInHierarchy() && miss < (s.fireDown ? kOffTarget : kOnTarget);
+  SceneObject* fire = Widget(ui, "FireButton");
+  const bool wantFire = target && fire && fire->activeInScene() && miss < (s.fireDown ? kOffTarget : kOnTarget);
   if (s.fireDown && !wantFire) {
     input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
     s.fireDown = false;
@@ -236,14 +236,14 @@ void MatchPilot::Step() {
 
   // Throws, now and then: a grenade at a target at throwing range, a knife at a near one.
   if (target && now >= s.nextTap) {
-    GameObject* grenade = Widget(ui, "GrenadeButton");
-    GameObject* knife = Widget(ui, "KnifeButton");
-    if (options_.throwGrenades && grenade && grenade->activeInHierarchy() && fingers::CountOn(ui, "GrenadeButton") > 0 &&
+    SceneObject* grenade = Widget(ui, "GrenadeButton");
+    SceneObject* knife = Widget(ui, "KnifeButton");
+    if (options_.throwGrenades && grenade && grenade->activeInScene() && fingers::CountOn(ui, "GrenadeButton") > 0 &&
         now >= s.nextGrenade && target->distance > kGrenadeMin && target->distance < kGrenadeMax &&
         std::abs(yawError) < 5 && input.Tap(*grenade, nullptr, kTapPointer)) {
       s.nextGrenade = now + s.random.Range(10.0f, 20.0f);
       s.nextTap = now + 0.5;
-    } else if (options_.throwKnives && knife && knife->activeInHierarchy() && fingers::CountOn(ui, "KnifeButton") > 0 &&
+    } else if (options_.throwKnives && knife && knife->activeInScene() && fingers::CountOn(ui, "KnifeButton") > 0 &&
                now >= s.nextKnife && target->distance < kKnifeRange && miss < kOffTarget &&
                input.Tap(*knife, nullptr, kTapPointer)) {
       s.nextKnife = now + s.random.Range(5.0f, 10.0f);
@@ -253,8 +253,8 @@ void MatchPilot::Step() {
 
   // The stick: the avatar's joystick that shows.
   Joystick* stick = nullptr;
-  for (Joystick* j : ui->gameObject().GetComponentsInChildren<Joystick>())
-    if (j->gameObject().activeInHierarchy()) stick = j;
+  for (Joystick* j : ui->sceneObject().FindComponentsBelow<Joystick>())
+    if (j->sceneObject().activeInScene()) stick = j;
   if (!stick) {
     if (s.stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
     s.stickHeld = false;

@@ -3,25 +3,25 @@
 
 #include <string>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/graphic.h"
 
 namespace brakmoor::bot {
 
 // The first object named `name` at or below `root`, hidden ones too.
-inline GameObject* Descendant(GameObject* root, const std::string& name) {
+inline SceneObject* Descendant(SceneObject* root, const std::string& name) {
   if (!root) return nullptr;
   if (root->name() == name) return root;
-  for (GameObject* child : root->transform().children())
-    if (GameObject* found = Descendant(child, name)) return found;
+  for (SceneObject* child : root->transform().children())
+    if (SceneObject* found = Descendant(child, name)) return found;
   return nullptr;
 }
 
-inline bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+inline bool Shown(const SceneObject* o) { return o && o->activeInScene(); }
 
 // The text of the label on `o`; empty without one.
-inline std::string TextOf(const GameObject* o) {
-  const Label* label = o ? o->GetComponent<Label>() : nullptr;
+inline std::string TextOf(const SceneObject* o) {
+  const Label* label = o ? o->FindComponent<Label>() : nullptr;
   return label ? label->text : std::string();
 }
 

@@ -67,7 +67,7 @@ void PlayerInventoryUI::WeaponEquipped(int slot) {
   const Ref<Image>* images[] = {&Weapon1Image, &Weapon2Image, &Weapon3Image};
   const Ref<Label>* texts[] = {&Weapon1Text, &Weapon2Text, &Weapon3Text};
   const Ref<Image>& image = *images[slot];
-  if (image && !image->gameObject().activeSelf()) image->gameObject().SetActive(true);
+  if (image && !image->sceneObject().activeFlag()) image->sceneObject().SetActive(true);
   ShowWeaponInSlot(Slot(*hub, slot), image, *texts[slot]);
 }
 
@@ -88,7 +88,7 @@ void PlayerInventoryUI::CloseWeaponEquipped() {
 void PlayerInventoryUI::PaintEquipButton(CharacterEquipItems& item, bool equipped) {
   if (!item.image) return;
   item.image->color = equipped ? buttonTabDown : buttonTabUp;
-  if (Label* label = menu::LabelAt(item.image->gameObject(), "Text")) {
+  if (Label* label = menu::LabelAt(item.image->sceneObject(), "Text")) {
     label->color = equipped ? tabTextDown : tabTextUp;
     label->text = equipped ? "EQUIPPED" : "EQUIP";
   }
@@ -119,7 +119,7 @@ void PlayerInventoryUI::ResetCharacterItems() {
   for (CharacterItems& item : _characterItem) {
     if (item.image) {
       item.image->fillCenter = false;
-      menu::Paint(menu::LabelAt(item.image->gameObject(), "Text"), tabTextUp);
+      menu::Paint(menu::LabelAt(item.image->sceneObject(), "Text"), tabTextUp);
     }
     menu::Show(item.panel, false);
   }
@@ -142,7 +142,7 @@ void PlayerInventoryUI::OnCharacterItemSelected(std::int32_t mount) {
   CharacterItems& item = _characterItem[static_cast<std::size_t>(mount)];
   if (item.image) {
     item.image->fillCenter = true;
-    menu::Paint(menu::LabelAt(item.image->gameObject(), "Text"), tabTextDown);
+    menu::Paint(menu::LabelAt(item.image->sceneObject(), "Text"), tabTextDown);
   }
   menu::Show(item.panel, true);
 }

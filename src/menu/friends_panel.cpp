@@ -27,9 +27,9 @@ void RequestFriends(P& ui, FriendsFor use) {
   BackendClient* backend = ui.device().FindSubsystem<BackendClient>();
   if (!backend) return ui.log().Error("Friends: no backend");
   Ref<P> self(ui);
-  backend->GetFriendsList(
-      GetFriendsListRequest{.excludeOtherNetworkFriends = true},
-      [self, use](const GetFriendsListResult& result) {
+  backend->ReadFriendList(
+      FriendListRequest{.excludeOtherNetworkFriends = true},
+      [self, use](const FriendListResult& result) {
         P* ui = self.get();
         if (!ui) return;
         for (const FriendInfo& f : result.friends)
@@ -49,16 +49,16 @@ void RequestFriends(P& ui, FriendsFor use) {
 }
 
 // A row from a template under a container, at scale 1; its button runs `click`.
-GameObject* MakeRow(P& ui, const std::string& templateName, const Ref<GameObject>& content,
+SceneObject* MakeRow(P& ui, const std::string& templateName, const Ref<SceneObject>& content,
                     std::function<void(P&)> click) {
-  GameObject* row = ui.world().Instantiate(templateName);
+  SceneObject* row = ui.world().Spawn(templateName);
   if (!row) return nullptr;
   if (content) {
     row->transform().SetParent(&content->transform(), false);
     menu::PlaceInList(*row, *content);
   }
   row->transform().SetLocalScale({1, 1, 1});
-  if (auto* button = row->GetComponent<Button>()) {
+  if (auto* button = row->FindComponent<Button>()) {
     Ref<P> self(ui);
     button->clickActions.Add([self, click = std::move(click)] {
       if (P* menu = self.get()) click(*menu);
@@ -67,9 +67,9 @@ GameObject* MakeRow(P& ui, const std::string& templateName, const Ref<GameObject
   return row;
 }
 
-void PaintRows(std::map<std::string, Ref<GameObject>>& rows, const Color& c) {
+void PaintRows(std::map<std::string, Ref<SceneObject>>& rows, const Color& c) {
   for (auto& [name, row] : rows)
-    if (row) menu::Paint(row->GetComponent<Image>(), c);
+    if (row) menu::Paint(row->FindComponent<Image>(), c);
 }
 
 }  // namespace
@@ -84,15 +84,15 @@ void PlayerInventoryUI::DisplayFriends(const std::vector<FriendInfo>& friendsCac
   for (const FriendInfo& f : friendsCache) {
     const std::string& name = f.profileDisplayName;
     if (chat.friendRows.contains(name)) continue;
-    GameObject* row =
+    SceneObject* row =
         MakeRow(*this, chat.friendRowTemplate, chat.FriendListContent,
                 [id = f.friendPlayerId, title = f.titleDisplayName](P& ui) { ui.GetPlayerInformation(id, title); });
     if (!row) continue;
-    if (auto* init = row->GetComponent<FriendListInitializer>()) {
+    if (auto* init = row->FindComponent<FriendListInitializer>()) {
       init->InitializeDisplayName(name);
       init->InitializeOnlineStatus(false);
     }
-    chat.friendRows[name] = Ref<GameObject>(row);
+    chat.friendRows[name] = Ref<SceneObject>(row);
   }
 }
 
@@ -103,21 +103,21 @@ void PlayerInventoryUI::DisplayChatFriends(const std::vector<FriendInfo>& friend
     const std::string& name = f.profileDisplayName;
     const bool online = chat.friendsStatus.try_emplace(name, false).first->second;
     if (chat.chatRows.contains(name)) continue;
-    GameObject* row =
+    SceneObject* row =
         MakeRow(*this, chat.chatRowTemplate, chat.ChatPlayerContent, [name](P& ui) { ui.GetFriendName(name); });
     if (!row) continue;
-    if (auto* init = row->GetComponent<ChatFriendListInitializer>()) {
+    if (auto* init = row->FindComponent<ChatFriendListInitializer>()) {
       init->InitializeDisplayName(name);
       init->InitializeOnlineStatus(online);
     }
-    chat.chatRows[name] = Ref<GameObject>(row);
+    chat.chatRows[name] = Ref<SceneObject>(row);
   }
 }
 
 void PlayerInventoryUI::GetFriendName(std::string playerName) {
   if (!chatController) return;
   if (auto it = chatController->chatRows.find(playerName); it != chatController->chatRows.end() && it->second)
-    menu::Paint(it->second->GetComponent<Image>(), buttonTabDown);
+    menu::Paint(it->second->FindComponent<Image>(), buttonTabDown);
   chatController->FriendName = playerName;
 }
 
@@ -176,13 +176,13 @@ void PlayerInventoryUI::FriendListAndRoomInvitationListActivation(std::string pa
 
 void PlayerInventoryUI::ActivateDisplayNamePopUps() {
   if (DisplayNameMessage) DisplayNameMessage->text.clear();
-  if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
+  if (DisplayNameIF) DisplayNameIF->SetTextQuietly("");
   menu::Show(DisplayNamePopUp, true);
 }
 
 void PlayerInventoryUI::CloseDisplayNamePopUps() {
   if (DisplayNameMessage) DisplayNameMessage->text.clear();
-  if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
+  if (DisplayNameIF) DisplayNameIF->SetTextQuietly("");
   menu::Show(DisplayNamePopUp, false);
 }
 

@@ -19,9 +19,9 @@ using P = PlayerInventoryUI;
 // One board: its scene object, its rows' container, the rows on display and the backend
 // statistic it ranks; in the order of the board tabs.
 struct Board {
-  Ref<GameObject> P::*board;
-  Ref<GameObject> P::*content;
-  std::map<std::string, Ref<GameObject>> P::*rows;
+  Ref<SceneObject> P::*board;
+  Ref<SceneObject> P::*content;
+  std::map<std::string, Ref<SceneObject>> P::*rows;
   const char* statistic;
 };
 constexpr Board kBoards[] = {
@@ -36,7 +36,7 @@ void Request(P& ui, int which, const std::string& statisticsName) {
   BackendClient* backend = ui.device().FindSubsystem<BackendClient>();
   if (!backend) return ui.log().Error("Leaderboard: no backend");
   Ref<P> self(ui);
-  auto fill = [self, which](const GetLeaderboardResult& result) {
+  auto fill = [self, which](const LeaderboardResult& result) {
     if (!self) return;
     switch (which) {
       case kKills:
@@ -49,7 +49,7 @@ void Request(P& ui, int which, const std::string& statisticsName) {
         return self->OnGetDamageLeadboard(result);
     }
   };
-  backend->GetLeaderboard(
+  backend->ReadLeaderboard(
       {statisticsName, 0, 20}, fill,
       [self](const BackendError& e) {
         if (self) self->OnError(e);
@@ -59,28 +59,28 @@ void Request(P& ui, int which, const std::string& statisticsName) {
 
 // Rows are kept by display name; a name met again on the same board (or an empty one) gets
 // a key of its own, so every row on display is in the map and goes with the next clear.
-std::string KeyFor(const std::map<std::string, Ref<GameObject>>& rows, const std::string& name, int rank) {
+std::string KeyFor(const std::map<std::string, Ref<SceneObject>>& rows, const std::string& name, int rank) {
   if (!rows.contains(name)) return name;
   return name + "#" + std::to_string(rank);
 }
 
-void Fill(P& ui, int which, const GetLeaderboardResult& result) {
+void Fill(P& ui, int which, const LeaderboardResult& result) {
   const Board& board = kBoards[which];
   auto& rows = ui.*board.rows;
   int rank = 1;
   for (const LeaderboardEntry& entry : result.leaderboard) {
-    GameObject* row = ui.world().Instantiate(ui.leaderboardRowTemplate);
+    SceneObject* row = ui.world().Spawn(ui.leaderboardRowTemplate);
     if (row) {
-      if (GameObject* content = (ui.*board.content).get()) {
+      if (SceneObject* content = (ui.*board.content).get()) {
         row->transform().SetParent(&content->transform(), false);
         menu::PlaceInList(*row, *content);
       }
       row->transform().SetLocalScale({1, 1, 1});
-      if (auto* line = row->GetComponent<Leaderboard>())
+      if (auto* line = row->FindComponent<Leaderboard>())
         line->SetLeaderboard(std::to_string(rank), entry.displayName, std::to_string(entry.value));
     }
     ui.log().Info(entry.displayName + ": " + std::to_string(entry.value));
-    rows[KeyFor(rows, entry.displayName, rank)] = Ref<GameObject>(row);
+    rows[KeyFor(rows, entry.displayName, rank)] = Ref<SceneObject>(row);
     ++rank;
   }
 }
@@ -121,10 +121,10 @@ void PlayerInventoryUI::GetHeadshotsLeaderboard(std::string statisticsName) {
 }
 void PlayerInventoryUI::GetDamageLeaderboard(std::string statisticsName) { Request(*this, kDamage, statisticsName); }
 
-void PlayerInventoryUI::OnGetKillsLeadboard(const GetLeaderboardResult& result) { Fill(*this, kKills, result); }
-void PlayerInventoryUI::OnGetWinsLeadboard(const GetLeaderboardResult& result) { Fill(*this, kWins, result); }
-void PlayerInventoryUI::OnGetHeadshotsLeadboard(const GetLeaderboardResult& result) { Fill(*this, kHeadshots, result); }
-void PlayerInventoryUI::OnGetDamageLeadboard(const GetLeaderboardResult& result) { Fill(*this, kDamage, result); }
+void PlayerInventoryUI::OnGetKillsLeadboard(const LeaderboardResult& result) { Fill(*this, kKills, result); }
+void PlayerInventoryUI::OnGetWinsLeadboard(const LeaderboardResult& result) { Fill(*this, kWins, result); }
+void PlayerInventoryUI::OnGetHeadshotsLeadboard(const LeaderboardResult& result) { Fill(*this, kHeadshots, result); }
+void PlayerInventoryUI::OnGetDamageLeadboard(const LeaderboardResult& result) { Fill(*this, kDamage, result); }
 
 void PlayerInventoryUI::ClearKillsLeaderboard() { Clear(*this, kKills); }
 void PlayerInventoryUI::ClearWinsLeaderboard() { Clear(*this, kWins); }
@@ -137,22 +137,22 @@ void PlayerInventoryUI::ClearAllLeaderboards() {
   ClearDamageLeaderboard();
 }
 
-void PlayerInventoryUI::ActivateLeaderboardStats(GameObject& board) {
+void PlayerInventoryUI::ActivateLeaderboardStats(SceneObject& board) {
   if (inventorySFX) inventorySFX->InsideUI();
   ActivateLeaderboardHeaderPanel(board.name());
   for (std::size_t i = 0; i < _leaderboardItem.size(); ++i) {
-    const Ref<GameObject>& own = i < std::size(kBoards) ? this->*kBoards[i].board : Ref<GameObject>();
+    const Ref<SceneObject>& own = i < std::size(kBoards) ? this->*kBoards[i].board : Ref<SceneObject>();
     const bool on = own && own->name() == board.name();
     if (const Ref<Image>& tab = _leaderboardItem[i].image) {
       tab->fillCenter = on;
-      menu::Paint(menu::LabelAt(tab->gameObject(), "Text"), on ? tabTextDown : tabTextUp);
+      menu::Paint(menu::LabelAt(tab->sceneObject(), "Text"), on ? tabTextDown : tabTextUp);
     }
   }
 }
 
 void PlayerInventoryUI::ActivateLeaderboardHeaderPanel(const std::string& panelNameToBeActivated) {
   for (const Board& b : kBoards)
-    if (const Ref<GameObject>& board = this->*b.board) board->SetActive(board->name() == panelNameToBeActivated);
+    if (const Ref<SceneObject>& board = this->*b.board) board->SetActive(board->name() == panelNameToBeActivated);
 }
 
 void PlayerInventoryUI::GetPlayerInformation(std::string playerId, std::string displayName) {
@@ -160,18 +160,18 @@ void PlayerInventoryUI::GetPlayerInformation(std::string playerId, std::string d
   menu::Show(playerStatsText, true);
   if (chatController) {
     if (auto it = chatController->friendRows.find(displayName); it != chatController->friendRows.end() && it->second)
-      menu::Paint(it->second->GetComponent<Image>(), buttonTabDown);
+      menu::Paint(it->second->FindComponent<Image>(), buttonTabDown);
     menu::Write(chatController->DisplayName, displayName);
   }
   BackendClient* backend = device().FindSubsystem<BackendClient>();
   if (!backend) return log().Error("Friend statistics: no backend");
-  ExecuteFunctionRequest request;
+  ServerFunctionCall request;
   request.functionName = "GetOtherPlayerStatistics";
   request.functionParameter = {{"otherPlayerID", playerId}};
   Ref<P> self(*this);
-  backend->ExecuteFunction(
+  backend->CallServerFunction(
       request,
-      [self](const ExecuteFunctionResult& r) {
+      [self](const ServerFunctionResult& r) {
         if (self) self->MulDamageSuccess(r);
       },
       [self](const BackendError& e) {
@@ -180,7 +180,7 @@ void PlayerInventoryUI::GetPlayerInformation(std::string playerId, std::string d
       this);
 }
 
-void PlayerInventoryUI::MulDamageSuccess(const ExecuteFunctionResult& result) {
+void PlayerInventoryUI::MulDamageSuccess(const ServerFunctionResult& result) {
   if (!chatController) return;
   const nlohmann::json empty = nlohmann::json::object();
   const nlohmann::json& fields =

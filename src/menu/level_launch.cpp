@@ -87,18 +87,18 @@ void PlayerInventoryUI::SetChapterLevel() {
 void PlayerInventoryUI::LoadLevel(Image& level) {
   if (inventorySFX) inventorySFX->CreateRoomUI();
   Transform* lock = level.transform().Find("Lock");
-  if (lock && lock->gameObject().activeInHierarchy()) return log().Info("Level Is Locked");
-  const std::string name = level.gameObject().name();
+  if (lock && lock->sceneObject().activeInScene()) return log().Info("Level Is Locked");
+  const std::string name = level.sceneObject().name();
   if (LevelLoaderScript* briefing = LevelLoaderScript::Instance()) briefing->LoadLevelData(name);
   menu::Show(LoadScreen, true);
   if (time().timeScale == 0) device().time().timeScale = 1;
   GameManager* hub = GameManager::Instance();
   if (!hub) return;
-  if (campaignPanel && campaignPanel->activeInHierarchy()) {
+  if (campaignPanel && campaignPanel->activeInScene()) {
     hub->CampChap = campaignIndex + 1;
     Count(PlayerEngagement::Counter::CampSurvClicked, AddToStatistic(hub->VisitCampSurvClicked, 1));
   }
-  if (survivalPanel && survivalPanel->activeInHierarchy()) {
+  if (survivalPanel && survivalPanel->activeInScene()) {
     hub->CampChap = survivalIndex + 1;
     Count(PlayerEngagement::Counter::CampSurvClicked, AddToStatistic(hub->VisitCampSurvClicked, 10));
   }
@@ -111,16 +111,16 @@ void PlayerInventoryUI::LoadLevel(Image& level) {
   StartSequence(LoadAsynchronously(LevelSceneName(name)));
 }
 
-void PlayerInventoryUI::closeLoadLevel(GameObject& obj) { obj.SetActive(false); }
+void PlayerInventoryUI::closeLoadLevel(SceneObject& obj) { obj.SetActive(false); }
 
 // ---- The default-room map
 
 void PlayerInventoryUI::OnMapSelectection(Image& mapImage) {
   if (inventorySFX) inventorySFX->ButtonUI();
-  const std::string& name = mapImage.gameObject().name();
+  const std::string& name = mapImage.sceneObject().name();
   std::int32_t no = -1;
   std::from_chars(name.data(), name.data() + name.size(), no);
-  Button* button = mapImage.gameObject().GetComponent<Button>();
+  Button* button = mapImage.sceneObject().FindComponent<Button>();
   if (!button) return;
   Ref<PlayerInventoryUI> self(this);
   button->clickActions.Add([self, no] {
@@ -131,7 +131,7 @@ void PlayerInventoryUI::OnMapSelectection(Image& mapImage) {
 void PlayerInventoryUI::MapIndex(std::int32_t no) {
   if (no >= 0 && no <= 3) {
     const char* map = ConstantString::DefaultRoomModeMaps[no];
-    device().prefs().SetString(ConstantString::DefaultRoomModeKey, map);
+    device().prefs().WriteString(ConstantString::DefaultRoomModeKey, map);
     log().Info(map);
   }
   ActivatePanel("");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "menu/dynamic_content.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/handle.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_rect.h"
@@ -19,20 +19,20 @@ namespace brakmoor::menu {
 template <class T>
 void Show(const Ref<T>& ref, bool shown) {
   if (!ref) return;
-  if constexpr (std::is_same_v<T, GameObject>)
+  if constexpr (std::is_same_v<T, SceneObject>)
     ref->SetActive(shown);
   else
-    ref->gameObject().SetActive(shown);
+    ref->sceneObject().SetActive(shown);
 }
 
 // The label at a child path of an object, or null.
-inline Label* LabelAt(GameObject& object, std::string_view path) {
+inline Label* LabelAt(SceneObject& object, std::string_view path) {
   Transform* t = object.transform().Find(path);
-  return t ? t->gameObject().GetComponent<Label>() : nullptr;
+  return t ? t->sceneObject().FindComponent<Label>() : nullptr;
 }
-inline Image* ImageAt(GameObject& object, std::string_view path) {
+inline Image* ImageAt(SceneObject& object, std::string_view path) {
   Transform* t = object.transform().Find(path);
-  return t ? t->gameObject().GetComponent<Image>() : nullptr;
+  return t ? t->sceneObject().FindComponent<Image>() : nullptr;
 }
 inline void Paint(Graphic* g, const Color& c) {
   if (g) g->color = c;
@@ -56,7 +56,7 @@ void Select(std::vector<Entry>& entries, std::int32_t selected, const Color& dow
     Entry& e = entries[i];
     if (e.image) {
       e.image->fillCenter = on;
-      Paint(LabelAt(e.image->gameObject(), "Text"), on ? down : up);
+      Paint(LabelAt(e.image->sceneObject(), "Text"), on ? down : up);
     }
     Show(e.panel, on);
   }
@@ -68,16 +68,16 @@ namespace brakmoor::menu {
 
 // Puts a row just made under a list's content object below the rows before it, at the
 // content's row height and spacing, stretched across the list.
-inline void PlaceInList(GameObject& row, GameObject& content) {
-  UiRect* rect = row.GetComponent<UiRect>();
-  const DynamicContent* list = content.GetComponent<DynamicContent>();
+inline void PlaceInList(SceneObject& row, SceneObject& content) {
+  UiRect* rect = row.FindComponent<UiRect>();
+  const DynamicContent* list = content.FindComponent<DynamicContent>();
   if (!rect || !list) return;
   const auto index = static_cast<float>(content.transform().childCount() - 1);
   rect->anchorMin = {0, 1};
   rect->anchorMax = {1, 1};
   rect->pivot = {0.5f, 1};
-  rect->sizeDelta = {-list->objSpace * 2, list->objHieght};
-  rect->anchoredPosition = {0, -(list->padding / 2 + index * (list->objHieght + list->objSpace))};
+  rect->sizeOverAnchors = {-list->objSpace * 2, list->objHieght};
+  rect->anchorOffset = {0, -(list->padding / 2 + index * (list->objHieght + list->objSpace))};
 }
 
 }  // namespace brakmoor::menu

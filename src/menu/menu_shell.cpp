@@ -25,7 +25,7 @@ using Counter = PlayerEngagement::Counter;
 
 // A tab: the panel it opens and the engagement counter it raises (by 1 or by 10), if any.
 struct Tab {
-  Ref<GameObject> P::*panel;
+  Ref<SceneObject> P::*panel;
   bool counts = false;
   Counter counter = Counter::PlayerInventory;
   std::int32_t G::*mirror = nullptr;
@@ -68,7 +68,7 @@ bool Blank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-std::string NameOf(const Ref<GameObject>& panel) { return panel ? panel->name() : std::string(); }
+std::string NameOf(const Ref<SceneObject>& panel) { return panel ? panel->name() : std::string(); }
 
 void Count(Counter counter, std::int32_t value) {
   if (PlayerEngagement* e = PlayerEngagement::Instance()) e->Send(counter, value);
@@ -83,7 +83,7 @@ void OpenTab(P& ui, TabName which) {
 
 }  // namespace
 
-std::array<Ref<GameObject>*, 16> PlayerInventoryUI::ContentPanels() {
+std::array<Ref<SceneObject>*, 16> PlayerInventoryUI::ContentPanels() {
   return {&storePanel,        &weaponPanel,        &consumablePanel, &characterPanel,
           &missionPanel,      &leaderboardPanel,   &friendPanel,     &messagePanel,
           &settingPanel,      &playerProfilePanel, &campaignPanel,   &survivalPanel,
@@ -93,11 +93,11 @@ std::array<Ref<GameObject>*, 16> PlayerInventoryUI::ContentPanels() {
 void PlayerInventoryUI::ActivatePanel(const std::string& panelNameToBeActivated) {
   const std::string& name = panelNameToBeActivated;
   if (!Blank(name) && name != NameOf(InsideRoomPanel) && inventorySFX) inventorySFX->MainUI();
-  for (Ref<GameObject>* panel : ContentPanels())
+  for (Ref<SceneObject>* panel : ContentPanels())
     if (*panel) (*panel)->SetActive((*panel)->name() == name);
   // The store, weapon, campaign and survival tabs count their own visits.
   if (name.empty()) return;
-  for (const Ref<GameObject>* own : {&campaignPanel, &survivalPanel, &storePanel, &weaponPanel})
+  for (const Ref<SceneObject>* own : {&campaignPanel, &survivalPanel, &storePanel, &weaponPanel})
     if (*own && (*own)->name() == name) return;
   if (G* hub = G::Instance()) Count(Counter::PlayerInventory, AddToStatistic(hub->VisitInventory, 1));
 }
@@ -149,22 +149,22 @@ void PlayerInventoryUI::MultiplayerTabClick() {
   menu::Show(singleplayerPanel, false);
   if (inventorySFX) inventorySFX->MainUI();
   Preferences& prefs = device().prefs();
-  prefs.SetString(ConstantString::ModeKey, ConstantString::Multiplayer);
+  prefs.WriteString(ConstantString::ModeKey, ConstantString::Multiplayer);
   if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, AddToStatistic(hub->VisitSingleMultiPlayer, 10));
-  if (!prefs.HasKey("MultiplayerNotification")) prefs.SetInt("MultiplayerNotification", 0);
-  menu::Show(MultiplayerNotification, prefs.GetInt("MultiplayerNotification") == 0);
+  if (!prefs.Has("MultiplayerNotification")) prefs.WriteInt("MultiplayerNotification", 0);
+  menu::Show(MultiplayerNotification, prefs.ReadInt("MultiplayerNotification") == 0);
 }
 
 void PlayerInventoryUI::SinglePlayerTabClick() {
   menu::Show(singleplayerPanel, true);
   menu::Show(multiplayerPanel, false);
   if (inventorySFX) inventorySFX->MainUI();
-  device().prefs().SetString(ConstantString::ModeKey, ConstantString::Singleplayer);
+  device().prefs().WriteString(ConstantString::ModeKey, ConstantString::Singleplayer);
   if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, AddToStatistic(hub->VisitSingleMultiPlayer, 1));
 }
 
 void PlayerInventoryUI::MultiplayerNotificationOkay() {
-  if (MarkAsRead && MarkAsRead->isOn()) device().prefs().SetInt("MultiplayerNotification", 1);
+  if (MarkAsRead && MarkAsRead->isOn()) device().prefs().WriteInt("MultiplayerNotification", 1);
   menu::Show(MultiplayerNotification, false);
 }
 
@@ -176,27 +176,27 @@ void PlayerInventoryUI::LogOut() {}
 
 void PlayerInventoryUI::TabDown(Image& image) {
   image.color = tabDown;
-  menu::Paint(menu::LabelAt(image.gameObject(), "Image/Text"), tabTextDown);
+  menu::Paint(menu::LabelAt(image.sceneObject(), "Image/Text"), tabTextDown);
 }
 void PlayerInventoryUI::TabUp(Image& image) {
   image.color = tabUp;
-  menu::Paint(menu::LabelAt(image.gameObject(), "Image/Text"), tabTextUp);
+  menu::Paint(menu::LabelAt(image.sceneObject(), "Image/Text"), tabTextUp);
 }
 void PlayerInventoryUI::OnButtonTabDown(Image& image) {
-  menu::Paint(menu::ImageAt(image.gameObject(), "Image"), buttonTabDown);
-  menu::Paint(menu::LabelAt(image.gameObject(), "Image/Text"), tabTextDown);
+  menu::Paint(menu::ImageAt(image.sceneObject(), "Image"), buttonTabDown);
+  menu::Paint(menu::LabelAt(image.sceneObject(), "Image/Text"), tabTextDown);
 }
 void PlayerInventoryUI::OnButtonTabUp(Image& image) {
-  menu::Paint(menu::ImageAt(image.gameObject(), "Image"), buttonTabUp);
-  menu::Paint(menu::LabelAt(image.gameObject(), "Image/Text"), tabTextUp);
+  menu::Paint(menu::ImageAt(image.sceneObject(), "Image"), buttonTabUp);
+  menu::Paint(menu::LabelAt(image.sceneObject(), "Image/Text"), tabTextUp);
 }
 void PlayerInventoryUI::OnHeaderTabDown(Image& image) {
   image.fillCenter = true;
-  menu::Paint(menu::LabelAt(image.gameObject(), "Text"), tabTextDown);
+  menu::Paint(menu::LabelAt(image.sceneObject(), "Text"), tabTextDown);
 }
 void PlayerInventoryUI::OnHeaderTabUp(Image& image) {
   image.fillCenter = false;
-  menu::Paint(menu::LabelAt(image.gameObject(), "Text"), tabTextUp);
+  menu::Paint(menu::LabelAt(image.sceneObject(), "Text"), tabTextUp);
 }
 
 // ---- Loading a scene with progress (the caller shows LoadScreen first)

@@ -41,14 +41,14 @@ void Judge(P& ui, MissionList list) {
 // A claimed button takes no touches, its face is pressed and its label greyed.
 void PaintClaimed(const P& ui, MissionButtonItems& entry, bool claimed) {
   if (!entry.ButtonImage) return;
-  GameObject& button = entry.ButtonImage->gameObject();
-  entry.ButtonImage->raycastTarget = !claimed;
+  SceneObject& button = entry.ButtonImage->sceneObject();
+  entry.ButtonImage->catchesPointer = !claimed;
   if (Image* face = menu::ImageAt(button, "Image")) {
-    face->raycastTarget = !claimed;
+    face->catchesPointer = !claimed;
     face->color = claimed ? ui.buttonTabDown : ui.buttonTabUp;
   }
   if (Label* label = menu::LabelAt(button, "Image/Text")) {
-    label->raycastTarget = !claimed;
+    label->catchesPointer = !claimed;
     label->text = claimed ? "CLAIMED" : "CLAIM";
     label->color = claimed ? ui.claimedText : Color::white();
   }
@@ -84,7 +84,7 @@ void PaintStars(const P& ui, const ChapterCards& cards, bool survival) {
   GameManager* hub = GameManager::Instance();
   if (!hub) return;
   for (int chapter = 1; chapter <= 6 && chapter <= static_cast<int>(cards.Item.size()); ++chapter) {
-    const Ref<GameObject>& card = cards.Item[static_cast<std::size_t>(chapter - 1)].panel;
+    const Ref<SceneObject>& card = cards.Item[static_cast<std::size_t>(chapter - 1)].panel;
     if (!card) continue;
     const ChapterMissions& flags =
         survival ? hub->SurvivalChapterMissions(chapter) : hub->CampaignChapterMissions(chapter);

@@ -25,7 +25,7 @@ const CallTable* PlayerInventorySfx::calls() const {
   return &table;
 }
 
-void PlayerInventorySfx::OnCreate() { UIAudioSource = Ref<SoundSource>(gameObject().GetComponent<SoundSource>()); }
+void PlayerInventorySfx::OnCreate() { UIAudioSource = Ref<SoundSource>(sceneObject().FindComponent<SoundSource>()); }
 
 void PlayerInventorySfx::OnStart() {
   GameManager* hub = GameManager::Instance();

@@ -99,9 +99,9 @@ const CallTable* PlayerInventoryUI::calls() const {
 }
 
 void PlayerInventoryUI::OnCreate() {
-  roomController = Ref<RoomController>(gameObject().GetComponent<RoomController>());
-  chatController = Ref<ChatController>(gameObject().GetComponent<ChatController>());
-  inventorySFX = Ref<PlayerInventorySfx>(gameObject().GetComponent<PlayerInventorySfx>());
+  roomController = Ref<RoomController>(sceneObject().FindComponent<RoomController>());
+  chatController = Ref<ChatController>(sceneObject().FindComponent<ChatController>());
+  inventorySFX = Ref<PlayerInventorySfx>(sceneObject().FindComponent<PlayerInventorySfx>());
 }
 
 void PlayerInventoryUI::OnStart() {
@@ -110,8 +110,8 @@ void PlayerInventoryUI::OnStart() {
   Preferences& prefs = device().prefs();
 
   // 1. The mode page last shown.
-  if (!prefs.HasKey(ConstantString::ModeKey)) prefs.SetString(ConstantString::ModeKey, ConstantString::Singleplayer);
-  const std::string mode = prefs.GetString(ConstantString::ModeKey);
+  if (!prefs.Has(ConstantString::ModeKey)) prefs.WriteString(ConstantString::ModeKey, ConstantString::Singleplayer);
+  const std::string mode = prefs.ReadString(ConstantString::ModeKey);
   if (mode == ConstantString::Multiplayer) MultiplayerTabClick();
   if (mode == ConstantString::Singleplayer) SinglePlayerTabClick();
   // 2. The mission board, on the profile as the hub holds it before the records are read.
@@ -134,15 +134,15 @@ void PlayerInventoryUI::OnStart() {
   ShowLoaderScreen();
   if (time().timeScale == 0) device().time().timeScale = 1;
   // 11. Preference defaults and the volumes.
-  if (!prefs.HasKey(ConstantString::DefaultRoomModeKey))
-    prefs.SetString(ConstantString::DefaultRoomModeKey, ConstantString::DefaultRoomModeMap1);
-  if (!prefs.HasKey(ConstantString::PlayerModeKey))
-    prefs.SetString(ConstantString::PlayerModeKey, ConstantString::Solo);
+  if (!prefs.Has(ConstantString::DefaultRoomModeKey))
+    prefs.WriteString(ConstantString::DefaultRoomModeKey, ConstantString::DefaultRoomModeMap1);
+  if (!prefs.Has(ConstantString::PlayerModeKey))
+    prefs.WriteString(ConstantString::PlayerModeKey, ConstantString::Solo);
   for (const char* key : {ConstantString::MasterVol, ConstantString::MusicVol, ConstantString::SFXVol})
-    if (!prefs.HasKey(key)) prefs.SetFloat(key, -40);
-  hub->MasterVol = prefs.GetFloat(ConstantString::MasterVol);
-  hub->MusicVol = prefs.GetFloat(ConstantString::MusicVol);
-  hub->SFXVol = prefs.GetFloat(ConstantString::SFXVol);
+    if (!prefs.Has(key)) prefs.WriteFloat(key, -40);
+  hub->MasterVol = prefs.ReadFloat(ConstantString::MasterVol);
+  hub->MusicVol = prefs.ReadFloat(ConstantString::MusicVol);
+  hub->SFXVol = prefs.ReadFloat(ConstantString::SFXVol);
   if (MasterVolSlider) MasterVolSlider->SetValue(hub->MasterVol);
   if (MusicVolSlider) MusicVolSlider->SetValue(hub->MusicVol);
   if (SFXVolSlider) SFXVolSlider->SetValue(hub->SFXVol);
@@ -159,7 +159,7 @@ void PlayerInventoryUI::OnStart() {
   AddChatFriend();
   // 14. A player without a display name is asked for one.
   menu::Show(DisplayNamePopUp, hub->displayName.empty());
-  if (DisplayNameIF) DisplayNameIF->SetTextWithoutNotify("");
+  if (DisplayNameIF) DisplayNameIF->SetTextQuietly("");
   if (DisplayNameMessage) DisplayNameMessage->text.clear();
   // 15. The rate prompt comes last.
   RatePromptAtStartUp();

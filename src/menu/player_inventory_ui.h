@@ -28,7 +28,7 @@
 namespace brakmoor {
 
 class GameManager;
-class GameObject;
+class SceneObject;
 class Image;
 class InputField;
 class Label;
@@ -40,43 +40,43 @@ class Toggle;
 
 // ---- Entries of the item lists
 struct LevelItems {
-  Ref<GameObject> lockImage;
+  Ref<SceneObject> lockImage;
 };
 struct ChapterItems {
-  Ref<GameObject> panel;
+  Ref<SceneObject> panel;
 };
 struct ChapterCards {
   std::vector<ChapterItems> Item;
-  Ref<GameObject> navigationLeft, navigationRight;
+  Ref<SceneObject> navigationLeft, navigationRight;
 };
 struct MapItems {
-  Ref<GameObject> map1, map2, map3, map4;
+  Ref<SceneObject> map1, map2, map3, map4;
 };
 struct CharacterItems {
   Ref<Image> image;
-  Ref<GameObject> panel, purchase, equip;
+  Ref<SceneObject> panel, purchase, equip;
 };
 struct SettingItems {
   Ref<Image> image;
-  Ref<GameObject> panel;
+  Ref<SceneObject> panel;
 };
 struct CharacterEquipItems {
-  Ref<GameObject> equip;
+  Ref<SceneObject> equip;
   Ref<Image> image;  // its label is the image's child "Text"
 };
 struct WeaponPurchaseItems {
-  Ref<GameObject> purchaseWep, equipWep;
+  Ref<SceneObject> purchaseWep, equipWep;
 };
 struct MissionItems {
   Ref<Image> image;
-  Ref<GameObject> panel;
+  Ref<SceneObject> panel;
 };
 struct MissionButtonItems {
   Ref<Image> ButtonImage;
 };
 struct StatisticsItems {
   Ref<Image> image;
-  Ref<GameObject> panel;
+  Ref<SceneObject> panel;
 };
 struct LeaderboardItems {
   Ref<Image> image;
@@ -87,7 +87,7 @@ struct EquippedWeaponItems {
 };
 struct WeaponTabItems {
   Ref<Image> TabImage;
-  Ref<GameObject> WeaponPanel;
+  Ref<SceneObject> WeaponPanel;
 };
 
 // The labels of one rifle, by weapon index (named in the scene "<rifle>MultiDamageWep" ...).
@@ -129,19 +129,19 @@ class PlayerInventoryUI : public MenuHost {
       missionCompleted, missionUnompleted;
 
   // 6. Panels: the two mode pages, the sixteen content panels, the leaderboards
-  Ref<GameObject> multiplayerPanel, singleplayerPanel;
-  Ref<GameObject> storePanel, weaponPanel, consumablePanel, characterPanel, missionPanel, leaderboardPanel, friendPanel,
+  Ref<SceneObject> multiplayerPanel, singleplayerPanel;
+  Ref<SceneObject> storePanel, weaponPanel, consumablePanel, characterPanel, missionPanel, leaderboardPanel, friendPanel,
       messagePanel, settingPanel, playerProfilePanel, campaignPanel, survivalPanel, mapSelectionPanel, InsideRoomPanel,
       CustomRoomPanel, CreateCustomRoomPanel;
-  Ref<GameObject> killsLeaderboard, winsLeaderboard, headshotLeaderboard, damageLeaderboard;
+  Ref<SceneObject> killsLeaderboard, winsLeaderboard, headshotLeaderboard, damageLeaderboard;
   std::string leaderboardRowTemplate;
-  Ref<GameObject> KillsLeaderboardContent, WinsLeaderboardContent, HeadshotsLeaderboardContent,
+  Ref<SceneObject> KillsLeaderboardContent, WinsLeaderboardContent, HeadshotsLeaderboardContent,
       DamageLeaderboardContent;
 
   // 7. Notices and small objects
-  Ref<GameObject> friendList, roomInvitation;
+  Ref<SceneObject> friendList, roomInvitation;
   Ref<Label> playerStatsLabel, playerStatsText;
-  Ref<GameObject> WeaponPriority, NotEnoughGold, AgreementDisplay, InternetConnectionDisplay;
+  Ref<SceneObject> WeaponPriority, NotEnoughGold, AgreementDisplay, InternetConnectionDisplay;
 
   // 8. Labels refreshed every frame
   Ref<Label> gold, diamond, medicineAmount, knifeAmount, grenadeAmount, bazookaAmount, gasMask, swat, swatGuy,
@@ -158,13 +158,13 @@ class PlayerInventoryUI : public MenuHost {
 
   // 10
   Ref<Label> DisplayName;
-  Ref<GameObject> LoadScreen;
+  Ref<SceneObject> LoadScreen;
   Ref<Slider> slider;
-  Ref<GameObject> LoaderScreen, PurchaseLoader;
+  Ref<SceneObject> LoaderScreen, PurchaseLoader;
   Ref<Slider> MasterVolSlider, MusicVolSlider, SFXVolSlider;
 
   // 11. Rows spawned at run time
-  std::map<std::string, Ref<GameObject>> killsLeaderboardRows, winsLeaderboardRows, headshotLeaderboardRows,
+  std::map<std::string, Ref<SceneObject>> killsLeaderboardRows, winsLeaderboardRows, headshotLeaderboardRows,
       damageLeaderboardRows, friendRows;
   std::vector<std::string> friends;
   const std::vector<std::string>& FriendNames() const override { return friends; }
@@ -178,12 +178,12 @@ class PlayerInventoryUI : public MenuHost {
 
   // 14-18
   Ref<Toggle> NorthUp, Rotating, FixedJoystick, FloatingJoystick, VariableJoystick;
-  Ref<GameObject> DisplayNamePopUp;
+  Ref<SceneObject> DisplayNamePopUp;
   Ref<InputField> DisplayNameIF;
   Ref<Label> DisplayNameMessage;
-  Ref<GameObject> RateAppDisplay;
+  Ref<SceneObject> RateAppDisplay;
   std::int32_t rateCounter = 25, remindCounter = 10;
-  Ref<GameObject> MultiplayerNotification;
+  Ref<SceneObject> MultiplayerNotification;
   Ref<Toggle> MarkAsRead;
   std::vector<FriendInfo> _friends;
   std::string friendSearchString;
@@ -255,7 +255,7 @@ class PlayerInventoryUI : public MenuHost {
   void SurvivalNavigationLeft();
   void SetChapterLevel();
   void LoadLevel(Image& level);
-  void closeLoadLevel(GameObject& obj);
+  void closeLoadLevel(SceneObject& obj);
   void OnMapSelectection(Image& mapImage);
   void MapIndex(std::int32_t no);
 
@@ -295,19 +295,19 @@ class PlayerInventoryUI : public MenuHost {
   void GetWinsLeaderboard(std::string statisticsName);
   void GetHeadshotsLeaderboard(std::string statisticsName);
   void GetDamageLeaderboard(std::string statisticsName);
-  void OnGetKillsLeadboard(const GetLeaderboardResult& result);
-  void OnGetWinsLeadboard(const GetLeaderboardResult& result);
-  void OnGetHeadshotsLeadboard(const GetLeaderboardResult& result);
-  void OnGetDamageLeadboard(const GetLeaderboardResult& result);
+  void OnGetKillsLeadboard(const LeaderboardResult& result);
+  void OnGetWinsLeadboard(const LeaderboardResult& result);
+  void OnGetHeadshotsLeadboard(const LeaderboardResult& result);
+  void OnGetDamageLeadboard(const LeaderboardResult& result);
   void ClearKillsLeaderboard();
   void ClearWinsLeaderboard();
   void ClearHeadshotsLeaderboard();
   void ClearDamageLeaderboard();
   void ClearAllLeaderboards();
-  void ActivateLeaderboardStats(GameObject& board);
+  void ActivateLeaderboardStats(SceneObject& board);
   void ActivateLeaderboardHeaderPanel(const std::string& panelNameToBeActivated);
   void GetPlayerInformation(std::string playerId, std::string displayName);
-  void MulDamageSuccess(const ExecuteFunctionResult& result);
+  void MulDamageSuccess(const ServerFunctionResult& result);
   void MulDamageError(const BackendError& error);
   void OnError(const BackendError& error) override;  // the menu's backend requests
 
@@ -332,7 +332,7 @@ class PlayerInventoryUI : public MenuHost {
   void CloseDisplayNamePopUps();
 
   // The sixteen content panels in their order.
-  std::array<Ref<GameObject>*, 16> ContentPanels();
+  std::array<Ref<SceneObject>*, 16> ContentPanels();
 
   const CallTable* calls() const override;
 

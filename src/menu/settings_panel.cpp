@@ -31,14 +31,14 @@ float ValueOf(const P& ui, const Volume& v) { return (ui.*v.slider) ? (ui.*v.sli
 // Stores the slider's value and hands it to the mixer.
 void Apply(P& ui, const Volume& v) {
   const float value = ValueOf(ui, v);
-  ui.device().prefs().SetFloat(v.key, value);
-  ui.device().Subsystem<Mixer>().SetFloat(v.key, value);
+  ui.device().prefs().WriteFloat(v.key, value);
+  ui.device().Subsystem<Mixer>().WriteFloat(v.key, value);
 }
 
 // Moves a slider without running its own handler, then stores and applies it.
 void MoveTo(P& ui, const Volume& v, float value) {
   if (!(ui.*v.slider)) return;
-  (ui.*v.slider)->SetValueWithoutNotify(value);
+  (ui.*v.slider)->SetValueQuietly(value);
   Apply(ui, v);
 }
 
@@ -51,7 +51,7 @@ void SetSubVolume(P& ui, const Volume& v) {
 // A link from the remote configuration: nothing when it is missing or empty.
 void Open(P& ui, const std::optional<std::string>& link) {
   if (!link || link->empty()) return;
-  ui.device().app().OpenURL(*link);
+  ui.device().app().OpenLink(*link);
 }
 
 constexpr const char* kRateType = "RateType";
@@ -107,7 +107,7 @@ void PlayerInventoryUI::RateThisGame() {
 void PlayerInventoryUI::RatePromptAtStartUp() {
   const Preferences& prefs = device().prefs();
   std::int32_t threshold = 0;
-  switch (prefs.GetInt(kRateType)) {
+  switch (prefs.ReadInt(kRateType)) {
     case 0:
       threshold = rateCounter;
       break;
@@ -117,7 +117,7 @@ void PlayerInventoryUI::RatePromptAtStartUp() {
     default:
       return;
   }
-  if (threshold < prefs.GetInt(kRateCounter)) RateAppPopUp();
+  if (threshold < prefs.ReadInt(kRateCounter)) RateAppPopUp();
 }
 
 void PlayerInventoryUI::RateAppPopUp() { menu::Show(RateAppDisplay, true); }
@@ -126,15 +126,15 @@ void PlayerInventoryUI::RateApp(std::int32_t mount) {
   Preferences& prefs = device().prefs();
   switch (mount) {
     case 0:  // rate now
-      prefs.SetInt(kRateType, -1);
+      prefs.WriteInt(kRateType, -1);
       RateThisGame();
       break;
     case 1:  // remind me later
-      prefs.SetInt(kRateType, 1);
-      prefs.SetInt(kRateCounter, 0);
+      prefs.WriteInt(kRateType, 1);
+      prefs.WriteInt(kRateCounter, 0);
       break;
     case 2:  // never
-      prefs.SetInt(kRateType, -1);
+      prefs.WriteInt(kRateType, -1);
       break;
     default:  // close: asked again at the next start-up
       break;

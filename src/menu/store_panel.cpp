@@ -40,7 +40,7 @@ constexpr const char* kPendingReceiptsKey = "PendingGoldReceipts";
 
 std::vector<std::string> PendingReceipts(const Preferences& prefs) {
   std::vector<std::string> out;
-  std::istringstream lines(prefs.GetString(kPendingReceiptsKey));
+  std::istringstream lines(prefs.ReadString(kPendingReceiptsKey));
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) out.push_back(line);
   return out;
@@ -53,9 +53,9 @@ void KeepPending(Preferences& prefs, const std::string& receipt, bool pending) {
   std::string text;
   for (const std::string& r : all) text += r + "\n";
   if (text.empty())
-    prefs.DeleteKey(kPendingReceiptsKey);
+    prefs.Erase(kPendingReceiptsKey);
   else
-    prefs.SetString(kPendingReceiptsKey, text);
+    prefs.WriteString(kPendingReceiptsKey, text);
 }
 
 // Hands a bought pack's receipt to the backend, which credits its gold once; the gold mirror
@@ -69,14 +69,14 @@ void RedeemReceipt(GameManager& hub, const std::string& receipt, bool covered) {
     return;
   }
   if (covered) hub.purchasing = true;
-  ExecuteFunctionRequest request;
+  ServerFunctionCall request;
   request.functionName = kRedeemFunction;
   request.functionParameter = {{"receipt", receipt}};
   request.recordEvent = true;
   Ref<GameManager> owner(hub);
-  backend->ExecuteFunction(
+  backend->CallServerFunction(
       request,
-      [owner, receipt, covered](const ExecuteFunctionResult& r) {
+      [owner, receipt, covered](const ServerFunctionResult& r) {
         if (!owner) return;
         KeepPending(owner->device().prefs(), receipt, false);
         LogMessageValue(owner->log(), r);

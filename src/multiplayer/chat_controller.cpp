@@ -4,7 +4,7 @@
 #include "multiplayer/room_controller.h"
 #include "platform/backend_client.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/room_client.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -16,21 +16,21 @@ namespace brakmoor {
 namespace {
 
 // A row from `templateName` under `content`, at scale 1.
-GameObject* MakeRow(World& world, const std::string& templateName, const Ref<GameObject>& content) {
-  GameObject* row = world.Instantiate(templateName);
+SceneObject* MakeRow(World& world, const std::string& templateName, const Ref<SceneObject>& content) {
+  SceneObject* row = world.Spawn(templateName);
   if (!row) return nullptr;
   if (content) row->transform().SetParent(&content->transform(), false);
   row->transform().SetLocalScale({1, 1, 1});
   return row;
 }
 
-Button* ChildButton(GameObject& object, const char* name) {
+Button* ChildButton(SceneObject& object, const char* name) {
   Transform* child = object.transform().Find(name);
-  return child ? child->gameObject().GetComponent<Button>() : nullptr;
+  return child ? child->sceneObject().FindComponent<Button>() : nullptr;
 }
 
 template <class Key>
-void DestroyRows(World& world, std::map<Key, Ref<GameObject>>& rows) {
+void DestroyRows(World& world, std::map<Key, Ref<SceneObject>>& rows) {
   for (auto& [key, row] : rows)
     if (row) world.Destroy(*row);
   rows.clear();
@@ -65,9 +65,9 @@ const CallTable* ChatController::calls() const {
 }
 
 void ChatController::OnCreate() {
-  playerInventory = Ref<MenuHost>(gameObject().GetComponent<MenuHost>());
-  roomController = Ref<RoomController>(gameObject().GetComponent<RoomController>());
-  inventorySfx = Ref<MenuSounds>(gameObject().GetComponent<MenuSounds>());
+  playerInventory = Ref<MenuHost>(sceneObject().FindComponent<MenuHost>());
+  roomController = Ref<RoomController>(sceneObject().FindComponent<RoomController>());
+  inventorySfx = Ref<MenuSounds>(sceneObject().FindComponent<MenuSounds>());
 }
 
 void ChatController::OnDestroyed() { chatClient.reset(); }
@@ -138,9 +138,9 @@ void ChatController::OnStatusUpdate(const std::string& user, int state, bool, co
   const bool online = state == kPresenceOnline;
   friendsStatus[user] = online;
   if (auto it = chatRows.find(user); it != chatRows.end() && it->second)
-    if (auto* row = it->second->GetComponent<ChatFriendListInitializer>()) row->InitializeOnlineStatus(online);
+    if (auto* row = it->second->FindComponent<ChatFriendListInitializer>()) row->InitializeOnlineStatus(online);
   if (auto it = inviteRows.find(user); it != inviteRows.end() && it->second)
-    if (auto* row = it->second->GetComponent<FriendListInitializer>()) row->InitializeOnlineStatus(online);
+    if (auto* row = it->second->FindComponent<FriendListInitializer>()) row->InitializeOnlineStatus(online);
 }
 
 // ---- Messages
@@ -157,7 +157,7 @@ void ChatController::SendMessage() {
   } else {
     log().Error("Chat: not connected, the message to " + FriendName + " is not sent");
   }
-  if (Message) Message->SetTextWithoutNotify("");
+  if (Message) Message->SetTextQuietly("");
 }
 
 void ChatController::ClearNotSelectedNotice() {
@@ -179,11 +179,11 @@ void ChatController::OnPrivateMessage(const std::string& sender, const std::stri
 }
 
 void ChatController::AddMessageRow(const std::string& text) {
-  GameObject* row = MakeRow(world(), messageRowTemplate, MessageTextContent);
+  SceneObject* row = MakeRow(world(), messageRowTemplate, MessageTextContent);
   if (!row) return log().Error("Chat: no message row template " + messageRowTemplate);
-  if (auto* label = row->GetComponentInChildren<Label>(true)) label->text = text;
+  if (auto* label = row->FindComponentBelow<Label>(true)) label->text = text;
   const auto key = static_cast<std::int32_t>(messageRows.size());
-  messageRows[key] = Ref<GameObject>(row);
+  messageRows[key] = Ref<SceneObject>(row);
 }
 
 void ChatController::ClearMessageScreen() {
@@ -200,7 +200,7 @@ void ChatController::ShowInvitation(const std::string& sender, const RoomInvitat
   auto join = [target, room = invitation.roomName] {
     if (RoomController* c = target.get()) c->OnJoinRoomButtonClicked(room);
   };
-  if (GameObject* popup = rooms->RoomInvitationObject.get()) {
+  if (SceneObject* popup = rooms->RoomInvitationObject.get()) {
     popup->SetActive(true);
     if (rooms->InvitedPlayerText) rooms->InvitedPlayerText->text = "Room Invitation By " + sender;
     if (Button* button = ChildButton(*popup, "Join")) button->clickActions.Add(join);
@@ -211,15 +211,15 @@ void ChatController::ShowInvitation(const std::string& sender, const RoomInvitat
     if (it->second) world().Destroy(*it->second);
     entries.erase(it);
   }
-  GameObject* row = MakeRow(world(), rooms->RoomInvitationTemplate, rooms->roomInvitationContent);
+  SceneObject* row = MakeRow(world(), rooms->RoomInvitationTemplate, rooms->roomInvitationContent);
   if (!row) return log().Error("Chat: no invitation row template " + rooms->RoomInvitationTemplate);
-  if (auto* init = row->GetComponent<RoomInvitationInitializer>()) init->InitializeDisplayName(sender);
+  if (auto* init = row->FindComponent<RoomInvitationInitializer>()) init->InitializeDisplayName(sender);
   if (Button* button = ChildButton(*row, "JoinRoom")) button->clickActions.Add(join);
   if (Button* button = ChildButton(*row, "CancelRequest"))
     button->clickActions.Add([target, sender] {
       if (RoomController* c = target.get()) c->DeclineRoomInvitation(sender);
     });
-  entries[sender] = Ref<GameObject>(row);
+  entries[sender] = Ref<SceneObject>(row);
 }
 
 void ChatController::DeactivateRoomInvitation() {
@@ -234,18 +234,18 @@ void ChatController::InviteFriendTabActive() {
   BackendClient* backend = device().FindSubsystem<BackendClient>();
   if (!backend) return;
   Ref<ChatController> self(*this);
-  backend->GetFriendsList(
-      GetFriendsListRequest{},
-      [self](const GetFriendsListResult& result) {
+  backend->ReadFriendList(
+      FriendListRequest{},
+      [self](const FriendListResult& result) {
         ChatController* c = self.get();
         if (!c) return;
         for (const FriendInfo& f : result.friends) {
           const std::string& d = f.titleDisplayName;
           const bool online = c->friendsStatus.try_emplace(d, false).first->second;
           if (c->inviteRows.contains(d)) continue;
-          GameObject* row = MakeRow(c->world(), c->inviteRowTemplate, c->inviteFriendContent);
+          SceneObject* row = MakeRow(c->world(), c->inviteRowTemplate, c->inviteFriendContent);
           if (!row) continue;
-          if (auto* init = row->GetComponent<FriendListInitializer>()) {
+          if (auto* init = row->FindComponent<FriendListInitializer>()) {
             init->InitializeDisplayName(d);
             init->InitializeOnlineStatus(online);
           }
@@ -253,7 +253,7 @@ void ChatController::InviteFriendTabActive() {
             invite->clickActions.Add([self, d] {
               if (ChatController* chat = self.get()) chat->SendRoomInvitation(d);
             });
-          c->inviteRows[d] = Ref<GameObject>(row);
+          c->inviteRows[d] = Ref<SceneObject>(row);
         }
       },
       [self](const BackendError& error) {

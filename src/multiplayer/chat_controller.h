@@ -19,7 +19,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class InputField;
 class Label;
 class MenuHost;
@@ -45,22 +45,22 @@ class ChatController : public Component, public ChatListener {
 
   // The message panel's friend rows.
   std::string chatRowTemplate;
-  Ref<GameObject> ChatPlayerContent;
-  std::map<std::string, Ref<GameObject>> chatRows;
+  Ref<SceneObject> ChatPlayerContent;
+  std::map<std::string, Ref<SceneObject>> chatRows;
   Ref<Label> ChatFriendNotSelected;
   // The friend panel's rows.
   std::string friendRowTemplate;
-  Ref<GameObject> FriendListContent;
-  std::map<std::string, Ref<GameObject>> friendRows;
+  Ref<SceneObject> FriendListContent;
+  std::map<std::string, Ref<SceneObject>> friendRows;
   // The message screen: one row per message shown, keyed by the number of rows before it.
   std::string messageRowTemplate;
-  Ref<GameObject> MessageTextContent;
-  std::map<std::int32_t, Ref<GameObject>> messageRows;
+  Ref<SceneObject> MessageTextContent;
+  std::map<std::int32_t, Ref<SceneObject>> messageRows;
   Ref<InputField> Message;
   // The invite panel: the friends to invite to the room the player is in.
-  Ref<GameObject> friendListPanel, inviteFriendContent;
+  Ref<SceneObject> friendListPanel, inviteFriendContent;
   std::string inviteRowTemplate;
-  std::map<std::string, Ref<GameObject>> inviteRows;
+  std::map<std::string, Ref<SceneObject>> inviteRows;
 
   std::string FriendName;                     // the chosen chat partner; empty when none
   std::map<std::string, bool> friendsStatus;  // display name -> online
@@ -116,7 +116,7 @@ class ChatController : public Component, public ChatListener {
 class FriendListInitializer : public Component {
  public:
   Ref<Label> DisplayName;
-  Ref<GameObject> Join;
+  Ref<SceneObject> Join;
   void InitializeDisplayName(const std::string& playerName);
   void InitializeOnlineStatus(bool activation);
 };
@@ -125,7 +125,7 @@ class FriendListInitializer : public Component {
 class ChatFriendListInitializer : public Component {
  public:
   Ref<Label> DisplayName;
-  Ref<GameObject> onlineStatus;
+  Ref<SceneObject> onlineStatus;
   void InitializeDisplayName(const std::string& displayName);
   void InitializeOnlineStatus(bool activate);
 };

@@ -10,7 +10,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/room_client.h"
@@ -26,7 +26,7 @@ namespace {
 
 RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
 
-void Show(const Ref<GameObject>& o, bool on) {
+void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
 }
 
@@ -48,23 +48,23 @@ const CallTable* LobbyPlayerController::calls() const {
 
 bool LobbyPlayerController::Owned() const {
   RoomClient* client = Rooms();
-  const auto info = client ? client->InfoOf(gameObject()) : std::nullopt;
+  const auto info = client ? client->InfoOf(sceneObject()) : std::nullopt;
   return info && info->ownedHere;
 }
 
 void LobbyPlayerController::SendAll(const char* method, const CallArgs& args, bool cached) {
   if (RoomClient* client = Rooms())
-    client->RemoteCall(gameObject(), method, cached ? CallTarget::AllMembersCached : CallTarget::AllMembers, args);
+    client->RemoteCall(sceneObject(), method, cached ? CallTarget::AllMembersCached : CallTarget::AllMembers, args);
 }
 
 void LobbyPlayerController::OnCreate() {
-  playerAnimation = Ref<LobbyPlayerAnimation>(gameObject().GetComponentInChildren<LobbyPlayerAnimation>(true));
-  animator = Ref<AnimationController>(gameObject().GetComponentInChildren<AnimationController>(true));
-  capsule = Ref<CapsuleVolume>(gameObject().GetComponent<CapsuleVolume>());
-  if (mainCam) cameraScript = Ref<LobbyPlayerCameraScript>(mainCam->GetComponent<LobbyPlayerCameraScript>());
+  playerAnimation = Ref<LobbyPlayerAnimation>(sceneObject().FindComponentBelow<LobbyPlayerAnimation>(true));
+  animator = Ref<AnimationController>(sceneObject().FindComponentBelow<AnimationController>(true));
+  capsule = Ref<CapsuleVolume>(sceneObject().FindComponent<CapsuleVolume>());
+  if (mainCam) cameraScript = Ref<LobbyPlayerCameraScript>(mainCam->FindComponent<LobbyPlayerCameraScript>());
   // Each avatar carries its own controls; only the owner's are shown and read.
-  joystick = Ref<Joystick>(gameObject().GetComponentInChildren<Joystick>(true));
-  touchField = Ref<FixedTouchField>(gameObject().GetComponentInChildren<FixedTouchField>(true));
+  joystick = Ref<Joystick>(sceneObject().FindComponentBelow<Joystick>(true));
+  touchField = Ref<FixedTouchField>(sceneObject().FindComponentBelow<FixedTouchField>(true));
   if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) CountDownText = manager->CountDownText;
 }
 
@@ -78,10 +78,10 @@ void LobbyPlayerController::OnStart() {
     Show(FixedJoystickObject, mode == 0);
     Show(FloatingJoystickObject, mode == 1);
     Show(VariableJoystickObject, mode == 2);
-    GameObject* shown = mode == 1 ? FloatingJoystickObject.get() : mode == 2 ? VariableJoystickObject.get()
+    SceneObject* shown = mode == 1 ? FloatingJoystickObject.get() : mode == 2 ? VariableJoystickObject.get()
                                                                              : FixedJoystickObject.get();
     if (shown)
-      if (auto* stick = shown->GetComponent<Joystick>()) joystick = Ref<Joystick>(stick);
+      if (auto* stick = shown->FindComponent<Joystick>()) joystick = Ref<Joystick>(stick);
   }
   if (const GameManager* hub = GameManager::Instance()) {
     Concret_Fast = FootstepClips(hub->Concret_Fast);
@@ -94,7 +94,7 @@ void LobbyPlayerController::OnStart() {
   if (PlayerTeamText) {
     bool shown = false;
     if (RoomClient* client = Rooms(); client && client->ThisRoom()) {
-      const auto info = client->InfoOf(gameObject());
+      const auto info = client->InfoOf(sceneObject());
       const PropertyTable* owner = nullptr;
       for (const RoomMember& m : client->ThisRoom()->members)
         if (info && m.number == info->ownerNumber) owner = &m.properties;
@@ -104,7 +104,7 @@ void LobbyPlayerController::OnStart() {
         for (const RoomMember& m : client->ThisRoom()->members)
           if (m.number == info->ownerNumber) PlayerTeamText->text = m.name;
     }
-    PlayerTeamText->gameObject().SetActive(shown);
+    PlayerTeamText->sceneObject().SetActive(shown);
   }
   Show(cameraLookTarget, owned);
   Show(mainCam, owned);
@@ -124,7 +124,7 @@ void LobbyPlayerController::OnFrame() {
         assigned = true;
         if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) {
           Show(manager->LoadingScreen, true);
-          if (manager->slider) manager->slider->gameObject().SetActive(false);
+          if (manager->slider) manager->slider->sceneObject().SetActive(false);
         }
         log().Info("CallingPlayeRoom");
         client->LoadRoomScene("PlayerRoom");
@@ -136,10 +136,10 @@ void LobbyPlayerController::OnFrame() {
   vertical = joystick ? joystick->Vertical() : 0;
   Transform& t = transform();
   const Vector3 movement = t.forward() * vertical * speed + t.right() * horizontal * speed;
-  t.SetPosition(t.position() + UnblockedStep(gameObject(), capsule.get(), movement * dt));
+  t.SetPosition(t.position() + UnblockedStep(sceneObject(), capsule.get(), movement * dt));
   if (animator) {
-    animator->SetFloat("Vertical", vertical);
-    animator->SetFloat("Horizontal", horizontal);
+    animator->WriteFloat("Vertical", vertical);
+    animator->WriteFloat("Horizontal", horizontal);
   }
   if (touchField) t.Rotate({0, touchField->TouchDist.x * dt * 4, 0});
 
@@ -195,14 +195,14 @@ void LobbyTimeCountDown::OnStart() {
 void LobbyTimeCountDown::OnFrame() {
   RoomClient* client = Rooms();
   if (!client || !client->IsHost()) return;
-  const auto info = client->InfoOf(gameObject());
+  const auto info = client->InfoOf(sceneObject());
   if (!info || !info->ownedHere) return;
   // The host's hold stops both counts, so every label stands still.
-  if (const auto* controller = gameObject().GetComponent<LobbyPlayerController>(); controller && controller->paused)
+  if (const auto* controller = sceneObject().FindComponent<LobbyPlayerController>(); controller && controller->paused)
     return;
   if (countdown >= 0) {
     countdown -= time().deltaTime;
-    client->RemoteCall(gameObject(), "Counting", CallTarget::AllMembersCached, {countdown});
+    client->RemoteCall(sceneObject(), "Counting", CallTarget::AllMembersCached, {countdown});
     return;
   }
   if (assigned) return;
@@ -218,14 +218,14 @@ const CallTable* LobbyPlayerAnimation::calls() const {
 }
 
 void LobbyPlayerAnimation::OnCreate() {
-  animator = Ref<AnimationController>(gameObject().GetComponentInChildren<AnimationController>(true));
-  joystick = Ref<Joystick>(gameObject().GetComponentInChildren<Joystick>(true));
+  animator = Ref<AnimationController>(sceneObject().FindComponentBelow<AnimationController>(true));
+  joystick = Ref<Joystick>(sceneObject().FindComponentBelow<Joystick>(true));
 }
 
 void LobbyPlayerAnimation::StandMovement() {
   if (!animator || !joystick) return;
-  animator->SetFloat("Vertical", joystick->Vertical());
-  animator->SetFloat("Horizontal", joystick->Horizontal());
+  animator->WriteFloat("Vertical", joystick->Vertical());
+  animator->WriteFloat("Horizontal", joystick->Horizontal());
 }
 
 // ---- Camera
@@ -238,7 +238,7 @@ void LobbyPlayerCameraScript::OnLateFrame() {
   const Vector3 origin = target + pt.up() * cameraOffSet.y;
   QueryOptions options;
   options.ignore = player.get();
-  if (auto hit = device().Subsystem<PhysicsWorld>().Linecast(origin, desired, options))
+  if (auto hit = device().Subsystem<PhysicsWorld>().CastSegment(origin, desired, options))
     desired = {hit->point.x + hit->normal.x * kWallGap, desired.y, hit->point.z + hit->normal.z * kWallGap};
   transform().SetPosition(desired);
   const float dragY = touchField ? touchField->TouchDist.y : 0;

@@ -15,7 +15,7 @@ namespace brakmoor {
 class AnimationController;
 class CapsuleVolume;
 class FixedTouchField;
-class GameObject;
+class SceneObject;
 class Joystick;
 class Label;
 class LobbyPlayerAnimation;
@@ -38,8 +38,8 @@ class LobbyPlayerController : public Component {
   Ref<FixedTouchField> touchField;
   Ref<Joystick> joystick;
   Ref<CapsuleVolume> capsule;
-  Ref<GameObject> mainCam, cameraLookTarget, GamePlayUI, PauseScreen;
-  Ref<GameObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
+  Ref<SceneObject> mainCam, cameraLookTarget, GamePlayUI, PauseScreen;
+  Ref<SceneObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
   Ref<SoundSource> footStepAudioSource;
   std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
   Ref<Label> CountDownText, PlayerTeamText;
@@ -92,7 +92,7 @@ class LobbyPlayerAnimation : public Component {
 
 class LobbyPlayerCameraScript : public Component {
  public:
-  Ref<GameObject> player, cameraLookTarget;
+  Ref<SceneObject> player, cameraLookTarget;
   Vector3 cameraOffSet{0.6f, 1, -3};
   float rotationY = 0;
   Ref<FixedTouchField> touchField;

@@ -4,7 +4,7 @@
 
 #include "multiplayer/constant_string.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/scene_loader.h"
 #include "platform/ui/slider.h"
 #include "platform/world.h"
@@ -29,25 +29,25 @@ const CallTable* PlayerLobbyManager::calls() const {
 
 PlayerLobbyManager* PlayerLobbyManager::Instance() { return Device::Current().instances().Get<PlayerLobbyManager>(); }
 
-void PlayerLobbyManager::OnEnable() {
+void PlayerLobbyManager::OnEnabled() {
   if (!device().instances().Claim(this)) {
-    world().Destroy(gameObject());
+    world().Destroy(sceneObject());
     return;
   }
   if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Subscribe(*this, *this);
 }
 
-void PlayerLobbyManager::OnDisable() {
+void PlayerLobbyManager::OnDisabled() {
   if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Unsubscribe(*this);
 }
 
 void PlayerLobbyManager::OnStart() {
   if (LoadingScreen) LoadingScreen->SetActive(false);
-  if (slider) slider->gameObject().SetActive(false);
+  if (slider) slider->sceneObject().SetActive(false);
   RoomClient* client = device().FindSubsystem<RoomClient>();
   if (!client || !client->IsReady() || !client->InRoom() || playerTemplates.empty()) return;
   const std::size_t avatar = AvatarTemplateOf(client->LocalMemberProperties(), playerTemplates.size());
-  const GameObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
+  const SceneObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
   const Vector3 at = point ? point->transform().position() : Vector3{};
   client->Spawn(playerTemplates[avatar], at, Quaternion{});
 }
@@ -61,14 +61,14 @@ void PlayerLobbyManager::LeaveRoom() {
   StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider));
 }
 
-Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider, std::string scene) {
+Sequence LeaveRoomForMenu(Component& owner, Ref<SceneObject> loadingScreen, Ref<Slider> slider, std::string scene) {
   Device& device = owner.device();
   co_await WaitUntil([&device] {
     RoomClient* client = device.FindSubsystem<RoomClient>();
     return !client || !client->InRoom();
   });
   if (loadingScreen) loadingScreen->SetActive(true);
-  if (slider) slider->gameObject().SetActive(true);
+  if (slider) slider->sceneObject().SetActive(true);
   auto load = scene.empty() ? device.scenes().LoadInBackground(1) : device.scenes().LoadInBackground(scene);
   while (load && !load->isDone) {
     if (slider) slider->SetValue(std::clamp(load->progress / 0.9f, 0.0f, 1.0f));

@@ -14,7 +14,7 @@
 namespace brakmoor {
 
 class Button;
-class GameObject;
+class SceneObject;
 class Label;
 class Slider;
 
@@ -29,7 +29,7 @@ std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates);
 // The end of leaving a lobby or match scene: waits until the device is out of its room, then
 // shows the loading cover and loads the main menu (or `scene`, by name) with its progress on
 // `slider`.
-Sequence LeaveRoomForMenu(Component& owner, Ref<GameObject> loadingScreen, Ref<Slider> slider,
+Sequence LeaveRoomForMenu(Component& owner, Ref<SceneObject> loadingScreen, Ref<Slider> slider,
                           std::string scene = {});
 
 class PlayerLobbyManager : public Component, public RoomListener {
@@ -37,9 +37,9 @@ class PlayerLobbyManager : public Component, public RoomListener {
   static PlayerLobbyManager* Instance();
 
   std::vector<std::string> playerTemplates;  // by character index
-  std::array<Ref<GameObject>, kSpawnPoints> PlayerPosition;
+  std::array<Ref<SceneObject>, kSpawnPoints> PlayerPosition;
   Ref<Button> LeaveLobby;
-  Ref<GameObject> LoadingScreen;
+  Ref<SceneObject> LoadingScreen;
   Ref<Slider> slider;
   Ref<Label> CountDownText;
 
@@ -48,8 +48,8 @@ class PlayerLobbyManager : public Component, public RoomListener {
   const CallTable* calls() const override;
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnStart() override;
 
  private:

@@ -4,7 +4,7 @@
 
 #include "multiplayer/constant_string.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 
@@ -17,15 +17,15 @@ const CallTable* PlayerRoomManager::calls() const {
 
 PlayerRoomManager* PlayerRoomManager::Instance() { return Device::Current().instances().Get<PlayerRoomManager>(); }
 
-void PlayerRoomManager::OnEnable() {
+void PlayerRoomManager::OnEnabled() {
   if (!device().instances().Claim(this)) {
-    world().Destroy(gameObject());
+    world().Destroy(sceneObject());
     return;
   }
   if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Subscribe(*this, *this);
 }
 
-void PlayerRoomManager::OnDisable() {
+void PlayerRoomManager::OnDisabled() {
   if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Unsubscribe(*this);
 }
 
@@ -49,8 +49,8 @@ void PlayerRoomManager::OnStart() {
              "GM: " + std::to_string(hub ? hub->equippedAvatar : 0));
   if (auto team = StringProperty(mine, ConstantString::TeamKey)) log().Info("Team: " + *team);
   const std::size_t avatar = AvatarTemplateOf(mine, playerTemplates.size());
-  const GameObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
-  GameObject* own = client->Spawn(playerTemplates[avatar], point ? point->transform().position() : Vector3{}, Quaternion{});
+  const SceneObject* point = PlayerPosition[SpawnPointOf(client->LocalMemberNumber())].get();
+  SceneObject* own = client->Spawn(playerTemplates[avatar], point ? point->transform().position() : Vector3{}, Quaternion{});
   // Spawned unrotated, as every member's copy is; the owner then faces the way its spawn point
   // does (toward the middle of the yard), and its stream turns the other copies.
   if (own && point) own->transform().SetRotation(point->transform().rotation());

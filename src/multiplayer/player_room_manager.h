@@ -23,8 +23,8 @@ class PlayerRoomManager : public Component, public RoomListener {
   static PlayerRoomManager* Instance();
 
   std::vector<std::string> playerTemplates;  // by character index
-  std::array<Ref<GameObject>, kSpawnPoints> PlayerPosition;
-  Ref<GameObject> LoadingScreen;
+  std::array<Ref<SceneObject>, kSpawnPoints> PlayerPosition;
+  Ref<SceneObject> LoadingScreen;
   Ref<Slider> slider;
   Ref<Camera> MiniMapCamera, MaxMapCamera;
   std::uint8_t TotalPlayer = 0;
@@ -37,8 +37,8 @@ class PlayerRoomManager : public Component, public RoomListener {
   const CallTable* calls() const override;
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnStart() override;
 
  private:

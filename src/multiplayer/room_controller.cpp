@@ -6,7 +6,7 @@
 #include "multiplayer/constant_string.h"
 #include "multiplayer/menu_host.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
@@ -45,16 +45,16 @@ const CallTable* RoomController::calls() const {
 RoomClient* RoomController::Client() const { return device().FindSubsystem<RoomClient>(); }
 
 void RoomController::OnCreate() {
-  playerInventory = Ref<MenuHost>(gameObject().GetComponent<MenuHost>());
-  inventorySfx = Ref<MenuSounds>(gameObject().GetComponent<MenuSounds>());
-  chatController = Ref<ChatController>(gameObject().GetComponent<ChatController>());
+  playerInventory = Ref<MenuHost>(sceneObject().FindComponent<MenuHost>());
+  inventorySfx = Ref<MenuSounds>(sceneObject().FindComponent<MenuSounds>());
+  chatController = Ref<ChatController>(sceneObject().FindComponent<ChatController>());
 }
 
-void RoomController::OnEnable() {
+void RoomController::OnEnabled() {
   if (RoomClient* client = Client()) client->Subscribe(*this, *this);
 }
 
-void RoomController::OnDisable() {
+void RoomController::OnDisabled() {
   if (RoomClient* client = Client()) client->Unsubscribe(*this);
 }
 
@@ -77,7 +77,7 @@ void RoomController::OnFrame() {
 
 void RoomController::RunMatchmakingTimer() {
   auto show = [](const auto& ref, bool on) {
-    if (ref) ref->gameObject().SetActive(on);
+    if (ref) ref->sceneObject().SetActive(on);
   };
   show(MatchmakingLabel, countTiming);
   show(MatchmakingText, countTiming);
@@ -217,7 +217,7 @@ void RoomController::OnMemberLeft(const RoomMember& member) {
 
 void RoomController::OnHostChanged(const RoomMember& host) {
   RoomClient* client = Client();
-  if (client && host.number == client->LocalMemberNumber() && startButton) startButton->gameObject().SetActive(true);
+  if (client && host.number == client->LocalMemberNumber() && startButton) startButton->sceneObject().SetActive(true);
   TintHost(host.number);
 }
 
@@ -228,9 +228,9 @@ void RoomController::OnLeaveClick() {
 }
 
 void RoomController::OnCancelButtonClick() {
-  for (GameObject* o : {MatchmakingLabel ? &MatchmakingLabel->gameObject() : nullptr,
-                        MatchmakingText ? &MatchmakingText->gameObject() : nullptr,
-                        cancelButton ? &cancelButton->gameObject() : nullptr})
+  for (SceneObject* o : {MatchmakingLabel ? &MatchmakingLabel->sceneObject() : nullptr,
+                        MatchmakingText ? &MatchmakingText->sceneObject() : nullptr,
+                        cancelButton ? &cancelButton->sceneObject() : nullptr})
     if (o) o->SetActive(false);
   if (playerInventory) playerInventory->ActivatePanel("");
   countTiming = false;
@@ -249,7 +249,7 @@ void RoomController::PlaceStandingCharacter(std::int32_t characterIndex) {
     at = PlayerPosition->transform().position();
     facing = PlayerPosition->transform().rotation();
   }
-  player = Ref<GameObject>(world().Instantiate(playerTemplates[static_cast<std::size_t>(characterIndex)], at, facing));
+  player = Ref<SceneObject>(world().Spawn(playerTemplates[static_cast<std::size_t>(characterIndex)], at, facing));
 }
 
 }  // namespace brakmoor

@@ -26,7 +26,7 @@ namespace brakmoor {
 class Button;
 class ChatController;
 class Dropdown;
-class GameObject;
+class SceneObject;
 class Image;
 class InputField;
 class Label;
@@ -49,12 +49,12 @@ class RoomController : public Component, public RoomListener {
 
   // Rooms known from the lobby, and the rows made for them.
   std::map<std::string, ListedRoom> cachedRoomList;
-  std::map<std::string, Ref<GameObject>> roomListEntries;
-  std::map<std::string, Ref<GameObject>> searchRoomEntries;
-  std::map<std::int32_t, Ref<GameObject>> playerListEntries;
+  std::map<std::string, Ref<SceneObject>> roomListEntries;
+  std::map<std::string, Ref<SceneObject>> searchRoomEntries;
+  std::map<std::int32_t, Ref<SceneObject>> playerListEntries;
   bool hasPlayerListEntries = false;  // the member entry map exists (inside a custom room)
   // Room invitations received, by sender (the chat component makes them).
-  std::map<std::string, Ref<GameObject>> invitationEntries;
+  std::map<std::string, Ref<SceneObject>> invitationEntries;
 
   std::int32_t CustomMap = 0;
   float matchmakingCounter = 0;
@@ -63,39 +63,39 @@ class RoomController : public Component, public RoomListener {
 
   // ---- Scene references
   Ref<Label> NetworkStatus;
-  Ref<GameObject> CustomRoomPanel, CustomRoomListContent, CustomRoomNotAvailable;
+  Ref<SceneObject> CustomRoomPanel, CustomRoomListContent, CustomRoomNotAvailable;
   std::string RoomListEntryTemplate;
-  Ref<GameObject> SearchRoomPanel, SearchRoomListContent, SearchRoomNotAvailable;
+  Ref<SceneObject> SearchRoomPanel, SearchRoomListContent, SearchRoomNotAvailable;
   Ref<InputField> RoomNameInputField;
   std::string SearchRoomEntryTemplate;
-  Ref<GameObject> CreateCustomRoomPanel;
+  Ref<SceneObject> CreateCustomRoomPanel;
   Ref<InputField> CustomRoomName;
   Ref<Dropdown> CustomRoomMaxPlayer;
   Ref<Label> ErrorMessage;
   MapImageItems Map;
-  Ref<GameObject> InsideRoomPanel;
+  Ref<SceneObject> InsideRoomPanel;
   Ref<Label> RoomName, playerMode, RoomPlayer;
-  Ref<GameObject> RoomStartRequirement;
+  Ref<SceneObject> RoomStartRequirement;
   Ref<Button> startButton;
-  Ref<GameObject> SoloScrollBar, DuoScrollBar, SquadScrollBar;
+  Ref<SceneObject> SoloScrollBar, DuoScrollBar, SquadScrollBar;
   std::string SoloPlayerEntryTemplate, TeamPlayerEntryTemplate;
-  Ref<GameObject> SoloPlayerListContent, SoloTeamInDuoContent, SoloInSquadTeamContent;
-  std::array<Ref<GameObject>, 10> DuoTeamContent;   // DuoTeam1Content .. DuoTeam10Content
-  std::array<Ref<GameObject>, 5> SquadTeamContent;  // SquadTeam1Content .. SquadTeam5Content
+  Ref<SceneObject> SoloPlayerListContent, SoloTeamInDuoContent, SoloInSquadTeamContent;
+  std::array<Ref<SceneObject>, 10> DuoTeamContent;   // DuoTeam1Content .. DuoTeam10Content
+  std::array<Ref<SceneObject>, 5> SquadTeamContent;  // SquadTeam1Content .. SquadTeam5Content
   Color MasterClientImageColor, MasterClientTextColor;
-  Ref<GameObject> ChangeRoomScreenLoader, StartRoomScreenLoader;
+  Ref<SceneObject> ChangeRoomScreenLoader, StartRoomScreenLoader;
   Ref<Label> MatchmakingText, MatchmakingLabel;
   Ref<Button> cancelButton;
   // The popup of an invitation received (with its button "Join"), and the list of them.
-  Ref<GameObject> RoomInvitationObject;
+  Ref<SceneObject> RoomInvitationObject;
   Ref<Label> InvitedPlayerText;
   std::string RoomInvitationTemplate;
-  Ref<GameObject> roomInvitationContent;
+  Ref<SceneObject> roomInvitationContent;
 
   // ---- The character standing in the menu
   std::vector<std::string> playerTemplates;  // by character index
-  Ref<GameObject> PlayerPosition;
-  Ref<GameObject> player;
+  Ref<SceneObject> PlayerPosition;
+  Ref<SceneObject> player;
 
   // Connects with the stored settings (no effect while connected or connecting).
   void CheckConnection();
@@ -163,8 +163,8 @@ class RoomController : public Component, public RoomListener {
 
  protected:
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnFrame() override;
 
  private:
@@ -174,9 +174,9 @@ class RoomController : public Component, public RoomListener {
   // The room panel.
   void ShowRoomLabels();
   void RefreshStartControls();
-  GameObject* MakeMemberRow(const RoomMember& member, GameObject* container, const std::string& templateName);
+  SceneObject* MakeMemberRow(const RoomMember& member, SceneObject* container, const std::string& templateName);
   void PlaceMember(const RoomMember& member, bool writeTeams);
-  GameObject* TeamContainer(const std::string& team) const;
+  SceneObject* TeamContainer(const std::string& team) const;
   void TintHost(std::int32_t number);
   void DropMemberRows();
   // Team moves (team_assignment.cpp).
@@ -187,7 +187,7 @@ class RoomController : public Component, public RoomListener {
   Sequence SquadTeamAssigned(std::int32_t team);
   Sequence TeamAssigned(TeamMode mode, std::int32_t team);
   Sequence CheckTeamValidation(TeamMode mode);
-  void MoveLocalRow(GameObject* list, const std::string& team);
+  void MoveLocalRow(SceneObject* list, const std::string& team);
   void ShowOnlyMap(std::int32_t map);
 };
 

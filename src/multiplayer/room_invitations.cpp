@@ -2,7 +2,7 @@
 
 #include "multiplayer/menu_host.h"
 #include "multiplayer/room_controller.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
@@ -24,12 +24,12 @@ void RoomController::ClearRoomInvitation() {
 }
 
 void RoomController::DeactivateRoomInvitation() {
-  GameObject* popup = RoomInvitationObject.get();
+  SceneObject* popup = RoomInvitationObject.get();
   if (!popup) return;
   popup->SetActive(false);
   if (InvitedPlayerText) InvitedPlayerText->text.clear();
   if (Transform* join = popup->transform().Find("Join"))
-    if (auto* button = join->gameObject().GetComponent<Button>()) button->clickActions.Clear();
+    if (auto* button = join->sceneObject().FindComponent<Button>()) button->clickActions.Clear();
 }
 
 }  // namespace brakmoor

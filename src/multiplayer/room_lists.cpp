@@ -5,7 +5,7 @@
 #include "multiplayer/room_controller.h"
 #include "multiplayer/room_list_entry_initializer.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -15,21 +15,21 @@ namespace brakmoor {
 namespace {
 
 template <class T>
-T* ChildOf(GameObject& row, const char* name) {
+T* ChildOf(SceneObject& row, const char* name) {
   Transform* child = row.transform().Find(name);
-  return child ? child->gameObject().GetComponent<T>() : nullptr;
+  return child ? child->sceneObject().FindComponent<T>() : nullptr;
 }
 
 // A row from `templateName` under `content`, at scale 1.
-GameObject* MakeRow(World& world, const std::string& templateName, GameObject* content) {
-  GameObject* row = world.Instantiate(templateName);
+SceneObject* MakeRow(World& world, const std::string& templateName, SceneObject* content) {
+  SceneObject* row = world.Spawn(templateName);
   if (!row) return nullptr;
   if (content) row->transform().SetParent(&content->transform(), false);
   row->transform().SetLocalScale({1, 1, 1});
   return row;
 }
 
-void DestroyRows(World& world, std::map<std::string, Ref<GameObject>>& rows) {
+void DestroyRows(World& world, std::map<std::string, Ref<SceneObject>>& rows) {
   for (auto& [name, row] : rows)
     if (row) world.Destroy(*row);
   rows.clear();
@@ -72,26 +72,26 @@ void RoomController::OnRoomListChanged(const std::vector<ListedRoom>& rooms) {
   }
   for (const auto& [name, r] : cachedRoomList) {
     if (IsDefaultRoom(r.properties)) continue;
-    GameObject* row = MakeRow(world(), RoomListEntryTemplate, CustomRoomListContent.get());
+    SceneObject* row = MakeRow(world(), RoomListEntryTemplate, CustomRoomListContent.get());
     if (!row) continue;
-    if (auto* init = row->GetComponent<RoomListEntryInitializer>())
+    if (auto* init = row->FindComponent<RoomListEntryInitializer>())
       init->Initialize(r.name, StringProperty(r.properties, ConstantString::PlayerModeKey).value_or(""),
                        r.memberCount, r.memberLimit,
                        StringProperty(r.properties, ConstantString::CustomRoomModeKey).value_or(""));
-    if (auto* button = row->GetComponent<Button>()) {
+    if (auto* button = row->FindComponent<Button>()) {
       Ref<RoomController> self(*this);
       button->clickActions.Add([self, name = r.name] {
         if (RoomController* c = self.get()) c->OnJoinRoomButtonClicked(name);
       });
     }
-    roomListEntries[name] = Ref<GameObject>(row);
+    roomListEntries[name] = Ref<SceneObject>(row);
   }
   // A search row that is shown follows its room's row.
   auto search = searchRoomEntries.find(searched);
   auto listed = roomListEntries.find(searched);
   if (search != searchRoomEntries.end() && search->second && listed != roomListEntries.end() && listed->second) {
-    GameObject& from = *listed->second;
-    GameObject& to = *search->second;
+    SceneObject& from = *listed->second;
+    SceneObject& to = *search->second;
     for (const char* text : {"RoomNameText", "RoomPlayersText"})
       if (auto* a = ChildOf<Label>(from, text); a)
         if (auto* b = ChildOf<Label>(to, text)) b->text = a->text;
@@ -114,21 +114,21 @@ void RoomController::SearchRoom() {
   const std::string searched = RoomNameInputField ? RoomNameInputField->text() : std::string();
   auto listed = roomListEntries.find(searched);
   if (cachedRoomList.contains(searched) && listed != roomListEntries.end() && listed->second) {
-    GameObject& from = *listed->second;
-    if (GameObject* row = MakeRow(world(), SearchRoomEntryTemplate, SearchRoomListContent.get())) {
+    SceneObject& from = *listed->second;
+    if (SceneObject* row = MakeRow(world(), SearchRoomEntryTemplate, SearchRoomListContent.get())) {
       for (const char* text : {"RoomNameText", "PlayerModeText", "RoomPlayersText"})
         if (auto* a = ChildOf<Label>(from, text))
           if (auto* b = ChildOf<Label>(*row, text)) b->text = a->text;
       if (auto* a = ChildOf<Image>(from, "MapImage"))
         if (auto* b = ChildOf<Image>(*row, "MapImage")) b->sprite = a->sprite;
-      if (auto* button = row->GetComponent<Button>()) {
+      if (auto* button = row->FindComponent<Button>()) {
         Ref<RoomController> self(*this);
         button->clickActions.Add([self] {
           RoomController* c = self.get();
           if (c) c->OnJoinRoomButtonClicked(c->RoomNameInputField ? c->RoomNameInputField->text() : std::string());
         });
       }
-      searchRoomEntries[searched] = Ref<GameObject>(row);
+      searchRoomEntries[searched] = Ref<SceneObject>(row);
     }
   }
   if (SearchRoomNotAvailable) SearchRoomNotAvailable->SetActive(searchRoomEntries.empty());

@@ -9,7 +9,7 @@
 #include "multiplayer/room_controller.h"
 #include "multiplayer/room_list_entry_initializer.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/preferences.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
@@ -39,26 +39,26 @@ std::string TeamName(const char* prefix, std::size_t index) { return prefix + st
 
 void RoomController::ShowOnlyMap(std::int32_t map) {
   for (std::size_t i = 0; i < Map.Item.size(); ++i)
-    if (Map.Item[i].mapImage) Map.Item[i].mapImage->gameObject().SetActive(static_cast<std::int32_t>(i) == map);
+    if (Map.Item[i].mapImage) Map.Item[i].mapImage->sceneObject().SetActive(static_cast<std::int32_t>(i) == map);
 }
 
 void RoomController::OnCreateRoomTabClick() {
   ShowOnlyMap(0);
-  device().prefs().SetString(ConstantString::PlayerModeKey, ConstantString::Solo);
-  device().prefs().SetString(ConstantString::CustomRoomModeKey, ConstantString::CustomRoomModeMap1);
+  device().prefs().WriteString(ConstantString::PlayerModeKey, ConstantString::Solo);
+  device().prefs().WriteString(ConstantString::CustomRoomModeKey, ConstantString::CustomRoomModeMap1);
   if (playerInventory && CreateCustomRoomPanel) playerInventory->ActivatePanel(CreateCustomRoomPanel->name());
-  if (ErrorMessage) ErrorMessage->gameObject().SetActive(false);
+  if (ErrorMessage) ErrorMessage->sceneObject().SetActive(false);
   LeaveLobbyIfIn();
 }
 
 void RoomController::CustomMapSelection(std::int32_t map) {
   CustomMap = map;
   ShowOnlyMap(map);
-  if (map >= 0 && map < 4) device().prefs().SetString(ConstantString::CustomRoomModeKey, kCustomMaps[map]);
+  if (map >= 0 && map < 4) device().prefs().WriteString(ConstantString::CustomRoomModeKey, kCustomMaps[map]);
 }
 
 void RoomController::PlayerModeSelection(std::int32_t no) {
-  if (no >= 0 && no < 3) device().prefs().SetString(ConstantString::PlayerModeKey, kModes[no]);
+  if (no >= 0 && no < 3) device().prefs().WriteString(ConstantString::PlayerModeKey, kModes[no]);
 }
 
 void RoomController::OnCustomRoomCreateClick() {
@@ -73,15 +73,15 @@ void RoomController::OnCustomRoomCreateClick() {
   RoomSettings settings;
   settings.memberLimit = limit;
   settings.properties = {
-      {ConstantString::CustomRoomModeKey, device().prefs().GetString(ConstantString::CustomRoomModeKey)},
-      {ConstantString::PlayerModeKey, device().prefs().GetString(ConstantString::PlayerModeKey)}};
+      {ConstantString::CustomRoomModeKey, device().prefs().ReadString(ConstantString::CustomRoomModeKey)},
+      {ConstantString::PlayerModeKey, device().prefs().ReadString(ConstantString::PlayerModeKey)}};
   settings.lobbyListedKeys = {ConstantString::CustomRoomModeKey, ConstantString::PlayerModeKey};
   client->CreateRoom(name, settings);
 }
 
 void RoomController::OnRoomCreationFailed(std::int16_t, const std::string& message) {
   if (!ErrorMessage) return;
-  ErrorMessage->gameObject().SetActive(true);
+  ErrorMessage->sceneObject().SetActive(true);
   ErrorMessage->text = Blank(message) ? "Room Creation Failed, Please Retry" : message;
 }
 
@@ -103,20 +103,20 @@ void RoomController::RefreshStartControls() {
   const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
   const std::size_t count = room ? room->members.size() : 0;
   if (startButton)
-    startButton->gameObject().SetActive(client && client->IsHost() && count >= static_cast<std::size_t>(kMembersToStart));
+    startButton->sceneObject().SetActive(client && client->IsHost() && count >= static_cast<std::size_t>(kMembersToStart));
   if (RoomStartRequirement) RoomStartRequirement->SetActive(count < static_cast<std::size_t>(kMembersToStart));
 }
 
-GameObject* RoomController::MakeMemberRow(const RoomMember& member, GameObject* container,
+SceneObject* RoomController::MakeMemberRow(const RoomMember& member, SceneObject* container,
                                           const std::string& templateName) {
-  GameObject* row = world().Instantiate(templateName);
+  SceneObject* row = world().Spawn(templateName);
   if (!row) return nullptr;
   if (container) row->transform().SetParent(&container->transform(), false);
   row->transform().SetLocalScale({1, 1, 1});
-  if (auto* init = row->GetComponent<PlayerListEntryInitializer>()) init->Initialize(member.number, member.name);
+  if (auto* init = row->FindComponent<PlayerListEntryInitializer>()) init->Initialize(member.number, member.name);
   if (auto old = playerListEntries.find(member.number); old != playerListEntries.end() && old->second)
     world().Destroy(*old->second);
-  playerListEntries[member.number] = Ref<GameObject>(row);
+  playerListEntries[member.number] = Ref<SceneObject>(row);
   if (member.isHost) TintHost(member.number);
   return row;
 }
@@ -139,19 +139,19 @@ void RoomController::PlaceMember(const RoomMember& member, bool writeTeams) {
   const std::size_t teams = duo ? DuoTeamContent.size() : SquadTeamContent.size();
   const std::size_t capacity = duo ? kDuoTeamRows : kSquadTeamRows;
   for (std::size_t t = 0; t < teams; ++t) {
-    GameObject* list = duo ? DuoTeamContent[t].get() : SquadTeamContent[t].get();
+    SceneObject* list = duo ? DuoTeamContent[t].get() : SquadTeamContent[t].get();
     if (!list || list->transform().childCount() >= capacity) continue;
     MakeMemberRow(member, list, TeamPlayerEntryTemplate);
     if (writeTeams)
       client->SetMemberProperties(member.number, {{ConstantString::TeamKey, TeamName(duo ? "DuoTeam" : "SquadTeam", t)}});
     return;
   }
-  GameObject* solo = duo ? SoloTeamInDuoContent.get() : SoloInSquadTeamContent.get();
+  SceneObject* solo = duo ? SoloTeamInDuoContent.get() : SoloInSquadTeamContent.get();
   if (!writeTeams) {
     MakeMemberRow(member, solo, TeamPlayerEntryTemplate);
     return;
   }
-  GameObject* row = MakeMemberRow(member, nullptr, TeamPlayerEntryTemplate);
+  SceneObject* row = MakeMemberRow(member, nullptr, TeamPlayerEntryTemplate);
   if (row) row->SetActive(false);  // outside every list
   const std::int32_t local = client->LocalMemberNumber();
   if (auto mine = playerListEntries.find(local); mine != playerListEntries.end() && mine->second && solo) {
@@ -162,7 +162,7 @@ void RoomController::PlaceMember(const RoomMember& member, bool writeTeams) {
       local, {{ConstantString::TeamKey, std::string(duo ? ConstantString::SoloInDuoTeam : ConstantString::SoloInSquadTeam)}});
 }
 
-GameObject* RoomController::TeamContainer(const std::string& team) const {
+SceneObject* RoomController::TeamContainer(const std::string& team) const {
   if (team == ConstantString::SoloInDuoTeam) return SoloTeamInDuoContent.get();
   if (team == ConstantString::SoloInSquadTeam) return SoloInSquadTeamContent.get();
   for (std::size_t t = 0; t < DuoTeamContent.size(); ++t)
@@ -176,7 +176,7 @@ void RoomController::OnMemberPropertiesChanged(const RoomMember& member, const s
   if (std::find(changedKeys.begin(), changedKeys.end(), ConstantString::TeamKey) == changedKeys.end()) return;
   auto row = playerListEntries.find(member.number);
   if (row == playerListEntries.end() || !row->second) return;
-  GameObject* list = TeamContainer(StringProperty(member.properties, ConstantString::TeamKey).value_or(""));
+  SceneObject* list = TeamContainer(StringProperty(member.properties, ConstantString::TeamKey).value_or(""));
   if (!list) return;
   row->second->SetActive(true);
   row->second->transform().SetParent(&list->transform(), false);
@@ -185,9 +185,9 @@ void RoomController::OnMemberPropertiesChanged(const RoomMember& member, const s
 void RoomController::TintHost(std::int32_t number) {
   auto it = playerListEntries.find(number);
   if (it == playerListEntries.end() || !it->second) return;
-  GameObject& row = *it->second;
-  if (auto* image = row.GetComponent<Image>()) image->color = MasterClientImageColor;
-  for (Label* text : row.GetComponentsInChildren<Label>()) text->color = MasterClientTextColor;
+  SceneObject& row = *it->second;
+  if (auto* image = row.FindComponent<Image>()) image->color = MasterClientImageColor;
+  for (Label* text : row.FindComponentsBelow<Label>()) text->color = MasterClientTextColor;
 }
 
 void RoomController::DropMemberRows() {

@@ -7,14 +7,14 @@
 #include "multiplayer/constant_string.h"
 #include "multiplayer/room_controller.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 
 namespace brakmoor {
 
 // One mode's lists: its teams in order, its solo list and their limits.
 struct RoomController::TeamMode {
-  std::span<const Ref<GameObject>> teams;
-  GameObject* solo = nullptr;
+  std::span<const Ref<SceneObject>> teams;
+  SceneObject* solo = nullptr;
   const char* teamPrefix = "";  // team N is teamPrefix followed by N
   const char* soloTeam = "";
   std::size_t rows = 0;  // the team's size: it takes another member while its list holds fewer
@@ -44,7 +44,7 @@ void RoomController::SquadTeamSelection(std::int32_t team) {
 Sequence RoomController::DuoTeamAssigned(std::int32_t team) { return TeamAssigned(DuoMode(), team); }
 Sequence RoomController::SquadTeamAssigned(std::int32_t team) { return TeamAssigned(SquadMode(), team); }
 
-void RoomController::MoveLocalRow(GameObject* list, const std::string& team) {
+void RoomController::MoveLocalRow(SceneObject* list, const std::string& team) {
   RoomClient* client = Client();
   if (!client || !client->InRoom()) return;
   const std::int32_t local = client->LocalMemberNumber();
@@ -58,7 +58,7 @@ void RoomController::MoveLocalRow(GameObject* list, const std::string& team) {
 Sequence RoomController::TeamAssigned(TeamMode mode, std::int32_t team) {
   co_await WaitSeconds(device().random().Range(0, kLongestMoveWait + 1));
   for (std::size_t n = 1; n <= mode.teams.size(); ++n) {
-    GameObject* list = mode.teams[n - 1].get();
+    SceneObject* list = mode.teams[n - 1].get();
     if (list && list->transform().childCount() < mode.rows && team == static_cast<std::int32_t>(n))
       MoveLocalRow(list, mode.teamPrefix + std::to_string(n));
   }
@@ -69,7 +69,7 @@ Sequence RoomController::TeamAssigned(TeamMode mode, std::int32_t team) {
 
 Sequence RoomController::CheckTeamValidation(TeamMode mode) {
   co_await WaitSeconds(kValidationSeconds);
-  for (const Ref<GameObject>& list : mode.teams)
+  for (const Ref<SceneObject>& list : mode.teams)
     if (list && list->transform().childCount() > mode.rows) {
       MoveLocalRow(mode.solo, mode.soloTeam);
       co_return;

@@ -57,7 +57,7 @@ const std::string& Application::deviceUniqueIdentifier() {
   return deviceId_ = id;
 }
 
-void Application::OpenURL(const std::string& url) {
+void Application::OpenLink(const std::string& url) {
   openedUrls_.push_back(url);
   if (log_) log_->Info("Open URL: " + url);
   const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;

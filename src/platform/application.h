@@ -30,11 +30,11 @@ class Application {
   const std::string& deviceUniqueIdentifier();
 
   // The folder path as text, without a trailing separator, so "<path>/file.dat" composes.
-  const std::string& persistentDataPath() const { return dataPathText_; }
+  const std::string& dataFolderPath() const { return dataPathText_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // Logs the address; with a display, hands http(s) addresses to the desktop opener.
-  void OpenURL(const std::string& url);
+  void OpenLink(const std::string& url);
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
   // Files whose last write failed (and so hold older contents than the game does); a

@@ -56,23 +56,23 @@ struct StatisticValue {
 };
 
 // Every statistic the player has, ordered by name (byte order), so the order is stable.
-struct GetPlayerStatisticsResult {
+struct StatisticsResult {
   std::vector<StatisticValue> statistics;
 };
 
-struct ExecuteFunctionRequest {
+struct ServerFunctionCall {
   std::string functionName;
   nlohmann::json functionParameter = nlohmann::json::object();
   bool recordEvent = false;  // record an event for the call
 };
 
-struct ExecuteFunctionResult {
+struct ServerFunctionResult {
   std::string functionName;
   // The function's result object; absent when the function returned nothing.
   std::optional<nlohmann::json> functionResult;
 };
 
-struct GetLeaderboardRequest {
+struct LeaderboardRequest {
   std::string statisticName;
   std::int32_t startPosition = 0;
   std::int32_t maxResultsCount = 10;
@@ -85,11 +85,11 @@ struct LeaderboardEntry {
   std::int32_t value = 0;
 };
 
-struct GetLeaderboardResult {
+struct LeaderboardResult {
   std::vector<LeaderboardEntry> leaderboard;
 };
 
-struct GetFriendsListRequest {
+struct FriendListRequest {
   // This backend knows no other networks; the flag is taken for the shape of the request.
   bool excludeOtherNetworkFriends = true;
 };
@@ -100,7 +100,7 @@ struct FriendInfo {
   std::string profileDisplayName;  // the same name, as the profile carries it
 };
 
-struct GetFriendsListResult {
+struct FriendListResult {
   std::vector<FriendInfo> friends;  // in the order they were added
 };
 
@@ -132,25 +132,25 @@ class BackendClient {
 
   // Sign-in. `createAccount` makes the account when none exists yet. On success later calls
   // carry the session ticket of that player.
-  virtual void LoginWithCustomId(const std::string& customId, bool createAccount,
+  virtual void SignInByCustomIdentifier(const std::string& customId, bool createAccount,
                                  BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                  const Referenceable* owner = nullptr) = 0;
-  virtual void LoginWithGoogleAccount(const std::string& serverAuthCode, bool createAccount,
+  virtual void SignInByGoogle(const std::string& serverAuthCode, bool createAccount,
                                       BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                       const Referenceable* owner = nullptr) = 0;
-  virtual void LoginWithFacebook(const std::string& accessToken, bool createAccount,
+  virtual void SignInByFacebook(const std::string& accessToken, bool createAccount,
                                  BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                  const Referenceable* owner = nullptr) = 0;
 
   // The signed-in player's own data.
-  virtual void GetPlayerStatistics(BackendResultHandler<GetPlayerStatisticsResult> onResult,
+  virtual void ReadPlayerStatistics(BackendResultHandler<StatisticsResult> onResult,
                                    BackendErrorHandler onError, const Referenceable* owner = nullptr) = 0;
-  virtual void ExecuteFunction(const ExecuteFunctionRequest& request,
-                               BackendResultHandler<ExecuteFunctionResult> onResult, BackendErrorHandler onError,
+  virtual void CallServerFunction(const ServerFunctionCall& request,
+                               BackendResultHandler<ServerFunctionResult> onResult, BackendErrorHandler onError,
                                const Referenceable* owner = nullptr) = 0;
-  virtual void GetLeaderboard(const GetLeaderboardRequest& request, BackendResultHandler<GetLeaderboardResult> onResult,
+  virtual void ReadLeaderboard(const LeaderboardRequest& request, BackendResultHandler<LeaderboardResult> onResult,
                               BackendErrorHandler onError, const Referenceable* owner = nullptr) = 0;
-  virtual void GetFriendsList(const GetFriendsListRequest& request, BackendResultHandler<GetFriendsListResult> onResult,
+  virtual void ReadFriendList(const FriendListRequest& request, BackendResultHandler<FriendListResult> onResult,
                               BackendErrorHandler onError, const Referenceable* owner = nullptr) = 0;
   virtual void AddFriend(const AddFriendRequest& request, BackendResultHandler<AddFriendResult> onResult,
                          BackendErrorHandler onError, const Referenceable* owner = nullptr) = 0;

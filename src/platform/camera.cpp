@@ -4,12 +4,12 @@
 #include <numbers>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/render/rendering.h"
 
 namespace brakmoor {
 
-Ray Camera::ViewportPointToRay(Vector3 viewport) const {
+Ray Camera::RayThroughViewport(Vector3 viewport) const {
   const float halfHeight = std::tan(fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
   const Vector3 local{(viewport.x * 2 - 1) * halfHeight * aspect, (viewport.y * 2 - 1) * halfHeight, 1};
   const Quaternion rotation = transform().rotation();

@@ -30,7 +30,7 @@ class Camera final : public Component {
 
   // The ray from the near plane through a viewport point: x and y run 0..1 from the
   // bottom-left corner of the view to its top-right; z is not used. (A perspective view's.)
-  Ray ViewportPointToRay(Vector3 viewport) const;
+  Ray RayThroughViewport(Vector3 viewport) const;
 
   void OnCreate() override;
 };

@@ -11,11 +11,11 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class World;
 
 using SceneBuilder = std::function<void(World&)>;
-using TemplateBuilder = std::function<GameObject&(World&)>;
+using TemplateBuilder = std::function<SceneObject&(World&)>;
 
 struct SceneEntry {
   std::string name;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/world.h"
 
 namespace brakmoor {

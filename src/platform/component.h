@@ -4,12 +4,12 @@
 // Hooks, in the order the world calls them for one component:
 //   OnCreate      once, when its object is first active in the scene (after a builder has set
 //                 the component's fields, for objects made by scene builders and templates)
-//   OnEnable      each time it becomes enabled and active
+//   OnEnabled      each time it becomes enabled and active
 //   OnStart       once, before its first OnFrame, in the frame after it first became enabled
 //   OnFrame       every frame while enabled and active
 //   OnLateFrame   every frame after all OnFrame hooks, timed operations and sequences
 //   OnContact / OnTriggerEntry   from the physics step
-//   OnDisable     each time it stops being enabled and active (also before destruction)
+//   OnDisabled     each time it stops being enabled and active (also before destruction)
 //   OnDestroyed   once, at the end of the frame in which it or its object was destroyed
 
 #include <string>
@@ -23,7 +23,7 @@ namespace brakmoor {
 
 class Collider;
 class Device;
-class GameObject;
+class SceneObject;
 class Log;
 class Transform;
 class World;
@@ -35,7 +35,7 @@ class Component : public Referenceable {
   Component() = default;
   ~Component() override = default;
 
-  GameObject& gameObject() const { return *object_; }
+  SceneObject& sceneObject() const { return *object_; }
   Transform& transform() const;
   World& world() const;
   Device& device() const;
@@ -64,8 +64,8 @@ class Component : public Referenceable {
 
  protected:
   virtual void OnCreate() {}
-  virtual void OnEnable() {}
-  virtual void OnDisable() {}
+  virtual void OnEnabled() {}
+  virtual void OnDisabled() {}
   virtual void OnStart() {}
   virtual void OnFrame() {}
   virtual void OnLateFrame() {}
@@ -75,12 +75,12 @@ class Component : public Referenceable {
 
  private:
   friend class World;
-  friend class GameObject;
+  friend class SceneObject;
 
-  GameObject* object_ = nullptr;
+  SceneObject* object_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;   // OnCreate has run
-  bool on_ = false;        // OnEnable has run and OnDisable has not since
+  bool on_ = false;        // OnEnabled has run and OnDisabled has not since
   bool started_ = false;   // OnStart has run
   bool destroying_ = false;
 };

@@ -34,12 +34,12 @@ Quaternion Quaternion::normalized() const {
   return {x / m, y / m, z / m, w / m};
 }
 
-Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+Quaternion Quaternion::Facing(Vector3 forward, Vector3 up) {
   const Vector3 f = forward.normalized();
-  if (f.sqrMagnitude() < 1e-12f) return identity();
+  if (f.squaredMagnitude() < 1e-12f) return identity();
   Vector3 r = Cross(up, f).normalized();
-  if (r.sqrMagnitude() < 1e-12f) r = Cross(Vector3::forward(), f).normalized();
-  if (r.sqrMagnitude() < 1e-12f) r = Vector3::right();
+  if (r.squaredMagnitude() < 1e-12f) r = Cross(Vector3::forward(), f).normalized();
+  if (r.squaredMagnitude() < 1e-12f) r = Vector3::right();
   const Vector3 u = Cross(f, r);
   // Rotation matrix with columns r, u, f converted to a quaternion.
   const float m00 = r.x, m01 = u.x, m02 = f.x;

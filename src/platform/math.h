@@ -28,7 +28,7 @@ struct Vector3 {
   constexpr bool operator==(const Vector3&) const = default;
 
   float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
-  constexpr float sqrMagnitude() const { return x * x + y * y + z * z; }
+  constexpr float squaredMagnitude() const { return x * x + y * y + z * z; }
   Vector3 normalized() const {
     const float m = magnitude();
     return m > 1e-6f ? *this / m : zero();
@@ -82,7 +82,7 @@ struct Quaternion {
   static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
   static Quaternion AngleAxis(float deg, Vector3 axis);
   // The rotation whose forward is `forward` and whose up is as close to `up` as possible.
-  static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
+  static Quaternion Facing(Vector3 forward, Vector3 up = Vector3::up());
 
   // Angles in degrees, each in [0, 360), such that Euler(eulerAngles()) is this rotation.
   Vector3 eulerAngles() const;

@@ -43,21 +43,21 @@ void Preferences::Open(std::filesystem::path file, Log& log) {
   }
 }
 
-std::int32_t Preferences::GetInt(std::string_view key, std::int32_t fallback) const {
+std::int32_t Preferences::ReadInt(std::string_view key, std::int32_t fallback) const {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   if (auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
   return fallback;
 }
 
-float Preferences::GetFloat(std::string_view key, float fallback) const {
+float Preferences::ReadFloat(std::string_view key, float fallback) const {
   auto it = values_.find(key);
   if (it == values_.end()) return fallback;
   if (auto* v = std::get_if<float>(&it->second)) return *v;
   return fallback;
 }
 
-std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
+std::string Preferences::ReadString(std::string_view key, std::string_view fallback) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::string(fallback);
   if (auto* v = std::get_if<std::string>(&it->second)) return *v;
@@ -71,14 +71,14 @@ void Preferences::Set(std::string_view key, Value v) {
   dirty_ = changedSinceFailure_ = true;
 }
 
-void Preferences::DeleteKey(std::string_view key) {
+void Preferences::Erase(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) {
     values_.erase(it);
     dirty_ = changedSinceFailure_ = true;
   }
 }
 
-void Preferences::DeleteAll() {
+void Preferences::EraseAll() {
   if (values_.empty()) return;
   values_.clear();
   dirty_ = changedSinceFailure_ = true;

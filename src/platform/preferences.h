@@ -23,15 +23,15 @@ class Preferences {
   // error line in the log (the file is left as it is until the next write replaces it).
   void Open(std::filesystem::path file, Log& log);
 
-  std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const;
-  float GetFloat(std::string_view key, float fallback = 0) const;
-  std::string GetString(std::string_view key, std::string_view fallback = {}) const;
-  void SetInt(std::string_view key, std::int32_t v) { Set(key, v); }
-  void SetFloat(std::string_view key, float v) { Set(key, v); }
-  void SetString(std::string_view key, std::string v) { Set(key, std::move(v)); }
-  bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
-  void DeleteKey(std::string_view key);
-  void DeleteAll();
+  std::int32_t ReadInt(std::string_view key, std::int32_t fallback = 0) const;
+  float ReadFloat(std::string_view key, float fallback = 0) const;
+  std::string ReadString(std::string_view key, std::string_view fallback = {}) const;
+  void WriteInt(std::string_view key, std::int32_t v) { Set(key, v); }
+  void WriteFloat(std::string_view key, float v) { Set(key, v); }
+  void WriteString(std::string_view key, std::string v) { Set(key, std::move(v)); }
+  bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  void Erase(std::string_view key);
+  void EraseAll();
 
   bool dirty() const { return dirty_; }
   // Writes the file if anything changed; false if it is not written. A failed write is

@@ -17,10 +17,10 @@ int Random::Range(int min, int maxExclusive) {
   return d(engine_);
 }
 
-Vector3 Random::InsideUnitSphere() {
+Vector3 Random::InUnitBall() {
   for (;;) {
     const Vector3 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
-    if (p.sqrMagnitude() <= 1.0f) return p;
+    if (p.squaredMagnitude() <= 1.0f) return p;
   }
 }
 

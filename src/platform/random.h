@@ -20,7 +20,7 @@ class Random {
   // A float in [0, 1].
   float Value() { return Range(0.0f, 1.0f); }
   // A point inside the sphere of radius 1.
-  Vector3 InsideUnitSphere();
+  Vector3 InUnitBall();
 
  private:
   std::mt19937_64 engine_;

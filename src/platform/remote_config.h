@@ -21,7 +21,7 @@ class RemoteConfig {
   virtual void SubscribeFetchCompleted(Component& owner, std::function<void(int statusCode)> handler) = 0;
 
   // The fetched value of `key`; none when the key is missing or nothing was fetched.
-  virtual std::optional<std::string> GetString(std::string_view key) const = 0;
+  virtual std::optional<std::string> ReadString(std::string_view key) const = 0;
   virtual bool fetched() const = 0;
 };
 

@@ -25,7 +25,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Referenceable;
 
 // How far the client is. StateName() gives the text the menu shows.
@@ -223,16 +223,16 @@ class RoomClient {
 
   // ---- Networked objects
   // Spawns a template on every member's device, owned by this member; null when refused.
-  virtual GameObject* Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
+  virtual SceneObject* Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
                             std::uint8_t group = 0) = 0;
-  virtual std::optional<NetworkedObjectInfo> InfoOf(const GameObject& object) const = 0;
+  virtual std::optional<NetworkedObjectInfo> InfoOf(const SceneObject& object) const = 0;
   // Calls `method` with `args` on the component of the object's copies that has it. For
   // OneMember, `member` names the receiving member. A member argument is its member number.
-  virtual void RemoteCall(const GameObject& object, const std::string& method, CallTarget target, const CallArgs& args,
+  virtual void RemoteCall(const SceneObject& object, const std::string& method, CallTarget target, const CallArgs& args,
                           std::int32_t member = 0) = 0;
   // The owner's view stream writer and the others' reader of a networked object.
   using ViewStreamHandler = std::function<void(ViewStream&)>;
-  virtual void SetViewStreamHandler(const GameObject& object, ViewStreamHandler handler) = 0;
+  virtual void SetViewStreamHandler(const SceneObject& object, ViewStreamHandler handler) = 0;
 
   // ---- Room events
   virtual void SendRoomEvent(std::uint8_t code, const std::vector<std::uint8_t>& content, EventAudience audience,

@@ -14,7 +14,7 @@ class GoogleSignInClient {
   // Authenticates the local user; `done` says whether that worked.
   virtual void Authenticate(std::function<void(bool success)> done) = 0;
   // A server authentication code for the authenticated user (empty before that).
-  virtual std::string GetServerAuthCode() = 0;
+  virtual std::string ServerAuthenticationCode() = 0;
 };
 
 struct FacebookLoginAnswer {
@@ -26,7 +26,7 @@ struct FacebookLoginAnswer {
 class FacebookLogin {
  public:
   virtual ~FacebookLogin() = default;
-  virtual void LogInWithReadPermissions(const std::vector<std::string>& permissions,
+  virtual void LogInAskingFor(const std::vector<std::string>& permissions,
                                         std::function<void(const FacebookLoginAnswer&)> done) = 0;
   virtual bool IsInitialized() const = 0;
   virtual bool IsLoggedIn() const = 0;

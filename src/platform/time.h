@@ -9,12 +9,12 @@ struct Time {
   double time = 0;            // game time since the device booted, seconds
   double unscaledTime = 0;
   float deltaTime = 0;        // game time of the current frame
-  float unscaledDeltaTime = 0;
+  float realDeltaTime = 0;
   float timeScale = 1;
   std::int64_t frameCount = 0;
 
   void Advance(float unscaledDt) {
-    unscaledDeltaTime = unscaledDt;
+    realDeltaTime = unscaledDt;
     deltaTime = unscaledDt * (timeScale > 0 ? timeScale : 0);
     time += deltaTime;
     unscaledTime += unscaledDt;

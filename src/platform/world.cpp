@@ -22,9 +22,9 @@ World::~World() {
 
 const Time& World::time() const { return device_->time(); }
 
-GameObject& World::CreateObject(std::string name, GameObject* parent) {
-  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
-  GameObject& o = *objects_.back();
+SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
+  objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+  SceneObject& o = *objects_.back();
   o.scene_ = scene_;
   if (buildDepth_ > 0) {
     o.building_ = true;
@@ -36,7 +36,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 
 void World::EndBuild() {
   if (--buildDepth_ > 0) return;
-  std::vector<Ref<GameObject>> built(building_.begin(), building_.end());
+  std::vector<Ref<SceneObject>> built(building_.begin(), building_.end());
   building_.clear();
   for (auto& o : built)
     if (o) o->building_ = false;
@@ -47,15 +47,15 @@ void World::EndBuild() {
   }
 }
 
-GameObject* World::Instantiate(std::string_view templateName, Vector3 position, Quaternion rotation,
-                               GameObject* parent) {
+SceneObject* World::Spawn(std::string_view templateName, Vector3 position, Quaternion rotation,
+                               SceneObject* parent) {
   const TemplateBuilder* builder = device_->catalog().FindTemplate(templateName);
   if (!builder) {
     device_->log().Error("No template named " + std::string(templateName));
     return nullptr;
   }
   Build build(*this);
-  GameObject& root = (*builder)(*this);
+  SceneObject& root = (*builder)(*this);
   if (parent) root.transform().SetParent(&parent->transform(), false);
   root.transform().SetPosition(position);
   root.transform().SetRotation(rotation);
@@ -65,39 +65,39 @@ GameObject* World::Instantiate(std::string_view templateName, Vector3 position, 
 void World::Register(Component& c) { dispatch_.push_back(&c); }
 
 void World::Refresh(Component& c) {
-  GameObject& o = *c.object_;
-  const bool live = o.activeInHierarchy_ && !o.building_ && !c.destroying_;
+  SceneObject& o = *c.object_;
+  const bool live = o.activeInScene_ && !o.building_ && !c.destroying_;
   if (live && !c.created_) {
     c.created_ = true;
     c.OnCreate();
   }
-  const bool shouldBeOn = o.activeInHierarchy_ && !o.building_ && !c.destroying_ && c.enabled_ && c.created_;
+  const bool shouldBeOn = o.activeInScene_ && !o.building_ && !c.destroying_ && c.enabled_ && c.created_;
   if (shouldBeOn && !c.on_) {
     c.on_ = true;
     if (!c.started_) startQueue_.push_back(&c);
-    c.OnEnable();
+    c.OnEnabled();
   } else if (!shouldBeOn && c.on_) {
     c.on_ = false;
-    c.OnDisable();
+    c.OnDisabled();
   }
   // Sequences stop with their object; a component that is only disabled keeps them.
-  if (!o.activeInHierarchy_) StopSequences(c);
+  if (!o.activeInScene_) StopSequences(c);
 }
 
-void World::RefreshTree(GameObject& root) {
-  Ref<GameObject> self(root);
+void World::RefreshTree(SceneObject& root) {
+  Ref<SceneObject> self(root);
   for (std::size_t i = 0; self && i < root.components_.size(); ++i) Refresh(*root.components_[i]);
   if (!self) return;
-  std::vector<Ref<GameObject>> children(root.transform().children_.begin(), root.transform().children_.end());
+  std::vector<Ref<SceneObject>> children(root.transform().children_.begin(), root.transform().children_.end());
   for (auto& c : children)
     if (c) RefreshTree(*c);
 }
 
 // --- Destruction -------------------------------------------------------------------------
 
-void World::Destroy(GameObject& object, float seconds) {
+void World::Destroy(SceneObject& object, float seconds) {
   if (seconds > 0) {
-    timedDestroys_.push_back({Ref<GameObject>(object), time().time + seconds});
+    timedDestroys_.push_back({Ref<SceneObject>(object), time().time + seconds});
     return;
   }
   MarkDestroy(object);
@@ -109,35 +109,35 @@ void World::Destroy(Component& component) {
   componentDestroyQueue_.push_back(&component);
 }
 
-void World::MarkDestroy(GameObject& o) {
+void World::MarkDestroy(SceneObject& o) {
   if (o.destroying_) return;
   o.destroying_ = true;
   destroyQueue_.push_back(&o);
 }
 
-void World::DestroyNow(GameObject& root) {
+void World::DestroyNow(SceneObject& root) {
   // Gather the subtree, then run the hooks in order: disable, destroyed.
-  std::vector<GameObject*> tree{&root};
+  std::vector<SceneObject*> tree{&root};
   for (std::size_t i = 0; i < tree.size(); ++i)
-    for (GameObject* c : tree[i]->transform().children_) tree.push_back(c);
+    for (SceneObject* c : tree[i]->transform().children_) tree.push_back(c);
   if (root.transform().parent_) std::erase(root.transform().parent_->transform().children_, &root);
   root.transform().parent_ = nullptr;
-  for (GameObject* g : tree) {
+  for (SceneObject* g : tree) {
     g->destroying_ = true;
-    g->activeInHierarchy_ = false;
+    g->activeInScene_ = false;
   }
-  for (GameObject* g : tree)
+  for (SceneObject* g : tree)
     for (auto& c : g->components_) {
       c->destroying_ = true;
       if (c->on_) {
         c->on_ = false;
-        c->OnDisable();
+        c->OnDisabled();
       }
     }
-  for (GameObject* g : tree)
+  for (SceneObject* g : tree)
     for (auto& c : g->components_)
       if (c->created_) c->OnDestroyed();
-  for (GameObject* g : tree) {
+  for (SceneObject* g : tree) {
     for (auto& c : g->components_) c->MarkDead();
     g->MarkDead();
   }
@@ -149,7 +149,7 @@ void World::SweepDestroyed() {
     any = true;
     auto objects = std::move(destroyQueue_);
     destroyQueue_.clear();
-    for (GameObject* o : objects)
+    for (SceneObject* o : objects)
       if (o->alive()) DestroyNow(*o);
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
@@ -157,7 +157,7 @@ void World::SweepDestroyed() {
       if (!c->alive()) continue;
       if (c->on_) {
         c->on_ = false;
-        c->OnDisable();
+        c->OnDisabled();
       }
       if (c->created_) c->OnDestroyed();
       c->MarkDead();
@@ -174,14 +174,14 @@ void World::SweepDestroyed() {
   std::erase_if(objects_, [](const auto& o) { return !o->alive(); });
 }
 
-void World::KeepAcrossLoads(GameObject& object) {
-  GameObject& root = object.transform().root()->gameObject();
-  std::vector<GameObject*> stack{&root};
+void World::KeepAcrossLoads(SceneObject& object) {
+  SceneObject& root = object.transform().root()->sceneObject();
+  std::vector<SceneObject*> stack{&root};
   while (!stack.empty()) {
-    GameObject* g = stack.back();
+    SceneObject* g = stack.back();
     stack.pop_back();
     g->scene_ = -1;
-    for (GameObject* c : g->transform().children_) stack.push_back(c);
+    for (SceneObject* c : g->transform().children_) stack.push_back(c);
   }
 }
 
@@ -196,61 +196,61 @@ void World::ReplaceScene(int newSceneHandle, const std::function<void(World&)>& 
 
 // --- Lookup ------------------------------------------------------------------------------
 
-GameObject* World::Find(std::string_view name) const {
+SceneObject* World::Find(std::string_view name) const {
   const auto slash = name.find('/');
   const std::string_view head = name.substr(0, slash);
   for (const auto& o : objects_) {
-    if (o->destroying_ || !o->activeInHierarchy_ || o->name_ != head) continue;
+    if (o->destroying_ || !o->activeInScene_ || o->name_ != head) continue;
     if (slash == std::string_view::npos) return o.get();
     if (o->transform().parent_) continue;
-    if (Transform* t = o->transform().Find(name.substr(slash + 1)); t && t->gameObject().activeInHierarchy())
-      return &t->gameObject();
+    if (Transform* t = o->transform().Find(name.substr(slash + 1)); t && t->sceneObject().activeInScene())
+      return &t->sceneObject();
   }
   return nullptr;
 }
 
-GameObject* World::FindAny(std::string_view name) const {
+SceneObject* World::FindAny(std::string_view name) const {
   const auto slash = name.find('/');
   const std::string_view head = name.substr(0, slash);
   for (const auto& o : objects_) {
     if (o->destroying_ || o->name_ != head) continue;
     if (slash == std::string_view::npos) return o.get();
     if (o->transform().parent_) continue;
-    if (Transform* t = o->transform().Find(name.substr(slash + 1))) return &t->gameObject();
+    if (Transform* t = o->transform().Find(name.substr(slash + 1))) return &t->sceneObject();
   }
   return nullptr;
 }
 
-GameObject* World::FindWithTag(std::string_view tag) const {
+SceneObject* World::FindTagged(std::string_view tag) const {
   for (const auto& o : objects_)
-    if (!o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    if (!o->destroying_ && o->activeInScene_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 
-std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> World::FindAllTagged(std::string_view tag) const {
+  std::vector<SceneObject*> out;
   for (const auto& o : objects_)
-    if (!o->destroying_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    if (!o->destroying_ && o->activeInScene_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }
 
-std::vector<GameObject*> World::RootObjects() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> World::RootObjects() const {
+  std::vector<SceneObject*> out;
   for (const auto& o : objects_)
     if (!o->destroying_ && !o->transform().parent_) out.push_back(o.get());
   return out;
 }
 
-void World::DeliverContact(GameObject& object, const Contact& contact) {
-  Ref<GameObject> self(object);
+void World::DeliverContact(SceneObject& object, const Contact& contact) {
+  Ref<SceneObject> self(object);
   for (std::size_t i = 0; self && i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
     if (c.on_) c.OnContact(contact);
   }
 }
 
-void World::DeliverTriggerEntry(GameObject& object, Collider& other) {
-  Ref<GameObject> self(object);
+void World::DeliverTriggerEntry(SceneObject& object, Collider& other) {
+  Ref<SceneObject> self(object);
   for (std::size_t i = 0; self && i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
     if (c.on_) c.OnTriggerEntry(other);
@@ -384,7 +384,7 @@ void World::ResumeSequence(Running& r) {
 }
 
 SequenceId World::AddSequence(Component& owner, Sequence s) {
-  if (!s.valid() || !owner.gameObject().activeInHierarchy()) return {};
+  if (!s.valid() || !owner.sceneObject().activeInScene()) return {};
   Running r{Ref<Component>(owner), std::move(s), SequenceId{nextSequenceId_++}};
   ResumeSequence(r);
   if (r.stopped || !r.seq.valid() || r.seq.done()) return r.id;

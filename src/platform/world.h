@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/sequence.h"
@@ -34,7 +34,7 @@ class World {
   const Time& time() const;
 
   // A new empty object in the scene being built (or the current scene), under `parent`.
-  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
 
   // While a build is open, new objects wait: their components get no hooks until the
   // outermost build ends, so a builder can set every field first, as an editor would.
@@ -51,43 +51,43 @@ class World {
 
   // Builds the named template at a position and rotation; null (and an error line) when no
   // template has that name.
-  GameObject* Instantiate(std::string_view templateName, Vector3 position = {},
-                          Quaternion rotation = {}, GameObject* parent = nullptr);
+  SceneObject* Spawn(std::string_view templateName, Vector3 position = {},
+                          Quaternion rotation = {}, SceneObject* parent = nullptr);
 
   // Destruction is deferred to the end of the frame (or `seconds` of game time later).
-  void Destroy(GameObject& object, float seconds = 0);
+  void Destroy(SceneObject& object, float seconds = 0);
   void Destroy(Component& component);
   // Keeps a root object (and its children) when another scene loads.
-  void KeepAcrossLoads(GameObject& object);
+  void KeepAcrossLoads(SceneObject& object);
 
-  // Lookup. Find and FindWithTag see active objects only, like a player would.
-  GameObject* Find(std::string_view name) const;
-  GameObject* FindWithTag(std::string_view tag) const;
+  // Lookup. Find and FindTagged see active objects only, like a player would.
+  SceneObject* Find(std::string_view name) const;
+  SceneObject* FindTagged(std::string_view tag) const;
   // As Find, but inactive objects count too.
-  GameObject* FindAny(std::string_view nameOrPath) const;
-  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  SceneObject* FindAny(std::string_view nameOrPath) const;
+  std::vector<SceneObject*> FindAllTagged(std::string_view tag) const;
   template <class T>
-  T* FindObjectOfType(bool includeInactive = false) const {
+  T* FindFirstInWorld(bool includeInactive = false) const {
     for (const auto& o : objects_)
-      if (!o->destroying_ && (includeInactive || o->activeInHierarchy_))
-        if (auto* t = o->GetComponent<T>()) return t;
+      if (!o->destroying_ && (includeInactive || o->activeInScene_))
+        if (auto* t = o->FindComponent<T>()) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+  std::vector<T*> FindAllInWorld(bool includeInactive = false) const {
     std::vector<T*> out;
     for (const auto& o : objects_)
-      if (!o->destroying_ && (includeInactive || o->activeInHierarchy_))
-        for (auto* t : o->GetComponents<T>()) out.push_back(t);
+      if (!o->destroying_ && (includeInactive || o->activeInScene_))
+        for (auto* t : o->FindComponents<T>()) out.push_back(t);
     return out;
   }
-  std::vector<GameObject*> RootObjects() const;
+  std::vector<SceneObject*> RootObjects() const;
   std::size_t objectCount() const { return objects_.size(); }
 
   // Contact and trigger-entry hooks for every enabled component of `object` (from the
   // physics step, after the solver has finished).
-  void DeliverContact(GameObject& object, const Contact& contact);
-  void DeliverTriggerEntry(GameObject& object, Collider& other);
+  void DeliverContact(SceneObject& object, const Contact& contact);
+  void DeliverTriggerEntry(SceneObject& object, Collider& other);
 
   // Frame steps, called by the device in its frame order.
   void StartPending();
@@ -110,7 +110,7 @@ class World {
   void StopSequences(const Component& owner);
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Component;
   friend class Transform;
 
@@ -129,26 +129,26 @@ class World {
     bool stopped = false;
   };
   struct TimedDestroy {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     double due;
   };
 
   void EndBuild();
   void Register(Component& c);
   void Refresh(Component& c);  // brings the hooks up to date with the component's state
-  void RefreshTree(GameObject& o);
-  void MarkDestroy(GameObject& o);
-  void DestroyNow(GameObject& o);
+  void RefreshTree(SceneObject& o);
+  void MarkDestroy(SceneObject& o);
+  void DestroyNow(SceneObject& o);
   void Arm(Running& r);        // records when a sequence's current wait ends
   bool Ready(const Running& r) const;
   void ResumeSequence(Running& r);
 
   Device* device_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> dispatch_;     // every live component, in creation order
   std::vector<Component*> startQueue_;
-  std::vector<GameObject*> building_;
-  std::vector<GameObject*> destroyQueue_;
+  std::vector<SceneObject*> building_;
+  std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<PendingCall> calls_;

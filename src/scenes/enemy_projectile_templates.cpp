@@ -27,91 +27,91 @@ constexpr float kPlayerGrenadeBlastRadius = 3;
 constexpr float kPlayerMissileBlastRadius = 3.5f;
 constexpr float kGrenadeTouchRadius = 0.25f;
 
-PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
-  auto& b = o.AddComponent<PhysicsBody>();
+PhysicsBody& Body(SceneObject& o, float mass, bool gravity) {
+  auto& b = o.Attach<PhysicsBody>();
   b.mass = mass;
   b.useGravity = gravity;
   b.freezeRotation = true;
   return b;
 }
 
-SoundSource& Sfx(GameObject& o) {
-  auto& s = o.AddComponent<SoundSource>();
+SoundSource& Sfx(SceneObject& o) {
+  auto& s = o.Attach<SoundSource>();
   s.mixerGroup = "SFX";
   s.spatialBlend = 1;
   return s;
 }
 
-GameObject& EnemyBullet(World& w) {
-  GameObject& o = w.CreateObject(kEnemyBulletTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.45f, 0.2f, 1}).surface =
+SceneObject& EnemyBullet(World& w) {
+  SceneObject& o = w.CreateObject(kEnemyBulletTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.45f, 0.2f, 1}).surface =
       MeshSurface::Glow;
-  o.AddComponent<EffectLook>(EffectKind::Tracer, Color{1, 0.5f, 0.25f, 0.8f}, 2.5f, 0.08f);
-  o.AddComponent<SphereVolume>(0.05f);
+  o.Attach<EffectLook>(EffectKind::Tracer, Color{1, 0.5f, 0.25f, 0.8f}, 2.5f, 0.08f);
+  o.Attach<SphereVolume>(0.05f);
   Body(o, 0.01f, false);
-  o.AddComponent<BulletScript>();
+  o.Attach<BulletScript>();
   return o;
 }
 
-GameObject& EnemyKnife(World& w) {
-  GameObject& o = w.CreateObject(kEnemyKnifeTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.6f, 0.6f, 0.65f, 1});
-  o.AddComponent<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
+SceneObject& EnemyKnife(World& w) {
+  SceneObject& o = w.CreateObject(kEnemyKnifeTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.6f, 0.6f, 0.65f, 1});
+  o.Attach<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
   Body(o, 0.2f, false);
-  o.AddComponent<EnemyKnifeScript>();
+  o.Attach<EnemyKnifeScript>();
   return o;
 }
 
-GameObject& EnemyGrenade(World& w) {
-  GameObject& o = w.CreateObject(kEnemyGrenadeTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.3f, 0.3f, 0.15f, 1});
+SceneObject& EnemyGrenade(World& w) {
+  SceneObject& o = w.CreateObject(kEnemyGrenadeTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.3f, 0.3f, 0.15f, 1});
   // Only a trigger: the grenade flies through enemies and goes off at anything else.
-  o.AddComponent<SphereVolume>(kGrenadeTouchRadius).isTrigger = true;
+  o.Attach<SphereVolume>(kGrenadeTouchRadius).isTrigger = true;
   Body(o, 0.4f, true);
   Sfx(o);
-  o.AddComponent<EnemyGrenadeScript>().explosion = kEnemyBlastTemplate;
+  o.Attach<EnemyGrenadeScript>().explosion = kEnemyBlastTemplate;
   return o;
 }
 
-GameObject& EnemyMissileTemplate(World& w) {
-  GameObject& o = w.CreateObject(kEnemyMissileTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.35f, 0.25f, 0.2f, 1});
-  o.AddComponent<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
-  o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
+SceneObject& EnemyMissileTemplate(World& w) {
+  SceneObject& o = w.CreateObject(kEnemyMissileTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.35f, 0.25f, 0.2f, 1});
+  o.Attach<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
+  o.Attach<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
   Body(o, 2, false);
-  o.AddComponent<EnemyMissile>().explosion = kEnemyBlastTemplate;
+  o.Attach<EnemyMissile>().explosion = kEnemyBlastTemplate;
   return o;
 }
 
 template <class B>
-GameObject& BlastOf(World& w, const char* name, float radius, Color colour) {
-  GameObject& o = w.CreateObject(name);
+SceneObject& BlastOf(World& w, const char* name, float radius, Color colour) {
+  SceneObject& o = w.CreateObject(name);
   // A flash that grows to the blast's reach and fades, and sparks flying out.
-  o.AddComponent<EffectLook>(EffectKind::Flash, colour, 2 * radius, 0.45f);
-  o.AddComponent<EffectLook>(EffectKind::Sparks, Color{1, 0.85f, 0.4f, 1}, radius, 0.6f);
-  o.AddComponent<SphereVolume>(radius).isTrigger = true;
+  o.Attach<EffectLook>(EffectKind::Flash, colour, 2 * radius, 0.45f);
+  o.Attach<EffectLook>(EffectKind::Sparks, Color{1, 0.85f, 0.4f, 1}, radius, 0.6f);
+  o.Attach<SphereVolume>(radius).isTrigger = true;
   Sfx(o);
-  o.AddComponent<B>();
+  o.Attach<B>();
   return o;
 }
 
-GameObject& EnemyBlast(World& w) {
+SceneObject& EnemyBlast(World& w) {
   return BlastOf<EnemyExplosion>(w, kEnemyBlastTemplate, kEnemyBlastRadius, {1, 0.5f, 0.1f, 0.5f});
 }
-GameObject& PlayerGrenadeBlast(World& w) {
+SceneObject& PlayerGrenadeBlast(World& w) {
   return BlastOf<explosion>(w, kPlayerGrenadeBlastTemplate, kPlayerGrenadeBlastRadius, {1, 0.6f, 0.2f, 0.5f});
 }
-GameObject& PlayerMissileBlast(World& w) {
+SceneObject& PlayerMissileBlast(World& w) {
   return BlastOf<BazookaExplosion>(w, kPlayerMissileBlastTemplate, kPlayerMissileBlastRadius, {1, 0.4f, 0.1f, 0.5f});
 }
 
-GameObject& Protection(World& w) {
-  GameObject& o = w.CreateObject(kProtectionTemplate);
+SceneObject& Protection(World& w) {
+  SceneObject& o = w.CreateObject(kProtectionTemplate);
   o.SetTag("Protection");
   const Vector3 size{2, 1.2f, 0.5f};
-  o.AddComponent<BoxVolume>(size, Vector3{0, size.y / 2, 0});
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, Color{0.45f, 0.4f, 0.3f, 1}, Vector3{0, size.y / 2, 0});
-  o.AddComponent<DestroyProtection>();
+  o.Attach<BoxVolume>(size, Vector3{0, size.y / 2, 0});
+  o.Attach<PrimitiveMesh>(MeshShape::Box, size, Color{0.45f, 0.4f, 0.3f, 1}, Vector3{0, size.y / 2, 0});
+  o.Attach<DestroyProtection>();
   return o;
 }
 

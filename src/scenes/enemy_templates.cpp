@@ -78,13 +78,13 @@ Quaternion HandRotation(bool forwardRifle) {
 }
 
 // A model that lies along -x (or +z) from the hand, with its muzzle point at the far end.
-GameObject& HeldModel(GameObject& parent, GameObject& hand, const std::string& name, bool forward, float length,
+SceneObject& HeldModel(SceneObject& parent, SceneObject& hand, const std::string& name, bool forward, float length,
                       Color colour, const char* muzzle) {
   const Vector3 size = forward ? Vector3{0.07f, 0.14f, length} : Vector3{length, 0.14f, 0.07f};
   const Vector3 centre = forward ? Vector3{0, 0, length / 2} : Vector3{-length / 2, 0, 0};
-  GameObject& model = parent.world().CreateObject(name, &parent);
-  model.AddComponent<PrimitiveMesh>(MeshShape::Box, size, colour, centre);
-  model.AddComponent<EnemyWeaponHandler>().hand = Ref<GameObject>(hand);
+  SceneObject& model = parent.world().CreateObject(name, &parent);
+  model.Attach<PrimitiveMesh>(MeshShape::Box, size, colour, centre);
+  model.Attach<EnemyWeaponHandler>().hand = Ref<SceneObject>(hand);
   Point(model, muzzle, centre * 2);
   return model;
 }
@@ -95,33 +95,33 @@ constexpr std::array<SurvivalStrength, 6> kSurvivalStrength = {{
     {100, 1}, {120, 1.2f}, {140, 1.5f}, {160, 2}, {180, 2.5f}, {200, 3},
 }};
 
-GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
+SceneObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   const int k = static_cast<int>(kind);
   const KindLook& look = kLooks[k];
   const bool forwardRifle = KindOf(kind).firesForward;
-  GameObject& enemy = world.CreateObject(mode == Mode::Campaign ? kEnemyTemplates[k] : kSurvivalEnemyTemplates[k]);
+  SceneObject& enemy = world.CreateObject(mode == Mode::Campaign ? kEnemyTemplates[k] : kSurvivalEnemyTemplates[k]);
   enemy.SetTag("Enemy");
 
-  GameObject& hand = Point(enemy, "RightHand", kHandAt);
+  SceneObject& hand = Point(enemy, "RightHand", kHandAt);
   hand.transform().SetLocalRotation(HandRotation(forwardRifle));
 
-  GameObject& managerObject = world.CreateObject("EnemyWeaponManager", &enemy);
-  auto& weapons = managerObject.AddComponent<EnemyWeaponManager>();
+  SceneObject& managerObject = world.CreateObject("EnemyWeaponManager", &enemy);
+  auto& weapons = managerObject.Attach<EnemyWeaponManager>();
   weapons.enemy = kind;
-  GameObject& rifle = HeldModel(managerObject, hand, "Rifle", forwardRifle, kRifleLength, look.rifle, "StartPosition");
-  weapons.weapon = Ref<GameObject>(rifle);
+  SceneObject& rifle = HeldModel(managerObject, hand, "Rifle", forwardRifle, kRifleLength, look.rifle, "StartPosition");
+  weapons.weapon = Ref<SceneObject>(rifle);
 
-  auto& release = enemy.AddComponent<ThrowRelease>();
-  GameObject* consumable = nullptr;
+  auto& release = enemy.Attach<ThrowRelease>();
+  SceneObject* consumable = nullptr;
   switch (kind) {
     case Enemy::enemy1:
       break;
     case Enemy::enemy2: {
       consumable = &Part(hand, "Knife", {0, 0.05f, 0}, MeshShape::Box, {0.03f, 0.25f, 0.03f}, {0.7f, 0.7f, 0.75f, 1});
-      auto& spawner = Point(enemy, "KnifeSpawner", kReleaseAt).AddComponent<EnemyKnifeInitializer>();
+      auto& spawner = Point(enemy, "KnifeSpawner", kReleaseAt).Attach<EnemyKnifeInitializer>();
       spawner.knife = kEnemyKnifeTemplate;
       spawner.enemyWeaponManager = Ref<EnemyWeaponManager>(weapons);
-      spawner.enemy = Ref<GameObject>(enemy);
+      spawner.enemy = Ref<SceneObject>(enemy);
       spawner.SetEnabled(false);
       release.knifeSpawner = Ref<Component>(spawner);
       break;
@@ -129,10 +129,10 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
     case Enemy::enemy3: {
       consumable =
           &Part(hand, "Grenade", {0, 0.05f, 0}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.3f, 0.3f, 0.15f, 1});
-      auto& spawner = Point(enemy, "GrenadeSpawner", kReleaseAt).AddComponent<EnemyGrenadeInitialize>();
+      auto& spawner = Point(enemy, "GrenadeSpawner", kReleaseAt).Attach<EnemyGrenadeInitialize>();
       spawner.grenade = kEnemyGrenadeTemplate;
       spawner.enemyWeaponManager = Ref<EnemyWeaponManager>(weapons);
-      spawner.enemy = Ref<GameObject>(enemy);
+      spawner.enemy = Ref<SceneObject>(enemy);
       spawner.SetEnabled(false);
       release.grenadeSpawner = Ref<Component>(spawner);
       break;
@@ -145,34 +145,34 @@ GameObject& BuildEnemy(World& world, Enemy kind, Mode mode) {
   }
   if (consumable) {
     consumable->SetActive(false);
-    weapons.consumable = Ref<GameObject>(consumable);
+    weapons.consumable = Ref<SceneObject>(consumable);
   }
 
-  enemy.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.65f, 0});
-  enemy.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
-  auto& animator = enemy.AddComponent<AnimationController>(EnemyAnimationGraph());
-  auto& figure = enemy.AddComponent<Figure>();
+  enemy.Attach<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.65f, 0});
+  enemy.Attach<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+  auto& animator = enemy.Attach<AnimationController>(EnemyAnimationGraph());
+  auto& figure = enemy.Attach<Figure>();
   figure.look = look.figure;
   figure.poses = kPoses;
-  auto& voice = enemy.AddComponent<SoundSource>();
+  auto& voice = enemy.Attach<SoundSource>();
   voice.mixerGroup = "SFX";
   voice.spatialBlend = 1;
-  auto& agent = enemy.AddComponent<NavAgent>();
+  auto& agent = enemy.Attach<NavAgent>();
   agent.speed = 3;
   agent.angularSpeed = 240;
-  agent.stoppingDistance = 0;
-  auto& animation = enemy.AddComponent<EnemyAnimation>();
+  agent.stopDistance = 0;
+  auto& animation = enemy.Attach<EnemyAnimation>();
   animation.animator = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);
-  if (consumable && kind != Enemy::enemy4) animation.consumable = Ref<GameObject>(consumable);
+  if (consumable && kind != Enemy::enemy4) animation.consumable = Ref<SceneObject>(consumable);
   EnemyAttacker* attacker = nullptr;
   if (mode == Mode::Campaign)
-    attacker = &enemy.AddComponent<EnemyMovement>();
+    attacker = &enemy.Attach<EnemyMovement>();
   else
-    attacker = &enemy.AddComponent<SurvivalEnemyScript>();
+    attacker = &enemy.Attach<SurvivalEnemyScript>();
   attacker->bullet = kEnemyBulletTemplate;
   attacker->muzzleFlash = kMuzzleFlashTemplate;
-  auto& health = enemy.AddComponent<EnemyHealth>();
+  auto& health = enemy.Attach<EnemyHealth>();
   health.hitSfx = CombatClip(world, kEnemyHitClip);
   health.deathSfx = CombatClip(world, kEnemyDeathClip);
   if (mode == Mode::Survival) {
@@ -255,8 +255,8 @@ std::shared_ptr<const AnimationGraph> EnemyAnimationGraph() {
 void RegisterEnemyTemplates(Catalog& catalog) {
   for (int k = 0; k < 4; ++k) {
     catalog.AddTemplate(kEnemyTemplates[k],
-                        [k](World& w) -> GameObject& { return BuildEnemy(w, static_cast<Enemy>(k), Mode::Campaign); });
-    catalog.AddTemplate(kSurvivalEnemyTemplates[k], [k](World& w) -> GameObject& {
+                        [k](World& w) -> SceneObject& { return BuildEnemy(w, static_cast<Enemy>(k), Mode::Campaign); });
+    catalog.AddTemplate(kSurvivalEnemyTemplates[k], [k](World& w) -> SceneObject& {
       return BuildEnemy(w, static_cast<Enemy>(k), Mode::Survival);
     });
   }

@@ -19,27 +19,27 @@ namespace brakmoor {
 namespace {
 
 // A sign-in choice: a button with a caption whose colours follow the finger.
-Button& Choice(GameObject& parent, const std::string& name, const std::string& caption, Vector2 at,
+Button& Choice(SceneObject& parent, const std::string& name, const std::string& caption, Vector2 at,
                LoginController& controller, const char* down, const char* up, Ref<Image>* image, Ref<Label>* text) {
   Button& b = ui::ButtonWith(parent, name, caption, ui::Place::At(at, {520, 110}));
-  auto& events = b.gameObject().AddComponent<PointerEvents>();
+  auto& events = b.sceneObject().Attach<PointerEvents>();
   Ref<Component> target(controller);
   events.pressActions.Add([target, down] { if (target) target->CallByName(down); });
   events.releaseActions.Add([target, up] { if (target) target->CallByName(up); });
-  if (image) *image = Ref<Image>(b.gameObject().GetComponent<Image>());
-  if (text) *text = Ref<Label>(b.gameObject().transform().Find("Text")->gameObject().GetComponent<Label>());
+  if (image) *image = Ref<Image>(b.sceneObject().FindComponent<Image>());
+  if (text) *text = Ref<Label>(b.sceneObject().transform().Find("Text")->sceneObject().FindComponent<Label>());
   return b;
 }
 
-void BuildSignIn(GameObject& screen, LoginController& c) {
+void BuildSignIn(SceneObject& screen, LoginController& c) {
   using ui::Place;
   c.ErrorMessage = Ref<Label>(ui::Text(screen, "ErrorMessage", "", Place::At({0, -380}, {1600, 60})));
-  GameObject& loggin = ui::Panel(screen, "Loggin", Place::At({0, 0}, {400, 400}), Color::clear());
-  c.Loggin = Ref<GameObject>(loggin);
+  SceneObject& loggin = ui::Panel(screen, "Loggin", Place::At({0, 0}, {400, 400}), Color::clear());
+  c.Loggin = Ref<SceneObject>(loggin);
   c.Circle = Ref<Image>(ui::Picture(loggin, "Circle", "loading-circle", Place::At({0, 0}, {160, 160})));
 
-  GameObject& sliderObject = ui::Panel(screen, "LoadingSlider", Place::At({0, -250}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
-  c.slider = Ref<Slider>(sliderObject.AddComponent<Slider>());
+  SceneObject& sliderObject = ui::Panel(screen, "LoadingSlider", Place::At({0, -250}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
+  c.slider = Ref<Slider>(sliderObject.Attach<Slider>());
 
   c.DownColor = {0.7f, 0.7f, 0.7f, 1};
   c.UpColor = Color::white();
@@ -50,8 +50,8 @@ void BuildSignIn(GameObject& screen, LoginController& c) {
   c.GuestUpColor = {0.3f, 0.3f, 0.3f, 1};
   c.GuestDownColor = {0.2f, 0.2f, 0.2f, 1};
 
-  GameObject& panel = ui::Panel(screen, "LoginPanel", Place::At({0, -40}, {700, 460}));
-  c.LoginPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ui::Panel(screen, "LoginPanel", Place::At({0, -40}, {700, 460}));
+  c.LoginPanel = Ref<SceneObject>(panel);
   BindClick(Choice(panel, "GoogleButton", "SIGN IN WITH GOOGLE", {0, 140}, c, "GoogleDown", "GoogleUP", &c.GoogleImage,
                    &c.GoogleText),
             c, "OnSignInWithGoogleButton");
@@ -72,35 +72,35 @@ void BuildSignIn(GameObject& screen, LoginController& c) {
 
 void BuildFirstScene(World& world) {
   using ui::Place;
-  auto& hub = world.CreateObject("GameManager").AddComponent<GameManager>();
+  auto& hub = world.CreateObject("GameManager").Attach<GameManager>();
   SetCombatAssets(hub);
   SetMenuClips(hub, world.device().Subsystem<ClipLibrary>());
 
-  GameObject& canvas = ui::Canvas(world, "Canvas");
-  GameObject& checking = ui::Panel(canvas, "NewVersionCheck", Place::Fill());
+  SceneObject& canvas = ui::Canvas(world, "Canvas");
+  SceneObject& checking = ui::Panel(canvas, "NewVersionCheck", Place::Fill());
   Image& circle = ui::Picture(checking, "Circle", "loading-circle", Place::At({0, 0}, {160, 160}));
   ui::Text(checking, "Checking", "CHECKING FOR UPDATES", Place::At({0, -140}, {800, 60}));
 
-  GameObject& messageScreen = ui::Panel(canvas, "VersionCheckScreen", Place::Fill());
+  SceneObject& messageScreen = ui::Panel(canvas, "VersionCheckScreen", Place::Fill());
   Label& message = ui::Text(messageScreen, "Message", "", Place::At({0, 120}, {1400, 240}), 40);
-  GameObject& updateScreen = ui::Panel(messageScreen, "UpdateScreen", Place::At({0, -160}, {900, 160}), Color::clear());
+  SceneObject& updateScreen = ui::Panel(messageScreen, "UpdateScreen", Place::At({0, -160}, {900, 160}), Color::clear());
   Button& update = ui::ButtonWith(updateScreen, "UpdateButton", "UPDATE", Place::At({-220, 0}, {360, 110}));
   Button& decline = ui::ButtonWith(updateScreen, "DeclineButton", "NO, THANKS", Place::At({220, 0}, {360, 110}));
 
-  GameObject& loginScreen = ui::Panel(canvas, "LoginScreen", Place::Fill());
+  SceneObject& loginScreen = ui::Panel(canvas, "LoginScreen", Place::Fill());
   ui::Text(loginScreen, "Title", "BRAKMOOR", Place::At({0, 300}, {1200, 160}), 96);
-  GameObject& loginController = world.CreateObject("LoginController");
-  BuildSignIn(loginScreen, loginController.AddComponent<LoginController>());
+  SceneObject& loginController = world.CreateObject("LoginController");
+  BuildSignIn(loginScreen, loginController.Attach<LoginController>());
   // Sign-in starts when its object is first shown, which only a passed version check does.
   loginScreen.SetActive(false);
   loginController.SetActive(false);
 
-  auto& handler = world.CreateObject("GameVersionHandler").AddComponent<GameVersionHandler>();
-  handler.LoginScreen = Ref<GameObject>(loginScreen);
-  handler.LoginController = Ref<GameObject>(loginController);
-  handler.NewVersionCheck = Ref<GameObject>(checking);
-  handler.VersionCheckScreen = Ref<GameObject>(messageScreen);
-  handler.UpdateScreen = Ref<GameObject>(updateScreen);
+  auto& handler = world.CreateObject("GameVersionHandler").Attach<GameVersionHandler>();
+  handler.LoginScreen = Ref<SceneObject>(loginScreen);
+  handler.LoginController = Ref<SceneObject>(loginController);
+  handler.NewVersionCheck = Ref<SceneObject>(checking);
+  handler.VersionCheckScreen = Ref<SceneObject>(messageScreen);
+  handler.UpdateScreen = Ref<SceneObject>(updateScreen);
   handler.Circle = Ref<Image>(circle);
   handler.Message = Ref<Label>(message);
   BindClick(update, handler, "OnUpdate");

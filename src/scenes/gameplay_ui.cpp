@@ -32,43 +32,43 @@ constexpr Color kInactiveImage{0.55f, 0.55f, 0.55f, 1};
 // Bottom-right corner placement.
 Place Corner(Vector2 fromCorner, Vector2 size) { return {{1, 0}, {1, 0}, size, fromCorner}; }
 
-Button& CountButton(GameObject& parent, const std::string& name, const std::string& caption, Place place,
+Button& CountButton(SceneObject& parent, const std::string& name, const std::string& caption, Place place,
                     Label** count) {
   Button& b = ui::ButtonWith(parent, name, caption, place);
-  *count = &ui::Text(b.gameObject(), name.substr(0, name.size() - 6) + "Amount", "0",
+  *count = &ui::Text(b.sceneObject(), name.substr(0, name.size() - 6) + "Amount", "0",
                      Place{{1, 1}, {1, 1}, {60, 40}, {-20, -10}}, 24);
   return b;
 }
 
 }  // namespace
 
-GameObject& JoystickWidget(GameObject& parent, const std::string& name, JoystickKind kind) {
+SceneObject& JoystickWidget(SceneObject& parent, const std::string& name, JoystickKind kind) {
   // Floating and variable joysticks take the whole lower-left area; the fixed one its disc.
   const bool fixed = kind == JoystickKind::Fixed;
   const Place place =
       fixed ? Place{{0, 0}, {0, 0}, {300, 300}, {260, 260}} : Place{{0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0}};
-  GameObject& o = ui::Panel(parent, name, place, fixed ? Color{1, 1, 1, 0.25f} : Color{1, 1, 1, 0.05f});
-  o.AddComponent<Joystick>().kind = kind;
+  SceneObject& o = ui::Panel(parent, name, place, fixed ? Color{1, 1, 1, 0.25f} : Color{1, 1, 1, 0.05f});
+  o.Attach<Joystick>().kind = kind;
   return o;
 }
 
-GamePlayWidgets BuildGamePlayWidgets(GameObject& player) {
+GamePlayWidgets BuildGamePlayWidgets(SceneObject& player) {
   World& world = player.world();
   GamePlayWidgets w;
-  GameObject& root = world.CreateObject("GamePlay UI", &player);
-  root.AddComponent<Canvas>();
+  SceneObject& root = world.CreateObject("GamePlay UI", &player);
+  root.Attach<Canvas>();
   w.root = &root;
 
   // The look field lies under the buttons: it takes the drags that miss them.
-  GameObject& look = ui::Panel(root, "TouchField", Place{{0.4f, 0}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
-  look.AddComponent<FixedTouchField>();
+  SceneObject& look = ui::Panel(root, "TouchField", Place{{0.4f, 0}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
+  look.Attach<FixedTouchField>();
 
   w.fixedJoystick = &JoystickWidget(root, "FixedJoystick", JoystickKind::Fixed);
   w.floatingJoystick = &JoystickWidget(root, "FloatingJoystick", JoystickKind::Floating);
   w.variableJoystick = &JoystickWidget(root, "VariableJoystick", JoystickKind::Variable);
 
-  GameObject& fire = ui::Panel(root, "FireButton", Corner({-200, 260}, {200, 200}), {0.7f, 0.15f, 0.1f, 0.8f});
-  w.fire = &fire.AddComponent<PointerEvents>();
+  SceneObject& fire = ui::Panel(root, "FireButton", Corner({-200, 260}, {200, 200}), {0.7f, 0.15f, 0.1f, 0.8f});
+  w.fire = &fire.Attach<PointerEvents>();
   ui::Text(fire, "Text", "FIRE", Place::Fill());
   w.crouch = &ui::ButtonWith(root, "CrouchButton", "CROUCH", Corner({-420, 120}, {130, 130}));
   w.sprint = &ui::ButtonWith(root, "SprintButton", "SPRINT", Corner({-420, 300}, {130, 130}));
@@ -76,21 +76,21 @@ GamePlayWidgets BuildGamePlayWidgets(GameObject& player) {
   w.grenade = &CountButton(root, "GrenadeButton", "GRENADE", Corner({-270, 480}, {120, 120}), &w.grenadeAmount);
   w.medicine = &CountButton(root, "MedicineButton", "MEDKIT", Corner({-420, 480}, {120, 120}), &w.medicineAmount);
 
-  GameObject& bar = ui::Panel(root, "WeaponSlots", Place{{0.5f, 1}, {0.5f, 1}, {900, 140}, {0, -90}}, Color::clear());
+  SceneObject& bar = ui::Panel(root, "WeaponSlots", Place{{0.5f, 1}, {0.5f, 1}, {900, 140}, {0, -90}}, Color::clear());
   for (int i = 0; i < 4; ++i) {
     auto& s = w.slots[static_cast<std::size_t>(i)];
     const bool first = i == 0;
-    GameObject& entry = ui::Panel(bar, "Slot" + std::to_string(i), Place::At({-330.0f + 220.0f * i, 0}, {200, 120}),
+    SceneObject& entry = ui::Panel(bar, "Slot" + std::to_string(i), Place::At({-330.0f + 220.0f * i, 0}, {200, 120}),
                                   first ? kActiveBackground : kInactiveBackground);
-    s.background = entry.GetComponent<Image>();
-    s.button = &entry.AddComponent<Button>();
+    s.background = entry.FindComponent<Image>();
+    s.button = &entry.Attach<Button>();
     s.frame = &ui::Picture(entry, "Frame", "slot-frame", Place::Fill(), Color{1, 0.8f, 0.3f, 1});
     s.frame->fillCenter = false;
-    s.frame->raycastTarget = false;
-    if (!first) s.frame->gameObject().SetActive(false);
+    s.frame->catchesPointer = false;
+    if (!first) s.frame->sceneObject().SetActive(false);
     s.image = &ui::Picture(entry, "UIImage", i == 3 ? "bazooka" : "rifle", Place::At({0, 15}, {150, 60}),
                            first ? kActiveImage : kInactiveImage);
-    s.image->raycastTarget = false;
+    s.image->catchesPointer = false;
     s.amount = &ui::Text(entry, "Amount", "0", Place::At({-30, -40}, {80, 36}), 26);
     s.amount->color = first ? kActiveImage : kInactiveImage;
     s.clipSize = &ui::Text(entry, "ClipSize", "", Place::At({35, -40}, {80, 36}), 22);
@@ -100,14 +100,14 @@ GamePlayWidgets BuildGamePlayWidgets(GameObject& player) {
 
 void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& playerUI,
                     PlayerHealth& health) {
-  movement.FixedJoystickObject = Ref<GameObject>(w.fixedJoystick);
-  movement.FloatingJoystickObject = Ref<GameObject>(w.floatingJoystick);
-  movement.VariableJoystickObject = Ref<GameObject>(w.variableJoystick);
-  movement.SprintImage = Ref<Image>(w.sprint->gameObject().GetComponent<Image>());
+  movement.FixedJoystickObject = Ref<SceneObject>(w.fixedJoystick);
+  movement.FloatingJoystickObject = Ref<SceneObject>(w.floatingJoystick);
+  movement.VariableJoystickObject = Ref<SceneObject>(w.variableJoystick);
+  movement.SprintImage = Ref<Image>(w.sprint->sceneObject().FindComponent<Image>());
   movement.walkColor = Color{0.2f, 0.25f, 0.2f, 1};
   movement.sprintColor = Color{0.85f, 0.6f, 0.1f, 1};
 
-  auto image = [](Component* c) { return Ref<Image>(c->gameObject().GetComponent<Image>()); };
+  auto image = [](Component* c) { return Ref<Image>(c->sceneObject().FindComponent<Image>()); };
   attack.Bullet = image(w.fire);
   attack.Crouch = image(w.crouch);
   attack.Sprint = image(w.sprint);

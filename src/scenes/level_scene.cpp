@@ -67,7 +67,7 @@ MeshSurface GroundSurface(Ground g) {
 void BuildYard(World& w, const SceneLayout& layout) {
   const float s = layout.size, half = s / 2;
   Block(w, "Ground", {0, -0.5f, 0}, {s + 2, 1, s + 2}, GroundColour(layout.ground))
-      .GetComponent<PrimitiveMesh>()
+      .FindComponent<PrimitiveMesh>()
       ->surface = GroundSurface(layout.ground);
   Block(w, "WallNorth", {0, kWallHeight / 2, half + 0.5f}, {s + 2, kWallHeight, 1}, kWall);
   Block(w, "WallSouth", {0, kWallHeight / 2, -half - 0.5f}, {s + 2, kWallHeight, 1}, kWall);
@@ -78,20 +78,20 @@ void BuildYard(World& w, const SceneLayout& layout) {
     Block(w, "Building" + std::to_string(++n), {b.center.x, b.height / 2, b.center.y}, {b.size.x, b.height, b.size.y},
           kBuilding);
   for (const CoverLayout& c : layout.cover)
-    w.Instantiate(kProtectionTemplate, {c.center.x, 0, c.center.y}, Quaternion::Euler({0, c.yaw, 0}));
+    w.Spawn(kProtectionTemplate, {c.center.x, 0, c.center.y}, Quaternion::Euler({0, c.yaw, 0}));
 }
 
 namespace {
 
 // A spawn point under its manager's object (which stands at the origin) on the ground plane.
-GameObject& SpawnPoint(GameObject& manager, const std::string& name, Vector2 at, float yaw = 0) {
-  GameObject& o = Point(manager, name, {at.x, 0, at.y});
+SceneObject& SpawnPoint(SceneObject& manager, const std::string& name, Vector2 at, float yaw = 0) {
+  SceneObject& o = Point(manager, name, {at.x, 0, at.y});
   o.transform().SetRotation(Quaternion::Euler({0, yaw, 0}));
   return o;
 }
 
-std::vector<Ref<GameObject>> Points(GameObject& parent, const std::string& prefix, const std::vector<Vector2>& at) {
-  std::vector<Ref<GameObject>> out;
+std::vector<Ref<SceneObject>> Points(SceneObject& parent, const std::string& prefix, const std::vector<Vector2>& at) {
+  std::vector<Ref<SceneObject>> out;
   for (std::size_t i = 0; i < at.size(); ++i)
     out.emplace_back(&SpawnPoint(parent, prefix + "_" + std::to_string(i + 1), at[i]));
   return out;
@@ -106,22 +106,22 @@ void SetResults(auto& manager, const LevelUi& ui) {
   manager.mission3Logo = ui.logos[2];
 }
 
-GameObject& CampaignManagerObject(World& w, const LevelLayout& level, const LevelUi& ui) {
-  GameObject& o = w.CreateObject(level.level + " Manager");
-  Manager& m = o.AddComponent<Manager>();
+SceneObject& CampaignManagerObject(World& w, const LevelLayout& level, const LevelUi& ui) {
+  SceneObject& o = w.CreateObject(level.level + " Manager");
+  Manager& m = o.Attach<Manager>();
   SetResults(m, ui);
   m.EnemiesCounting = ui.counter;
   m.playerSpawnPoint = &SpawnPoint(o, "PlayerSpawnPoint", level.player, level.playerYaw);
-  std::vector<Ref<GameObject>>* arrays[] = {&m.enemy1SpawnPoint, &m.enemy2SpawnPoint, &m.enemy3SpawnPoint,
+  std::vector<Ref<SceneObject>>* arrays[] = {&m.enemy1SpawnPoint, &m.enemy2SpawnPoint, &m.enemy3SpawnPoint,
                                             &m.enemy4SpawnPoint};
   for (int k = 0; k < 4; ++k)
     *arrays[k] = Points(o, "Enemy" + std::to_string(k + 1) + "SpawnPoint", level.enemies[static_cast<std::size_t>(k)]);
   return o;
 }
 
-GameObject& SurvivalManagerObject(World& w, const LevelLayout& level, const LevelUi& ui) {
-  GameObject& o = w.CreateObject(level.level + " SurvivalManager");
-  SurvivalManager& m = o.AddComponent<SurvivalManager>();
+SceneObject& SurvivalManagerObject(World& w, const LevelLayout& level, const LevelUi& ui) {
+  SceneObject& o = w.CreateObject(level.level + " SurvivalManager");
+  SurvivalManager& m = o.Attach<SurvivalManager>();
   SetResults(m, ui);
   m.countDown = ui.counter;
   m.startingTime = level.countdown;
@@ -134,23 +134,23 @@ GameObject& SurvivalManagerObject(World& w, const LevelLayout& level, const Leve
 }
 
 void BuildMusicAndMap(World& w, const SceneLayout& layout) {
-  GameObject& music = w.CreateObject("BackgroundMusic");
-  SoundSource& source = music.AddComponent<SoundSource>();
+  SceneObject& music = w.CreateObject("BackgroundMusic");
+  SoundSource& source = music.Attach<SoundSource>();
   source.loop = true;
   source.mixerGroup = "Music";
-  music.AddComponent<BackgroundMusic>();
+  music.Attach<BackgroundMusic>();
 
-  GameObject& map = MapCamera(w, "MiniMapCamera", "MiniMap", layout);
-  map.AddComponent<MiniMapScript>();
+  SceneObject& map = MapCamera(w, "MiniMapCamera", "MiniMap", layout);
+  map.Attach<MiniMapScript>();
 }
 
 }  // namespace
 
-GameObject& MapCamera(World& w, const std::string& name, const std::string& texture, const SceneLayout& layout) {
-  GameObject& map = w.CreateObject(name);
+SceneObject& MapCamera(World& w, const std::string& name, const std::string& texture, const SceneLayout& layout) {
+  SceneObject& map = w.CreateObject(name);
   map.transform().SetPosition({0, kMiniMapHeight, 0});
   map.transform().SetRotation(Quaternion::Euler({90, 0, 0}));
-  Camera& camera = map.AddComponent<Camera>();
+  Camera& camera = map.Attach<Camera>();
   camera.aspect = 1;
   camera.targetTexture = texture;  // the interface shows it in its frame
   camera.depth = -1;
@@ -167,19 +167,19 @@ void BuildLevelScene(World& world, const SceneLayout& layout) {
   BuildYard(world, layout);
   const bool survival = !layout.levels.empty() && layout.levels.front().survival;
   const LevelUi ui = BuildLevelUi(world, survival);
-  world.CreateObject("LevelInfo").AddComponent<LevelInfoScript>();
+  world.CreateObject("LevelInfo").Attach<LevelInfoScript>();
   // The level's own engagement counters (the menu's went with its scene), made before the
   // managers so that their entry report finds them.
-  world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
+  world.CreateObject("PlayerEngagement").Attach<PlayerEngagement>();
 
   if (layout.levels.size() == 1) {
     const LevelLayout& level = layout.levels.front();
     survival ? SurvivalManagerObject(world, level, ui) : CampaignManagerObject(world, level, ui);
   } else {
     // The shared chapter scene: every level's manager waits, inactive, for the LevelManager.
-    LevelManager& keeper = world.CreateObject("LevelManager").AddComponent<LevelManager>();
+    LevelManager& keeper = world.CreateObject("LevelManager").Attach<LevelManager>();
     for (const LevelLayout& level : layout.levels) {
-      GameObject& m = survival ? SurvivalManagerObject(world, level, ui) : CampaignManagerObject(world, level, ui);
+      SceneObject& m = survival ? SurvivalManagerObject(world, level, ui) : CampaignManagerObject(world, level, ui);
       m.SetActive(false);
       if (survival)
         keeper._surivalManagerItems.Item.push_back({&m});

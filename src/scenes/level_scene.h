@@ -11,17 +11,17 @@
 namespace brakmoor {
 
 class Catalog;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class World;
 
 // The level interface: a canvas over the character's own game-play interface.
 struct LevelUi {
-  GameObject* root = nullptr;
+  SceneObject* root = nullptr;
   Label* counter = nullptr;  // "EnemiesCounting" in Campaign, "CountDown" in Survival
-  GameObject* complete = nullptr;
-  GameObject* incomplete = nullptr;
+  SceneObject* complete = nullptr;
+  SceneObject* incomplete = nullptr;
   Label* silver = nullptr;
   std::array<Image*, 3> logos{};
 };
@@ -31,7 +31,7 @@ void BuildLevelScene(World& world, const SceneLayout& layout);
 // The yard of a layout: ground, walls, buildings and cover.
 void BuildYard(World& world, const SceneLayout& layout);
 // A camera looking straight down on the whole yard from high above, drawing into `texture`.
-GameObject& MapCamera(World& world, const std::string& name, const std::string& texture, const SceneLayout& layout);
+SceneObject& MapCamera(World& world, const std::string& name, const std::string& texture, const SceneLayout& layout);
 
 // One scene per layout, under the layout's scene name.
 void RegisterLevelScenes(Catalog& catalog);

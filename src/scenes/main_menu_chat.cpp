@@ -17,46 +17,46 @@ namespace brakmoor::menu_scene {
 using ui::Place;
 
 void BuildInvitePanel(Context& c) {
-  ChatController& chat = *c.ui.gameObject().GetComponent<ChatController>();
-  if (GameObject* room = c.roomController.InsideRoomPanel.get())
+  ChatController& chat = *c.ui.sceneObject().FindComponent<ChatController>();
+  if (SceneObject* room = c.roomController.InsideRoomPanel.get())
     BindClick(ui::ButtonWith(*room, "InviteFriendButton", "INVITE FRIENDS", Place::At({560, 330}, {300, 60})), chat,
               "InviteFriendTabActive");
-  GameObject& panel =
+  SceneObject& panel =
       ui::Panel(c.canvas, "friendListPanel", Place::At({160, 40}, {760, 700}), {0.1f, 0.12f, 0.1f, 0.97f});
   ui::Text(panel, "Title", "INVITE FRIENDS", Place::At({0, 310}, {600, 60}), 34);
   chat.inviteFriendContent =
-      Ref<GameObject>(ListContent(panel, "inviteFriendContent", Place{{0, 0}, {1, 0.85f}, {-40, -20}, {0, 10}}, 70));
+      Ref<SceneObject>(ListContent(panel, "inviteFriendContent", Place{{0, 0}, {1, 0.85f}, {-40, -20}, {0, 10}}, 70));
   chat.inviteRowTemplate = "InviteRow";
   BindClick(ui::ButtonWith(panel, "CloseButton", "X", Place::At({330, 310}, {70, 60})), chat,
             "CloseFriendListPanel");
-  chat.friendListPanel = Ref<GameObject>(panel);
+  chat.friendListPanel = Ref<SceneObject>(panel);
   panel.SetActive(false);
 }
 
 void RegisterChatTemplates(Catalog& catalog) {
-  catalog.AddTemplate("MessageRow", [](World& w) -> GameObject& {
-    GameObject& row = w.CreateObject("MessageRow");
-    row.AddComponent<UiRect>().sizeDelta = {1040, 48};
+  catalog.AddTemplate("MessageRow", [](World& w) -> SceneObject& {
+    SceneObject& row = w.CreateObject("MessageRow");
+    row.Attach<UiRect>().sizeOverAnchors = {1040, 48};
     ui::Text(row, "Text", "", Place{{0, 0}, {1, 1}, {10, 0}, {-10, 0}}, 24);
     return row;
   });
   // A friend to invite: the name, and the button shown while the friend is online.
-  catalog.AddTemplate("InviteRow", [](World& w) -> GameObject& {
-    GameObject& row = w.CreateObject("InviteRow");
-    row.AddComponent<UiRect>().sizeDelta = {700, 64};
-    row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
-    auto& init = row.AddComponent<FriendListInitializer>();
+  catalog.AddTemplate("InviteRow", [](World& w) -> SceneObject& {
+    SceneObject& row = w.CreateObject("InviteRow");
+    row.Attach<UiRect>().sizeOverAnchors = {700, 64};
+    row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+    auto& init = row.Attach<FriendListInitializer>();
     init.DisplayName = Ref<Label>(ui::Text(row, "DisplayName", "", Place{{0, 0}, {0.7f, 1}, {0, 0}, {0, 0}}, 26));
     Button& invite = ui::ButtonWith(row, "Invite", "INVITE", Place{{0.72f, 0.1f}, {0.98f, 0.9f}, {0, 0}, {0, 0}});
-    init.Join = Ref<GameObject>(invite.gameObject());
+    init.Join = Ref<SceneObject>(invite.sceneObject());
     return row;
   });
   // An invitation received: who sent it, join, decline.
-  catalog.AddTemplate("RoomInvitationRow", [](World& w) -> GameObject& {
-    GameObject& row = w.CreateObject("RoomInvitationRow");
-    row.AddComponent<UiRect>().sizeDelta = {700, 64};
-    row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
-    auto& init = row.AddComponent<RoomInvitationInitializer>();
+  catalog.AddTemplate("RoomInvitationRow", [](World& w) -> SceneObject& {
+    SceneObject& row = w.CreateObject("RoomInvitationRow");
+    row.Attach<UiRect>().sizeOverAnchors = {700, 64};
+    row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+    auto& init = row.Attach<RoomInvitationInitializer>();
     init.DisplayName = Ref<Label>(ui::Text(row, "DisplayName", "", Place{{0, 0}, {0.5f, 1}, {0, 0}, {0, 0}}, 26));
     ui::ButtonWith(row, "JoinRoom", "JOIN", Place{{0.52f, 0.1f}, {0.74f, 0.9f}, {0, 0}, {0, 0}});
     ui::ButtonWith(row, "CancelRequest", "X", Place{{0.76f, 0.1f}, {0.98f, 0.9f}, {0, 0}, {0, 0}});

@@ -16,40 +16,40 @@ using ui::Place;
 void BuildChapters(Context& c, bool survival) {
   PlayerInventoryUI& ui = c.ui;
   const std::string mode = survival ? "Survival" : "Campaign";
-  Ref<GameObject> PlayerInventoryUI::*panelField =
+  Ref<SceneObject> PlayerInventoryUI::*panelField =
       survival ? &PlayerInventoryUI::survivalPanel : &PlayerInventoryUI::campaignPanel;
   // The level panels close themselves (closeLoadLevel) rather than through AllTabClose.
   Ref<PlayerInventoryUI> target(ui);
-  GameObject& panel = ContentPanel(c, mode + "Panel", survival ? "SURVIVAL" : "CAMPAIGN", [target, panelField] {
+  SceneObject& panel = ContentPanel(c, mode + "Panel", survival ? "SURVIVAL" : "CAMPAIGN", [target, panelField] {
     if (target && (target.get()->*panelField)) target->closeLoadLevel(*(target.get()->*panelField));
   });
-  ui.*panelField = Ref<GameObject>(panel);
+  ui.*panelField = Ref<SceneObject>(panel);
   ChapterCards& cards = survival ? ui._survivalChapterItem : ui._campaignChapterItem;
   auto& chapters = survival ? ui._survivalChapter : ui._campaignChapter;
   for (int chapter = 1; chapter <= 6; ++chapter) {
-    GameObject& card = ui::Panel(panel, mode + "Chapter" + std::to_string(chapter), Place::At({0, -20}, {1240, 680}),
+    SceneObject& card = ui::Panel(panel, mode + "Chapter" + std::to_string(chapter), Place::At({0, -20}, {1240, 680}),
                                  {0.12f, 0.14f, 0.12f, 1});
     card.SetActive(chapter == 1);
-    cards.Item.push_back({Ref<GameObject>(card)});
+    cards.Item.push_back({Ref<SceneObject>(card)});
     ui::Text(card, "Title", "CHAPTER " + std::to_string(chapter), Place::At({0, 290}, {600, 60}), 40);
     for (int level = 1; level <= 6; ++level) {
       const std::string name = LevelName({chapter, level, survival});
       const float x = -400.0f + 400.0f * static_cast<float>((level - 1) % 3);
       const float y = 100.0f - 260.0f * static_cast<float>((level - 1) / 3);
       Image& button = ui::Picture(card, name, "level", Place::At({x, y}, {340, 220}), {0.25f, 0.3f, 0.22f, 1});
-      ui::Text(button.gameObject(), "Text", std::to_string(chapter) + "." + std::to_string(level),
+      ui::Text(button.sceneObject(), "Text", std::to_string(chapter) + "." + std::to_string(level),
                Place::At({0, 30}, {300, 60}), 40);
       for (int star = 1; star <= 3; ++star)
-        ui::Picture(button.gameObject(), "Mission" + std::to_string(star), "star",
+        ui::Picture(button.sceneObject(), "Mission" + std::to_string(star), "star",
                     Place::At({-80.0f + 80.0f * static_cast<float>(star - 1), -60}, {60, 60}), {0.3f, 0.3f, 0.3f, 1})
-            .raycastTarget = false;
+            .catchesPointer = false;
       // A locked card wears a lock in its corner, clear of its number and stars.
-      Image& lock = ui::Picture(button.gameObject(), "Lock", "lock", Place{{1, 1}, {1, 1}, {64, 64}, {-40, -40}},
+      Image& lock = ui::Picture(button.sceneObject(), "Lock", "lock", Place{{1, 1}, {1, 1}, {64, 64}, {-40, -40}},
                                 {0.95f, 0.85f, 0.55f, 1});
-      lock.raycastTarget = false;
-      chapters[static_cast<std::size_t>(chapter - 1)].push_back({Ref<GameObject>(lock.gameObject())});
+      lock.catchesPointer = false;
+      chapters[static_cast<std::size_t>(chapter - 1)].push_back({Ref<SceneObject>(lock.sceneObject())});
       Ref<Image> image(button);
-      OnClick(button.gameObject().AddComponent<Button>(), ui, [image](PlayerInventoryUI& menu) {
+      OnClick(button.sceneObject().Attach<Button>(), ui, [image](PlayerInventoryUI& menu) {
         if (image) menu.LoadLevel(*image);
       });
     }
@@ -58,24 +58,24 @@ void BuildChapters(Context& c, bool survival) {
   Bind(left, ui, mode + "NavigationLeft");
   Button& right = ui::ButtonWith(panel, mode + "Right", ">", Place::At({700, -20}, {100, 160}));
   Bind(right, ui, mode + "NavigationRight");
-  cards.navigationLeft = Ref<GameObject>(left.gameObject());
-  cards.navigationRight = Ref<GameObject>(right.gameObject());
-  left.gameObject().SetActive(false);
+  cards.navigationLeft = Ref<SceneObject>(left.sceneObject());
+  cards.navigationRight = Ref<SceneObject>(right.sceneObject());
+  left.sceneObject().SetActive(false);
 }
 
 void BuildMapSelection(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "MapSelectionPanel", "CHOOSE A MAP");
-  ui.mapSelectionPanel = Ref<GameObject>(panel);
-  Ref<GameObject>* maps[] = {&ui._maps.map1, &ui._maps.map2, &ui._maps.map3, &ui._maps.map4};
+  SceneObject& panel = ContentPanel(c, "MapSelectionPanel", "CHOOSE A MAP");
+  ui.mapSelectionPanel = Ref<SceneObject>(panel);
+  Ref<SceneObject>* maps[] = {&ui._maps.map1, &ui._maps.map2, &ui._maps.map3, &ui._maps.map4};
   for (int i = 0; i < 4; ++i) {
     // The map images are named by their number: choosing one parses it.
     Image& map = ui::Picture(panel, std::to_string(i), "map" + std::to_string(i + 1),
                              Place::At({-570.0f + 380.0f * static_cast<float>(i), 0}, {340, 420}));
-    ui::Text(map.gameObject(), "Text", "MAP " + std::to_string(i + 1), Place::At({0, -170}, {300, 50}), 30);
-    *maps[i] = Ref<GameObject>(map.gameObject());
+    ui::Text(map.sceneObject(), "Text", "MAP " + std::to_string(i + 1), Place::At({0, -170}, {300, 50}), 30);
+    *maps[i] = Ref<SceneObject>(map.sceneObject());
     Ref<Image> image(map);
-    OnClick(map.gameObject().AddComponent<Button>(), ui, [image](PlayerInventoryUI& menu) {
+    OnClick(map.sceneObject().Attach<Button>(), ui, [image](PlayerInventoryUI& menu) {
       if (image) menu.OnMapSelectection(*image);
     });
   }

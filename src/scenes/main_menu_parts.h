@@ -16,7 +16,7 @@ class Button;
 class Catalog;
 class ClipLibrary;
 class GameManager;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class RoomController;
@@ -27,7 +27,7 @@ namespace menu_scene {
 
 struct Context {
   World& world;
-  GameObject& canvas;
+  SceneObject& canvas;
   PlayerInventoryUI& ui;
   RoomController& roomController;
 };
@@ -38,10 +38,10 @@ inline constexpr Vector2 kContentSize{1580, 800};
 
 // A content panel with its title and a close button (calling AllTabClose unless `close`
 // says otherwise). Content panels start hidden.
-GameObject& ContentPanel(Context& c, const std::string& name, const std::string& title,
+SceneObject& ContentPanel(Context& c, const std::string& name, const std::string& title,
                          std::function<void()> close = {});
 // A full-screen cover (loaders, popups' dimmed backgrounds).
-GameObject& Cover(GameObject& parent, const std::string& name, Color color = {0, 0, 0, 0.75f});
+SceneObject& Cover(SceneObject& parent, const std::string& name, Color color = {0, 0, 0, 0.75f});
 
 // Binds a button to a menu operation by name (with its arguments).
 void Bind(Button& button, PlayerInventoryUI& ui, const std::string& operation, CallArgs args = {});
@@ -49,13 +49,13 @@ void Bind(Button& button, PlayerInventoryUI& ui, const std::string& operation, C
 void OnClick(Button& button, PlayerInventoryUI& ui, std::function<void(PlayerInventoryUI&)> action);
 // A tab: a background image, a child "Image" with the label "Text" under it, the press and
 // release highlight of TabDown / TabUp, and the operation its click calls.
-GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, const std::string& caption,
+SceneObject& TabButton(Context& c, SceneObject& parent, const std::string& name, const std::string& caption,
                       ui::Place place, const std::string& operation, CallArgs args = {});
 // A button whose child "Image" holds its label "Text" (the store's equip buttons).
-Button& ImageTextButton(GameObject& parent, const std::string& name, const std::string& caption, ui::Place place);
+Button& ImageTextButton(SceneObject& parent, const std::string& name, const std::string& caption, ui::Place place);
 // A scrolling list at `place`: its window "<name>View" (which scrolls and cuts the rows to
 // itself) and the content object `name` under it, hanging from its top, sized to its rows.
-GameObject& ListContent(GameObject& parent, const std::string& name, ui::Place place, float rowHeight);
+SceneObject& ListContent(SceneObject& parent, const std::string& name, ui::Place place, float rowHeight);
 
 void BuildStorePanels(Context& c);    // store, weapons, consumables, characters, slot chooser
 void BuildLevelPanels(Context& c);    // campaign, survival, map selection

@@ -47,24 +47,24 @@ using P = PlayerInventoryUI;
 // A header tab (image with the label "Text") and the page it shows.
 struct Page {
   Image& tab;
-  GameObject& page;
+  SceneObject& page;
 };
-Page HeaderPage(Context& c, GameObject& parent, const std::string& name, const std::string& caption, int i, int count) {
+Page HeaderPage(Context& c, SceneObject& parent, const std::string& name, const std::string& caption, int i, int count) {
   const float width = 1400.0f / static_cast<float>(count);
   Image& tab =
       ui::Picture(parent, name + "Tab", "tab",
                   Place::At({-700 + width * (static_cast<float>(i) + 0.5f), 280}, {width - 20, 70}), c.ui.headerTabUp);
   tab.fillCenter = i == 0;
-  ui::Text(tab.gameObject(), "Text", caption, Place::Fill(), 28);
-  tab.gameObject().AddComponent<Button>();  // bound with the panel's own operations
-  GameObject& page = ui::Panel(parent, name + "Page", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
+  ui::Text(tab.sceneObject(), "Text", caption, Place::Fill(), 28);
+  tab.sceneObject().Attach<Button>();  // bound with the panel's own operations
+  SceneObject& page = ui::Panel(parent, name + "Page", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
   page.SetActive(i == 0);
   return {tab, page};
 }
 
 void BuildMissions(Context& c) {
-  GameObject& panel = ContentPanel(c, "MissionPanel", "MISSIONS");
-  c.ui.missionPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "MissionPanel", "MISSIONS");
+  c.ui.missionPanel = Ref<SceneObject>(panel);
   struct Board {
     const char* name;
     const char* caption;
@@ -79,21 +79,21 @@ void BuildMissions(Context& c) {
        "OnMulMissionClaim"}};
   for (int b = 0; b < 3; ++b) {
     Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 3);
-    c.ui._missionItem.push_back({Ref<Image>(p.tab), Ref<GameObject>(p.page)});
-    Bind(*p.tab.gameObject().GetComponent<Button>(), c.ui, "OnMissionTabClick", {std::int32_t{b}});
-    GameObject& content = ListContent(p.page, "Content", Place::Fill(), 60);
+    c.ui._missionItem.push_back({Ref<Image>(p.tab), Ref<SceneObject>(p.page)});
+    Bind(*p.tab.sceneObject().FindComponent<Button>(), c.ui, "OnMissionTabClick", {std::int32_t{b}});
+    SceneObject& content = ListContent(p.page, "Content", Place::Fill(), 60);
     const auto missions = menu::Missions(boards[b].list);
     for (std::size_t m = 0; m < missions.size(); ++m) {
-      GameObject& row = ui::Panel(content, "Mission" + std::to_string(m),
+      SceneObject& row = ui::Panel(content, "Mission" + std::to_string(m),
                                   Place{{0, 1}, {1, 1}, {-40, 56}, {0, -44.0f - 68.0f * static_cast<float>(m)}},
                                   {0.16f, 0.18f, 0.16f, 1});
       ui::Text(row, "Text", missions[m].text, Place{{0, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 24);
       // The claim button: its face "Image" holds the label "Text".
       Image& claim =
           ui::Picture(row, "ButtonImage", "claim", Place{{1, 0.5f}, {1, 0.5f}, {220, 50}, {-120, 0}}, Color::clear());
-      Image& face = ui::Picture(claim.gameObject(), "Image", "button", Place::Fill(), c.ui.buttonTabUp);
-      ui::Text(face.gameObject(), "Text", "CLAIM", Place::Fill(), 24);
-      Bind(claim.gameObject().AddComponent<Button>(), c.ui, boards[b].claim, {static_cast<std::int32_t>(m)});
+      Image& face = ui::Picture(claim.sceneObject(), "Image", "button", Place::Fill(), c.ui.buttonTabUp);
+      ui::Text(face.sceneObject(), "Text", "CLAIM", Place::Fill(), 24);
+      Bind(claim.sceneObject().Attach<Button>(), c.ui, boards[b].claim, {static_cast<std::int32_t>(m)});
       (c.ui.*boards[b].buttons).push_back({Ref<Image>(claim)});
     }
   }
@@ -101,14 +101,14 @@ void BuildMissions(Context& c) {
 
 void BuildLeaderboards(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "LeaderboardPanel", "LEADERBOARD");
-  ui.leaderboardPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "LeaderboardPanel", "LEADERBOARD");
+  ui.leaderboardPanel = Ref<SceneObject>(panel);
   struct Board {
     const char* name;
     const char* caption;
-    Ref<GameObject> P::*board;
+    Ref<SceneObject> P::*board;
     const char* content;
-    Ref<GameObject> P::*contentField;
+    Ref<SceneObject> P::*contentField;
   };
   const Board boards[] = {
       {"KillsLeaderboard", "KILLS", &P::killsLeaderboard, "KillsLeaderboardContent", &P::KillsLeaderboardContent},
@@ -119,13 +119,13 @@ void BuildLeaderboards(Context& c) {
   for (int b = 0; b < 4; ++b) {
     Page p = HeaderPage(c, panel, boards[b].name, boards[b].caption, b, 4);
     ui._leaderboardItem.push_back({Ref<Image>(p.tab)});
-    ui.*boards[b].board = Ref<GameObject>(p.page);
-    Ref<GameObject> board(p.page);
-    OnClick(*p.tab.gameObject().GetComponent<Button>(), ui, [board](PlayerInventoryUI& menu) {
+    ui.*boards[b].board = Ref<SceneObject>(p.page);
+    Ref<SceneObject> board(p.page);
+    OnClick(*p.tab.sceneObject().FindComponent<Button>(), ui, [board](PlayerInventoryUI& menu) {
       if (board) menu.ActivateLeaderboardStats(*board);
     });
     ui.*boards[b].contentField =
-        Ref<GameObject>(ListContent(p.page, boards[b].content, Place::Fill(), 56));
+        Ref<SceneObject>(ListContent(p.page, boards[b].content, Place::Fill(), 56));
   }
   ui.leaderboardRowTemplate = "LeaderboardRow";
   Bind(ui::ButtonWith(panel, "ClearLeaderboardsButton", "CLEAR", Place::At({-620, 360}, {200, 70})), ui,
@@ -134,11 +134,11 @@ void BuildLeaderboards(Context& c) {
 
 void BuildFriends(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  ChatController& chat = *ui.gameObject().GetComponent<ChatController>();
-  GameObject& panel = ContentPanel(c, "FriendPanel", "FRIENDS");
-  ui.friendPanel = Ref<GameObject>(panel);
+  ChatController& chat = *ui.sceneObject().FindComponent<ChatController>();
+  SceneObject& panel = ContentPanel(c, "FriendPanel", "FRIENDS");
+  ui.friendPanel = Ref<SceneObject>(panel);
   auto& search = ui::Panel(panel, "FriendSearchIF", Place::At({-340, 280}, {700, 60}), {1, 1, 1, 0.15f})
-                     .AddComponent<InputField>();
+                     .Attach<InputField>();
   Ref<PlayerInventoryUI> target(ui);
   search.changeActions.Add([target](const std::string& text) {
     if (target) target->InputFriendId(text);
@@ -150,29 +150,29 @@ void BuildFriends(Context& c) {
        "FriendListAndRoomInvitationListActivation", {std::string("FriendList")});
   Bind(ui::ButtonWith(panel, "RoomInvitationButton", "INVITES", Place::At({665, 280}, {210, 60})), ui,
        "FriendListAndRoomInvitationListActivation", {std::string("RoomInvitationList")});
-  GameObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
+  SceneObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
   chat.FriendListContent =
-      Ref<GameObject>(ListContent(list, "FriendListContent", Place::Fill(), 70));
+      Ref<SceneObject>(ListContent(list, "FriendListContent", Place::Fill(), 70));
   chat.friendRowTemplate = "FriendRow";
-  ui.friendList = Ref<GameObject>(list);
-  GameObject& invitations =
+  ui.friendList = Ref<SceneObject>(list);
+  SceneObject& invitations =
       ui::Panel(panel, "RoomInvitationList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
   c.roomController.roomInvitationContent =
-      Ref<GameObject>(ListContent(invitations, "roomInvitationContent", Place::Fill(), 70));
+      Ref<SceneObject>(ListContent(invitations, "roomInvitationContent", Place::Fill(), 70));
   c.roomController.RoomInvitationTemplate = "RoomInvitationRow";
   BindClick(ui::ButtonWith(invitations, "ClearInvitationsButton", "CLEAR", Place::At({260, -250}, {180, 60})),
             c.roomController, "ClearRoomInvitation");
   invitations.SetActive(false);
-  ui.roomInvitation = Ref<GameObject>(invitations);
+  ui.roomInvitation = Ref<SceneObject>(invitations);
 
   // A friend's statistics, beside the list.
-  GameObject& stats = ui::Panel(panel, "FriendStatistics", Place::At({400, -60}, {720, 580}), {0.1f, 0.12f, 0.1f, 1});
+  SceneObject& stats = ui::Panel(panel, "FriendStatistics", Place::At({400, -60}, {720, 580}), {0.1f, 0.12f, 0.1f, 1});
   ui.playerStatsLabel =
       Ref<Label>(ui::Text(stats, "playerStatsLabel", "PLAYER STATISTICS", Place::At({0, 240}, {600, 50}), 30));
   ui.playerStatsText = Ref<Label>(ui::Text(stats, "playerStatsText", "MATCHES\nWINS\nKILLS\nDAMAGE\nHEADSHOTS",
                                            Place::At({-150, -20}, {300, 400}), 28));
-  ui.playerStatsLabel->gameObject().SetActive(false);
-  ui.playerStatsText->gameObject().SetActive(false);
+  ui.playerStatsLabel->sceneObject().SetActive(false);
+  ui.playerStatsText->sceneObject().SetActive(false);
   const std::pair<const char*, Ref<Label> ChatController::*> labels[] = {
       {"FriendDisplayName", &ChatController::DisplayName},
       {"FriendMatches", &ChatController::Matches},
@@ -188,19 +188,19 @@ void BuildFriends(Context& c) {
 }
 
 void BuildMessages(Context& c) {
-  GameObject& panel = ContentPanel(c, "MessagePanel", "MESSAGES");
-  c.ui.messagePanel = Ref<GameObject>(panel);
-  GameObject& people = ui::Panel(panel, "ChatPlayers", Place::At({-560, -40}, {420, 640}), {0.12f, 0.14f, 0.12f, 1});
-  ChatController& chat = *c.ui.gameObject().GetComponent<ChatController>();
+  SceneObject& panel = ContentPanel(c, "MessagePanel", "MESSAGES");
+  c.ui.messagePanel = Ref<SceneObject>(panel);
+  SceneObject& people = ui::Panel(panel, "ChatPlayers", Place::At({-560, -40}, {420, 640}), {0.12f, 0.14f, 0.12f, 1});
+  ChatController& chat = *c.ui.sceneObject().FindComponent<ChatController>();
   chat.ChatPlayerContent =
-      Ref<GameObject>(ListContent(people, "ChatPlayerContent", Place::Fill(), 70));
+      Ref<SceneObject>(ListContent(people, "ChatPlayerContent", Place::Fill(), 70));
   chat.chatRowTemplate = "ChatRow";
-  GameObject& messages = ui::Panel(panel, "ChatMessages", Place::At({220, 20}, {1080, 520}), {0.12f, 0.14f, 0.12f, 1});
+  SceneObject& messages = ui::Panel(panel, "ChatMessages", Place::At({220, 20}, {1080, 520}), {0.12f, 0.14f, 0.12f, 1});
   chat.MessageTextContent =
-      Ref<GameObject>(ListContent(messages, "MessageContent", Place::Fill(), 50));
+      Ref<SceneObject>(ListContent(messages, "MessageContent", Place::Fill(), 50));
   chat.messageRowTemplate = "MessageRow";
   chat.Message = Ref<InputField>(
-      ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
+      ui::Panel(panel, "MessageIF", Place::At({100, -300}, {840, 60}), {1, 1, 1, 0.15f}).Attach<InputField>());
   BindClick(ui::ButtonWith(panel, "SendButton", "SEND", Place::At({640, -300}, {200, 60})), chat, "SendMessage");
   BindClick(ui::ButtonWith(panel, "ClearMessagesButton", "CLEAR", Place::At({640, -368}, {200, 50})), chat,
             "ClearMessageScreen");
@@ -210,15 +210,15 @@ void BuildMessages(Context& c) {
 
 void BuildSettings(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "SettingPanel", "SETTINGS");
-  ui.settingPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "SettingPanel", "SETTINGS");
+  ui.settingPanel = Ref<SceneObject>(panel);
   Page audio = HeaderPage(c, panel, "Audio", "AUDIO", 0, 3);
   Page controls = HeaderPage(c, panel, "Controls", "CONTROLS", 1, 3);
   Page about = HeaderPage(c, panel, "About", "ABOUT", 2, 3);
   std::int32_t tab = 0;
   for (Page* p : {&audio, &controls, &about}) {
-    ui._settingItem.push_back({Ref<Image>(p->tab), Ref<GameObject>(p->page)});
-    Bind(*p->tab.gameObject().GetComponent<Button>(), ui, "OnSettingItemClick", {tab++});
+    ui._settingItem.push_back({Ref<Image>(p->tab), Ref<SceneObject>(p->page)});
+    Bind(*p->tab.sceneObject().FindComponent<Button>(), ui, "OnSettingItemClick", {tab++});
   }
 
   Ref<Slider>* sliders[] = {&ui.MasterVolSlider, &ui.MusicVolSlider, &ui.SFXVolSlider};
@@ -228,8 +228,8 @@ void BuildSettings(Context& c) {
   for (int i = 0; i < 3; ++i) {
     const float y = 160.0f - 140.0f * static_cast<float>(i);
     ui::Text(audio.page, std::string(names[i]) + "Caption", captions[i], Place::At({-500, y}, {300, 50}), 28);
-    GameObject& s = ui::Panel(audio.page, names[i], Place::At({150, y}, {800, 40}), {0.2f, 0.2f, 0.2f, 1});
-    Slider& slider = s.AddComponent<Slider>();
+    SceneObject& s = ui::Panel(audio.page, names[i], Place::At({150, y}, {800, 40}), {0.2f, 0.2f, 0.2f, 1});
+    Slider& slider = s.Attach<Slider>();
     slider.minValue = -80;
     slider.maxValue = 0;
     *sliders[i] = Ref<Slider>(slider);
@@ -239,15 +239,15 @@ void BuildSettings(Context& c) {
     });
   }
 
-  auto toggles = [&](GameObject& page, const std::string& groupName, float y, const std::string& operation,
+  auto toggles = [&](SceneObject& page, const std::string& groupName, float y, const std::string& operation,
                      std::initializer_list<std::pair<const char*, Ref<Toggle> P::*>> items,
                      std::function<CallArg(int)> argument) {
-    auto& group = c.world.CreateObject(groupName, &page).AddComponent<ToggleGroup>();
+    auto& group = c.world.CreateObject(groupName, &page).Attach<ToggleGroup>();
     float x = -450;
     int index = 0;
     for (const auto& [name, field] : items) {
-      GameObject& t = ui::Panel(page, name, Place::At({x, y}, {60, 60}), {1, 1, 1, 0.3f});
-      Toggle& toggle = t.AddComponent<Toggle>();
+      SceneObject& t = ui::Panel(page, name, Place::At({x, y}, {60, 60}), {1, 1, 1, 0.3f});
+      Toggle& toggle = t.Attach<Toggle>();
       toggle.group = Ref<ToggleGroup>(group);
       ui.*field = Ref<Toggle>(toggle);
       // A toggle of the group that comes on makes its choice.
@@ -279,13 +279,13 @@ void BuildSettings(Context& c) {
     y -= 100;
   }
   Button& share = ui::ButtonWith(about.page, "ShareButton", PlayerLabel("ShareButton"), Place::At({0, y}, {520, 80}));
-  share.gameObject().AddComponent<ShareScript>().shareButton = Ref<Button>(share);
+  share.sceneObject().Attach<ShareScript>().shareButton = Ref<Button>(share);
 }
 
 void BuildPlayerProfile(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "PlayerProfilePanel", "PROFILE");
-  ui.playerProfilePanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "PlayerProfilePanel", "PROFILE");
+  ui.playerProfilePanel = Ref<SceneObject>(panel);
   struct Stat {
     const char* name;
     const char* caption;
@@ -311,8 +311,8 @@ void BuildPlayerProfile(Context& c) {
   const char* captions[] = {"CAMPAIGN", "SURVIVAL", "MULTIPLAYER"};
   for (int p = 0; p < 3; ++p) {
     Page page = HeaderPage(c, panel, pages[p].first, captions[p], p, 3);
-    ui._playerStatisticsItem.push_back({Ref<Image>(page.tab), Ref<GameObject>(page.page)});
-    Bind(*page.tab.gameObject().GetComponent<Button>(), ui, "OnPlayerStatisticsTabClick", {std::int32_t{p}});
+    ui._playerStatisticsItem.push_back({Ref<Image>(page.tab), Ref<SceneObject>(page.page)});
+    Bind(*page.tab.sceneObject().FindComponent<Button>(), ui, "OnPlayerStatisticsTabClick", {std::int32_t{p}});
     for (int i = 0; i < 6; ++i) {
       const Stat& s = pages[p].second[i];
       const float y = 220.0f - 80.0f * static_cast<float>(i);
@@ -324,8 +324,8 @@ void BuildPlayerProfile(Context& c) {
       for (int i = 0; i < 2; ++i) {
         Image& tab = ui::Picture(page.page, i == 0 ? "OwnStatistics" : "FriendStatistics", "tab",
                                  Place::At({520, 200.0f - 90.0f * static_cast<float>(i)}, {300, 70}), ui.headerTabUp);
-        ui::Text(tab.gameObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24);
-        ui._playerStatisticsMultiplayerItem.push_back({Ref<Image>(tab), Ref<GameObject>(page.page)});
+        ui::Text(tab.sceneObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24);
+        ui._playerStatisticsMultiplayerItem.push_back({Ref<Image>(tab), Ref<SceneObject>(page.page)});
       }
     }
   }

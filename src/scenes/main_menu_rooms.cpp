@@ -25,12 +25,12 @@ constexpr const char* kSoloRow = "SoloPlayerRow";
 constexpr const char* kTeamRow = "TeamPlayerRow";
 
 // A room of the custom room list or of the search: name, mode, members and the map picture.
-GameObject& RoomRow(World& w, const char* name) {
-  GameObject& row = w.CreateObject(name);
-  row.AddComponent<UiRect>().sizeDelta = {1400, 72};
-  row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
-  row.AddComponent<Button>();
-  auto& init = row.AddComponent<RoomListEntryInitializer>();
+SceneObject& RoomRow(World& w, const char* name) {
+  SceneObject& row = w.CreateObject(name);
+  row.Attach<UiRect>().sizeOverAnchors = {1400, 72};
+  row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+  row.Attach<Button>();
+  auto& init = row.Attach<RoomListEntryInitializer>();
   init.RoomName = Ref<Label>(ui::Text(row, "RoomNameText", "", Place{{0, 0}, {0.45f, 1}, {0, 0}, {0, 0}}, 26));
   init.PlayerMode = Ref<Label>(ui::Text(row, "PlayerModeText", "", Place{{0.45f, 0}, {0.65f, 1}, {0, 0}, {0, 0}}, 26));
   init.RoomPlayer = Ref<Label>(ui::Text(row, "RoomPlayersText", "", Place{{0.65f, 0}, {0.85f, 1}, {0, 0}, {0, 0}}, 26));
@@ -39,69 +39,69 @@ GameObject& RoomRow(World& w, const char* name) {
 }
 
 // A member of the room panel: its number on a background, and its nick name.
-GameObject& MemberRow(World& w, const char* name, float width) {
-  GameObject& row = w.CreateObject(name);
-  row.AddComponent<UiRect>().sizeDelta = {width, 56};
-  row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
-  auto& init = row.AddComponent<PlayerListEntryInitializer>();
-  GameObject& back = ui::Panel(row, "Number background", Place{{0, 0}, {0.2f, 1}, {0, 0}, {0, 0}}, {0.1f, 0.1f, 0.1f, 1});
+SceneObject& MemberRow(World& w, const char* name, float width) {
+  SceneObject& row = w.CreateObject(name);
+  row.Attach<UiRect>().sizeOverAnchors = {width, 56};
+  row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+  auto& init = row.Attach<PlayerListEntryInitializer>();
+  SceneObject& back = ui::Panel(row, "Number background", Place{{0, 0}, {0.2f, 1}, {0, 0}, {0, 0}}, {0.1f, 0.1f, 0.1f, 1});
   init.actorNumber = Ref<Label>(ui::Text(back, "PlayerActorText", "", Place::Fill(), 24));
   init.playerName = Ref<Label>(ui::Text(row, "PlayerNameText", "", Place{{0.22f, 0}, {1, 1}, {0, 0}, {0, 0}}, 24));
   return row;
 }
 
-InputField& Field(GameObject& parent, const std::string& name, Place place) {
-  return ui::Panel(parent, name, place, {1, 1, 1, 0.15f}).AddComponent<InputField>();
+InputField& Field(SceneObject& parent, const std::string& name, Place place) {
+  return ui::Panel(parent, name, place, {1, 1, 1, 0.15f}).Attach<InputField>();
 }
 
 void BuildCustomRooms(Context& c) {
   RoomController& p = c.roomController;
-  GameObject& panel = ContentPanel(c, "CustomRoomPanel", "CUSTOM ROOMS");
-  c.ui.CustomRoomPanel = Ref<GameObject>(panel);
-  p.CustomRoomPanel = Ref<GameObject>(panel);
-  GameObject& list = ui::Panel(panel, "CustomRoomList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
+  SceneObject& panel = ContentPanel(c, "CustomRoomPanel", "CUSTOM ROOMS");
+  c.ui.CustomRoomPanel = Ref<SceneObject>(panel);
+  p.CustomRoomPanel = Ref<SceneObject>(panel);
+  SceneObject& list = ui::Panel(panel, "CustomRoomList", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
   p.CustomRoomListContent =
-      Ref<GameObject>(ListContent(list, "CustomRoomListContent", Place::Fill(), 80));
-  p.CustomRoomNotAvailable = Ref<GameObject>(
-      ui::Text(list, "CustomRoomNotAvailable", "NO ROOMS OPEN", Place::At({0, 0}, {800, 60}), 32).gameObject());
+      Ref<SceneObject>(ListContent(list, "CustomRoomListContent", Place::Fill(), 80));
+  p.CustomRoomNotAvailable = Ref<SceneObject>(
+      ui::Text(list, "CustomRoomNotAvailable", "NO ROOMS OPEN", Place::At({0, 0}, {800, 60}), 32).sceneObject());
   p.RoomListEntryTemplate = kRoomRow;
   p.SearchRoomEntryTemplate = kSearchRow;
   if (Transform* close = panel.transform().Find("CloseButton"))
-    BindClick(*close->gameObject().GetComponent<Button>(), p, "OnCloseCustomRoom");
+    BindClick(*close->sceneObject().FindComponent<Button>(), p, "OnCloseCustomRoom");
   BindClick(ui::ButtonWith(panel, "SearchRoomButton", "SEARCH", Place::At({500, 280}, {260, 64})), p,
             "ActiveSearchRoomPanel");
 
-  GameObject& search = ui::Panel(panel, "SearchRoomPanel", Place::At({0, -40}, {1200, 600}), {0.1f, 0.12f, 0.1f, 1});
-  p.SearchRoomPanel = Ref<GameObject>(search);
+  SceneObject& search = ui::Panel(panel, "SearchRoomPanel", Place::At({0, -40}, {1200, 600}), {0.1f, 0.12f, 0.1f, 1});
+  p.SearchRoomPanel = Ref<SceneObject>(search);
   p.RoomNameInputField = Ref<InputField>(Field(search, "RoomNameInputField", Place::At({-150, 230}, {700, 60})));
   BindClick(ui::ButtonWith(search, "SearchButton", "SEARCH", Place::At({380, 230}, {260, 60})), p, "SearchRoom");
   BindClick(ui::ButtonWith(search, "CloseButton", "X", Place::At({560, 260}, {70, 60})), p, "closeSearchRoom");
   p.SearchRoomListContent =
-      Ref<GameObject>(ListContent(search, "SearchRoomListContent", Place::At({0, -40}, {1100, 400}), 80));
-  p.SearchRoomNotAvailable = Ref<GameObject>(
-      ui::Text(search, "SearchRoomNotAvailable", "NO SUCH ROOM", Place::At({0, -40}, {600, 60}), 30).gameObject());
+      Ref<SceneObject>(ListContent(search, "SearchRoomListContent", Place::At({0, -40}, {1100, 400}), 80));
+  p.SearchRoomNotAvailable = Ref<SceneObject>(
+      ui::Text(search, "SearchRoomNotAvailable", "NO SUCH ROOM", Place::At({0, -40}, {600, 60}), 30).sceneObject());
   p.SearchRoomNotAvailable->SetActive(false);
   search.SetActive(false);
 }
 
 void BuildCreateRoom(Context& c) {
   RoomController& p = c.roomController;
-  GameObject& panel = ContentPanel(c, "CreateCustomRoomPanel", "CREATE ROOM");
-  c.ui.CreateCustomRoomPanel = Ref<GameObject>(panel);
-  p.CreateCustomRoomPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "CreateCustomRoomPanel", "CREATE ROOM");
+  c.ui.CreateCustomRoomPanel = Ref<SceneObject>(panel);
+  p.CreateCustomRoomPanel = Ref<SceneObject>(panel);
   ui::Text(panel, "RoomNameCaption", "ROOM NAME", Place::At({-560, 250}, {300, 50}), 26);
   p.CustomRoomName = Ref<InputField>(Field(panel, "CustomRoomName", Place::At({-80, 250}, {600, 60})));
   p.CustomRoomName->characterLimit = 20;
   ui::Text(panel, "MaxPlayerCaption", "PLAYERS", Place::At({360, 250}, {200, 50}), 26);
-  GameObject& limit = ui::Panel(panel, "CustomRoomMaxPlayer", Place::At({560, 250}, {160, 60}), {1, 1, 1, 0.15f});
-  auto& dropdown = limit.AddComponent<Dropdown>();
+  SceneObject& limit = ui::Panel(panel, "CustomRoomMaxPlayer", Place::At({560, 250}, {160, 60}), {1, 1, 1, 0.15f});
+  auto& dropdown = limit.Attach<Dropdown>();
   dropdown.options = {"5", "10", "15", "20"};
   p.CustomRoomMaxPlayer = Ref<Dropdown>(dropdown);
   for (int i = 0; i < 4; ++i) {
     Image& map = ui::Picture(panel, "Map" + std::to_string(i), "map" + std::to_string(i + 1),
                              Place::At({-540.0f + 360.0f * static_cast<float>(i), 45}, {320, 240}));
-    map.gameObject().AddComponent<Button>();
-    map.gameObject().SetActive(i == 0);
+    map.sceneObject().Attach<Button>();
+    map.sceneObject().SetActive(i == 0);
     p.Map.Item.push_back({Ref<Image>(map)});
     BindClick(ui::ButtonWith(panel, "MapButton" + std::to_string(i), "MAP " + std::to_string(i + 1),
                              Place::At({-540.0f + 360.0f * static_cast<float>(i), -110}, {200, 60})),
@@ -115,41 +115,41 @@ void BuildCreateRoom(Context& c) {
   BindClick(ui::ButtonWith(panel, "CreateButton", "CREATE", Place::At({500, -220}, {300, 90})), p,
             "OnCustomRoomCreateClick");
   p.ErrorMessage = Ref<Label>(ui::Text(panel, "CreateRoomErrorMessage", "", Place::At({0, -320}, {1200, 50}), 26));
-  p.ErrorMessage->gameObject().SetActive(false);
+  p.ErrorMessage->sceneObject().SetActive(false);
 }
 
 void BuildInsideRoom(Context& c) {
   RoomController& p = c.roomController;
-  GameObject& panel = ContentPanel(c, "InsideRoomPanel", "ROOM");
-  c.ui.InsideRoomPanel = Ref<GameObject>(panel);
-  p.InsideRoomPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "InsideRoomPanel", "ROOM");
+  c.ui.InsideRoomPanel = Ref<SceneObject>(panel);
+  p.InsideRoomPanel = Ref<SceneObject>(panel);
   p.RoomName = Ref<Label>(ui::Text(panel, "RoomName", "", Place::At({-450, 280}, {600, 50}), 28));
   p.playerMode = Ref<Label>(ui::Text(panel, "playerMode", "", Place::At({50, 280}, {300, 50}), 28));
   p.RoomPlayer = Ref<Label>(ui::Text(panel, "RoomPlayer", "", Place::At({450, 280}, {400, 50}), 28));
-  p.RoomStartRequirement = Ref<GameObject>(ui::Text(panel, "RoomStartRequirement", "FIVE PLAYERS ARE NEEDED TO START",
+  p.RoomStartRequirement = Ref<SceneObject>(ui::Text(panel, "RoomStartRequirement", "FIVE PLAYERS ARE NEEDED TO START",
                                                     Place::At({-200, -330}, {900, 50}), 24)
-                                               .gameObject());
+                                               .sceneObject());
   p.startButton = Ref<Button>(ui::ButtonWith(panel, "StartButton", "START", Place::At({400, -320}, {260, 80})));
   BindClick(*p.startButton, p, "OnCustomRoomStart");
-  p.startButton->gameObject().SetActive(false);
+  p.startButton->sceneObject().SetActive(false);
   BindClick(ui::ButtonWith(panel, "LeaveButton", "LEAVE", Place::At({640, -320}, {200, 80})), p, "OnLeaveClick");
   p.SoloPlayerEntryTemplate = kSoloRow;
   p.TeamPlayerEntryTemplate = kTeamRow;
 
-  auto area = [&](const char* name) -> GameObject& {
+  auto area = [&](const char* name) -> SceneObject& {
     return ui::Panel(panel, name, Place::At({0, -30}, {1500, 540}), {0.12f, 0.14f, 0.12f, 1});
   };
-  GameObject& solo = area("SoloScrollBar");
-  p.SoloScrollBar = Ref<GameObject>(solo);
+  SceneObject& solo = area("SoloScrollBar");
+  p.SoloScrollBar = Ref<SceneObject>(solo);
   p.SoloPlayerListContent =
-      Ref<GameObject>(ListContent(solo, "SoloPlayerListContent", Place::Fill(), 60));
+      Ref<SceneObject>(ListContent(solo, "SoloPlayerListContent", Place::Fill(), 60));
 
-  GameObject& duo = area("DuoScrollBar");
-  p.DuoScrollBar = Ref<GameObject>(duo);
+  SceneObject& duo = area("DuoScrollBar");
+  p.DuoScrollBar = Ref<SceneObject>(duo);
   p.SoloTeamInDuoContent =
-      Ref<GameObject>(ListContent(duo, "SoloTeamInDuoContent", Place::At({-600, 0}, {280, 500}), 60));
+      Ref<SceneObject>(ListContent(duo, "SoloTeamInDuoContent", Place::At({-600, 0}, {280, 500}), 60));
   for (int t = 0; t < 10; ++t)
-    p.DuoTeamContent[static_cast<std::size_t>(t)] = Ref<GameObject>(ListContent(
+    p.DuoTeamContent[static_cast<std::size_t>(t)] = Ref<SceneObject>(ListContent(
         duo, "DuoTeam" + std::to_string(t + 1) + "Content",
         Place::At({-300.0f + 230.0f * static_cast<float>(t % 5), t < 5 ? 130.0f : -130.0f}, {210, 240}), 60));
   // Team buttons sit beside the lists, never in them: the team limits count every child.
@@ -161,13 +161,13 @@ void BuildInsideRoom(Context& c) {
             {RoomController::kDuoSoloSelection});
   duo.SetActive(false);
 
-  GameObject& squad = area("SquadScrollBar");
-  p.SquadScrollBar = Ref<GameObject>(squad);
+  SceneObject& squad = area("SquadScrollBar");
+  p.SquadScrollBar = Ref<SceneObject>(squad);
   p.SoloInSquadTeamContent =
-      Ref<GameObject>(ListContent(squad, "SoloInSquadTeamContent", Place::At({-600, 0}, {280, 500}), 60));
+      Ref<SceneObject>(ListContent(squad, "SoloInSquadTeamContent", Place::At({-600, 0}, {280, 500}), 60));
   for (int t = 0; t < 5; ++t)
     p.SquadTeamContent[static_cast<std::size_t>(t)] =
-        Ref<GameObject>(ListContent(squad, "SquadTeam" + std::to_string(t + 1) + "Content",
+        Ref<SceneObject>(ListContent(squad, "SquadTeam" + std::to_string(t + 1) + "Content",
                                     Place::At({-300.0f + 230.0f * static_cast<float>(t), 0}, {210, 500}), 60));
   for (int t = 0; t < 5; ++t)
     BindClick(ui::ButtonWith(squad, "SquadTeam" + std::to_string(t + 1) + "Button", "TEAM " + std::to_string(t + 1),
@@ -183,10 +183,10 @@ void BuildInsideRoom(Context& c) {
 }  // namespace
 
 void RegisterRoomTemplates(Catalog& catalog) {
-  catalog.AddTemplate(kRoomRow, [](World& w) -> GameObject& { return RoomRow(w, kRoomRow); });
-  catalog.AddTemplate(kSearchRow, [](World& w) -> GameObject& { return RoomRow(w, kSearchRow); });
-  catalog.AddTemplate(kSoloRow, [](World& w) -> GameObject& { return MemberRow(w, kSoloRow, 1400); });
-  catalog.AddTemplate(kTeamRow, [](World& w) -> GameObject& { return MemberRow(w, kTeamRow, 200); });
+  catalog.AddTemplate(kRoomRow, [](World& w) -> SceneObject& { return RoomRow(w, kRoomRow); });
+  catalog.AddTemplate(kSearchRow, [](World& w) -> SceneObject& { return RoomRow(w, kSearchRow); });
+  catalog.AddTemplate(kSoloRow, [](World& w) -> SceneObject& { return MemberRow(w, kSoloRow, 1400); });
+  catalog.AddTemplate(kTeamRow, [](World& w) -> SceneObject& { return MemberRow(w, kTeamRow, 200); });
 }
 
 void BuildRoomPanels(Context& c) {

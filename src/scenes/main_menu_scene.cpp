@@ -47,12 +47,12 @@ void OnClick(Button& button, PlayerInventoryUI& ui, std::function<void(PlayerInv
   });
 }
 
-GameObject& Cover(GameObject& parent, const std::string& name, Color color) {
+SceneObject& Cover(SceneObject& parent, const std::string& name, Color color) {
   return ui::Panel(parent, name, Place::Fill(), color);
 }
 
-GameObject& ContentPanel(Context& c, const std::string& name, const std::string& title, std::function<void()> close) {
-  GameObject& panel = ui::Panel(c.canvas, name, Place::At(kContentCenter, kContentSize), {0.08f, 0.1f, 0.08f, 1});
+SceneObject& ContentPanel(Context& c, const std::string& name, const std::string& title, std::function<void()> close) {
+  SceneObject& panel = ui::Panel(c.canvas, name, Place::At(kContentCenter, kContentSize), {0.08f, 0.1f, 0.08f, 1});
   ui::Text(panel, "Title", title, Place::At({0, 360}, {1000, 60}), 40);
   Button& closeButton = ui::ButtonWith(panel, "CloseButton", "X", Place::At({740, 360}, {80, 70}));
   if (close)
@@ -73,15 +73,15 @@ class PressButton final : public Button {
 };
 }  // namespace
 
-GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, const std::string& caption, Place place,
+SceneObject& TabButton(Context& c, SceneObject& parent, const std::string& name, const std::string& caption, Place place,
                       const std::string& operation, CallArgs args) {
   Image& background = ui::Picture(parent, name, "tab", place, c.ui.tabUp);
-  GameObject& o = background.gameObject();
+  SceneObject& o = background.sceneObject();
   Image& icon = ui::Picture(o, "Image", "", Place::Fill(), Color::clear());
-  icon.raycastTarget = false;
-  ui::Text(icon.gameObject(), "Text", caption, Place::Fill(), 30).color = c.ui.tabTextUp;
+  icon.catchesPointer = false;
+  ui::Text(icon.sceneObject(), "Text", caption, Place::Fill(), 30).color = c.ui.tabTextUp;
   // Press and release colour the tab; the click runs its operation.
-  auto& button = o.AddComponent<PressButton>();
+  auto& button = o.Attach<PressButton>();
   Ref<PlayerInventoryUI> target(c.ui);
   Ref<Image> image(background);
   button.pressActions.Add([target, image] {
@@ -94,24 +94,24 @@ GameObject& TabButton(Context& c, GameObject& parent, const std::string& name, c
   return o;
 }
 
-Button& ImageTextButton(GameObject& parent, const std::string& name, const std::string& caption, Place place) {
-  GameObject& o = ui::Panel(parent, name, place, Color::clear());
+Button& ImageTextButton(SceneObject& parent, const std::string& name, const std::string& caption, Place place) {
+  SceneObject& o = ui::Panel(parent, name, place, Color::clear());
   Image& inner = ui::Picture(o, "Image", "button", Place::Fill(), {0.2f, 0.25f, 0.2f, 1});
-  inner.raycastTarget = false;
-  ui::Text(inner.gameObject(), "Text", caption, Place::Fill(), 28);
-  return o.AddComponent<Button>();
+  inner.catchesPointer = false;
+  ui::Text(inner.sceneObject(), "Text", caption, Place::Fill(), 28);
+  return o.Attach<Button>();
 }
 
-GameObject& ListContent(GameObject& parent, const std::string& name, Place place, float rowHeight) {
+SceneObject& ListContent(SceneObject& parent, const std::string& name, Place place, float rowHeight) {
   // The list's window "<name>View" at `place`, which scrolls and cuts the rows to itself, and
   // under it the content, hanging from the window's top and growing down with its rows. The
   // content's clear background takes no touches (the rows and the window do).
-  GameObject& window = ui::Panel(parent, name + "View", place, Color::clear());
-  GameObject& content = ui::Panel(window, name, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
-  content.GetComponent<UiRect>()->pivot = {0.5f, 1};
-  content.GetComponent<Image>()->raycastTarget = false;
-  window.AddComponent<ScrollingList>().content = Ref<UiRect>(*content.GetComponent<UiRect>());
-  auto& sizing = content.AddComponent<DynamicContent>();
+  SceneObject& window = ui::Panel(parent, name + "View", place, Color::clear());
+  SceneObject& content = ui::Panel(window, name, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}}, Color::clear());
+  content.FindComponent<UiRect>()->pivot = {0.5f, 1};
+  content.FindComponent<Image>()->catchesPointer = false;
+  window.Attach<ScrollingList>().content = Ref<UiRect>(*content.FindComponent<UiRect>());
+  auto& sizing = content.Attach<DynamicContent>();
   sizing.objHieght = rowHeight;
   sizing.objSpace = 8;
   sizing.padding = 16;
@@ -136,13 +136,13 @@ void Colours(PlayerInventoryUI& ui) {
 
 void BuildTopBar(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& bar = ui::Panel(c.canvas, "TopBar", {{0, 1}, {1, 1}, {0, 100}, {0, -50}}, {0.05f, 0.06f, 0.05f, 0.95f});
+  SceneObject& bar = ui::Panel(c.canvas, "TopBar", {{0, 1}, {1, 1}, {0, 100}, {0, -50}}, {0.05f, 0.06f, 0.05f, 0.95f});
   ui.DisplayName = Ref<Label>(ui::Text(bar, "DisplayName", "", Place{{0, 0.5f}, {0, 0.5f}, {420, 60}, {240, 0}}, 34));
   // Each currency: its coin or gem, then the amount, right of the mode buttons.
-  ui::Picture(bar, "GoldIcon", "gold", Place{{1, 0.5f}, {1, 0.5f}, {60, 60}, {-560, 0}}).raycastTarget = false;
+  ui::Picture(bar, "GoldIcon", "gold", Place{{1, 0.5f}, {1, 0.5f}, {60, 60}, {-560, 0}}).catchesPointer = false;
   ui.gold = Ref<Label>(ui::Text(bar, "Gold", "0", Place{{1, 0.5f}, {1, 0.5f}, {170, 60}, {-435, 0}}, 34));
   ui.gold->alignment = TextAlign::MiddleLeft;
-  ui::Picture(bar, "DiamondIcon", "diamond", Place{{1, 0.5f}, {1, 0.5f}, {60, 60}, {-300, 0}}).raycastTarget = false;
+  ui::Picture(bar, "DiamondIcon", "diamond", Place{{1, 0.5f}, {1, 0.5f}, {60, 60}, {-300, 0}}).catchesPointer = false;
   ui.diamond = Ref<Label>(ui::Text(bar, "Diamond", "0", Place{{1, 0.5f}, {1, 0.5f}, {200, 60}, {-160, 0}}, 34));
   ui.diamond->alignment = TextAlign::MiddleLeft;
   c.roomController.NetworkStatus =
@@ -156,7 +156,7 @@ void BuildTopBar(Context& c) {
 }
 
 void BuildTabColumn(Context& c) {
-  GameObject& column = ui::Panel(c.canvas, "Tabs", Place::At({-810, 40}, {300, 800}), {0.05f, 0.06f, 0.05f, 0.8f});
+  SceneObject& column = ui::Panel(c.canvas, "Tabs", Place::At({-810, 40}, {300, 800}), {0.05f, 0.06f, 0.05f, 0.8f});
   struct T {
     const char* name;
     const char* caption;
@@ -181,13 +181,13 @@ void BuildTabColumn(Context& c) {
 
 void BuildModePages(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& single = ui::Panel(c.canvas, "SinglePlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
-  ui.singleplayerPanel = Ref<GameObject>(single);
+  SceneObject& single = ui::Panel(c.canvas, "SinglePlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
+  ui.singleplayerPanel = Ref<SceneObject>(single);
   Bind(ui::ButtonWith(single, "CampaignButton", "CAMPAIGN", Place::At({-300, 0}, {480, 300})), ui, "CampaignTabClick");
   Bind(ui::ButtonWith(single, "SurvivalButton", "SURVIVAL", Place::At({300, 0}, {480, 300})), ui, "SurvivalTabClick");
 
-  GameObject& multi = ui::Panel(c.canvas, "MultiPlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
-  ui.multiplayerPanel = Ref<GameObject>(multi);
+  SceneObject& multi = ui::Panel(c.canvas, "MultiPlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
+  ui.multiplayerPanel = Ref<SceneObject>(multi);
   RoomController& rooms = c.roomController;
   BindClick(ui::ButtonWith(multi, "QuickMatchButton", "QUICK MATCH", Place::At({-400, 120}, {440, 200})), rooms,
             "OnDefaultRoomStart");
@@ -204,15 +204,15 @@ void BuildModePages(Context& c) {
   c.roomController.cancelButton =
       Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
   BindClick(*c.roomController.cancelButton, rooms, "OnCancelButtonClick");
-  for (auto* o : {&c.roomController.MatchmakingLabel->gameObject(), &c.roomController.MatchmakingText->gameObject(),
-                  &c.roomController.cancelButton->gameObject()})
+  for (auto* o : {&c.roomController.MatchmakingLabel->sceneObject(), &c.roomController.MatchmakingText->sceneObject(),
+                  &c.roomController.cancelButton->sceneObject()})
     o->SetActive(false);
   multi.SetActive(false);
 }
 
 void BuildEquippedStrip(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& strip =
+  SceneObject& strip =
       ui::Panel(c.canvas, "EquippedWeapons", {{0, 0}, {0, 0}, {1200, 140}, {760, 75}}, {0.05f, 0.06f, 0.05f, 0.85f});
   Ref<Image>* images[] = {&ui.Weapon1Image, &ui.Weapon2Image, &ui.Weapon3Image};
   Ref<Label>* texts[] = {&ui.Weapon1Text, &ui.Weapon2Text, &ui.Weapon3Text};
@@ -220,7 +220,7 @@ void BuildEquippedStrip(Context& c) {
     const float x = -400.0f + 400.0f * static_cast<float>(i);
     const std::string n = std::to_string(i + 1);
     *images[i] = Ref<Image>(ui::Picture(strip, "Weapon" + n + "Image", "", Place::At({x, 16}, {300, 80})));
-    (*images[i])->raycastTarget = false;
+    (*images[i])->catchesPointer = false;
     *texts[i] = Ref<Label>(ui::Text(strip, "Weapon" + n + "Text", "", Place::At({x, -48}, {360, 40}), 24));
   }
 }
@@ -230,44 +230,44 @@ void BuildNotices(Context& c) {
   // The display-name box sits in the corner; it does not hold up the rest of the menu.
   // The display-name box sits in the corner right of the equipped rifles (which end 1360
   // units from the left); it does not hold up the rest of the menu.
-  GameObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {540, 150}, {-285, 80}});
+  SceneObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {540, 150}, {-285, 80}});
   ui::Text(name, "Prompt", "CHOOSE YOUR NAME", Place::At({-20, 50}, {440, 40}), 26);
   ui.DisplayNameIF = Ref<InputField>(
-      ui::Panel(name, "DisplayNameIF", Place::At({-70, -10}, {360, 56}), {1, 1, 1, 0.15f}).AddComponent<InputField>());
+      ui::Panel(name, "DisplayNameIF", Place::At({-70, -10}, {360, 56}), {1, 1, 1, 0.15f}).Attach<InputField>());
   ui.DisplayNameIF->characterLimit = 20;
   Bind(ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({190, -10}, {120, 56})), ui, "OnSetDisplayName");
   Bind(ui::ButtonWith(name, "DisplayNameClose", "X", Place::At({235, 50}, {50, 40})), ui, "CloseDisplayNamePopUps");
   ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -60}, {520, 30}), 20));
-  ui.DisplayNamePopUp = Ref<GameObject>(name);
+  ui.DisplayNamePopUp = Ref<SceneObject>(name);
   name.SetActive(false);
 
-  ui.InternetConnectionDisplay = Ref<GameObject>(
+  ui.InternetConnectionDisplay = Ref<SceneObject>(
       ui::Text(c.canvas, "InternetConnectionDisplay", "NO INTERNET CONNECTION", Place::At({160, 420}, {900, 50}), 30)
-          .gameObject());
+          .sceneObject());
   ui.InternetConnectionDisplay->SetActive(false);
 
-  auto modal = [&](const std::string& objectName, const std::string& message, Vector2 box) -> GameObject& {
-    GameObject& cover = Cover(c.canvas, objectName, {0, 0, 0, 0.6f});
-    GameObject& panel = ui::Panel(cover, "Box", Place::At({0, 0}, box), {0.1f, 0.12f, 0.1f, 1});
+  auto modal = [&](const std::string& objectName, const std::string& message, Vector2 box) -> SceneObject& {
+    SceneObject& cover = Cover(c.canvas, objectName, {0, 0, 0, 0.6f});
+    SceneObject& panel = ui::Panel(cover, "Box", Place::At({0, 0}, box), {0.1f, 0.12f, 0.1f, 1});
     ui::Text(panel, "Message", message, Place::At({0, box.y / 2 - 80}, {box.x - 60, 120}), 32);
     cover.SetActive(false);
     return panel;
   };
-  GameObject& notEnough = modal("NotEnoughGold", "NOT ENOUGH GOLD", {800, 400});
+  SceneObject& notEnough = modal("NotEnoughGold", "NOT ENOUGH GOLD", {800, 400});
   Bind(ui::ButtonWith(notEnough, "OkayButton", "OKAY", Place::At({0, -120}, {260, 90})), ui, "closeNotEnoughGold");
-  ui.NotEnoughGold = Ref<GameObject>(notEnough.transform().parent()->gameObject());
+  ui.NotEnoughGold = Ref<SceneObject>(notEnough.transform().parent()->sceneObject());
 
-  GameObject& notice =
+  SceneObject& notice =
       modal("MultiplayerNotification",
             "MULTIPLAYER MATCHES NEED A STEADY CONNECTION. TEAMS ARE CHOSEN IN CUSTOM ROOMS.", {1000, 500});
-  GameObject& mark = ui::Panel(notice, "MarkAsRead", Place::At({-120, -80}, {60, 60}), {1, 1, 1, 0.3f});
-  ui.MarkAsRead = Ref<Toggle>(mark.AddComponent<Toggle>());
+  SceneObject& mark = ui::Panel(notice, "MarkAsRead", Place::At({-120, -80}, {60, 60}), {1, 1, 1, 0.3f});
+  ui.MarkAsRead = Ref<Toggle>(mark.Attach<Toggle>());
   ui::Text(notice, "MarkAsReadText", "DO NOT SHOW AGAIN", Place::At({130, -80}, {380, 50}), 26);
   Bind(ui::ButtonWith(notice, "OkayButton", "OKAY", Place::At({0, -180}, {260, 90})), ui,
        "MultiplayerNotificationOkay");
-  ui.MultiplayerNotification = Ref<GameObject>(notice.transform().parent()->gameObject());
+  ui.MultiplayerNotification = Ref<SceneObject>(notice.transform().parent()->sceneObject());
 
-  GameObject& rate = modal("RateAppDisplay", "ENJOYING BRAKMOOR? RATE IT!", {900, 420});
+  SceneObject& rate = modal("RateAppDisplay", "ENJOYING BRAKMOOR? RATE IT!", {900, 420});
   const char* rateButtons[] = {"RateButton", "LaterButton", "NeverButton", "CloseButton"};
   const char* rateCaptions[] = {"RATE", "LATER", "NEVER", "X"};
   for (std::int32_t i = 0; i < 4; ++i)
@@ -275,46 +275,46 @@ void BuildNotices(Context& c) {
                         i < 3 ? Place::At({-300.0f + 300.0f * static_cast<float>(i), -120}, {260, 90})
                               : Place::At({400, 160}, {80, 70})),
          ui, "RateApp", {i});
-  ui.RateAppDisplay = Ref<GameObject>(rate.transform().parent()->gameObject());
+  ui.RateAppDisplay = Ref<SceneObject>(rate.transform().parent()->sceneObject());
 
-  GameObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});
-  ui.AgreementDisplay = Ref<GameObject>(agreement.transform().parent()->gameObject());
+  SceneObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});
+  ui.AgreementDisplay = Ref<SceneObject>(agreement.transform().parent()->sceneObject());
 
   // The popup of an invitation received: it leaves the menu usable, and hides by itself.
-  GameObject& invitation =
+  SceneObject& invitation =
       ui::Panel(c.canvas, "RoomInvitation", Place::At({560, -440}, {760, 170}), {0.1f, 0.12f, 0.1f, 0.95f});
   c.roomController.InvitedPlayerText =
       Ref<Label>(ui::Text(invitation, "InvitedPlayerText", "", Place::At({0, 45}, {700, 50}), 30));
   ui::ButtonWith(invitation, "Join", "JOIN", Place::At({-150, -35}, {240, 70}));
   BindClick(ui::ButtonWith(invitation, "Decline", "DECLINE", Place::At({150, -35}, {240, 70})), c.roomController,
             "DeactivateRoomInvitation");
-  c.roomController.RoomInvitationObject = Ref<GameObject>(invitation);
+  c.roomController.RoomInvitationObject = Ref<SceneObject>(invitation);
   invitation.SetActive(false);
 }
 
 void BuildCovers(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& purchase = Cover(c.canvas, "PurchaseLoader");
+  SceneObject& purchase = Cover(c.canvas, "PurchaseLoader");
   ui::Text(purchase, "Text", "PURCHASING...", Place::At({0, 0}, {800, 80}), 40);
-  ui.PurchaseLoader = Ref<GameObject>(purchase);
+  ui.PurchaseLoader = Ref<SceneObject>(purchase);
   purchase.SetActive(false);
 
-  GameObject& changing = Cover(c.canvas, "ChangeRoomScreenLoader");
+  SceneObject& changing = Cover(c.canvas, "ChangeRoomScreenLoader");
   ui::Text(changing, "Text", "JOINING ROOM...", Place::At({0, 0}, {800, 80}), 40);
-  c.roomController.ChangeRoomScreenLoader = Ref<GameObject>(changing);
+  c.roomController.ChangeRoomScreenLoader = Ref<SceneObject>(changing);
   changing.SetActive(false);
-  GameObject& starting = Cover(c.canvas, "StartRoomScreenLoader");
+  SceneObject& starting = Cover(c.canvas, "StartRoomScreenLoader");
   ui::Text(starting, "Text", "STARTING MATCH...", Place::At({0, 0}, {800, 80}), 40);
-  c.roomController.StartRoomScreenLoader = Ref<GameObject>(starting);
+  c.roomController.StartRoomScreenLoader = Ref<SceneObject>(starting);
   starting.SetActive(false);
 
-  GameObject& loader = Cover(c.canvas, "LoaderScreen", {0, 0, 0, 0.9f});
+  SceneObject& loader = Cover(c.canvas, "LoaderScreen", {0, 0, 0, 0.9f});
   ui::Text(loader, "Text", "CONNECTING...", Place::At({0, 0}, {800, 80}), 40);
-  ui.LoaderScreen = Ref<GameObject>(loader);
+  ui.LoaderScreen = Ref<SceneObject>(loader);
 
   // The loading screen of a level, with its briefing.
-  GameObject& load = Cover(c.canvas, "LoadScreen", {0.02f, 0.02f, 0.02f, 1});
-  auto& briefing = c.world.CreateObject("LevelLoaderScript").AddComponent<LevelLoaderScript>();
+  SceneObject& load = Cover(c.canvas, "LoadScreen", {0.02f, 0.02f, 0.02f, 1});
+  auto& briefing = c.world.CreateObject("LevelLoaderScript").Attach<LevelLoaderScript>();
   briefing.LevelText = Ref<Label>(ui::Text(load, "LevelText", "", Place::At({0, 320}, {1400, 90}), 56));
   Ref<Label>* missions[] = {&briefing.Mission1Text, &briefing.Mission2Text, &briefing.Mission3Text};
   Ref<Label>* rewards[] = {&briefing.Mission1Reward, &briefing.Mission2Reward, &briefing.Mission3Reward};
@@ -324,23 +324,23 @@ void BuildCovers(Context& c) {
     *missions[i] = Ref<Label>(ui::Text(load, "Mission" + n + "Text", "", Place::At({-150, y}, {900, 60}), 34));
     *rewards[i] = Ref<Label>(ui::Text(load, "Mission" + n + "Reward", "", Place::At({450, y}, {200, 60}), 34));
   }
-  GameObject& bar = ui::Panel(load, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
-  ui.slider = Ref<Slider>(bar.AddComponent<Slider>());
-  ui.LoadScreen = Ref<GameObject>(load);
+  SceneObject& bar = ui::Panel(load, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
+  ui.slider = Ref<Slider>(bar.Attach<Slider>());
+  ui.LoadScreen = Ref<SceneObject>(load);
   load.SetActive(false);
 }
 
 // What stands behind the menu: a yard with the chosen character, seen by the menu's camera.
 void BuildBackdrop(World& world) {
-  GameObject& eye = world.CreateObject("MenuCamera");
+  SceneObject& eye = world.CreateObject("MenuCamera");
   eye.transform().SetPosition({0.7f, 1.3f, 0.9f});
   eye.transform().LookAt({-0.2f, 1.0f, 4});
-  eye.AddComponent<Camera>();
+  eye.Attach<Camera>();
   auto part = [&](const char* name, Vector3 at, Vector3 size, Color c, float yaw = 0) -> PrimitiveMesh& {
-    GameObject& o = world.CreateObject(name);
+    SceneObject& o = world.CreateObject(name);
     o.transform().SetPosition(at);
     o.transform().SetEulerAngles({0, yaw, 0});
-    return o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, c);
+    return o.Attach<PrimitiveMesh>(MeshShape::Box, size, c);
   };
   part("Floor", {0, -0.5f, 8}, {40, 1, 40}, {0.5f, 0.5f, 0.48f, 1}).surface = MeshSurface::Concrete;
   part("BackWall", {0, 2, 13}, {30, 4, 0.6f}, {0.45f, 0.42f, 0.38f, 1});
@@ -349,25 +349,25 @@ void BuildBackdrop(World& world) {
   part("Barrier", {2.6f, 0.6f, 7}, {2.4f, 1.2f, 0.5f}, {0.5f, 0.45f, 0.34f, 1}, -25);
 }
 
-void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, RoomController& roomController) {
-  auto& uiSource = menu.AddComponent<SoundSource>();
+void BuildCentralObject(World& world, SceneObject& menu, PlayerInventoryUI& ui, RoomController& roomController) {
+  auto& uiSource = menu.Attach<SoundSource>();
   uiSource.mixerGroup = "SFX";
-  auto& sfx = menu.AddComponent<PlayerInventorySfx>();
-  GameObject& music = world.CreateObject("BackgroundMusic", &menu);
-  auto& musicSource = music.AddComponent<SoundSource>();
+  auto& sfx = menu.Attach<PlayerInventorySfx>();
+  SceneObject& music = world.CreateObject("BackgroundMusic", &menu);
+  auto& musicSource = music.Attach<SoundSource>();
   musicSource.loop = true;
   musicSource.mixerGroup = "Music";
   sfx.BackgroundAudioSource = Ref<SoundSource>(musicSource);
   (void)ui;
 
   BuildBackdrop(world);
-  GameObject& spot = world.CreateObject("PlayerPosition");
+  SceneObject& spot = world.CreateObject("PlayerPosition");
   spot.transform().SetPosition({0, 0, 4});
   spot.transform().SetEulerAngles({0, 180, 0});
-  roomController.PlayerPosition = Ref<GameObject>(spot);
+  roomController.PlayerPosition = Ref<SceneObject>(spot);
   roomController.playerTemplates.assign(std::begin(kMenuCharacterTemplates), std::end(kMenuCharacterTemplates));
-  roomController.player = Ref<GameObject>(
-      world.Instantiate(kMenuCharacterTemplates[0], spot.transform().position(), spot.transform().rotation()));
+  roomController.player = Ref<SceneObject>(
+      world.Spawn(kMenuCharacterTemplates[0], spot.transform().position(), spot.transform().rotation()));
 }
 
 }  // namespace
@@ -375,15 +375,15 @@ void BuildCentralObject(World& world, GameObject& menu, PlayerInventoryUI& ui, R
 
 void BuildMainMenuScene(World& world) {
   using namespace menu_scene;
-  world.CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
-  GameObject& menu = world.CreateObject("MainMenu");
-  auto& ui = menu.AddComponent<PlayerInventoryUI>();
-  auto& roomController = menu.AddComponent<RoomController>();
-  menu.AddComponent<ChatController>();
+  world.CreateObject("PlayerEngagement").Attach<PlayerEngagement>();
+  SceneObject& menu = world.CreateObject("MainMenu");
+  auto& ui = menu.Attach<PlayerInventoryUI>();
+  auto& roomController = menu.Attach<RoomController>();
+  menu.Attach<ChatController>();
   BuildCentralObject(world, menu, ui, roomController);
   Colours(ui);
 
-  GameObject& canvas = ui::Canvas(world, "Canvas");
+  SceneObject& canvas = ui::Canvas(world, "Canvas");
   Context c{world, canvas, ui, roomController};
   BuildModePages(c);
   BuildTopBar(c);
@@ -402,18 +402,18 @@ void RegisterMenuTemplates(Catalog& catalog) {
   menu_scene::RegisterRoomTemplates(catalog);
   menu_scene::RegisterChatTemplates(catalog);
   for (int i = 0; i < 4; ++i) {
-    catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> GameObject& {
-      GameObject& o = w.CreateObject(kMenuCharacterTemplates[i]);
-      o.AddComponent<Figure>().look = PlayerFigureLook(i);
+    catalog.AddTemplate(kMenuCharacterTemplates[i], [i](World& w) -> SceneObject& {
+      SceneObject& o = w.CreateObject(kMenuCharacterTemplates[i]);
+      o.Attach<Figure>().look = PlayerFigureLook(i);
       return o;
     });
   }
-  catalog.AddTemplate("LeaderboardRow", [](World& w) -> GameObject& {
-    GameObject& row = w.CreateObject("LeaderboardRow");
-    auto& rect = row.AddComponent<UiRect>();
-    rect.sizeDelta = {1400, 56};
-    row.AddComponent<Image>().color = {0.16f, 0.18f, 0.16f, 1};
-    auto& line = row.AddComponent<Leaderboard>();
+  catalog.AddTemplate("LeaderboardRow", [](World& w) -> SceneObject& {
+    SceneObject& row = w.CreateObject("LeaderboardRow");
+    auto& rect = row.Attach<UiRect>();
+    rect.sizeOverAnchors = {1400, 56};
+    row.Attach<Image>().color = {0.16f, 0.18f, 0.16f, 1};
+    auto& line = row.Attach<Leaderboard>();
     line.Rank = Ref<Label>(ui::Text(row, "Rank", "", ui::Place{{0, 0}, {0.15f, 1}, {0, 0}, {0, 0}}, 26));
     line.Name = Ref<Label>(ui::Text(row, "Name", "", ui::Place{{0.15f, 0}, {0.75f, 1}, {0, 0}, {0, 0}}, 26));
     line.Amount = Ref<Label>(ui::Text(row, "Amount", "", ui::Place{{0.75f, 0}, {1, 1}, {0, 0}, {0, 0}}, 26));
@@ -421,30 +421,30 @@ void RegisterMenuTemplates(Catalog& catalog) {
   });
   // A friend of the friend panel: the name (a tap shows the friend's statistics) and the
   // button to join the friend's room.
-  catalog.AddTemplate("FriendRow", [](World& w) -> GameObject& {
-    GameObject& row = w.CreateObject("FriendRow");
-    row.AddComponent<UiRect>().sizeDelta = {700, 64};
-    row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
-    row.AddComponent<Button>();
-    auto& init = row.AddComponent<FriendListInitializer>();
+  catalog.AddTemplate("FriendRow", [](World& w) -> SceneObject& {
+    SceneObject& row = w.CreateObject("FriendRow");
+    row.Attach<UiRect>().sizeOverAnchors = {700, 64};
+    row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+    row.Attach<Button>();
+    auto& init = row.Attach<FriendListInitializer>();
     init.DisplayName = Ref<Label>(ui::Text(row, "DisplayName", "", ui::Place{{0, 0}, {0.7f, 1}, {0, 0}, {0, 0}}, 26));
     Button& join = ui::ButtonWith(row, "Join", "JOIN", ui::Place{{0.75f, 0.1f}, {0.98f, 0.9f}, {0, 0}, {0, 0}});
-    init.Join = Ref<GameObject>(join.gameObject());
+    init.Join = Ref<SceneObject>(join.sceneObject());
     return row;
   });
   // A friend of the message panel: the name (a tap makes the friend the chat partner) and
   // the online mark.
-  catalog.AddTemplate("ChatRow", [](World& w) -> GameObject& {
-    GameObject& row = w.CreateObject("ChatRow");
-    row.AddComponent<UiRect>().sizeDelta = {400, 64};
-    row.AddComponent<Image>().color = {0.18f, 0.22f, 0.18f, 1};
-    row.AddComponent<Button>();
-    auto& init = row.AddComponent<ChatFriendListInitializer>();
+  catalog.AddTemplate("ChatRow", [](World& w) -> SceneObject& {
+    SceneObject& row = w.CreateObject("ChatRow");
+    row.Attach<UiRect>().sizeOverAnchors = {400, 64};
+    row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
+    row.Attach<Button>();
+    auto& init = row.Attach<ChatFriendListInitializer>();
     init.DisplayName = Ref<Label>(ui::Text(row, "DisplayName", "", ui::Place{{0, 0}, {0.8f, 1}, {0, 0}, {0, 0}}, 26));
     Image& online = ui::Picture(row, "onlineStatus", "online", ui::Place{{0.85f, 0.3f}, {0.95f, 0.7f}, {0, 0}, {0, 0}},
                                 {0.3f, 0.8f, 0.3f, 1});
-    online.raycastTarget = false;
-    init.onlineStatus = Ref<GameObject>(online.gameObject());
+    online.catchesPointer = false;
+    init.onlineStatus = Ref<SceneObject>(online.sceneObject());
     return row;
   });
 }

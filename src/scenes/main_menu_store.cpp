@@ -15,11 +15,11 @@ namespace {
 using ui::Place;
 
 void BuildGoldStore(Context& c) {
-  GameObject& panel = ContentPanel(c, "StorePanel", "STORE");
-  c.ui.storePanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "StorePanel", "STORE");
+  c.ui.storePanel = Ref<SceneObject>(panel);
   for (int i = 0; i < 5; ++i) {
     const float x = -600.0f + 300.0f * static_cast<float>(i);
-    GameObject& pack =
+    SceneObject& pack =
         ui::Panel(panel, "Pack" + std::to_string(i), Place::At({x, 0}, {260, 420}), {0.2f, 0.2f, 0.1f, 1});
     ui::Text(pack, "Text", "GOLD PACK " + std::to_string(i + 1), Place::At({0, 150}, {240, 50}), 26);
     Bind(ui::ButtonWith(pack, "Pack" + std::to_string(i) + "Buy", "BUY", Place::At({0, -150}, {200, 80})), c.ui,
@@ -29,8 +29,8 @@ void BuildGoldStore(Context& c) {
 
 void BuildWeapons(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "WeaponPanel", "WEAPONS");
-  ui.weaponPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "WeaponPanel", "WEAPONS");
+  ui.weaponPanel = Ref<SceneObject>(panel);
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& rifle = *RifleRowOf(i);
     const std::string name(rifle.name);
@@ -39,13 +39,13 @@ void BuildWeapons(Context& c) {
     Image& tab = ui::Picture(panel, name + "Tab", "tab",
                              Place::At({-620, 320.0f - 42.0f * static_cast<float>(i)}, {300, 38}), ui.tabUp);
     tab.fillCenter = i == 0;
-    ui::Text(tab.gameObject(), "Text", title, Place::Fill(), 22);
-    Bind(tab.gameObject().AddComponent<Button>(), ui, "OnWeaponTabClick", {std::int32_t{i}});
-    GameObject& detail = ui::Panel(panel, name + "Panel", Place::At({160, -30}, {1200, 700}), {0.12f, 0.14f, 0.12f, 1});
+    ui::Text(tab.sceneObject(), "Text", title, Place::Fill(), 22);
+    Bind(tab.sceneObject().Attach<Button>(), ui, "OnWeaponTabClick", {std::int32_t{i}});
+    SceneObject& detail = ui::Panel(panel, name + "Panel", Place::At({160, -30}, {1200, 700}), {0.12f, 0.14f, 0.12f, 1});
     detail.SetActive(i == 0);
-    ui._weaponTab.push_back({Ref<Image>(tab), Ref<GameObject>(detail)});
+    ui._weaponTab.push_back({Ref<Image>(tab), Ref<SceneObject>(detail)});
 
-    ui::Picture(detail, name + "Sprite", name, Place::At({-280, 160}, {520, 260})).raycastTarget = false;
+    ui::Picture(detail, name + "Sprite", name, Place::At({-280, 160}, {520, 260})).catchesPointer = false;
     ui::Text(detail, "Name", title, Place::At({280, 250}, {520, 60}), 40);
     WeaponLabels& labels = ui.weaponLabels[static_cast<std::size_t>(i)];
     labels.Sprite = name;
@@ -79,13 +79,13 @@ void BuildWeapons(Context& c) {
       Bind(buy, ui, "OnWeaponPurchaseButtonClick", {std::int32_t{i - 1}});
     Button& equip = ImageTextButton(detail, name + "Equip", "EQUIP", Place::At({300, -260}, {300, 90}));
     Bind(equip, ui, "OnWeaponEquipButtonClick", {std::int32_t{i}});
-    ui._weaponPurchaseButton.push_back({Ref<GameObject>(buy.gameObject()), Ref<GameObject>(equip.gameObject())});
+    ui._weaponPurchaseButton.push_back({Ref<SceneObject>(buy.sceneObject()), Ref<SceneObject>(equip.sceneObject())});
     ui._equippedWeaponItem.push_back({name, title});
   }
 
   // The slot chooser, over the weapon panel.
-  GameObject& chooser = Cover(c.canvas, "WeaponPriority", {0, 0, 0, 0.6f});
-  GameObject& box = ui::Panel(chooser, "Box", Place::At({0, 0}, {1000, 420}), {0.1f, 0.12f, 0.1f, 1});
+  SceneObject& chooser = Cover(c.canvas, "WeaponPriority", {0, 0, 0, 0.6f});
+  SceneObject& box = ui::Panel(chooser, "Box", Place::At({0, 0}, {1000, 420}), {0.1f, 0.12f, 0.1f, 1});
   ui::Text(box, "Message", "CHOOSE A SLOT", Place::At({0, 130}, {800, 60}), 36);
   const char* slots[] = {"WeaponEquipped1", "WeaponEquipped2", "WeaponEquipped3"};
   for (int s = 0; s < 3; ++s)
@@ -93,14 +93,14 @@ void BuildWeapons(Context& c) {
                         Place::At({-300.0f + 300.0f * static_cast<float>(s), -20}, {240, 110})),
          ui, slots[s]);
   Bind(ui::ButtonWith(box, "CloseButton", "X", Place::At({440, 160}, {80, 70})), ui, "CloseWeaponEquipped");
-  ui.WeaponPriority = Ref<GameObject>(chooser);
+  ui.WeaponPriority = Ref<SceneObject>(chooser);
   chooser.SetActive(false);
 }
 
 void BuildConsumables(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "ConsumablePanel", "CONSUMABLES");
-  ui.consumablePanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "ConsumablePanel", "CONSUMABLES");
+  ui.consumablePanel = Ref<SceneObject>(panel);
   struct Row {
     const char* title;
     const char* amount;
@@ -124,7 +124,7 @@ void BuildConsumables(Context& c) {
     const Row& r = rows[i];
     const float x = -570.0f + 380.0f * static_cast<float>(i);
     const std::string item = menu::Consumables()[static_cast<std::size_t>(i)].name;
-    GameObject& card = ui::Panel(panel, item + "Item", Place::At({x, -20}, {340, 600}), {0.12f, 0.14f, 0.12f, 1});
+    SceneObject& card = ui::Panel(panel, item + "Item", Place::At({x, -20}, {340, 600}), {0.12f, 0.14f, 0.12f, 1});
     ui::Text(card, "Name", r.title, Place::At({0, 240}, {320, 50}), 28);
     ui::Text(card, "OwnedCaption", "OWNED", Place::At({-60, 120}, {160, 40}), 22);
     ui.*r.amountLabel = Ref<Label>(ui::Text(card, r.amount, "0", Place::At({80, 120}, {120, 50}), 32));
@@ -138,8 +138,8 @@ void BuildConsumables(Context& c) {
 
 void BuildCharacters(Context& c) {
   PlayerInventoryUI& ui = c.ui;
-  GameObject& panel = ContentPanel(c, "CharacterPanel", "CHARACTERS");
-  ui.characterPanel = Ref<GameObject>(panel);
+  SceneObject& panel = ContentPanel(c, "CharacterPanel", "CHARACTERS");
+  ui.characterPanel = Ref<SceneObject>(panel);
   using P = PlayerInventoryUI;
   struct Info {
     const char* title;
@@ -162,14 +162,14 @@ void BuildCharacters(Context& c) {
     Image& header = ui::Picture(panel, "CharacterTab" + std::to_string(i), "tab",
                                 Place::At({-600, 240.0f - 110.0f * static_cast<float>(i)}, {320, 90}), ui.headerTabUp);
     header.fillCenter = false;
-    ui::Text(header.gameObject(), "Text", info.title, Place::Fill(), 28);
-    Bind(header.gameObject().AddComponent<Button>(), ui, "OnCharacterItemClick", {std::int32_t{i}});
+    ui::Text(header.sceneObject(), "Text", info.title, Place::Fill(), 28);
+    Bind(header.sceneObject().Attach<Button>(), ui, "OnCharacterItemClick", {std::int32_t{i}});
 
-    GameObject& page = ui::Panel(panel, "Character" + std::to_string(i) + "Panel", Place::At({200, -30}, {1100, 700}),
+    SceneObject& page = ui::Panel(panel, "Character" + std::to_string(i) + "Panel", Place::At({200, -30}, {1100, 700}),
                                  {0.12f, 0.14f, 0.12f, 1});
     page.SetActive(false);
     ui::Text(page, "Name", info.title, Place::At({0, 290}, {600, 60}), 40);
-    CharacterItems item{Ref<Image>(header), Ref<GameObject>(page), {}, {}};
+    CharacterItems item{Ref<Image>(header), Ref<SceneObject>(page), {}, {}};
     if (info.counter) {
       ui.*info.counterLabel = Ref<Label>(ui::Text(page, info.counter, "", Place::At({0, 200}, {500, 44}), 26));
       ui::Text(page, "PriceCaption", "GOLD", Place::At({-120, 100}, {160, 44}), 24);
@@ -177,14 +177,14 @@ void BuildCharacters(Context& c) {
       ui.*info.statusLabel = Ref<Label>(ui::Text(page, info.status, "", Place::At({0, 30}, {500, 44}), 24));
       Button& buy = ui::ButtonWith(page, "Purchase", "BUY", Place::At({-200, -250}, {300, 90}));
       Bind(buy, ui, "OnCharacterPurchaseButtonClick", {std::int32_t{i}});
-      item.purchase = Ref<GameObject>(buy.gameObject());
+      item.purchase = Ref<SceneObject>(buy.sceneObject());
     }
     Button& equip = ui::ButtonWith(page, "Equip", "EQUIP", Place::At({200, -250}, {300, 90}));
     Bind(equip, ui, "OnCharacterEquippedButtonclick", {std::int32_t{i}});
-    item.equip = Ref<GameObject>(equip.gameObject());
+    item.equip = Ref<SceneObject>(equip.sceneObject());
     ui._characterItem.push_back(item);
     ui._characterEquip.push_back(
-        {Ref<GameObject>(equip.gameObject()), Ref<Image>(equip.gameObject().GetComponent<Image>())});
+        {Ref<SceneObject>(equip.sceneObject()), Ref<Image>(equip.sceneObject().FindComponent<Image>())});
   }
 }
 

@@ -7,22 +7,22 @@ namespace brakmoor {
 
 class Button;
 class Catalog;
-class GameObject;
+class SceneObject;
 class Label;
 class MultiPlayerAnimation;
 class MultiPlayerHealth;
 class MultiPlayerMovement;
 
 struct MatchAvatarParts {
-  GameObject* avatar = nullptr;
+  SceneObject* avatar = nullptr;
   GamePlayWidgets widgets;
   Label* teamText = nullptr;
   Label* playerInRoom = nullptr;
   Button* leave = nullptr;
-  GameObject* hand = nullptr;
-  GameObject* handKnife = nullptr;
-  GameObject* handGrenade = nullptr;
-  GameObject* camera = nullptr;
+  SceneObject* hand = nullptr;
+  SceneObject* handKnife = nullptr;
+  SceneObject* handGrenade = nullptr;
+  SceneObject* camera = nullptr;
   MultiPlayerMovement* movement = nullptr;
   MultiPlayerAnimation* animation = nullptr;
   MultiPlayerHealth* health = nullptr;

@@ -36,131 +36,131 @@ namespace {
 
 using ui::Place;
 
-SoundSource& Source(GameObject& parent, const std::string& name) {
-  auto& s = (name.empty() ? parent : parent.world().CreateObject(name, &parent)).AddComponent<SoundSource>();
+SoundSource& Source(SceneObject& parent, const std::string& name) {
+  auto& s = (name.empty() ? parent : parent.world().CreateObject(name, &parent)).Attach<SoundSource>();
   s.mixerGroup = "SFX";
   s.spatialBlend = 1;
   return s;
 }
 
-GameObject& BuildMatchAvatar(World& world, int character) {
-  GameObject& avatar = world.CreateObject(kMatchAvatarTemplates[character]);
+SceneObject& BuildMatchAvatar(World& world, int character) {
+  SceneObject& avatar = world.CreateObject(kMatchAvatarTemplates[character]);
   avatar.SetTag("Player");
-  GameObject& lookTarget = Point(avatar, "cameraLookTarget", {0, 1.45f, 0});
-  GameObject& head = Point(avatar, "Head", {0.06f, 1.6f, -0.1f});
+  SceneObject& lookTarget = Point(avatar, "cameraLookTarget", {0, 1.45f, 0});
+  SceneObject& head = Point(avatar, "Head", {0.06f, 1.6f, -0.1f});
   head.SetTag("Player");
-  head.AddComponent<BoxVolume>(Vector3{0.4f, 0.31f, 0.6f});
+  head.Attach<BoxVolume>(Vector3{0.4f, 0.31f, 0.6f});
 
-  GameObject& hand = Point(avatar, "RightHand", {0.25f, 1.2f, 0.35f});
-  GameObject& handKnife =
+  SceneObject& hand = Point(avatar, "RightHand", {0.25f, 1.2f, 0.35f});
+  SceneObject& handKnife =
       Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
   handKnife.SetActive(false);
-  GameObject& handGrenade =
+  SceneObject& handGrenade =
       Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
   handGrenade.SetActive(false);
 
   MultiPlayerMovement defaults;
-  GameObject& cameraObject = Point(avatar, "Main Camera", defaults.standPosition + Vector3{0, 1.45f, 0});
-  cameraObject.AddComponent<Camera>();
-  cameraObject.AddComponent<AudioListener>();
-  auto& camera = cameraObject.AddComponent<MultiPlayerCameraScript>();
-  camera.player = Ref<GameObject>(avatar);
-  camera.cameraLookTarget = Ref<GameObject>(lookTarget);
+  SceneObject& cameraObject = Point(avatar, "Main Camera", defaults.standPosition + Vector3{0, 1.45f, 0});
+  cameraObject.Attach<Camera>();
+  cameraObject.Attach<AudioListener>();
+  auto& camera = cameraObject.Attach<MultiPlayerCameraScript>();
+  camera.player = Ref<SceneObject>(avatar);
+  camera.cameraLookTarget = Ref<SceneObject>(lookTarget);
   camera.cameraOffSet = defaults.standPosition;
 
-  GameObject& nameCanvas = Point(avatar, "NameCanvas", {0, 2.1f, 0});
-  nameCanvas.AddComponent<Canvas>();
+  SceneObject& nameCanvas = Point(avatar, "NameCanvas", {0, 2.1f, 0});
+  nameCanvas.Attach<Canvas>();
   Label& teamText = ui::Text(nameCanvas, "PlayerTeamText", "", Place::At({0, 20}, {300, 40}), 24);
   Label& status = ui::Text(nameCanvas, "PlayerStatusText", "", Place::At({0, -20}, {500, 40}), 22);
-  status.gameObject().SetActive(false);
+  status.sceneObject().SetActive(false);
 
   MatchAvatarParts parts;
   parts.widgets = BuildGamePlayWidgets(avatar);
-  GameObject& controls = *parts.widgets.root;
-  camera.touchField = Ref<FixedTouchField>(controls.GetComponentInChildren<FixedTouchField>(true));
-  GameObject& healthBack = ui::Panel(controls, "HealthBar", Place{{0, 1}, {0, 1}, {500, 36}, {290, -50}},
+  SceneObject& controls = *parts.widgets.root;
+  camera.touchField = Ref<FixedTouchField>(controls.FindComponentBelow<FixedTouchField>(true));
+  SceneObject& healthBack = ui::Panel(controls, "HealthBar", Place{{0, 1}, {0, 1}, {500, 36}, {290, -50}},
                                      {0.1f, 0.1f, 0.1f, 0.7f});
   Image& healthFill = ui::Picture(healthBack, "Fill", "bar", Place::Fill(), {0.75f, 0.1f, 0.1f, 1});
   Label& inRoom = ui::Text(controls, "PlayerInRoom", "", Place{{0, 1}, {0, 1}, {200, 40}, {150, -100}}, 26);
-  GameObject& blood1 = ui::Panel(controls, "BloodScreen1", Place::Fill(), {0.6f, 0, 0, 0.25f});
-  GameObject& blood2 = ui::Panel(controls, "BloodScreen2", Place::Fill(), {0.4f, 0, 0, 0.15f});
-  for (GameObject* b : {&blood1, &blood2}) {
-    b->GetComponent<Image>()->raycastTarget = false;
+  SceneObject& blood1 = ui::Panel(controls, "BloodScreen1", Place::Fill(), {0.6f, 0, 0, 0.25f});
+  SceneObject& blood2 = ui::Panel(controls, "BloodScreen2", Place::Fill(), {0.4f, 0, 0, 0.15f});
+  for (SceneObject* b : {&blood1, &blood2}) {
+    b->FindComponent<Image>()->catchesPointer = false;
     b->SetActive(false);
   }
   Button& leave = ui::ButtonWith(controls, "LeaveRoomButton", "LEAVE", Place{{1, 1}, {1, 1}, {200, 80}, {-120, -60}});
 
   // The minimap (the match's minimap camera's view) with the facing arrow, the full map it
   // opens, and the markers the map cameras see above the avatar.
-  GameObject& mapCanvas = world.CreateObject("MiniMapCanvas", &avatar);
-  mapCanvas.AddComponent<Canvas>().sortingOrder = 2;
+  SceneObject& mapCanvas = world.CreateObject("MiniMapCanvas", &avatar);
+  mapCanvas.Attach<Canvas>().sortingOrder = 2;
   Image& miniMap = ui::Picture(mapCanvas, "MiniMap", "MiniMap", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});
-  miniMap.gameObject().AddComponent<Button>();
-  GameObject& arrow = ui::Picture(miniMap.gameObject(), "MiniMapArrow", "arrow", Place::At({0, 0}, {40, 40}),
-                                  {1, 0.85f, 0.2f, 1}).gameObject();
-  arrow.GetComponent<Image>()->raycastTarget = false;
-  GameObject& maxMap = ui::Picture(mapCanvas, "MaxMap", "MaxMap", Place::Fill()).gameObject();
+  miniMap.sceneObject().Attach<Button>();
+  SceneObject& arrow = ui::Picture(miniMap.sceneObject(), "MiniMapArrow", "arrow", Place::At({0, 0}, {40, 40}),
+                                  {1, 0.85f, 0.2f, 1}).sceneObject();
+  arrow.FindComponent<Image>()->catchesPointer = false;
+  SceneObject& maxMap = ui::Picture(mapCanvas, "MaxMap", "MaxMap", Place::Fill()).sceneObject();
   ui::ButtonWith(maxMap, "close", "CLOSE", Place{{1, 1}, {1, 1}, {200, 80}, {-120, -60}});
   maxMap.SetActive(false);
-  GameObject& knob = Part(avatar, "KnobMine", {0, 6, 0}, MeshShape::Sphere, {1.2f, 0.2f, 1.2f}, {0.85f, 0.2f, 0.15f, 1});
-  GameObject& arrowMine = Part(avatar, "ArrowMine", {0, 6, 0.3f}, MeshShape::Box, {0.6f, 0.2f, 1.4f}, {0.2f, 0.8f, 0.3f, 1});
+  SceneObject& knob = Part(avatar, "KnobMine", {0, 6, 0}, MeshShape::Sphere, {1.2f, 0.2f, 1.2f}, {0.85f, 0.2f, 0.15f, 1});
+  SceneObject& arrowMine = Part(avatar, "ArrowMine", {0, 6, 0.3f}, MeshShape::Box, {0.6f, 0.2f, 1.4f}, {0.2f, 0.8f, 0.3f, 1});
 
   auto& footSteps = Source(avatar, "FootSteps");
   auto& weaponSfx = Source(avatar, "WeaponSfx");
-  avatar.AddComponent<CapsuleVolume>(0.35f, 1.46f, Vector3{0, 0.7f, 0});
-  auto& animator = avatar.AddComponent<AnimationController>(PlayerAnimationGraph());
-  auto& figure = avatar.AddComponent<Figure>();
+  avatar.Attach<CapsuleVolume>(0.35f, 1.46f, Vector3{0, 0.7f, 0});
+  auto& animator = avatar.Attach<AnimationController>(PlayerAnimationGraph());
+  auto& figure = avatar.Attach<Figure>();
   figure.look = PlayerFigureLook(character);
   figure.poses = PlayerFigurePoses();
   auto& voice = Source(avatar, "");
 
-  auto& animation = avatar.AddComponent<MultiPlayerAnimation>();
+  auto& animation = avatar.Attach<MultiPlayerAnimation>();
   animation.animate = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);
   animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
-  animation.knife = Ref<GameObject>(handKnife);
-  animation.grenade = Ref<GameObject>(handGrenade);
+  animation.knife = Ref<SceneObject>(handKnife);
+  animation.grenade = Ref<SceneObject>(handGrenade);
   camera.playerAnimation = Ref<MultiPlayerAnimation>(animation);
 
-  auto& movement = avatar.AddComponent<MultiPlayerMovement>();
-  movement.mainCam = Ref<GameObject>(cameraObject);
-  movement.cameraItseflt = Ref<GameObject>(cameraObject);
-  movement.cameraLookTarget = Ref<GameObject>(lookTarget);
-  movement.gamePlayUI = Ref<GameObject>(controls);
-  movement.headCollider = Ref<BoxVolume>(head.GetComponent<BoxVolume>());
+  auto& movement = avatar.Attach<MultiPlayerMovement>();
+  movement.mainCam = Ref<SceneObject>(cameraObject);
+  movement.cameraItseflt = Ref<SceneObject>(cameraObject);
+  movement.cameraLookTarget = Ref<SceneObject>(lookTarget);
+  movement.gamePlayUI = Ref<SceneObject>(controls);
+  movement.headCollider = Ref<BoxVolume>(head.FindComponent<BoxVolume>());
   movement.footStepAudioSource = Ref<SoundSource>(footSteps);
-  movement.FixedJoystickObject = Ref<GameObject>(parts.widgets.fixedJoystick);
-  movement.FloatingJoystickObject = Ref<GameObject>(parts.widgets.floatingJoystick);
-  movement.VariableJoystickObject = Ref<GameObject>(parts.widgets.variableJoystick);
-  movement.SprintImage = Ref<Image>(parts.widgets.sprint->gameObject().GetComponent<Image>());
+  movement.FixedJoystickObject = Ref<SceneObject>(parts.widgets.fixedJoystick);
+  movement.FloatingJoystickObject = Ref<SceneObject>(parts.widgets.floatingJoystick);
+  movement.VariableJoystickObject = Ref<SceneObject>(parts.widgets.variableJoystick);
+  movement.SprintImage = Ref<Image>(parts.widgets.sprint->sceneObject().FindComponent<Image>());
   movement.walkColor = Color{0.2f, 0.25f, 0.2f, 1};
   movement.sprintColor = Color{0.85f, 0.6f, 0.1f, 1};
   BindClick(*parts.widgets.crouch, movement, "OnCrouchUIClick");
   BindClick(*parts.widgets.sprint, movement, "OnSprintUIClick");
 
-  auto& health = avatar.AddComponent<MultiPlayerHealth>();
+  auto& health = avatar.Attach<MultiPlayerHealth>();
   health.playerMovement = Ref<Component>(movement);
   health.playerAnimation = Ref<MultiPlayerAnimation>(animation);
-  health.gamePlayUI = Ref<GameObject>(controls);
+  health.gamePlayUI = Ref<SceneObject>(controls);
   health.healthBar = Ref<Image>(healthFill);
   health.HealthText = Ref<Label>(parts.widgets.medicineAmount);
   health.PlayerStatusText = Ref<Label>(status);
-  health.BloodScreen1 = Ref<GameObject>(blood1);
-  health.BloodScreen2 = Ref<GameObject>(blood2);
+  health.BloodScreen1 = Ref<SceneObject>(blood1);
+  health.BloodScreen2 = Ref<SceneObject>(blood2);
   BindClick(*parts.widgets.medicine, health, "OnHealthHealing");
 
-  auto& map = avatar.AddComponent<MiniMapController>();
-  map.MiniMapArrow = Ref<GameObject>(arrow);
-  map.MiniMapCanvas = Ref<GameObject>(mapCanvas);
-  map.MaxMapCanvas = Ref<GameObject>(mapCanvas);
-  map.MiniMapObject = Ref<GameObject>(miniMap.gameObject());
-  map.MaxMapObject = Ref<GameObject>(maxMap);
-  map.KnobMine = Ref<GameObject>(knob);
-  map.ArrowMine = Ref<GameObject>(arrowMine);
-  map.Canvas = Ref<GameObject>(mapCanvas);
-  map.GamePlayUI = Ref<GameObject>(controls);
+  auto& map = avatar.Attach<MiniMapController>();
+  map.MiniMapArrow = Ref<SceneObject>(arrow);
+  map.MiniMapCanvas = Ref<SceneObject>(mapCanvas);
+  map.MaxMapCanvas = Ref<SceneObject>(mapCanvas);
+  map.MiniMapObject = Ref<SceneObject>(miniMap.sceneObject());
+  map.MaxMapObject = Ref<SceneObject>(maxMap);
+  map.KnobMine = Ref<SceneObject>(knob);
+  map.ArrowMine = Ref<SceneObject>(arrowMine);
+  map.Canvas = Ref<SceneObject>(mapCanvas);
+  map.GamePlayUI = Ref<SceneObject>(controls);
 
-  auto& view = avatar.AddComponent<AvatarViewSync>();
+  auto& view = avatar.Attach<AvatarViewSync>();
   view.health = Ref<MultiPlayerHealth>(health);
 
   parts.avatar = &avatar;
@@ -182,7 +182,7 @@ GameObject& BuildMatchAvatar(World& world, int character) {
 
 void RegisterMatchTemplates(Catalog& catalog) {
   for (int c = 0; c < 4; ++c)
-    catalog.AddTemplate(kMatchAvatarTemplates[c], [c](World& w) -> GameObject& { return BuildMatchAvatar(w, c); });
+    catalog.AddTemplate(kMatchAvatarTemplates[c], [c](World& w) -> SceneObject& { return BuildMatchAvatar(w, c); });
   RegisterMatchProjectileTemplates(catalog);
 }
 

@@ -39,97 +39,97 @@ constexpr Color kInactiveBackground{0.1f, 0.1f, 0.1f, 0.6f};
 constexpr Color kActiveImage{1, 1, 1, 1};
 constexpr Color kInactiveImage{0.55f, 0.55f, 0.55f, 1};
 
-PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
-  auto& b = o.AddComponent<PhysicsBody>();
+PhysicsBody& Body(SceneObject& o, float mass, bool gravity) {
+  auto& b = o.Attach<PhysicsBody>();
   b.mass = mass;
   b.useGravity = gravity;
   return b;
 }
 
-SoundSource& Sfx(GameObject& o) {
-  auto& s = o.AddComponent<SoundSource>();
+SoundSource& Sfx(SceneObject& o) {
+  auto& s = o.Attach<SoundSource>();
   s.mixerGroup = "SFX";
   s.spatialBlend = 1;
   return s;
 }
 
-GameObject& Bullet(World& w) {
-  GameObject& o = w.CreateObject(kBullet);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1}).surface =
+SceneObject& Bullet(World& w) {
+  SceneObject& o = w.CreateObject(kBullet);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1}).surface =
       MeshSurface::Glow;
-  o.AddComponent<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 0.8f}, 2.5f, 0.08f);
-  o.AddComponent<MultiPlayerBulletScript>();
+  o.Attach<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 0.8f}, 2.5f, 0.08f);
+  o.Attach<MultiPlayerBulletScript>();
   return o;
 }
 
-GameObject& Knife(World& w) {
-  GameObject& o = w.CreateObject(kKnife);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
-  o.AddComponent<SphereVolume>(0.2f).isTrigger = true;
+SceneObject& Knife(World& w) {
+  SceneObject& o = w.CreateObject(kKnife);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
+  o.Attach<SphereVolume>(0.2f).isTrigger = true;
   Body(o, 0.2f, false);
-  o.AddComponent<MultiPlayerKnifeScript>();
+  o.Attach<MultiPlayerKnifeScript>();
   return o;
 }
 
-GameObject& Grenade(World& w) {
-  GameObject& o = w.CreateObject(kGrenade);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
-  o.AddComponent<SphereVolume>(0.08f);
+SceneObject& Grenade(World& w) {
+  SceneObject& o = w.CreateObject(kGrenade);
+  o.Attach<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
+  o.Attach<SphereVolume>(0.08f);
   Body(o, 0.4f, true);
   Sfx(o);
-  o.AddComponent<MultiPlayerGrenadeCollision>().explosion = kGrenadeBlast;
+  o.Attach<MultiPlayerGrenadeCollision>().explosion = kGrenadeBlast;
   return o;
 }
 
-GameObject& Missile(World& w) {
-  GameObject& o = w.CreateObject(kMissile);
+SceneObject& Missile(World& w) {
+  SceneObject& o = w.CreateObject(kMissile);
   o.SetTag("Missile");
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
-  o.AddComponent<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
-  o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
+  o.Attach<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
+  o.Attach<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
   Body(o, 2, false).freezeRotation = true;
-  o.AddComponent<MultiPlayerMissileScript>().explosion = kMissileBlast;
+  o.Attach<MultiPlayerMissileScript>().explosion = kMissileBlast;
   return o;
 }
 
 template <class B>
-GameObject& MatchBlastOf(World& w, const char* name, float radius, Color colour) {
-  GameObject& o = w.CreateObject(name);
-  o.AddComponent<EffectLook>(EffectKind::Flash, colour, 2 * radius, 0.45f);
-  o.AddComponent<EffectLook>(EffectKind::Sparks, Color{1, 0.85f, 0.4f, 1}, radius, 0.6f);
-  o.AddComponent<SphereVolume>(radius).isTrigger = true;
+SceneObject& MatchBlastOf(World& w, const char* name, float radius, Color colour) {
+  SceneObject& o = w.CreateObject(name);
+  o.Attach<EffectLook>(EffectKind::Flash, colour, 2 * radius, 0.45f);
+  o.Attach<EffectLook>(EffectKind::Sparks, Color{1, 0.85f, 0.4f, 1}, radius, 0.6f);
+  o.Attach<SphereVolume>(radius).isTrigger = true;
   auto& sound = Sfx(o);
-  o.AddComponent<B>().explosionAudioSource = Ref<SoundSource>(sound);
+  o.Attach<B>().explosionAudioSource = Ref<SoundSource>(sound);
   return o;
 }
 
 }  // namespace
 
 void AddMatchWeapons(MatchAvatarParts& p) {
-  GameObject& avatar = *p.avatar;
+  SceneObject& avatar = *p.avatar;
   World& world = avatar.world();
   const GamePlayWidgets& w = p.widgets;
 
   // The weapon slots sit on the avatar itself: calls through the avatar reach them.
-  GameObject& models = world.CreateObject("WeaponManager", &avatar);
-  auto& weapons = avatar.AddComponent<MultiPlayerWeaponManager>();
+  SceneObject& models = world.CreateObject("WeaponManager", &avatar);
+  auto& weapons = avatar.Attach<MultiPlayerWeaponManager>();
   BuildRifles(models, *p.hand, weapons);
   BuildConsumables(models, *p.hand, weapons);
 
-  auto& knifeHolder = p.handKnife->AddComponent<MultiPlayerKnifeInitializer>();
+  auto& knifeHolder = p.handKnife->Attach<MultiPlayerKnifeInitializer>();
   knifeHolder.knife = kKnife;
-  knifeHolder.mainCam = Ref<GameObject>(p.camera);
-  knifeHolder.player = Ref<GameObject>(avatar);
-  auto& grenadeHolder = p.handGrenade->AddComponent<MultiPlayerGrenadeInitializer>();
+  knifeHolder.mainCam = Ref<SceneObject>(p.camera);
+  knifeHolder.player = Ref<SceneObject>(avatar);
+  auto& grenadeHolder = p.handGrenade->Attach<MultiPlayerGrenadeInitializer>();
   grenadeHolder.grenade = kGrenade;
-  grenadeHolder.player = Ref<GameObject>(avatar);
+  grenadeHolder.player = Ref<SceneObject>(avatar);
 
-  auto& attack = avatar.AddComponent<MultiPlayerAttack>();
-  attack.mainCam = Ref<Camera>(p.camera->GetComponent<Camera>());
+  auto& attack = avatar.Attach<MultiPlayerAttack>();
+  attack.mainCam = Ref<Camera>(p.camera->FindComponent<Camera>());
   attack.MuzzleFlash = kMuzzleFlashTemplate;
   attack.bullet = kBullet;
   attack.Missile = kMissile;
-  auto image = [](Component* c) { return Ref<Image>(c->gameObject().GetComponent<Image>()); };
+  auto image = [](Component* c) { return Ref<Image>(c->sceneObject().FindComponent<Image>()); };
   attack.Bullet = image(w.fire);
   attack.Crouch = image(w.crouch);
   attack.Sprint = image(w.sprint);
@@ -154,7 +154,7 @@ void AddMatchWeapons(MatchAvatarParts& p) {
   BindClick(*w.knife, attack, "KnifeClick");
   BindClick(*w.grenade, attack, "GrenadeClick");
 
-  auto& ui = avatar.AddComponent<MultiPlayerUI>();
+  auto& ui = avatar.Attach<MultiPlayerUI>();
   ui.ActiveBackground = kActiveBackground;
   ui.InactiveBackground = kInactiveBackground;
   ui.ActiveImage = kActiveImage;
@@ -179,10 +179,10 @@ void RegisterMatchProjectileTemplates(Catalog& catalog) {
   catalog.AddTemplate(kKnife, Knife);
   catalog.AddTemplate(kGrenade, Grenade);
   catalog.AddTemplate(kMissile, Missile);
-  catalog.AddTemplate(kGrenadeBlast, [](World& w) -> GameObject& {
+  catalog.AddTemplate(kGrenadeBlast, [](World& w) -> SceneObject& {
     return MatchBlastOf<MultiPlayerGrenadeExplosion>(w, kGrenadeBlast, 3, {1, 0.6f, 0.2f, 0.5f});
   });
-  catalog.AddTemplate(kMissileBlast, [](World& w) -> GameObject& {
+  catalog.AddTemplate(kMissileBlast, [](World& w) -> SceneObject& {
     return MatchBlastOf<MultiPlayerBazookaExplosion>(w, kMissileBlast, 3.5f, {1, 0.45f, 0.1f, 0.55f});
   });
 }

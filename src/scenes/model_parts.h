@@ -11,26 +11,26 @@
 
 namespace brakmoor {
 
-inline GameObject& Part(GameObject& parent, const std::string& name, Vector3 at, MeshShape shape, Vector3 size,
+inline SceneObject& Part(SceneObject& parent, const std::string& name, Vector3 at, MeshShape shape, Vector3 size,
                         Color colour) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
+  SceneObject& o = parent.world().CreateObject(name, &parent);
   o.transform().SetLocalPosition(at);
-  o.AddComponent<PrimitiveMesh>(shape, size, colour);
+  o.Attach<PrimitiveMesh>(shape, size, colour);
   return o;
 }
 
-inline GameObject& Point(GameObject& parent, const std::string& name, Vector3 at) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
+inline SceneObject& Point(SceneObject& parent, const std::string& name, Vector3 at) {
+  SceneObject& o = parent.world().CreateObject(name, &parent);
   o.transform().SetLocalPosition(at);
   return o;
 }
 
 // A fixed box centred at `at`, seen and solid.
-inline GameObject& Block(World& w, const std::string& name, Vector3 at, Vector3 size, Color colour) {
-  GameObject& o = w.CreateObject(name);
+inline SceneObject& Block(World& w, const std::string& name, Vector3 at, Vector3 size, Color colour) {
+  SceneObject& o = w.CreateObject(name);
   o.transform().SetPosition(at);
-  o.AddComponent<BoxVolume>(size);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, colour);
+  o.Attach<BoxVolume>(size);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, size, colour);
   return o;
 }
 

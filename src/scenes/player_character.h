@@ -14,7 +14,7 @@ namespace brakmoor {
 
 class AnimationGraph;
 class Button;
-class GameObject;
+class SceneObject;
 class Image;
 class Joystick;
 class Label;
@@ -36,11 +36,11 @@ std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 
 // The 17 rifle models (by weapon index) and the consumable models under `manager`, held in
 // `hand`, listed in the weapon manager.
-void BuildRifles(GameObject& manager, GameObject& hand, class WeaponManager& wm);
-void BuildConsumables(GameObject& manager, GameObject& hand, class WeaponManager& wm);
+void BuildRifles(SceneObject& manager, SceneObject& hand, class WeaponManager& wm);
+void BuildConsumables(SceneObject& manager, SceneObject& hand, class WeaponManager& wm);
 
 // Character 0 to 3.
-GameObject& BuildPlayerCharacter(World& world, int character);
+SceneObject& BuildPlayerCharacter(World& world, int character);
 // How character 0 to 3 looks when drawn (its colours and headgear).
 const FigureLook& PlayerFigureLook(int character);
 // The figure poses of the character's animation states.
@@ -49,10 +49,10 @@ const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses();
 // The widgets of the game-play interface, made before the character's components so that
 // the look field measures its drag before the movement reads it each frame.
 struct GamePlayWidgets {
-  GameObject* root = nullptr;  // "GamePlay UI"
-  GameObject* fixedJoystick = nullptr;
-  GameObject* floatingJoystick = nullptr;
-  GameObject* variableJoystick = nullptr;
+  SceneObject* root = nullptr;  // "GamePlay UI"
+  SceneObject* fixedJoystick = nullptr;
+  SceneObject* floatingJoystick = nullptr;
+  SceneObject* variableJoystick = nullptr;
   PointerEvents* fire = nullptr;
   Button* crouch = nullptr;
   Button* sprint = nullptr;
@@ -72,9 +72,9 @@ struct GamePlayWidgets {
   };
   std::array<Slot, 4> slots;
 };
-GamePlayWidgets BuildGamePlayWidgets(GameObject& player);
+GamePlayWidgets BuildGamePlayWidgets(SceneObject& player);
 // One of the three joysticks of a game-play interface, in the lower-left corner.
-GameObject& JoystickWidget(GameObject& parent, const std::string& name, JoystickKind kind);
+SceneObject& JoystickWidget(SceneObject& parent, const std::string& name, JoystickKind kind);
 // Binds the controls and fills the references of the character's components.
 void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& ui,
                     PlayerHealth& health);

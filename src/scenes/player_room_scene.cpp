@@ -39,28 +39,28 @@ void BuildPlayerRoomScene(World& world) {
   }
   BuildYard(world, *layout);
 
-  GameObject& managerObject = world.CreateObject("PlayerRoomManager");
-  auto& manager = managerObject.AddComponent<PlayerRoomManager>();
+  SceneObject& managerObject = world.CreateObject("PlayerRoomManager");
+  auto& manager = managerObject.Attach<PlayerRoomManager>();
   for (const char* name : kMatchAvatarTemplates) manager.playerTemplates.emplace_back(name);
   for (std::size_t i = 0; i < kSpawnPoints; ++i) {
     const SpawnLayout& spawn = layout->spawns[i];
-    GameObject& point = Point(managerObject, "SpawnPoint" + std::to_string(i), {spawn.at.x, 0, spawn.at.y});
+    SceneObject& point = Point(managerObject, "SpawnPoint" + std::to_string(i), {spawn.at.x, 0, spawn.at.y});
     point.transform().SetRotation(Quaternion::Euler(0, spawn.yaw, 0));
-    manager.PlayerPosition[i] = Ref<GameObject>(point);
+    manager.PlayerPosition[i] = Ref<SceneObject>(point);
   }
-  manager.MiniMapCamera = Ref<Camera>(MapCamera(world, "MiniMapCamera", "MiniMap", *layout).GetComponent<Camera>());
-  GameObject& maxMap = MapCamera(world, "MaxMapCamera", "MaxMap", *layout);
-  manager.MaxMapCamera = Ref<Camera>(maxMap.GetComponent<Camera>());
+  manager.MiniMapCamera = Ref<Camera>(MapCamera(world, "MiniMapCamera", "MiniMap", *layout).FindComponent<Camera>());
+  SceneObject& maxMap = MapCamera(world, "MaxMapCamera", "MaxMap", *layout);
+  manager.MaxMapCamera = Ref<Camera>(maxMap.FindComponent<Camera>());
   maxMap.SetActive(false);
 
-  GameObject& canvas = ui::Canvas(world, "MatchUI", 1);
-  GameObject& loading = ui::Panel(canvas, "LoadingScreen", Place::Fill(), {0.02f, 0.02f, 0.02f, 1});
+  SceneObject& canvas = ui::Canvas(world, "MatchUI", 1);
+  SceneObject& loading = ui::Panel(canvas, "LoadingScreen", Place::Fill(), {0.02f, 0.02f, 0.02f, 1});
   ui::Text(loading, "LoadingText", "LOADING", Place::At({0, 0}, {600, 80}), 40);
   loading.SetActive(false);
-  manager.LoadingScreen = Ref<GameObject>(loading);
-  GameObject& bar = ui::Panel(canvas, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
+  manager.LoadingScreen = Ref<SceneObject>(loading);
+  SceneObject& bar = ui::Panel(canvas, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
   bar.SetActive(false);
-  manager.slider = Ref<Slider>(bar.AddComponent<Slider>());
+  manager.slider = Ref<Slider>(bar.Attach<Slider>());
 }
 
 }  // namespace brakmoor

@@ -69,38 +69,38 @@ constexpr float kCapsuleRadius = 0.35f;
 // The rifles differ a little in length and shade, so a renderer tells them apart.
 }  // namespace
 
-void BuildRifles(GameObject& manager, GameObject& hand, WeaponManager& wm) {
+void BuildRifles(SceneObject& manager, SceneObject& hand, WeaponManager& wm) {
   for (int i = 0; i < kRifleCount; ++i) {
     const RifleRow& row = *RifleRowOf(i);
     const float length = 0.6f + 0.025f * static_cast<float>(i % 7);
     const float shade = 0.12f + 0.02f * static_cast<float>(i % 5);
-    GameObject& model = Part(manager, std::string(row.name), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
+    SceneObject& model = Part(manager, std::string(row.name), {0, 0, 0.25f}, MeshShape::Box, {0.07f, 0.16f, length},
                              {shade, shade, shade, 1});
     AddRifleState(model, i);
-    model.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
+    model.Attach<WeaponHandler>().hand = Ref<SceneObject>(hand);
     Point(model, "StartPosition", {0, 0.04f, length / 2 + 0.02f});
     model.SetActive(false);
     wm.weapons.emplace_back(model);
   }
 }
 
-void BuildConsumables(GameObject& manager, GameObject& hand, WeaponManager& wm) {
-  GameObject& group = manager.world().CreateObject("Consumables", &manager);
-  GameObject& med = Part(group, "MedicineKit", {}, MeshShape::Box, {0.2f, 0.12f, 0.08f}, {0.8f, 0.1f, 0.1f, 1});
-  med.AddComponent<medicineKitState>();
-  GameObject& knife = Part(group, "Knife", {}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
-  knife.AddComponent<knifeState>();
-  GameObject& grenade = Part(group, "Grenade", {}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
-  grenade.AddComponent<grenadeState>();
-  GameObject& bazooka =
+void BuildConsumables(SceneObject& manager, SceneObject& hand, WeaponManager& wm) {
+  SceneObject& group = manager.world().CreateObject("Consumables", &manager);
+  SceneObject& med = Part(group, "MedicineKit", {}, MeshShape::Box, {0.2f, 0.12f, 0.08f}, {0.8f, 0.1f, 0.1f, 1});
+  med.Attach<medicineKitState>();
+  SceneObject& knife = Part(group, "Knife", {}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
+  knife.Attach<knifeState>();
+  SceneObject& grenade = Part(group, "Grenade", {}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
+  grenade.Attach<grenadeState>();
+  SceneObject& bazooka =
       Part(group, "Bazooka", {0, 0.15f, 0}, MeshShape::Cylinder, {0.16f, 1.1f, 0.16f}, {0.25f, 0.3f, 0.2f, 1});
   bazooka.transform().SetLocalEulerAngles({90, 0, 0});  // the tube lies along the aim
-  bazooka.AddComponent<bazookaState>();
-  bazooka.AddComponent<BazookaInitialize>().missile = kPlayerMissileTemplate;
-  bazooka.AddComponent<WeaponHandler>().hand = Ref<GameObject>(hand);
+  bazooka.Attach<bazookaState>();
+  bazooka.Attach<BazookaInitialize>().missile = kPlayerMissileTemplate;
+  bazooka.Attach<WeaponHandler>().hand = Ref<SceneObject>(hand);
   Point(bazooka, "MuzzleFlashPosition", {0, 0.6f, 0});
   Point(bazooka, "startPosition", {0, 0.75f, 0});
-  for (GameObject* m : {&med, &knife, &grenade, &bazooka}) {
+  for (SceneObject* m : {&med, &knife, &grenade, &bazooka}) {
     m->SetActive(false);
     wm.consumables.emplace_back(m);
   }
@@ -110,76 +110,76 @@ const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses() { ret
 
 const FigureLook& PlayerFigureLook(int character) { return kLooks[character >= 0 && character < 4 ? character : 0]; }
 
-GameObject& BuildPlayerCharacter(World& world, int character) {
+SceneObject& BuildPlayerCharacter(World& world, int character) {
   const FigureLook& look = kLooks[character >= 0 && character < 4 ? character : 0];
-  GameObject& player = world.CreateObject(kPlayerTemplates[character >= 0 && character < 4 ? character : 0]);
+  SceneObject& player = world.CreateObject(kPlayerTemplates[character >= 0 && character < 4 ? character : 0]);
   player.SetTag("Player");
 
-  GameObject& lookTarget = Point(player, "cameraLookTarget", {0, 1.45f, 0});
+  SceneObject& lookTarget = Point(player, "cameraLookTarget", {0, 1.45f, 0});
   (void)lookTarget;
 
   // The body is a figure (below); the hand is where it holds what it carries.
-  GameObject& hand = Point(player, "RightHand", {0.25f, 1.2f, 0.35f});
-  GameObject& handKnife =
+  SceneObject& hand = Point(player, "RightHand", {0.25f, 1.2f, 0.35f});
+  SceneObject& handKnife =
       Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
   handKnife.SetActive(false);
-  GameObject& handGrenade =
+  SceneObject& handGrenade =
       Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
   handGrenade.SetActive(false);
-  auto& knifeSpawner = Point(hand, "KnifeSpawner", {0, 0.05f, 0.15f}).AddComponent<KnifeInitialize>();
+  auto& knifeSpawner = Point(hand, "KnifeSpawner", {0, 0.05f, 0.15f}).Attach<KnifeInitialize>();
   knifeSpawner.knife = kPlayerKnifeTemplate;
   knifeSpawner.SetEnabled(false);
-  auto& grenadeSpawner = Point(hand, "GrenadeSpawner", {0, 0.1f, 0.1f}).AddComponent<GrenadeInitialize>();
+  auto& grenadeSpawner = Point(hand, "GrenadeSpawner", {0, 0.1f, 0.1f}).Attach<GrenadeInitialize>();
   grenadeSpawner.grenade = kPlayerGrenadeTemplate;
-  grenadeSpawner.player = Ref<GameObject>(player);
+  grenadeSpawner.player = Ref<SceneObject>(player);
   grenadeSpawner.SetEnabled(false);
 
-  GameObject& managerObject = world.CreateObject("WeaponManager", &player);
-  auto& weaponManager = managerObject.AddComponent<WeaponManager>();
+  SceneObject& managerObject = world.CreateObject("WeaponManager", &player);
+  auto& weaponManager = managerObject.Attach<WeaponManager>();
   BuildRifles(managerObject, hand, weaponManager);
   BuildConsumables(managerObject, hand, weaponManager);
 
-  auto& footSteps = world.CreateObject("FootSteps", &player).AddComponent<SoundSource>();
+  auto& footSteps = world.CreateObject("FootSteps", &player).Attach<SoundSource>();
   footSteps.mixerGroup = "SFX";
   footSteps.spatialBlend = 1;
-  auto& weaponSfx = world.CreateObject("WeaponSfx", &player).AddComponent<SoundSource>();
+  auto& weaponSfx = world.CreateObject("WeaponSfx", &player).Attach<SoundSource>();
   weaponSfx.mixerGroup = "SFX";
   weaponSfx.spatialBlend = 1;
 
   PlayerMovement defaults;  // the camera starts at the standing offset
-  GameObject& cameraObject = Point(player, "Main Camera", defaults.stand + Vector3{0, 1.45f, 0});
+  SceneObject& cameraObject = Point(player, "Main Camera", defaults.stand + Vector3{0, 1.45f, 0});
   cameraObject.SetTag("MainCamera");
-  cameraObject.AddComponent<Camera>();
-  cameraObject.AddComponent<AudioListener>();
-  cameraObject.AddComponent<CameraScript>().cameraOffSet = defaults.stand;
+  cameraObject.Attach<Camera>();
+  cameraObject.Attach<AudioListener>();
+  cameraObject.Attach<CameraScript>().cameraOffSet = defaults.stand;
 
   const GamePlayWidgets widgets = BuildGamePlayWidgets(player);
 
   // The character's own components come after its parts (see GamePlayWidgets).
-  player.AddComponent<CapsuleVolume>(kCapsuleRadius, 1.7f, Vector3{0, 0.85f, 0});
-  auto& animator = player.AddComponent<AnimationController>(PlayerAnimationGraph());
-  auto& figure = player.AddComponent<Figure>();
+  player.Attach<CapsuleVolume>(kCapsuleRadius, 1.7f, Vector3{0, 0.85f, 0});
+  auto& animator = player.Attach<AnimationController>(PlayerAnimationGraph());
+  auto& figure = player.Attach<Figure>();
   figure.look = look;
   figure.poses = kPoses;
-  auto& voice = player.AddComponent<SoundSource>();
+  auto& voice = player.Attach<SoundSource>();
   voice.mixerGroup = "SFX";
   voice.spatialBlend = 1;
-  auto& animation = player.AddComponent<PlayerAnimation>();
+  auto& animation = player.Attach<PlayerAnimation>();
   animation.animate = Ref<AnimationController>(animator);
   animation.audioSource = Ref<SoundSource>(voice);
   animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
-  animation.knife = Ref<GameObject>(handKnife);
-  animation.grenade = Ref<GameObject>(handGrenade);
-  auto& movement = player.AddComponent<PlayerMovement>();
+  animation.knife = Ref<SceneObject>(handKnife);
+  animation.grenade = Ref<SceneObject>(handGrenade);
+  auto& movement = player.Attach<PlayerMovement>();
   movement.footStepAudioSource = Ref<SoundSource>(footSteps);
-  auto& health = player.AddComponent<PlayerHealth>();
+  auto& health = player.Attach<PlayerHealth>();
   health.hitSfx = CombatClip(world, kPlayerHitClip);
   health.deathSfx = CombatClip(world, kPlayerDeathClip);
-  auto& attack = player.AddComponent<PlayerAttack>();
+  auto& attack = player.Attach<PlayerAttack>();
   attack.muzzleFlash = kMuzzleFlashTemplate;
   attack.bullet = kPlayerBulletTemplate;
-  auto& playerUI = player.AddComponent<PlayerUI>();
-  auto& release = player.AddComponent<ThrowRelease>();
+  auto& playerUI = player.Attach<PlayerUI>();
+  auto& release = player.Attach<ThrowRelease>();
   release.knifeSpawner = Ref<Component>(knifeSpawner);
   release.grenadeSpawner = Ref<Component>(grenadeSpawner);
   WireGamePlayUI(widgets, movement, attack, playerUI, health);
@@ -188,7 +188,7 @@ GameObject& BuildPlayerCharacter(World& world, int character) {
 
 void RegisterPlayerTemplates(Catalog& catalog) {
   for (int c = 0; c < 4; ++c)
-    catalog.AddTemplate(kPlayerTemplates[c], [c](World& w) -> GameObject& { return BuildPlayerCharacter(w, c); });
+    catalog.AddTemplate(kPlayerTemplates[c], [c](World& w) -> SceneObject& { return BuildPlayerCharacter(w, c); });
 }
 
 }  // namespace brakmoor

@@ -20,60 +20,60 @@ namespace brakmoor {
 
 namespace {
 
-PhysicsBody& Body(GameObject& o, float mass, bool gravity) {
-  auto& b = o.AddComponent<PhysicsBody>();
+PhysicsBody& Body(SceneObject& o, float mass, bool gravity) {
+  auto& b = o.Attach<PhysicsBody>();
   b.mass = mass;
   b.useGravity = gravity;
   return b;
 }
 
-GameObject& PlayerBullet(World& w) {
-  GameObject& o = w.CreateObject(kPlayerBulletTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1}).surface =
+SceneObject& PlayerBullet(World& w) {
+  SceneObject& o = w.CreateObject(kPlayerBulletTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1}).surface =
       MeshSurface::Glow;
-  o.AddComponent<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 0.8f}, 2.5f, 0.08f);
-  o.AddComponent<SphereVolume>(0.05f);
+  o.Attach<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 0.8f}, 2.5f, 0.08f);
+  o.Attach<SphereVolume>(0.05f);
   Body(o, 0.01f, false).freezeRotation = true;
-  o.AddComponent<PlayerBulletScript>();
+  o.Attach<PlayerBulletScript>();
   return o;
 }
 
-GameObject& MuzzleFlash(World& w) {
-  GameObject& o = w.CreateObject(kMuzzleFlashTemplate);
-  o.AddComponent<EffectLook>(EffectKind::Flash, Color{1, 0.75f, 0.25f, 0.9f}, 0.3f, 0.06f);
-  o.AddComponent<DestroyMuzzleFlash>();
+SceneObject& MuzzleFlash(World& w) {
+  SceneObject& o = w.CreateObject(kMuzzleFlashTemplate);
+  o.Attach<EffectLook>(EffectKind::Flash, Color{1, 0.75f, 0.25f, 0.9f}, 0.3f, 0.06f);
+  o.Attach<DestroyMuzzleFlash>();
   return o;
 }
 
-GameObject& PlayerKnife(World& w) {
-  GameObject& o = w.CreateObject(kPlayerKnifeTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
-  o.AddComponent<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
+SceneObject& PlayerKnife(World& w) {
+  SceneObject& o = w.CreateObject(kPlayerKnifeTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
+  o.Attach<BoxVolume>(Vector3{0.3f, 0.02f, 0.05f});
   Body(o, 0.2f, false);
-  o.AddComponent<PlayerKnifeScript>();
+  o.Attach<PlayerKnifeScript>();
   return o;
 }
 
-GameObject& PlayerGrenade(World& w) {
-  GameObject& o = w.CreateObject(kPlayerGrenadeTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
-  o.AddComponent<SphereVolume>(0.08f);
-  o.AddComponent<SphereVolume>(0.25f).isTrigger = true;  // what sets it off
+SceneObject& PlayerGrenade(World& w) {
+  SceneObject& o = w.CreateObject(kPlayerGrenadeTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
+  o.Attach<SphereVolume>(0.08f);
+  o.Attach<SphereVolume>(0.25f).isTrigger = true;  // what sets it off
   Body(o, 0.4f, true);
-  auto& sound = o.AddComponent<SoundSource>();
+  auto& sound = o.Attach<SoundSource>();
   sound.mixerGroup = "SFX";
   sound.spatialBlend = 1;
-  o.AddComponent<GrenadeExplosion>().explosion = kPlayerGrenadeBlastTemplate;
+  o.Attach<GrenadeExplosion>().explosion = kPlayerGrenadeBlastTemplate;
   return o;
 }
 
-GameObject& PlayerMissile(World& w) {
-  GameObject& o = w.CreateObject(kPlayerMissileTemplate);
-  o.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
-  o.AddComponent<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
-  o.AddComponent<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
+SceneObject& PlayerMissile(World& w) {
+  SceneObject& o = w.CreateObject(kPlayerMissileTemplate);
+  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
+  o.Attach<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
+  o.Attach<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
   Body(o, 2, false).freezeRotation = true;
-  o.AddComponent<Missile>().explosion = kPlayerMissileBlastTemplate;
+  o.Attach<Missile>().explosion = kPlayerMissileBlastTemplate;
   return o;
 }
 

@@ -25,11 +25,11 @@ using ui::Place;
 
 constexpr const char* kResultCharacters[4] = {"ResultSoldier", "ResultSwat", "ResultGasMask", "ResultSwatGuy"};
 
-GameObject& BuildResultCharacter(World& world, int character) {
-  GameObject& figure = world.CreateObject(kResultCharacters[character]);
-  auto& f = figure.AddComponent<Figure>();
+SceneObject& BuildResultCharacter(World& world, int character) {
+  SceneObject& figure = world.CreateObject(kResultCharacters[character]);
+  auto& f = figure.Attach<Figure>();
   f.look = PlayerFigureLook(character);
-  figure.AddComponent<GamePlayInfoPlayerRotation>();
+  figure.Attach<GamePlayInfoPlayerRotation>();
   return figure;
 }
 
@@ -37,24 +37,24 @@ GameObject& BuildResultCharacter(World& world, int character) {
 
 void RegisterResultTemplates(Catalog& catalog) {
   for (int c = 0; c < 4; ++c)
-    catalog.AddTemplate(kResultCharacters[c], [c](World& w) -> GameObject& { return BuildResultCharacter(w, c); });
+    catalog.AddTemplate(kResultCharacters[c], [c](World& w) -> SceneObject& { return BuildResultCharacter(w, c); });
 }
 
 void BuildResultsScene(World& world) {
   Block(world, "Stage", {0, -0.25f, 0}, {4, 0.5f, 4}, {0.3f, 0.3f, 0.32f, 1});
-  GameObject& cameraObject = world.CreateObject("Main Camera");
+  SceneObject& cameraObject = world.CreateObject("Main Camera");
   cameraObject.transform().SetPosition({0, 1.4f, -4});
-  cameraObject.AddComponent<Camera>();
+  cameraObject.Attach<Camera>();
 
-  GameObject& canvas = ui::Canvas(world, "ResultsUI", 1);
-  GameObject& look = ui::Panel(canvas, "TouchField", Place::Fill(), Color::clear());
-  look.AddComponent<FixedTouchField>();
+  SceneObject& canvas = ui::Canvas(world, "ResultsUI", 1);
+  SceneObject& look = ui::Panel(canvas, "TouchField", Place::Fill(), Color::clear());
+  look.Attach<FixedTouchField>();
 
-  GameObject& managerObject = world.CreateObject("PlayerGameplayInfoManager");
-  auto& manager = managerObject.AddComponent<PlayerGameplayInfoManager>();
+  SceneObject& managerObject = world.CreateObject("PlayerGameplayInfoManager");
+  auto& manager = managerObject.Attach<PlayerGameplayInfoManager>();
   for (const char* name : kResultCharacters) manager.playerTemplates.emplace_back(name);
-  manager.PlayerPosition = Ref<GameObject>(Point(managerObject, "PlayerPosition", {0, 0, 0}));
-  GameObject& panel = ui::Panel(canvas, "ResultPanel", Place{{1, 0.5f}, {1, 0.5f}, {700, 760}, {-400, 0}});
+  manager.PlayerPosition = Ref<SceneObject>(Point(managerObject, "PlayerPosition", {0, 0, 0}));
+  SceneObject& panel = ui::Panel(canvas, "ResultPanel", Place{{1, 0.5f}, {1, 0.5f}, {700, 760}, {-400, 0}});
   auto row = [&panel](const std::string& name, const std::string& caption, float y) {
     ui::Text(panel, name + "Caption", caption, Place::At({-150, y}, {300, 60}), 32);
     return Ref<Label>(ui::Text(panel, name, "", Place::At({170, y}, {300, 60}), 36));
@@ -66,20 +66,20 @@ void BuildResultsScene(World& world) {
   manager.Rank = row("Rank", "RANK", -100);
   manager.Reward = row("Reward", "REWARD", -200);
   manager.Rank1 = Ref<Label>(ui::Text(canvas, "Rank1", "", Place{{0, 1}, {0, 1}, {240, 120}, {180, -90}}, 72));
-  GameObject& winner = ui::Text(canvas, "winnerText", "WINNER", Place{{0.5f, 1}, {0.5f, 1}, {600, 120}, {0, -90}}, 80)
-                           .gameObject();
+  SceneObject& winner = ui::Text(canvas, "winnerText", "WINNER", Place{{0.5f, 1}, {0.5f, 1}, {600, 120}, {0, -90}}, 80)
+                           .sceneObject();
   winner.SetActive(false);
-  manager.winnerText = Ref<GameObject>(winner);
+  manager.winnerText = Ref<SceneObject>(winner);
   manager.CountDownText =
       Ref<Label>(ui::Text(canvas, "CountDownText", "", Place{{0.5f, 0}, {0.5f, 0}, {300, 80}, {0, 200}}, 48));
   Button& exit = ui::ButtonWith(canvas, "ExitButton", "MENU", Place{{0.5f, 0}, {0.5f, 0}, {300, 90}, {0, 80}});
   BindClick(exit, manager, "OnExitToLobbyButton");
 
-  GameObject& loading = ui::Panel(canvas, "LoadingScreen", Place::Fill(), {0.02f, 0.02f, 0.02f, 1});
+  SceneObject& loading = ui::Panel(canvas, "LoadingScreen", Place::Fill(), {0.02f, 0.02f, 0.02f, 1});
   ui::Text(loading, "LoadingText", "LOADING", Place::At({0, 0}, {600, 80}), 40);
-  GameObject& bar = ui::Panel(loading, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
-  manager.slider = Ref<Slider>(bar.AddComponent<Slider>());
-  manager.LoadingScreen = Ref<GameObject>(loading);
+  SceneObject& bar = ui::Panel(loading, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
+  manager.slider = Ref<Slider>(bar.Attach<Slider>());
+  manager.LoadingScreen = Ref<SceneObject>(loading);
 }
 
 }  // namespace brakmoor

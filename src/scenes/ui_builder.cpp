@@ -8,49 +8,49 @@
 namespace brakmoor::ui {
 namespace {
 
-GameObject& Placed(GameObject& parent, const std::string& name, Place place) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  auto& r = o.AddComponent<UiRect>();
+SceneObject& Placed(SceneObject& parent, const std::string& name, Place place) {
+  SceneObject& o = parent.world().CreateObject(name, &parent);
+  auto& r = o.Attach<UiRect>();
   r.anchorMin = place.anchorMin;
   r.anchorMax = place.anchorMax;
-  r.sizeDelta = place.size;
-  r.anchoredPosition = place.position;
+  r.sizeOverAnchors = place.size;
+  r.anchorOffset = place.position;
   return o;
 }
 
 }  // namespace
 
-GameObject& Canvas(World& w, const std::string& name, int sortingOrder) {
-  GameObject& o = w.CreateObject(name);
-  o.AddComponent<brakmoor::Canvas>().sortingOrder = sortingOrder;
+SceneObject& Canvas(World& w, const std::string& name, int sortingOrder) {
+  SceneObject& o = w.CreateObject(name);
+  o.Attach<brakmoor::Canvas>().sortingOrder = sortingOrder;
   return o;
 }
 
-GameObject& Panel(GameObject& parent, const std::string& name, Place place, Color color) {
-  GameObject& o = Placed(parent, name, place);
-  o.AddComponent<Image>().color = color;
+SceneObject& Panel(SceneObject& parent, const std::string& name, Place place, Color color) {
+  SceneObject& o = Placed(parent, name, place);
+  o.Attach<Image>().color = color;
   return o;
 }
 
-Label& Text(GameObject& parent, const std::string& name, const std::string& text, Place place, float fontSize) {
-  Label& l = Placed(parent, name, place).AddComponent<Label>();
+Label& Text(SceneObject& parent, const std::string& name, const std::string& text, Place place, float fontSize) {
+  Label& l = Placed(parent, name, place).Attach<Label>();
   l.text = text;
   l.fontSize = fontSize;
   return l;
 }
 
-Image& Picture(GameObject& parent, const std::string& name, const std::string& sprite, Place place, Color color) {
-  Image& i = Placed(parent, name, place).AddComponent<Image>();
+Image& Picture(SceneObject& parent, const std::string& name, const std::string& sprite, Place place, Color color) {
+  Image& i = Placed(parent, name, place).Attach<Image>();
   i.sprite = sprite;
   i.color = color;
   return i;
 }
 
-Button& ButtonWith(GameObject& parent, const std::string& name, const std::string& label, Place place) {
-  GameObject& o = Placed(parent, name, place);
-  o.AddComponent<Image>().color = {0.2f, 0.25f, 0.2f, 1};
+Button& ButtonWith(SceneObject& parent, const std::string& name, const std::string& label, Place place) {
+  SceneObject& o = Placed(parent, name, place);
+  o.Attach<Image>().color = {0.2f, 0.25f, 0.2f, 1};
   Text(o, "Text", label, Place::Fill());
-  return o.AddComponent<Button>();
+  return o.Attach<Button>();
 }
 
 }  // namespace brakmoor::ui

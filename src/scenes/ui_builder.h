@@ -9,7 +9,7 @@
 namespace brakmoor {
 
 class Button;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class World;
@@ -27,14 +27,14 @@ struct Place {
   static Place At(Vector2 position, Vector2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, size, position}; }
 };
 
-GameObject& Canvas(World& w, const std::string& name, int sortingOrder = 0);
+SceneObject& Canvas(World& w, const std::string& name, int sortingOrder = 0);
 // An object with a rectangle and a background image.
-GameObject& Panel(GameObject& parent, const std::string& name, Place place, Color color = {0, 0, 0, 0.6f});
-Label& Text(GameObject& parent, const std::string& name, const std::string& text, Place place, float fontSize = 28);
-Image& Picture(GameObject& parent, const std::string& name, const std::string& sprite, Place place,
+SceneObject& Panel(SceneObject& parent, const std::string& name, Place place, Color color = {0, 0, 0, 0.6f});
+Label& Text(SceneObject& parent, const std::string& name, const std::string& text, Place place, float fontSize = 28);
+Image& Picture(SceneObject& parent, const std::string& name, const std::string& sprite, Place place,
                Color color = Color::white());
 // A button with a background image and a child label "Text".
-Button& ButtonWith(GameObject& parent, const std::string& name, const std::string& label, Place place);
+Button& ButtonWith(SceneObject& parent, const std::string& name, const std::string& label, Place place);
 
 }  // namespace ui
 }  // namespace brakmoor

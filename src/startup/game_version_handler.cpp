@@ -11,9 +11,9 @@ namespace {
 
 // Starts counted for the rate prompt; "RateType" -1 stops the counting.
 void CountStart(Preferences& prefs) {
-  if (!prefs.HasKey("RateCounter")) prefs.SetInt("RateCounter", 0);
-  if (!prefs.HasKey("RateType")) prefs.SetInt("RateType", 0);
-  if (prefs.GetInt("RateType") != -1) prefs.SetInt("RateCounter", prefs.GetInt("RateCounter") + 1);
+  if (!prefs.Has("RateCounter")) prefs.WriteInt("RateCounter", 0);
+  if (!prefs.Has("RateType")) prefs.WriteInt("RateType", 0);
+  if (prefs.ReadInt("RateType") != -1) prefs.WriteInt("RateCounter", prefs.ReadInt("RateCounter") + 1);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void GameVersionHandler::OnStart() {
 
 void GameVersionHandler::OnFrame() {
   // The spinner turns a fixed step per frame while its panel shows.
-  if (NewVersionCheck && NewVersionCheck->activeInHierarchy()) {
+  if (NewVersionCheck && NewVersionCheck->activeInScene()) {
     TurnSpinner(speed, Circle);
   } else {
     speed = 0;
@@ -68,14 +68,14 @@ void GameVersionHandler::OnFetchCompleted(int statusCode) {
   GameManager* hub = GameManager::Instance();
   const auto* config = device().FindSubsystem<RemoteConfig>();
   if (hub && config) {
-    hub->RateUsLink = config->GetString("RateUsLink");
-    hub->UpdateLink = config->GetString("UpdateLink");
-    hub->PrivacyPolicyLink = config->GetString("PrivacyPolicyLink");
-    hub->TermsConditionsLink = config->GetString("TermsConditionsLink");
-    hub->FacebookLink = config->GetString("FacebookLink");
+    hub->RateUsLink = config->ReadString("RateUsLink");
+    hub->UpdateLink = config->ReadString("UpdateLink");
+    hub->PrivacyPolicyLink = config->ReadString("PrivacyPolicyLink");
+    hub->TermsConditionsLink = config->ReadString("TermsConditionsLink");
+    hub->FacebookLink = config->ReadString("FacebookLink");
     hub->IsVersionChecked = true;
   }
-  const std::string remoteVersion = config ? config->GetString("Version").value_or("") : "";
+  const std::string remoteVersion = config ? config->ReadString("Version").value_or("") : "";
   if (device().app().version() == remoteVersion) {
     OnNoUpdateFound();
     return;
@@ -102,7 +102,7 @@ void GameVersionHandler::OnUpdate() {
     if (Message) Message->text = kManualUpdate;
     return;
   }
-  device().app().OpenURL(*hub->UpdateLink);
+  device().app().OpenLink(*hub->UpdateLink);
 }
 
 void GameVersionHandler::OnDeclineUpdate() { device().app().Quit(); }

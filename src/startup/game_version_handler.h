@@ -9,17 +9,17 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 
 class GameVersionHandler : public Component {
  public:
-  Ref<GameObject> LoginScreen;
-  Ref<GameObject> LoginController;
-  Ref<GameObject> NewVersionCheck;
-  Ref<GameObject> VersionCheckScreen;
-  Ref<GameObject> UpdateScreen;
+  Ref<SceneObject> LoginScreen;
+  Ref<SceneObject> LoginController;
+  Ref<SceneObject> NewVersionCheck;
+  Ref<SceneObject> VersionCheckScreen;
+  Ref<SceneObject> UpdateScreen;
   Ref<Image> Circle;
   Ref<Label> Message;
   float speed = 0;

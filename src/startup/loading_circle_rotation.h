@@ -15,7 +15,7 @@ class LoadingCircleRotation : public Component {
 
  protected:
   void OnFrame() override;
-  void OnDisable() override { speed = 0; }
+  void OnDisabled() override { speed = 0; }
 };
 
 }  // namespace brakmoor

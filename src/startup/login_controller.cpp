@@ -25,12 +25,12 @@ void Tint(const Ref<Label>& label, Color c) {
 
 // The sign-in counter: read it, then send it plus one (re-sent without limit on errors).
 void SendGameCounter(GameManager& hub, BackendClient& backend) {
-  ExecuteFunctionRequest request;
+  ServerFunctionCall request;
   request.functionName = kGameCounterFunction;
   request.functionParameter = {{kGameCounterArgument, AddToStatistic(hub.GameCounter, 1)}};
   request.recordEvent = true;
-  backend.ExecuteFunction(
-      request, [&hub](const ExecuteFunctionResult& r) { LogMessageValue(hub.log(), r); },
+  backend.CallServerFunction(
+      request, [&hub](const ServerFunctionResult& r) { LogMessageValue(hub.log(), r); },
       [&hub, &backend](const BackendError&) { SendGameCounter(hub, backend); }, &hub);
 }
 
@@ -56,7 +56,7 @@ void LoginController::Status(const std::string& text) {
 }
 
 void LoginController::OnStart() {
-  if (slider) slider->gameObject().SetActive(false);
+  if (slider) slider->sceneObject().SetActive(false);
   Show(Loggin, false);
   Show(LoginPanel, false);
   Status("GUEST LOGIN");
@@ -65,7 +65,7 @@ void LoginController::OnStart() {
 }
 
 void LoginController::OnFrame() {
-  if (Loggin && Loggin->activeInHierarchy()) {
+  if (Loggin && Loggin->activeInScene()) {
     TurnSpinner(speed, Circle);
   } else {
     speed = 0;
@@ -80,7 +80,7 @@ void LoginController::GuestSignIn() {
     log().Error("No game backend");
     return;
   }
-  backend->LoginWithCustomId(
+  backend->SignInByCustomIdentifier(
       device().app().deviceUniqueIdentifier(), true,
       [this](const LoginResult& r) {
         log().Info(r.playerId);
@@ -91,9 +91,9 @@ void LoginController::GuestSignIn() {
           hub->displayName = r.displayName;
         }
         Show(LoginPanel, false);
-        if (slider) slider->gameObject().SetActive(true);
+        if (slider) slider->sceneObject().SetActive(true);
         Status("GUEST: LOGGED IN");
-        device().prefs().SetInt("AuthType", 2);
+        device().prefs().WriteInt("AuthType", 2);
         LoadMenu();
       },
       [this](const BackendError& e) {
@@ -117,11 +117,11 @@ void LoginController::OnSignInWithGoogleButton() {
       return;
     }
     auto* client = c.device().FindSubsystem<GoogleSignInClient>();
-    c.AuthTicket = client ? client->GetServerAuthCode() : std::string();
+    c.AuthTicket = client ? client->ServerAuthenticationCode() : std::string();
     c.Status("GOOGLE: AUTHENTICATED");
     auto* backend = c.device().FindSubsystem<BackendClient>();
     if (!backend) return c.log().Error("No game backend");
-    backend->LoginWithGoogleAccount(
+    backend->SignInByGoogle(
         c.AuthTicket, true, [&c](const LoginResult& r) { c.OnSocialSignedIn(r, "GOOGLE: LOGGED IN", 0); },
         [&c](const BackendError& e) { c.OnSocialRefused(e); }, &c);
   };
@@ -153,12 +153,12 @@ void LoginController::OnSignWithFacebookClick() {
     c.Status("FACEBOOK: AUTHENTICATED");
     auto* backend = c.device().FindSubsystem<BackendClient>();
     if (!backend) return c.log().Error("No game backend");
-    backend->LoginWithFacebook(
+    backend->SignInByFacebook(
         c.AuthTicket, true, [&c](const LoginResult& r) { c.OnSocialSignedIn(r, "FACEBOOK: LOGGED IN", 1); },
         [&c](const BackendError& e) { c.OnSocialRefused(e); }, &c);
   };
   if (auto* fb = device().FindSubsystem<FacebookLogin>()) {
-    fb->LogInWithReadPermissions({"public_profile"}, answered);
+    fb->LogInAskingFor({"public_profile"}, answered);
   } else {
     // No Facebook login on this device: it answers as a cancelled dialog.
     device().Post([answered] { answered(FacebookLoginAnswer{true, {}, {}}); });
@@ -173,8 +173,8 @@ void LoginController::OnSocialSignedIn(const LoginResult& r, const char* loggedI
   }
   Status(loggedInText);
   Show(LoginPanel, false);
-  if (slider) slider->gameObject().SetActive(true);
-  device().prefs().SetInt("AuthType", authType);
+  if (slider) slider->sceneObject().SetActive(true);
+  device().prefs().WriteInt("AuthType", authType);
   LoadMenu();
 }
 
@@ -189,17 +189,17 @@ void LoginController::LoadMenu() {
   auto* backend = device().FindSubsystem<BackendClient>();
   if (hub && backend) {
     // The counters belong to the hub, which outlives this scene.
-    backend->GetPlayerStatistics(
-        [hub, backend](const GetPlayerStatisticsResult& r) {
+    backend->ReadPlayerStatistics(
+        [hub, backend](const StatisticsResult& r) {
           for (const auto& s : r.statistics)
             if (s.statisticName == kGameCounterStatistic) hub->GameCounter = s.value;
           SendGameCounter(*hub, *backend);
         },
         [hub](const BackendError& e) { hub->log().Error(e.report); }, hub);
-    backend->GetPlayerStatistics([hub](const GetPlayerStatisticsResult& r) { PlayerEngagement::ReadCounters(*hub, r); },
+    backend->ReadPlayerStatistics([hub](const StatisticsResult& r) { PlayerEngagement::ReadCounters(*hub, r); },
                                  [hub](const BackendError& e) { hub->log().Error(e.report); }, hub);
   }
-  if (slider) slider->gameObject().SetActive(true);
+  if (slider) slider->sceneObject().SetActive(true);
   Status("LOADING LEVEL");
   StartSequence(LoadMenuScene());
 }

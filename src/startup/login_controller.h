@@ -11,7 +11,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class Slider;
@@ -20,8 +20,8 @@ struct BackendError;
 
 class LoginController : public Component {
  public:
-  Ref<GameObject> LoginPanel;
-  Ref<GameObject> Loggin;
+  Ref<SceneObject> LoginPanel;
+  Ref<SceneObject> Loggin;
   Ref<Slider> slider;
   Ref<Label> ErrorMessage;
   std::string AuthTicket;

@@ -2,13 +2,13 @@
 // Small pieces the start-up screens share: showing and hiding panels, and the spinner that
 // turns 12 degrees a frame (not a second) around (0, 180, angle), restarting at exactly 360.
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/handle.h"
 #include "platform/ui/graphic.h"
 
 namespace brakmoor {
 
-inline void Show(const Ref<GameObject>& panel, bool shown) {
+inline void Show(const Ref<SceneObject>& panel, bool shown) {
   if (panel) panel->SetActive(shown);
 }
 

@@ -18,9 +18,9 @@ void GameManager::MakeInstance() {
   if (!instances.Get<GameManager>()) {
     instances.Set(this);
   } else {
-    world().Destroy(gameObject());
+    world().Destroy(sceneObject());
   }
-  world().KeepAcrossLoads(gameObject());
+  world().KeepAcrossLoads(sceneObject());
 }
 
 void GameManager::OnStart() {

@@ -22,8 +22,8 @@ BackendClient* Backend(GameManager& hub) {
 void ReadBack(GameManager& hub, const StatisticFamily& f) {
   BackendClient* backend = Backend(hub);
   if (!backend) return;
-  backend->GetPlayerStatistics(
-      [&hub, &f](const GetPlayerStatisticsResult& r) {
+  backend->ReadPlayerStatistics(
+      [&hub, &f](const StatisticsResult& r) {
         hub.log().Info(std::string("Statistics read back: ") + f.statistic);
         for (const auto& s : r.statistics)
           if (s.statisticName == f.statistic) hub.*f.mirror = s.value;
@@ -36,7 +36,7 @@ void SaveAndReloadPurchases(GameManager& hub) {
   hub.LoadPurchaseData();
 }
 
-void OnSent(GameManager& hub, const StatisticFamily& f, const ExecuteFunctionResult& r) {
+void OnSent(GameManager& hub, const StatisticFamily& f, const ServerFunctionResult& r) {
   switch (f.kind) {
     case FamilyKind::Plain:
       ReadBack(hub, f);
@@ -108,12 +108,12 @@ void GameManager::SendStatistic(Stat stat, std::int32_t amount) {
   if (f.kind != FamilyKind::Plain) purchasing = true;
   BackendClient* backend = Backend(*this);
   if (!backend) return;
-  ExecuteFunctionRequest request;
+  ServerFunctionCall request;
   request.functionName = f.function;
   request.functionParameter = {{f.argument, amount}};
   request.recordEvent = true;
-  backend->ExecuteFunction(
-      request, [this, &f](const ExecuteFunctionResult& r) { OnSent(*this, f, r); },
+  backend->CallServerFunction(
+      request, [this, &f](const ServerFunctionResult& r) { OnSent(*this, f, r); },
       [this, &f](const BackendError& e) { OnSendFailed(*this, f, e); }, this);
 }
 
@@ -121,8 +121,8 @@ void GameManager::GetStatistics() {
   GettingData = true;
   BackendClient* backend = Backend(*this);
   if (!backend) return;
-  backend->GetPlayerStatistics(
-      [this](const GetPlayerStatisticsResult& r) {
+  backend->ReadPlayerStatistics(
+      [this](const StatisticsResult& r) {
         log().Info("user get statistics");
         for (const auto& s : r.statistics)
           if (const StatisticFamily* f = FamilyByStatistic(s.statisticName)) this->*f->mirror = s.value;

@@ -40,7 +40,7 @@ void PlayerEngagement::OnCreate() {
   if (!device().instances().Claim(this)) world().Destroy(*this);
 }
 
-void PlayerEngagement::ReadCounters(GameManager& hub, const GetPlayerStatisticsResult& result) {
+void PlayerEngagement::ReadCounters(GameManager& hub, const StatisticsResult& result) {
   for (const auto& s : result.statistics)
     for (const auto& c : kCounters)
       if (s.statisticName == c.statistic) hub.*c.mirror = s.value;
@@ -58,19 +58,19 @@ void PlayerEngagement::Send(Counter counter, std::int32_t value) {
   const CounterInfo& info = kCounters[static_cast<std::size_t>(counter)];
   auto* backend = device().FindSubsystem<BackendClient>();
   if (!backend) return;
-  ExecuteFunctionRequest request;
+  ServerFunctionCall request;
   request.functionName = info.function;
   request.functionParameter = {{info.argument, value}};
   request.recordEvent = true;
   // The read-back and the log outlive this component: they work on the hub.
   Device* device = &this->device();
-  backend->ExecuteFunction(
+  backend->CallServerFunction(
       request,
-      [device, backend, &info](const ExecuteFunctionResult& r) {
+      [device, backend, &info](const ServerFunctionResult& r) {
         GameManager* hub = device->instances().Get<GameManager>();
         if (!hub) return;
-        backend->GetPlayerStatistics(
-            [hub, &info](const GetPlayerStatisticsResult& stats) {
+        backend->ReadPlayerStatistics(
+            [hub, &info](const StatisticsResult& stats) {
               for (const auto& s : stats.statistics)
                 if (s.statisticName == info.statistic) hub->*info.mirror = s.value;
             },

@@ -29,7 +29,7 @@ class PlayerEngagement : public Component {
   void Send(Counter counter, std::int32_t value);
 
   // Copies the seven counters found in a statistics read into the hub's mirrors.
-  static void ReadCounters(GameManager& hub, const GetPlayerStatisticsResult& result);
+  static void ReadCounters(GameManager& hub, const StatisticsResult& result);
 
  protected:
   void OnCreate() override;

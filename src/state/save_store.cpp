@@ -183,7 +183,7 @@ bool KeepDamaged(GameManager& hub, const std::string& path, const RecordShape& s
 
 bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::Record& record,
                    const RecordShape& shape) {
-  const std::string& dataPath = hub.device().app().persistentDataPath();
+  const std::string& dataPath = hub.device().app().dataFolderPath();
   MakeFolder(dataPath, file);
   const std::string path = SavePath(dataPath, file);
   if (!KeepDamaged(hub, path, shape)) {
@@ -204,7 +204,7 @@ bool WriteSaveFile(GameManager& hub, const SaveFileLocation& file, const nrbf::R
 
 std::optional<nrbf::Record> ReadSaveFile(GameManager& hub, const SaveFileLocation& file, const RecordShape& shape,
                                          bool logFound, const std::function<bool()>& writeMissing) {
-  const std::string& dataPath = hub.device().app().persistentDataPath();
+  const std::string& dataPath = hub.device().app().dataFolderPath();
   MakeFolder(dataPath, file);
   const std::string path = SavePath(dataPath, file);
   std::error_code ec;

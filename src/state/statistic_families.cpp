@@ -142,7 +142,7 @@ std::int32_t PurchaseIndexOf(Stat item) {
   return 0;
 }
 
-void LogMessageValue(Log& log, const ExecuteFunctionResult& r) {
+void LogMessageValue(Log& log, const ServerFunctionResult& r) {
   if (!r.functionResult || !r.functionResult->is_object()) return;
   auto it = r.functionResult->find("messageValue");
   if (it == r.functionResult->end()) return;

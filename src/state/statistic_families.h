@@ -72,6 +72,6 @@ inline constexpr const char* kGameCounterFunction = "UpdateGameCounter";
 inline constexpr const char* kGameCounterArgument = "gameCounter";
 
 // Writes a server function result's "messageValue", if it has one, to the log.
-void LogMessageValue(Log& log, const ExecuteFunctionResult& result);
+void LogMessageValue(Log& log, const ServerFunctionResult& result);
 
 }  // namespace brakmoor

@@ -39,10 +39,10 @@ TEST(BackendCommand, PrintsPlayersStatisticsAndEventsAsJson) {
   ASSERT_TRUE(options) << error;
   auto core = backend::Backend::Open(*options, &error);
   ASSERT_TRUE(core) << error;
-  const auto login = core->LoginWithCustomId("support-device", true).value();
+  const auto login = core->SignInByCustomIdentifier("support-device", true).value();
   ASSERT_TRUE(core->UpdateDisplayName(login.sessionTicket, "Helpdesk").ok());
-  ASSERT_TRUE(core->ExecuteFunction(login.sessionTicket, "UpdateGoldAmount", R"({"goldAmount":120})", true).ok());
-  ASSERT_TRUE(core->ExecuteFunction(login.sessionTicket, "UpdateSwat", R"({"swat":1})", false).ok());
+  ASSERT_TRUE(core->CallServerFunction(login.sessionTicket, "UpdateGoldAmount", R"({"goldAmount":120})", true).ok());
+  ASSERT_TRUE(core->CallServerFunction(login.sessionTicket, "UpdateSwat", R"({"swat":1})", false).ok());
   const std::string dir = " --data '" + data.path().string() + "'";
 
   auto players = Brakmoor("backend players" + dir);
@@ -81,7 +81,7 @@ TEST(BackendCommand, FailsClearlyOnAnUnknownPlayerOrAFolderWithoutABackend) {
 
 TEST(BackendCommand, AgainstAServerTheReportsNeedItsOperatorKey) {
   test::TestServer server;
-  auto login = server.core().LoginWithCustomId("remote-device", true);
+  auto login = server.core().SignInByCustomIdentifier("remote-device", true);
   ASSERT_TRUE(login.ok());
   ASSERT_TRUE(server.core().UpdateDisplayName(login.value().sessionTicket, "Remote").ok());
   const std::string at = " --server 127.0.0.1:" + std::to_string(server.port());

@@ -42,10 +42,10 @@ struct SaveCommandTest : ::testing::Test {
   test::TempDir outputs;
 
   void SetUp() override {
-    hub = &t.world().CreateObject("GameManager").AddComponent<GameManager>();
+    hub = &t.world().CreateObject("GameManager").Attach<GameManager>();
     t.Frames(1);
   }
-  std::string Data() const { return t.device->app().persistentDataPath(); }
+  std::string Data() const { return t.device->app().dataFolderPath(); }
 
   ToolRun Brakmoor(const std::string& args) const {
     const fs::path out = outputs.path() / "out", err = outputs.path() / "err";

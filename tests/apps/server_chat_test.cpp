@@ -11,7 +11,7 @@
 
 #include "platform/backend_client.h"
 #include "platform/chat_client.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/world.h"
 #include "services/embedded_services.h"
 #include "support/server_child.h"
@@ -62,7 +62,7 @@ struct Player {
   }
   void SignIn() {
     int answers = 0;
-    backend().LoginWithCustomId("device-" + name, true, [&](const LoginResult&) { ++answers; }, nullptr);
+    backend().SignInByCustomIdentifier("device-" + name, true, [&](const LoginResult&) { ++answers; }, nullptr);
     ASSERT_TRUE(Until([&] { return answers == 1; }));
     backend().UpdateDisplayName(name, [&](const UpdateDisplayNameResult&) { ++answers; }, nullptr);
     ASSERT_TRUE(Until([&] { return answers == 2; }));
@@ -87,7 +87,7 @@ struct Player {
   std::string name;
   TestDevice t;
   std::optional<EmbeddedServices> services;
-  GameObject* owner = nullptr;
+  SceneObject* owner = nullptr;
   Recorder recorder;
   std::unique_ptr<ChatClient> client;
 };

@@ -37,7 +37,7 @@ std::string SignIn(std::uint16_t port, const std::string& id) {
 }
 
 std::string Gold(TestServer& s, const std::string& ticket) {
-  auto r = s.core().GetPlayerStatistics(ticket);
+  auto r = s.core().ReadPlayerStatistics(ticket);
   if (!r.ok()) return r.error().report;
   for (const auto& v : r.value().statistics)
     if (v.statisticName == "Gold") return std::to_string(v.value);
@@ -166,7 +166,7 @@ TEST(ServerEdge, AnAddressMakesOnlySoManyAccountsAnHourButSignsInToThemAll) {
   EXPECT_NE(third.body.find("too many accounts were made from this address"), std::string::npos) << third.body;
   EXPECT_FALSE(third.Header("Retry-After").empty());
   EXPECT_EQ(p.Post("/v1/login/custom", R"({"customId":"first","createAccount":true})").status, 200);
-  EXPECT_EQ(s.core().LoginWithCustomId("third", false).ok(), false);  // nothing was made
+  EXPECT_EQ(s.core().SignInByCustomIdentifier("third", false).ok(), false);  // nothing was made
 }
 
 TEST(ServerEdge, ConnectionsPastTheCapAreAnswered503AndClosed) {
@@ -196,7 +196,7 @@ struct ClientEdge : ::testing::Test {
   test::TestDevice t;
   std::vector<std::string> seen;
   void Await(BackendClient& c) {
-    c.GetPlayerStatistics([&](const GetPlayerStatisticsResult&) { seen.push_back("ok"); },
+    c.ReadPlayerStatistics([&](const StatisticsResult&) { seen.push_back("ok"); },
                           [&](const BackendError& e) { seen.push_back(e.report); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (seen.empty() && std::chrono::steady_clock::now() < deadline) t.Frames(1);
@@ -217,7 +217,7 @@ TEST_F(ClientEdge, AServerThatIsGoneOrSilentIsServiceUnavailableWithAClearReport
   {
     NetworkBackendClient c(*t.device, o);
     Await(c);
-    EXPECT_NE(seen[0].find("GetPlayerStatistics failed (ServiceUnavailable): the game server at 127.0.0.1:"),
+    EXPECT_NE(seen[0].find("ReadPlayerStatistics failed (ServiceUnavailable): the game server at 127.0.0.1:"),
               std::string::npos)
         << seen[0];
     EXPECT_NE(seen[0].find("cannot be reached"), std::string::npos) << seen[0];

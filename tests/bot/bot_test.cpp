@@ -74,7 +74,7 @@ struct BotRun : ::testing::Test {
   void ReachMenu() {
     for (int i = 0; i < 600; ++i) {
       const RoomClient* rooms = device().FindSubsystem<RoomClient>();
-      const auto* ui = world().FindObjectOfType<PlayerInventoryUI>();
+      const auto* ui = world().FindFirstInWorld<PlayerInventoryUI>();
       if (ui && ui->makeStartupConnection && rooms && rooms->IsReady()) return;
       t->Frames(1);
     }
@@ -101,14 +101,14 @@ TEST_F(BotRun, TheNextLevelIsTheFirstUnlockedOneNotWonAndTheBotPagesToItsCard) {
   hub.Campchap1.assign(6, true);
   hub.Campchap2 = {true, false, false, false, false, false};
   for (int level = 1; level <= 6; ++level) hub.CampaignChapterMissions(1).Flag(level, 3) = true;
-  world().FindObjectOfType<PlayerInventoryUI>()->SetChapterLevel();
+  world().FindFirstInWorld<PlayerInventoryUI>()->SetChapterLevel();
   EXPECT_EQ(LevelName(*Bot::NextLevel(device(), Bot::Mode::Campaign)), "Level2.1");
   EXPECT_EQ(LevelName(*Bot::NextLevel(device(), Bot::Mode::Survival)), "Level1.1.1");
   hub.Campchap2[0] = false;  // nothing open that is not won: the last open level again
-  world().FindObjectOfType<PlayerInventoryUI>()->SetChapterLevel();
+  world().FindFirstInWorld<PlayerInventoryUI>()->SetChapterLevel();
   EXPECT_EQ(LevelName(*Bot::NextLevel(device(), Bot::Mode::Campaign)), "Level1.6");
   hub.Campchap2[0] = true;
-  world().FindObjectOfType<PlayerInventoryUI>()->SetChapterLevel();
+  world().FindFirstInWorld<PlayerInventoryUI>()->SetChapterLevel();
   hub.SaveLevel();
   hub.SaveCampChapMission();
 
@@ -142,7 +142,7 @@ TEST_F(BotRun, BuysTheConsumablesTheGoldAffordsBeforeTheLevel) {
 }
 
 TEST_F(BotRun, TapsAwayTheRatePromptThatCoversTheMenu) {
-  device().prefs().SetInt("RateCounter", 40);  // long past the prompt's threshold
+  device().prefs().WriteInt("RateCounter", 40);  // long past the prompt's threshold
   Boot();
   Bot::Options o;
   o.levels = 1;
@@ -154,7 +154,7 @@ TEST_F(BotRun, TapsAwayTheRatePromptThatCoversTheMenu) {
   });
   EXPECT_TRUE(prompted);
   ASSERT_EQ(bot->status(), Bot::Status::Finished) << bot->error();
-  EXPECT_EQ(device().prefs().GetInt("RateType"), 1);  // "later"
+  EXPECT_EQ(device().prefs().ReadInt("RateType"), 1);  // "later"
 }
 
 TEST_F(BotRun, PlaysOnWhenTheLevelIsPausedUnderIt) {
@@ -165,8 +165,8 @@ TEST_F(BotRun, PlaysOnWhenTheLevelIsPausedUnderIt) {
   // A stray touch on the pause button once the character stands in the level.
   bool paused = false;
   Run([&] {
-    if (!paused && world().FindObjectOfType<PlayerHealth>())
-      if (GameObject* pause = world().Find("PauseButton")) paused = device().Subsystem<Input>().Tap(*pause);
+    if (!paused && world().FindFirstInWorld<PlayerHealth>())
+      if (SceneObject* pause = world().Find("PauseButton")) paused = device().Subsystem<Input>().Tap(*pause);
     return false;
   });
   EXPECT_TRUE(paused);
@@ -184,7 +184,7 @@ TEST_F(BotRun, ALostLevelIsReportedAndPlayedAgain) {
   // The first time the character stands in the level, it falls.
   Run([&] {
     if (!killed && device().scenes().activeSceneName() == "Level1.1")
-      if (auto* health = world().FindObjectOfType<PlayerHealth>()) {
+      if (auto* health = world().FindFirstInWorld<PlayerHealth>()) {
         health->TakeDamage(1000);
         killed = true;
       }

@@ -18,7 +18,7 @@
 namespace brakmoor::test {
 
 inline GameManager& FreshHub(TestDevice& t, int chapter, const std::string& level) {
-  GameManager& hub = t.world().CreateObject("GameManager").AddComponent<GameManager>();
+  GameManager& hub = t.world().CreateObject("GameManager").Attach<GameManager>();
   SetCombatAssets(hub);
   t.Frames(1);
   hub.GettingData = false;

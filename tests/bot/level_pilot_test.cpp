@@ -31,7 +31,7 @@
 #include "combat/weapons/player_attack.h"
 #include "combat/weapons/weapon_manager.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/physics/collider.h"
 #include "platform/time.h"
@@ -71,44 +71,44 @@ struct PilotLevel {
     World& w = t.world();
     Block("Ground", {0, -0.5f, 0}, {100, 1, 100});
     Block("Wall", {-20, 2, 8}, {10, 4, 1});
-    GameObject& cover = Block("Cover", {4, 0.6f, 12}, {2.5f, 1.2f, 0.5f});
+    SceneObject& cover = Block("Cover", {4, 0.6f, 12}, {2.5f, 1.2f, 0.5f});
     cover.SetTag("Protection");
-    cover.AddComponent<DestroyProtection>();
+    cover.Attach<DestroyProtection>();
 
-    GameObject& ui = w.CreateObject("Level UI");
-    GameObject& bar = w.CreateObject("HealthBar", &ui);
-    bar.AddComponent<Image>();
-    bar.AddComponent<PlayerHealthUI>();
+    SceneObject& ui = w.CreateObject("Level UI");
+    SceneObject& bar = w.CreateObject("HealthBar", &ui);
+    bar.Attach<Image>();
+    bar.Attach<PlayerHealthUI>();
     auto panel = [&](const char* name) {
-      GameObject& o = w.CreateObject(name, &ui);
+      SceneObject& o = w.CreateObject(name, &ui);
       o.SetActive(false);
       return &o;
     };
-    GameObject& m = w.CreateObject("Manager");
-    manager = &m.AddComponent<Manager>();
+    SceneObject& m = w.CreateObject("Manager");
+    manager = &m.Attach<Manager>();
     manager->levelCompleteScreen = panel("LevelComplete");
     manager->levelInCompleteScreen = panel("LevelInComplete");
-    manager->EnemiesCounting = &w.CreateObject("EnemiesCounting", &ui).AddComponent<Label>();
+    manager->EnemiesCounting = &w.CreateObject("EnemiesCounting", &ui).Attach<Label>();
     manager->playerSpawnPoint = &Point("PlayerSpawn", {0, 0, 0});
-    std::vector<Ref<GameObject>>* points[] = {&manager->enemy1SpawnPoint, &manager->enemy2SpawnPoint,
+    std::vector<Ref<SceneObject>>* points[] = {&manager->enemy1SpawnPoint, &manager->enemy2SpawnPoint,
                                               &manager->enemy3SpawnPoint, &manager->enemy4SpawnPoint};
     for (const Spawn& e : s.enemies) points[e.kind - 1]->emplace_back(&Point("EnemySpawn", e.at));
     t.device->Subsystem<NavigationWorld>().Build();
     t.Frames(2);  // the manager spawns, then the spawned objects start
   }
 
-  GameObject& Point(const std::string& name, Vector3 at) {
-    GameObject& o = t.world().CreateObject(name);
+  SceneObject& Point(const std::string& name, Vector3 at) {
+    SceneObject& o = t.world().CreateObject(name);
     o.transform().SetPosition(at);
     return o;
   }
-  GameObject& Block(const std::string& name, Vector3 at, Vector3 size) {
-    GameObject& o = Point(name, at);
-    o.AddComponent<BoxVolume>(size);
+  SceneObject& Block(const std::string& name, Vector3 at, Vector3 size) {
+    SceneObject& o = Point(name, at);
+    o.Attach<BoxVolume>(size);
     return o;
   }
 
-  GameObject& player() { return *manager->player(); }
+  SceneObject& player() { return *manager->player(); }
   PlayerHealth& health() { return *manager->playerHealth; }
   double now() const { return t.device->time().time; }
   void Frame() {
@@ -160,7 +160,7 @@ TEST(LevelPilot, TurnsOntoATargetWithoutOvershootAndHitsTheHead) {
     PlayerAttack& attack = *level.manager->playerAttack;
     auto error = [&] {
       const Vector3 muzzle = attack.weaponManager->SlotFields(0).position->get()->transform().position();
-      const Vector3 view = level.player().GetComponent<PlayerMovement>()->cameraScript->transform().forward();
+      const Vector3 view = level.player().FindComponent<PlayerMovement>()->cameraScript->transform().forward();
       float e = YawOf(at + Vector3{0, 1.65f, 0} - muzzle) - YawOf(view);
       while (e > 180) e -= 360;
       while (e < -180) e += 360;
@@ -242,7 +242,7 @@ TEST(LevelPilot, WalksWithTheJoystickTheSettingChooses) {
 TEST(LevelPilot, LeavesTheReachOfABlast) {
   PilotLevel level({.enemies = {{1, {0, 0, 70}}}});
   const Vector3 at = level.player().transform().position() + Vector3{0.8f, 0, 2};
-  ASSERT_NE(level.t.world().Instantiate(kEnemyBlastTemplate, at), nullptr);
+  ASSERT_NE(level.t.world().Spawn(kEnemyBlastTemplate, at), nullptr);
   for (int i = 0; i < 30; ++i) level.Frame();
   const Vector3 p = level.player().transform().position();
   EXPECT_GT(Distance(Vector3{p.x, 0, p.z}, Vector3{at.x, 0, at.z}), 3.5f);
@@ -284,7 +284,7 @@ struct DamageLog {
   float lastHealth = 100;
   std::vector<std::string> near;
 
-  void Watch(World& world, const GameObject& player, float health) {
+  void Watch(World& world, const SceneObject& player, float health) {
     if (health < lastHealth) {
       const std::string kind = near.empty() ? "unknown" : near.front();
       byKind[kind] += lastHealth - health;
@@ -293,7 +293,7 @@ struct DamageLog {
     near.clear();
     const Vector3 at = player.transform().position();
     auto look = [&]<class T>(const char* kind) {
-      for (T* c : world.FindObjectsOfType<T>())
+      for (T* c : world.FindAllInWorld<T>())
         if (Distance(c->transform().position(), at) < 6) near.push_back(kind);
     };
     look.template operator()<EnemyMissile>("bazooka missile (kind 4)");
@@ -333,10 +333,10 @@ PlayResult Play(const std::string& name, DamageLog* damage = nullptr) {
   GameManager& hub = test::LaunchFresh(t, name);
   Manager* campaign = Manager::Instance();
   SurvivalManager* survival = SurvivalManager::Instance();
-  GameObject* player = campaign ? campaign->player() : survival ? survival->player() : nullptr;
+  SceneObject* player = campaign ? campaign->player() : survival ? survival->player() : nullptr;
   EXPECT_NE(player, nullptr) << name << ": no level to play";
   if (!player) return {};
-  PlayerHealth& health = *player->GetComponent<PlayerHealth>();
+  PlayerHealth& health = *player->FindComponent<PlayerHealth>();
   auto won = [&] { return campaign ? campaign->assigned : survival->assigned; };
   auto lost = [&] { return campaign ? campaign->assigned2 : survival->assigned2; };
 
@@ -352,7 +352,7 @@ PlayResult Play(const std::string& name, DamageLog* damage = nullptr) {
   r.lost = lost();
   r.seconds = t.device->time().time;
   r.health = health.health;
-  for (const EnemyHealth* e : t.world().FindObjectsOfType<EnemyHealth>())
+  for (const EnemyHealth* e : t.world().FindAllInWorld<EnemyHealth>())
     if (!e->enemyDied) ++r.alive;
   r.kills = hub.KillsInTheScene;
   return r;
@@ -409,7 +409,7 @@ TEST(LevelPilot, PlaysOneLevelAfterAnother) {
     t.device->RunFrame();
   }
   ASSERT_EQ(t.device->scenes().activeSceneName(), "Level2.2");
-  GameObject* player = Manager::Instance()->player();
+  SceneObject* player = Manager::Instance()->player();
   float walked = 0;
   for (int i = 0; i < 90; ++i) {
     const Vector3 before = player->transform().position();

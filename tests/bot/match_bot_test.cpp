@@ -100,8 +100,8 @@ TEST_F(MatchBots, SixBotsPlayADefaultRoomMatchToTheResultsAndTheBackendKeepsThei
     EXPECT_EQ(stats["MultiplayerDamage"], 490 + r.damage);
     // The mission board of the menu it came back to judged them.
     DeviceScope scope(m->device());
-    const auto& missions = m->device().world().FindObjectOfType<PlayerInventoryUI>()->_mulMissionButton;
-    auto shown = [&](int i) { return missions[static_cast<std::size_t>(i)].ButtonImage->gameObject().activeSelf(); };
+    const auto& missions = m->device().world().FindFirstInWorld<PlayerInventoryUI>()->_mulMissionButton;
+    auto shown = [&](int i) { return missions[static_cast<std::size_t>(i)].ButtonImage->sceneObject().activeFlag(); };
     EXPECT_TRUE(shown(0)) << "60 matches";
     EXPECT_EQ(shown(4), r.damage >= 10) << "500 damage";
     EXPECT_EQ(shown(10), r.won) << "5 wins";
@@ -112,10 +112,10 @@ TEST_F(MatchBots, SixBotsPlayADefaultRoomMatchToTheResultsAndTheBackendKeepsThei
 }
 
 // The match avatars on a member's device (its own and the others' copies), by owner.
-std::map<std::int32_t, GameObject*> AvatarsOn(MatchBots::Member& m) {
-  std::map<std::int32_t, GameObject*> out;
-  for (GameObject* o : m.device().world().RootObjects())
-    if (o->activeInHierarchy() && o->GetComponent<MultiPlayerHealth>())
+std::map<std::int32_t, SceneObject*> AvatarsOn(MatchBots::Member& m) {
+  std::map<std::int32_t, SceneObject*> out;
+  for (SceneObject* o : m.device().world().RootObjects())
+    if (o->activeInScene() && o->FindComponent<MultiPlayerHealth>())
       if (auto info = m.rooms().InfoOf(*o)) out[info->ownerNumber] = o;
   return out;
 }
@@ -151,9 +151,9 @@ TEST_F(MatchBots, SixBotsPlayASquadRoomMatchInTheTeamsTheyTookWhereTeammatesNeve
       const bool teammate = StringProperty(member->properties, "Team") == teamOf(i);
       Transform* label = avatar->transform().Find("NameCanvas/PlayerTeamText");
       ASSERT_NE(label, nullptr);
-      EXPECT_EQ(label->gameObject().activeSelf(), teammate && !own) << "device " << i + 1 << ", member " << owner;
+      EXPECT_EQ(label->sceneObject().activeFlag(), teammate && !own) << "device " << i + 1 << ", member " << owner;
       if (teammate && !own) {
-        EXPECT_EQ(label->gameObject().GetComponent<Label>()->text, member->name);
+        EXPECT_EQ(label->sceneObject().FindComponent<Label>()->text, member->name);
       }
     }
   }

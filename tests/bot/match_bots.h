@@ -56,17 +56,17 @@ class MatchBots : public ::testing::Test {
     EXPECT_TRUE(m->services) << error;
     if (m->services) {
       backend::Backend& core = m->services->backend->core();
-      auto login = core.LoginWithCustomId(m->device().app().deviceUniqueIdentifier(), true);
+      auto login = core.SignInByCustomIdentifier(m->device().app().deviceUniqueIdentifier(), true);
       EXPECT_TRUE(login.ok());
       const std::string ticket = login.ok() ? login.value().sessionTicket : "";
       EXPECT_TRUE(core.UpdateDisplayName(ticket, "Bot" + std::to_string(members.size() + 1)).ok());
       for (const Preset& p : statistics)
-        EXPECT_TRUE(core.ExecuteFunction(ticket, p.function, "{\"" + p.argument + "\":" + std::to_string(p.value) + "}",
+        EXPECT_TRUE(core.CallServerFunction(ticket, p.function, "{\"" + p.argument + "\":" + std::to_string(p.value) + "}",
                                          false)
                         .ok())
             << p.function;
     }
-    m->device().prefs().SetInt("MultiplayerNotification", 1);
+    m->device().prefs().WriteInt("MultiplayerNotification", 1);
     o.mode = Bot::Mode::Multiplayer;
     o.device = static_cast<int>(members.size()) + 1;
     o.matchPilot.seed = static_cast<std::uint64_t>(o.device);
@@ -114,11 +114,11 @@ class MatchBots : public ::testing::Test {
   // The member's multiplayer statistics on the backend, by name ("MultiplayerKills", ...).
   std::map<std::string, std::int32_t> Statistics(Member& m) {
     backend::Backend& core = m.services->backend->core();
-    auto login = core.LoginWithCustomId(m.device().app().deviceUniqueIdentifier(), false);
+    auto login = core.SignInByCustomIdentifier(m.device().app().deviceUniqueIdentifier(), false);
     EXPECT_TRUE(login.ok());
     std::map<std::string, std::int32_t> out;
     if (!login.ok()) return out;
-    auto stats = core.GetPlayerStatistics(login.value().sessionTicket);
+    auto stats = core.ReadPlayerStatistics(login.value().sessionTicket);
     EXPECT_TRUE(stats.ok());
     if (stats.ok())
       for (const StatisticValue& v : stats.value().statistics) out[v.statisticName] = v.value;

@@ -25,8 +25,8 @@ struct ArenaDevice {
   // `setup` prepares the hub (equipment, counts, rifle stats) before the arena loads.
   explicit ArenaDevice(const std::function<void(GameManager&)>& setup = {}, float step = 1.0f / 60.0f)
       : t(GameCatalog(), step) {
-    GameObject& o = t.world().CreateObject("GameManager");
-    hub = &o.AddComponent<GameManager>();
+    SceneObject& o = t.world().CreateObject("GameManager");
+    hub = &o.Attach<GameManager>();
     SetCombatAssets(*hub);
     t.Frames(1);  // the hub's start step
     hub->GettingData = false;
@@ -35,7 +35,7 @@ struct ArenaDevice {
     t.device->scenes().LoadInBackground(kArenaScene);
     while (t.device->scenes().activeSceneName() != kArenaScene) t.Frames(1);
     t.Frames(1);  // the character's start steps
-    player = t.world().FindWithTag("Player");
+    player = t.world().FindTagged("Player");
   }
 
   World& world() { return t.world(); }
@@ -49,12 +49,12 @@ struct ArenaDevice {
 
   template <class T>
   T& Get() {
-    return *player->GetComponent<T>();
+    return *player->FindComponent<T>();
   }
   AnimationController& animator() { return Get<AnimationController>(); }
   // A widget of the game-play interface by its path under "GamePlay UI".
-  GameObject& Ui(const std::string& path) { return player->transform().Find("GamePlay UI/" + path)->gameObject(); }
-  std::string Text(const std::string& path) { return Ui(path).GetComponent<Label>()->text; }
+  SceneObject& Ui(const std::string& path) { return player->transform().Find("GamePlay UI/" + path)->sceneObject(); }
+  std::string Text(const std::string& path) { return Ui(path).FindComponent<Label>()->text; }
   void Tap(const std::string& path) {
     std::string why;
     if (!input().Tap(Ui(path), &why)) ADD_FAILURE() << path << ": " << why;
@@ -65,11 +65,11 @@ struct ArenaDevice {
     if (!input().Press(Ui(path), &why)) ADD_FAILURE() << path << ": " << why;
   }
   void Release(const std::string& path) { input().Release(Ui(path)); }
-  Joystick& joystick() { return *player->GetComponent<PlayerMovement>()->joystick; }
+  Joystick& joystick() { return *player->FindComponent<PlayerMovement>()->joystick; }
 
   TestDevice t;
   GameManager* hub = nullptr;
-  GameObject* player = nullptr;
+  SceneObject* player = nullptr;
 };
 
 }  // namespace brakmoor::test

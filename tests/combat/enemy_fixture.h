@@ -20,7 +20,7 @@ namespace brakmoor::test {
 
 struct Range {
   explicit Range(float floorSize = 120) : t(GameCatalog()) {
-    hub = &t.world().CreateObject("GameManager").AddComponent<GameManager>();
+    hub = &t.world().CreateObject("GameManager").Attach<GameManager>();
     SetCombatAssets(*hub);
     t.Frames(1);
     hub->GettingData = false;
@@ -47,51 +47,51 @@ struct Range {
     return true;
   }
 
-  GameObject& Box(const std::string& name, Vector3 at, Vector3 size, const std::string& tag = "") {
-    GameObject& o = world().CreateObject(name);
+  SceneObject& Box(const std::string& name, Vector3 at, Vector3 size, const std::string& tag = "") {
+    SceneObject& o = world().CreateObject(name);
     o.transform().SetPosition(at);
-    o.AddComponent<BoxVolume>(size);
+    o.Attach<BoxVolume>(size);
     if (!tag.empty()) o.SetTag(tag);
     return o;
   }
-  GameObject& Cover(Vector3 at) {
-    GameObject& o = Box("Cover", at, {3, 2, 0.5f}, "Protection");
-    o.AddComponent<DestroyProtection>();
+  SceneObject& Cover(Vector3 at) {
+    SceneObject& o = Box("Cover", at, {3, 2, 0.5f}, "Protection");
+    o.Attach<DestroyProtection>();
     return o;
   }
   // The player's capsule and health.
   PlayerHealth& PlayerDummy(Vector3 at) {
-    GameObject& o = world().CreateObject("Player");
+    SceneObject& o = world().CreateObject("Player");
     o.SetTag("Player");
     o.transform().SetPosition(at);
-    o.AddComponent<CapsuleVolume>(0.35f, 1.7f, Vector3{0, 0.85f, 0});
-    return o.AddComponent<PlayerHealth>();
+    o.Attach<CapsuleVolume>(0.35f, 1.7f, Vector3{0, 0.85f, 0});
+    return o.Attach<PlayerHealth>();
   }
   // An enemy's head box and body capsule on the object with its health.
   EnemyHealth& EnemyDummy(Vector3 at, float health = 1000) {
-    GameObject& o = world().CreateObject("Enemy");
+    SceneObject& o = world().CreateObject("Enemy");
     o.SetTag("Enemy");
     o.transform().SetPosition(at);
-    o.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.65f, 0});
-    o.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
-    auto& h = o.AddComponent<EnemyHealth>();
+    o.Attach<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.65f, 0});
+    o.Attach<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+    auto& h = o.Attach<EnemyHealth>();
     h.Health = health;
     return h;
   }
-  GameObject& Make(const std::string& name, Vector3 at, Quaternion rotation = {}) {
-    GameObject* o = world().Instantiate(name, at, rotation);
+  SceneObject& Make(const std::string& name, Vector3 at, Quaternion rotation = {}) {
+    SceneObject* o = world().Spawn(name, at, rotation);
     EXPECT_NE(o, nullptr) << name;
     return *o;
   }
   // A template launched like a weapon launches it: placed, turned along and moving at `velocity`.
-  GameObject& Launch(const std::string& name, Vector3 at, Vector3 velocity) {
-    GameObject& o = Make(name, at, Quaternion::LookRotation(velocity));
-    o.GetComponent<PhysicsBody>()->SetVelocity(velocity);
+  SceneObject& Launch(const std::string& name, Vector3 at, Vector3 velocity) {
+    SceneObject& o = Make(name, at, Quaternion::Facing(velocity));
+    o.FindComponent<PhysicsBody>()->SetVelocity(velocity);
     return o;
   }
   int Count(const std::string& name) const {
     int n = 0;
-    for (GameObject* o : t.device->world().RootObjects()) n += o->name() == name && !o->destroying();
+    for (SceneObject* o : t.device->world().RootObjects()) n += o->name() == name && !o->destroying();
     return n;
   }
   bool BuildNavigation() { return t.device->Subsystem<NavigationWorld>().Build(); }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/time.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
@@ -33,13 +33,13 @@ struct LevelFixture : ::testing::Test {
   void SetUp() override {
     client = std::make_shared<EmbeddedBackendClient>(*t.device, backend.core);
     t.device->Provide<BackendClient>(client);
-    GameObject& h = t.world().CreateObject("GameManager");
-    hub = &h.AddComponent<GameManager>();
+    SceneObject& h = t.world().CreateObject("GameManager");
+    hub = &h.Attach<GameManager>();
     // As in the shipped level scenes: the level's own engagement counters, not the hub's.
-    t.world().CreateObject("PlayerEngagement").AddComponent<PlayerEngagement>();
+    t.world().CreateObject("PlayerEngagement").Attach<PlayerEngagement>();
     SetCombatAssets(*hub);
     bool done = false;
-    client->LoginWithCustomId(
+    client->SignInByCustomIdentifier(
         "device-1", true, [&](const LoginResult&) { done = true; }, nullptr);
     t.Frames(2);
     ASSERT_TRUE(done);
@@ -47,13 +47,13 @@ struct LevelFixture : ::testing::Test {
     hub->GettingData = false;
   }
 
-  GameObject& Panel(const std::string& name, GameObject* parent) {
-    GameObject& o = t.world().CreateObject(name, parent);
+  SceneObject& Panel(const std::string& name, SceneObject* parent) {
+    SceneObject& o = t.world().CreateObject(name, parent);
     o.SetActive(false);
     return o;
   }
-  GameObject& Point(const std::string& name, Vector3 at) {
-    GameObject& o = t.world().CreateObject(name);
+  SceneObject& Point(const std::string& name, Vector3 at) {
+    SceneObject& o = t.world().CreateObject(name);
     o.transform().SetPosition(at);
     return o;
   }
@@ -77,7 +77,7 @@ struct LevelFixture : ::testing::Test {
 
   std::map<std::string, int> BackendStats() {
     std::map<std::string, int> out;
-    auto r = backend.core->GetPlayerStatistics(ticket);
+    auto r = backend.core->ReadPlayerStatistics(ticket);
     for (const auto& s : r.value().statistics) out[s.statisticName] = s.value;
     return out;
   }

@@ -21,7 +21,7 @@ TEST_F(Launch, AFreshProfileHasOnlyTheFirstLevelOfEachModeOpen) {
     for (int l = 1; l <= 6; ++l)
       for (bool survival : {false, true}) {
         const std::string name = LevelName({c, l, survival});
-        EXPECT_EQ(Object(name + "/Lock").activeSelf(), !(c == 1 && l == 1)) << name;
+        EXPECT_EQ(Object(name + "/Lock").activeFlag(), !(c == 1 && l == 1)) << name;
       }
 }
 
@@ -80,7 +80,7 @@ TEST_F(Launch, ALevelSetsItsChapterAndNameBeforeItsSceneLoads) {
   EXPECT_TRUE(device().scenes().loading());
   float last = 0;
   for (int i = 0; i < 20 && device().scenes().activeSceneName() != "Level2.3"; ++i) {
-    last = Object("LoadingSlider").GetComponent<Slider>()->value();
+    last = Object("LoadingSlider").FindComponent<Slider>()->value();
     Frames(1);
   }
   EXPECT_EQ(device().scenes().activeSceneName(), "Level2.3");
@@ -120,15 +120,15 @@ TEST_F(Launch, TheMapChoiceStoresAKnownMapAndClosesThePanel) {
     Tap("MapSelectionButton");
     ASSERT_TRUE(Active("MapSelectionPanel"));
     Ui().MapIndex(c.no);
-    EXPECT_EQ(device().prefs().GetString("DefaultRoomMode"), c.stored) << c.no;
+    EXPECT_EQ(device().prefs().ReadString("DefaultRoomMode"), c.stored) << c.no;
     EXPECT_FALSE(Active("MapSelectionPanel"));
   }
   // A map image adds one more MapIndex action to itself on every choice.
   Tap("MapSelectionButton");
   Tap("MapSelectionPanel/1");  // adds the action
-  EXPECT_EQ(device().prefs().GetString("DefaultRoomMode"), "DRMM1");
+  EXPECT_EQ(device().prefs().ReadString("DefaultRoomMode"), "DRMM1");
   Tap("MapSelectionPanel/1");  // runs it
-  EXPECT_EQ(device().prefs().GetString("DefaultRoomMode"), "DRMM2");
+  EXPECT_EQ(device().prefs().ReadString("DefaultRoomMode"), "DRMM2");
 }
 
 }  // namespace

@@ -64,19 +64,19 @@ struct MenuFixture : ::testing::Test {
   }
 
   GameManager* Hub() { return GameManager::Instance(); }
-  PlayerInventoryUI& Ui() { return *world().FindObjectOfType<PlayerInventoryUI>(); }
-  RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
-  SoundSource& UiSound() { return *world().Find("MainMenu")->GetComponent<SoundSource>(); }
+  PlayerInventoryUI& Ui() { return *world().FindFirstInWorld<PlayerInventoryUI>(); }
+  RoomController& Rooms() { return *world().FindFirstInWorld<RoomController>(); }
+  SoundSource& UiSound() { return *world().Find("MainMenu")->FindComponent<SoundSource>(); }
   // By name, or by a path whose first name is found anywhere.
-  GameObject& Object(const std::string& path) {
-    GameObject* o = world().FindAny(path);
+  SceneObject& Object(const std::string& path) {
+    SceneObject* o = world().FindAny(path);
     if (const auto slash = path.find('/'); !o && slash != std::string::npos)
-      if (GameObject* first = world().FindAny(path.substr(0, slash)))
-        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->gameObject();
+      if (SceneObject* first = world().FindAny(path.substr(0, slash)))
+        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->sceneObject();
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
-  bool Active(const std::string& path) { return Object(path).activeInHierarchy(); }
+  bool Active(const std::string& path) { return Object(path).activeInScene(); }
   std::string Text(const std::string& path) { return TextOf(Object(path)).value_or("<none>"); }
   // Taps a widget as a player would; the tap lands in the next frame.
   void Tap(const std::string& path) {
@@ -92,8 +92,8 @@ struct MenuFixture : ::testing::Test {
   }
   std::int32_t BackendStat(const char* name) {
     std::int32_t v = -1;
-    backend->GetPlayerStatistics(
-        [&](const GetPlayerStatisticsResult& r) {
+    backend->ReadPlayerStatistics(
+        [&](const StatisticsResult& r) {
           v = 0;
           for (const auto& s : r.statistics)
             if (s.statisticName == name) v = s.value;

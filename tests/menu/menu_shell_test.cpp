@@ -10,22 +10,22 @@ using Shell = test::MenuFixture;
 TEST_F(Shell, AFirstStartWritesTheDefaultsAndShowsTheSinglePlayerPage) {
   ReachMenu();
   Preferences& prefs = device().prefs();
-  EXPECT_EQ(prefs.GetString("PlayerInventory"), "Singleplayer");
+  EXPECT_EQ(prefs.ReadString("PlayerInventory"), "Singleplayer");
   EXPECT_TRUE(Active("SinglePlayerPage"));
   EXPECT_FALSE(Active("MultiPlayerPage"));
-  EXPECT_EQ(prefs.GetString("DefaultRoomMode"), "DRMM1");
-  EXPECT_EQ(prefs.GetString("Player Mode"), "SOLO");
-  for (const char* key : {"MasterVol", "MusicVol", "SFXVol"}) EXPECT_EQ(prefs.GetFloat(key, 0), -40) << key;
+  EXPECT_EQ(prefs.ReadString("DefaultRoomMode"), "DRMM1");
+  EXPECT_EQ(prefs.ReadString("Player Mode"), "SOLO");
+  for (const char* key : {"MasterVol", "MusicVol", "SFXVol"}) EXPECT_EQ(prefs.ReadFloat(key, 0), -40) << key;
   EXPECT_EQ(Hub()->MusicVol, -40);
-  EXPECT_FALSE(prefs.HasKey("MultiplayerNotification"));
+  EXPECT_FALSE(prefs.Has("MultiplayerNotification"));
   EXPECT_FALSE(Active("MultiplayerNotification"));
   EXPECT_FALSE(Active("LoaderScreen"));
   EXPECT_TRUE(Active("DisplayNamePopUp"));  // a new guest has no name yet
 
   Tap("MultiplayerButton");
-  EXPECT_EQ(prefs.GetInt("MultiplayerNotification", -1), 0);
+  EXPECT_EQ(prefs.ReadInt("MultiplayerNotification", -1), 0);
   EXPECT_TRUE(Active("MultiplayerNotification"));
-  EXPECT_EQ(prefs.GetString("PlayerInventory"), "Multiplayer");
+  EXPECT_EQ(prefs.ReadString("PlayerInventory"), "Multiplayer");
 }
 
 TEST_F(Shell, ProfileLabelsFollowTheHub) {
@@ -72,8 +72,8 @@ TEST_F(Shell, ActivatePanelShowsOnePanelAndCountsVisitsByName) {
     SoundsPlayed();
     const std::int32_t visits = BackendStat("VISITPlayerInventory");
     Ui().ActivatePanel(c.panel);
-    for (Ref<GameObject>* p : Ui().ContentPanels())
-      EXPECT_EQ((*p)->activeSelf(), (*p)->name() == c.panel) << c.panel << ": " << (*p)->name();
+    for (Ref<SceneObject>* p : Ui().ContentPanels())
+      EXPECT_EQ((*p)->activeFlag(), (*p)->name() == c.panel) << c.panel << ": " << (*p)->name();
     Frames(3);
     EXPECT_EQ(SoundsPlayed(), c.sound ? std::vector<std::string>{"MainUI_Select"} : std::vector<std::string>{})
         << c.panel;
@@ -92,7 +92,7 @@ TEST_F(Shell, TheMultiplayerNoticeStaysUntilMarkedAsRead) {
   ASSERT_TRUE(Active("MultiplayerNotification"));
   Tap("MarkAsRead");
   Tap("MultiplayerNotification/Box/OkayButton");
-  EXPECT_EQ(device().prefs().GetInt("MultiplayerNotification", -1), 1);
+  EXPECT_EQ(device().prefs().ReadInt("MultiplayerNotification", -1), 1);
   Tap("SinglePlayerButton");
   Tap("MultiplayerButton");
   EXPECT_FALSE(Active("MultiplayerNotification"));
@@ -100,12 +100,12 @@ TEST_F(Shell, TheMultiplayerNoticeStaysUntilMarkedAsRead) {
 
 TEST_F(Shell, TabsHighlightWhilePressedAndOpenTheirPanel) {
   ReachMenu();
-  Image& tab = *Object("StoreTab").GetComponent<Image>();
+  Image& tab = *Object("StoreTab").FindComponent<Image>();
   Input& input = device().Subsystem<Input>();
   ASSERT_TRUE(input.Press(Object("StoreTab")));
   Frames(1);
   EXPECT_EQ(tab.color, Ui().tabDown);
-  EXPECT_EQ(Object("StoreTab/Image/Text").GetComponent<Label>()->color, Ui().tabTextDown);
+  EXPECT_EQ(Object("StoreTab/Image/Text").FindComponent<Label>()->color, Ui().tabTextDown);
   input.Release(Object("StoreTab"));
   Frames(1);
   EXPECT_EQ(tab.color, Ui().tabUp);

@@ -12,12 +12,12 @@ struct Board : test::MenuFixture {
     device().scenes().LoadInBackground(1);
     WaitForMenu();
   }
-  GameObject& Button(const std::string& list, int i) {
+  SceneObject& Button(const std::string& list, int i) {
     return Object(list + "/ContentView/Content/Mission" + std::to_string(i) + "/ButtonImage");
   }
-  bool Shown(const std::string& list, int i) { return Button(list, i).activeSelf(); }
+  bool Shown(const std::string& list, int i) { return Button(list, i).activeFlag(); }
   Label& ClaimLabel(const std::string& list, int i) {
-    return *Button(list, i).transform().Find("Image/Text")->gameObject().GetComponent<Label>();
+    return *Button(list, i).transform().Find("Image/Text")->sceneObject().FindComponent<Label>();
   }
 };
 
@@ -84,7 +84,7 @@ TEST_F(Board, AClaimPaysItsListsRewardAndStaysClaimed) {
   Tap("MultiplayerMissionsTab");
   SoundsPlayed();
   // Mission 15 lies below the list's window: the player scrolls down to it.
-  ScrollingList& list = *Object("MultiplayerMissionsPage/ContentView").GetComponent<ScrollingList>();
+  ScrollingList& list = *Object("MultiplayerMissionsPage/ContentView").FindComponent<ScrollingList>();
   EXPECT_NE(device().Subsystem<Input>().WhyUntouchable(Button("MultiplayerMissionsPage", 15)), "");
   list.ScrollBy(list.range());
   Tap("MultiplayerMissionsPage/ContentView/Content/Mission15/ButtonImage");
@@ -114,7 +114,7 @@ TEST_F(Board, AClaimPaysItsListsRewardAndStaysClaimed) {
     EXPECT_TRUE(Shown(list, mission));
     EXPECT_EQ(ClaimLabel(list, mission).text, "CLAIMED") << list;
     EXPECT_EQ(ClaimLabel(list, mission).color, Ui().claimedText) << list;
-    EXPECT_FALSE(Button(list, mission).GetComponent<Image>()->raycastTarget) << list;
+    EXPECT_FALSE(Button(list, mission).FindComponent<Image>()->catchesPointer) << list;
   }
   EXPECT_EQ(ClaimLabel("CampaignMissionsPage", 1).text, "CLAIM");
 }
@@ -125,7 +125,7 @@ TEST_F(Board, TheTabsShowOneListAndAnyOtherPositionNone) {
   for (std::int32_t mount : {2, 0, 1, 3, -1}) {
     Ui().OnMissionTabClick(mount);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(Object(pages[i]).activeSelf(), i == mount) << mount << " " << pages[i];
+      EXPECT_EQ(Object(pages[i]).activeFlag(), i == mount) << mount << " " << pages[i];
       EXPECT_EQ(Ui()._missionItem[static_cast<std::size_t>(i)].image->fillCenter, i == mount) << mount;
     }
   }
@@ -134,7 +134,7 @@ TEST_F(Board, TheTabsShowOneListAndAnyOtherPositionNone) {
 TEST_F(Board, StarsFollowTheLevelMissionFlags) {
   ReachMenu();
   auto star = [&](const std::string& level, int m) -> Color {
-    return Object(level + "/Mission" + std::to_string(m)).GetComponent<Image>()->color;
+    return Object(level + "/Mission" + std::to_string(m)).FindComponent<Image>()->color;
   };
   int stars = 0;
   for (bool survival : {false, true})

@@ -19,7 +19,7 @@ struct Social : test::MenuFixture, ::testing::WithParamInterface<test::BackendKi
   // returns its player id.
   std::string Player(const std::string& name, std::initializer_list<std::pair<const char*, int>> stats = {}) {
     backend::Backend& core = rig.core();
-    auto login = core.LoginWithCustomId("device-" + name, true);
+    auto login = core.SignInByCustomIdentifier("device-" + name, true);
     EXPECT_TRUE(login.ok());
     const std::string ticket = login.value().sessionTicket;
     EXPECT_TRUE(core.UpdateDisplayName(ticket, name).ok()) << name;
@@ -31,7 +31,7 @@ struct Social : test::MenuFixture, ::testing::WithParamInterface<test::BackendKi
     for (const auto& [member, value] : stats)
       for (const auto& [m, function] : functions)
         if (std::string(m) == member) {
-          auto r = core.ExecuteFunction(ticket, function,
+          auto r = core.CallServerFunction(ticket, function,
                                         "{\"" + std::string(member) + "\":" + std::to_string(value) + "}", false);
           EXPECT_TRUE(r.ok()) << function << ": " << (r.ok() ? "" : r.error().report);
         }
@@ -40,8 +40,8 @@ struct Social : test::MenuFixture, ::testing::WithParamInterface<test::BackendKi
   // "rank:name=amount" of a board's rows, in the order they were made.
   std::string Rows(const char* content) {
     std::string out;
-    for (GameObject* row : Object(content).transform().children()) {
-      const Leaderboard& l = *row->GetComponent<Leaderboard>();
+    for (SceneObject* row : Object(content).transform().children()) {
+      const Leaderboard& l = *row->FindComponent<Leaderboard>();
       out += (out.empty() ? "" : " ") + l.Rank->text + ":" + l.Name->text + "=" + l.Amount->text;
     }
     return out;
@@ -51,8 +51,8 @@ struct Social : test::MenuFixture, ::testing::WithParamInterface<test::BackendKi
       if (line.text.find(part) != std::string::npos) return true;
     return false;
   }
-  ChatController& Chat() { return *world().FindObjectOfType<ChatController>(); }
-  void Type(const char* field, const std::string& text) { Object(field).GetComponent<InputField>()->Type(text); }
+  ChatController& Chat() { return *world().FindFirstInWorld<ChatController>(); }
+  void Type(const char* field, const std::string& text) { Object(field).FindComponent<InputField>()->Type(text); }
 };
 
 TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
@@ -73,8 +73,8 @@ TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
   // Each row sits below the one before it.
   const auto& rows = Object("KillsLeaderboardContent").transform().children();
   for (std::size_t i = 1; i < rows.size(); ++i)
-    EXPECT_LT(rows[i]->GetComponent<UiRect>()->anchoredPosition.y,
-              rows[i - 1]->GetComponent<UiRect>()->anchoredPosition.y)
+    EXPECT_LT(rows[i]->FindComponent<UiRect>()->anchorOffset.y,
+              rows[i - 1]->FindComponent<UiRect>()->anchorOffset.y)
         << i;
 
   // Asked again without a clear, rows add up; the clear empties all four boards.
@@ -91,23 +91,23 @@ TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
 
 TEST_P(Social, TabsShowOneBoardOrOneProfilePage) {
   ReachMenu();
-  EXPECT_TRUE(Object("KillsLeaderboardPage").activeSelf());  // the first board of a visit
+  EXPECT_TRUE(Object("KillsLeaderboardPage").activeFlag());  // the first board of a visit
   Tap("LeaderboardTab");
   Tap("WinsLeaderboardTab");
   const char* boards[] = {"KillsLeaderboardPage", "WinsLeaderboardPage", "HeadshotLeaderboardPage",
                           "DamageLeaderboardPage"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(Object(boards[i]).activeSelf(), i == 1) << boards[i];
+    EXPECT_EQ(Object(boards[i]).activeFlag(), i == 1) << boards[i];
     EXPECT_EQ(Ui()._leaderboardItem[static_cast<std::size_t>(i)].image->fillCenter, i == 1) << i;
   }
   const char* pages[] = {"CampaignStatisticsPage", "SurvivalStatisticsPage", "MultiplayerStatisticsPage"};
   Tap("LeaderboardPanel/CloseButton");
   Tap("PlayerProfileTab");
   Tap("SurvivalStatisticsTab");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Object(pages[i]).activeSelf(), i == 1) << pages[i];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Object(pages[i]).activeFlag(), i == 1) << pages[i];
   Ui().OnPlayerStatisticsTabClick(3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(Object(pages[i]).activeSelf()) << pages[i];
+    EXPECT_FALSE(Object(pages[i]).activeFlag()) << pages[i];
     EXPECT_FALSE(Ui()._playerStatisticsItem[static_cast<std::size_t>(i)].image->fillCenter) << i;
   }
 }
@@ -131,10 +131,10 @@ TEST_P(Social, AddingFriendsByNameGivesEachOneRowPerList) {
   ASSERT_EQ(Chat().chatRows.size(), 1u);
   EXPECT_EQ(Ui().friends, std::vector<std::string>{"Rook"});
   EXPECT_EQ(Chat().friendsStatus, (std::map<std::string, bool>{{"Rook", false}}));
-  GameObject& row = *Chat().friendRows.at("Rook");
+  SceneObject& row = *Chat().friendRows.at("Rook");
   EXPECT_EQ(row.transform().parent(), &Object("FriendListContent").transform());
-  EXPECT_FALSE(row.transform().Find("Join")->gameObject().activeSelf());
-  EXPECT_FALSE(Chat().chatRows.at("Rook")->transform().Find("onlineStatus")->gameObject().activeSelf());
+  EXPECT_FALSE(row.transform().Find("Join")->sceneObject().activeFlag());
+  EXPECT_FALSE(Chat().chatRows.at("Rook")->transform().Find("onlineStatus")->sceneObject().activeFlag());
 
   // Asked again (the tabs ask every time): no second row, no second name.
   Tap("FriendPanel/CloseButton");
@@ -162,12 +162,12 @@ TEST_P(Social, AddingFriendsByNameGivesEachOneRowPerList) {
   EXPECT_EQ(Chat().Matches->text, "12");
   EXPECT_EQ(Chat().Wins->text, "3");
   EXPECT_EQ(Chat().Kills->text, "40");
-  EXPECT_EQ(row.GetComponent<Image>()->color, Ui().buttonTabDown);
+  EXPECT_EQ(row.FindComponent<Image>()->color, Ui().buttonTabDown);
   Tap("RoomInvitationButton");
   EXPECT_FALSE(Active("playerStatsLabel"));
   EXPECT_TRUE(Active("RoomInvitationList"));
   EXPECT_FALSE(Active("FriendList"));
-  EXPECT_EQ(row.GetComponent<Image>()->color, Ui().headerTabUp);
+  EXPECT_EQ(row.FindComponent<Image>()->color, Ui().headerTabUp);
   Tap("FriendListButton");
   EXPECT_TRUE(Active("FriendList"));
 }
@@ -184,7 +184,7 @@ TEST_P(Social, TheNamePopupAsksUntilTheBackendTakesAName) {
   Frames(2);
   EXPECT_TRUE(Active("DisplayNamePopUp"));
   EXPECT_EQ(Text("DisplayNameMessage"), "The name \"taken\" is already taken");  // the backend's words
-  EXPECT_EQ(Object("DisplayNameIF").GetComponent<InputField>()->text(), "taken");
+  EXPECT_EQ(Object("DisplayNameIF").FindComponent<InputField>()->text(), "taken");
 
   Type("DisplayNameIF", "Falcon");
   Tap("DisplayNameSubmit");

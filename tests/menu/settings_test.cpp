@@ -27,10 +27,10 @@ struct Settings : test::MenuFixture {
     t->scope = std::make_unique<DeviceScope>(*t->device);
     ReachMenu();
   }
-  Slider& SliderOf(const char* name) { return *Object(name).GetComponent<Slider>(); }
+  Slider& SliderOf(const char* name) { return *Object(name).FindComponent<Slider>(); }
   float Mixed(const char* name) {
     float v = 1;
-    EXPECT_TRUE(device().Subsystem<Mixer>().GetFloat(name, &v)) << name;
+    EXPECT_TRUE(device().Subsystem<Mixer>().ReadFloat(name, &v)) << name;
     return v;
   }
   // Each volume's slider, stored value and mixer parameter agree.
@@ -38,7 +38,7 @@ struct Settings : test::MenuFixture {
     const std::pair<const char*, float> volumes[] = {{"MasterVol", master}, {"MusicVol", music}, {"SFXVol", sfx}};
     for (const auto& [key, value] : volumes) {
       EXPECT_EQ(SliderOf((std::string(key) + "Slider").c_str()).value(), value) << key;
-      EXPECT_EQ(device().prefs().GetFloat(key, 1), value) << key;
+      EXPECT_EQ(device().prefs().ReadFloat(key, 1), value) << key;
       EXPECT_EQ(Mixed(key), value) << key;
     }
   }
@@ -82,10 +82,10 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
   EXPECT_EQ(Hub()->MasterVol, -15);
   EXPECT_TRUE(Hub()->MiniMapNorthUp);
   EXPECT_EQ(Hub()->JoystickMode, 2);
-  EXPECT_TRUE(Object("NorthUp").GetComponent<Toggle>()->isOn());
-  EXPECT_FALSE(Object("Rotating").GetComponent<Toggle>()->isOn());
-  EXPECT_TRUE(Object("VariableJoystick").GetComponent<Toggle>()->isOn());
-  EXPECT_FALSE(Object("FixedJoystick").GetComponent<Toggle>()->isOn());
+  EXPECT_TRUE(Object("NorthUp").FindComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("Rotating").FindComponent<Toggle>()->isOn());
+  EXPECT_TRUE(Object("VariableJoystick").FindComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("FixedJoystick").FindComponent<Toggle>()->isOn());
 
   Tap("SettingTab");
   Tap("ControlsTab");
@@ -95,7 +95,7 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
   Restart();
   EXPECT_FALSE(Hub()->MiniMapNorthUp);
   EXPECT_EQ(Hub()->JoystickMode, 1);
-  EXPECT_TRUE(Object("FloatingJoystick").GetComponent<Toggle>()->isOn());
+  EXPECT_TRUE(Object("FloatingJoystick").FindComponent<Toggle>()->isOn());
 }
 
 TEST_F(Settings, TheRatePromptAsksAfterItsThreshold) {
@@ -107,8 +107,8 @@ TEST_F(Settings, TheRatePromptAsksAfterItsThreshold) {
   const Case cases[] = {{0, 25, false}, {0, 26, true},    {1, 10, false},
                         {1, 11, true},  {-1, 500, false}, {2, 500, false}};
   for (const Case& c : cases) {
-    device().prefs().SetInt("RateType", c.type);
-    device().prefs().SetInt("RateCounter", c.counter);
+    device().prefs().WriteInt("RateType", c.type);
+    device().prefs().WriteInt("RateCounter", c.counter);
     Ui().RateAppDisplay->SetActive(false);
     Ui().RatePromptAtStartUp();
     EXPECT_EQ(Active("RateAppDisplay"), c.shown) << c.type << " " << c.counter;
@@ -129,27 +129,27 @@ TEST_F(Settings, TheRateButtonsDecideWhenThePromptReturns) {
                         {"NeverButton", -1, 30, false},
                         {"RateButton", -1, 30, true}};
   for (const Case& c : cases) {
-    device().prefs().SetInt("RateType", 0);
-    device().prefs().SetInt("RateCounter", 30);
+    device().prefs().WriteInt("RateType", 0);
+    device().prefs().WriteInt("RateCounter", 30);
     Ui().RateAppPopUp();
     const std::size_t opened = device().app().openedUrls().size();
     Tap(std::string("RateAppDisplay/Box/") + c.button);
     EXPECT_FALSE(Active("RateAppDisplay")) << c.button;
-    EXPECT_EQ(device().prefs().GetInt("RateType", 9), c.type) << c.button;
-    EXPECT_EQ(device().prefs().GetInt("RateCounter", 9), c.counter) << c.button;
+    EXPECT_EQ(device().prefs().ReadInt("RateType", 9), c.type) << c.button;
+    EXPECT_EQ(device().prefs().ReadInt("RateCounter", 9), c.counter) << c.button;
     EXPECT_EQ(device().app().openedUrls().size(), opened + (c.opened ? 1 : 0)) << c.button;
   }
   // Declined: the next start counts nothing and asks nothing.
   Frames(1);
   Restart();
-  EXPECT_EQ(device().prefs().GetInt("RateCounter", 9), 30);
+  EXPECT_EQ(device().prefs().ReadInt("RateCounter", 9), 30);
   EXPECT_FALSE(Active("RateAppDisplay"));
 }
 
 TEST_F(Settings, TheFirstPromptComesAtTheTwentySixthStart) {
   ReachMenu();
-  EXPECT_EQ(device().prefs().GetInt("RateCounter"), 1);
-  device().prefs().SetInt("RateCounter", 24);  // 24 starts counted
+  EXPECT_EQ(device().prefs().ReadInt("RateCounter"), 1);
+  device().prefs().WriteInt("RateCounter", 24);  // 24 starts counted
   Frames(1);
   Restart();  // the 25th
   EXPECT_FALSE(Active("RateAppDisplay"));
@@ -220,7 +220,7 @@ TEST_F(Settings, SharingWithoutADisplayPrintsTheTextOncePerShare) {
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   Tap("SettingTab");
   Tap("AboutTab");
-  ShareScript& share = *Object("ShareButton").GetComponent<ShareScript>();
+  ShareScript& share = *Object("ShareButton").FindComponent<ShareScript>();
   share.OnApplicationFocus(false);  // the share sheet has the focus
 
   testing::internal::CaptureStdout();

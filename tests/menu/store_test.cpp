@@ -172,7 +172,7 @@ TEST_F(Store, APaidPackTheBackendCouldNotCreditIsKeptAndCreditedOnce) {
   Tap("LocalStoreConfirm");
   Frames(5);
   EXPECT_EQ(BackendStat("Gold"), 0);
-  EXPECT_TRUE(device().prefs().HasKey("PendingGoldReceipts")) << "the paid receipt is kept";
+  EXPECT_TRUE(device().prefs().Has("PendingGoldReceipts")) << "the paid receipt is kept";
   EXPECT_FALSE(Hub()->purchasing) << "the retries run behind the menu, not under its cover";
   backend->ClearFailures();
   device().scenes().LoadInBackground(1);  // the menu again: its start sends what is pending
@@ -180,7 +180,7 @@ TEST_F(Store, APaidPackTheBackendCouldNotCreditIsKeptAndCreditedOnce) {
   Frames(200);  // the first attempt is retried too: one of the two is refused as credited before
   EXPECT_EQ(BackendStat("Gold"), 50);
   EXPECT_EQ(Hub()->GoldAmount, 50);
-  EXPECT_FALSE(device().prefs().HasKey("PendingGoldReceipts"));
+  EXPECT_FALSE(device().prefs().Has("PendingGoldReceipts"));
   EXPECT_FALSE(Hub()->purchasing);
 }
 

@@ -15,7 +15,7 @@ class MenuChat : public MenuPhones {
  protected:
   MenuChat() { sharedServices.emplace(); }
 
-  static ChatController& Chat(Phone& p) { return *p.world().FindObjectOfType<ChatController>(); }
+  static ChatController& Chat(Phone& p) { return *p.world().FindFirstInWorld<ChatController>(); }
   static bool Online(Phone& p, const std::string& name) {
     auto it = Chat(p).friendsStatus.find(name);
     return it != Chat(p).friendsStatus.end() && it->second;
@@ -24,7 +24,7 @@ class MenuChat : public MenuPhones {
   static std::vector<std::string> Screen(Phone& p) {
     std::vector<std::string> out;
     for (auto& [key, row] : Chat(p).messageRows)
-      if (row) out.push_back(row->GetComponentInChildren<Label>(true)->text);
+      if (row) out.push_back(row->FindComponentBelow<Label>(true)->text);
     return out;
   }
   void AddFriend(Phone& p, const std::string& name) {
@@ -63,8 +63,8 @@ TEST_F(MenuChat, FriendsSeeEachOtherOnlineTalkAndSeeTheOtherLeave) {
   a->Tap("MessageTab");
   Frames(2);
   ASSERT_TRUE(Until([&] { return Chat(*a).chatRows.contains("Bravo"); }));
-  GameObject& row = *Chat(*a).chatRows.at("Bravo");
-  EXPECT_TRUE(row.transform().Find("onlineStatus")->gameObject().activeSelf());
+  SceneObject& row = *Chat(*a).chatRows.at("Bravo");
+  EXPECT_TRUE(row.transform().Find("onlineStatus")->sceneObject().activeFlag());
   a->Tap(row);  // chooses the chat partner
   Frames(1);
   EXPECT_EQ(Chat(*a).FriendName, "Bravo");
@@ -73,7 +73,7 @@ TEST_F(MenuChat, FriendsSeeEachOtherOnlineTalkAndSeeTheOtherLeave) {
   ASSERT_TRUE(Until([&] { return Screen(*b).size() == 1 && Screen(*a).size() == 1; }));
   EXPECT_EQ(Screen(*b), std::vector<std::string>{"[Alpha] hello there"});
   EXPECT_EQ(Screen(*a), std::vector<std::string>{"[Alpha] hello there"});  // back to the sender
-  EXPECT_EQ(a->Object("MessageIF").GetComponent<InputField>()->text(), "");
+  EXPECT_EQ(a->Object("MessageIF").FindComponent<InputField>()->text(), "");
 
   // Texts with ":" that are not invitations are ordinary messages, shown whole.
   for (const char* text : {"Alpha:10", "Al:pha:10:RoomInvitation", "Alpha:10:Invitation"}) Say(*a, "Bravo", text);
@@ -102,7 +102,7 @@ TEST_F(MenuChat, FriendsSeeEachOtherOnlineTalkAndSeeTheOtherLeave) {
 
   phones.pop_back();  // Bravo leaves
   ASSERT_TRUE(Until([&] { return !Online(*a, "Bravo"); }));
-  EXPECT_FALSE(row.transform().Find("onlineStatus")->gameObject().activeSelf());
+  EXPECT_FALSE(row.transform().Find("onlineStatus")->sceneObject().activeFlag());
 }
 
 TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
@@ -112,8 +112,8 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
   Frames(2);
   ASSERT_TRUE(Until([&] { return Chat(*a).inviteRows.contains("Bravo"); }));
   EXPECT_TRUE(a->Active("friendListPanel"));
-  GameObject& invite = Chat(*a).inviteRows.at("Bravo")->transform().Find("Invite")->gameObject();
-  EXPECT_TRUE(invite.activeSelf());  // Bravo is online
+  SceneObject& invite = Chat(*a).inviteRows.at("Bravo")->transform().Find("Invite")->sceneObject();
+  EXPECT_TRUE(invite.activeFlag());  // Bravo is online
   a->Tap(invite);
   ASSERT_TRUE(Until([&] { return b->Active("RoomInvitation"); }));
   EXPECT_EQ(b->Text("InvitedPlayerText"), "Room Invitation By Alpha");
@@ -124,20 +124,20 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
   EXPECT_TRUE(a->Rooms().invitationEntries.empty());
 
   // A second invitation from the same sender replaces its row.
-  GameObject* first = b->Rooms().invitationEntries.at("Alpha").get();
+  SceneObject* first = b->Rooms().invitationEntries.at("Alpha").get();
   Chat(*a).SendRoomInvitation("Bravo");
   ASSERT_TRUE(Until([&] { return b->Rooms().invitationEntries.at("Alpha").get() != first; }));
   EXPECT_EQ(b->Rooms().invitationEntries.size(), 1u);
-  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->clickActions.size(), 2u);
+  EXPECT_EQ(b->Object("RoomInvitation/Join").FindComponent<Button>()->clickActions.size(), 2u);
 
   // The list of invitations received, in the friend panel: declining removes the row.
   b->Tap("FriendTab");
   Frames(2);
   b->Tap("RoomInvitationButton");
   Frames(2);
-  GameObject& listed = *b->Rooms().invitationEntries.at("Alpha");
-  EXPECT_EQ(listed.GetComponent<RoomInvitationInitializer>()->DisplayName->text, "Alpha");
-  b->Tap(listed.transform().Find("CancelRequest")->gameObject());
+  SceneObject& listed = *b->Rooms().invitationEntries.at("Alpha");
+  EXPECT_EQ(listed.FindComponent<RoomInvitationInitializer>()->DisplayName->text, "Alpha");
+  b->Tap(listed.transform().Find("CancelRequest")->sceneObject());
   Frames(2);
   EXPECT_TRUE(b->Rooms().invitationEntries.empty());
 
@@ -146,7 +146,7 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
   EXPECT_EQ(b->client().ThisRoom()->name, "Alpha");
   ASSERT_TRUE(Until([&] { return !b->Active("RoomInvitation"); }, 400));  // hidden 5 s after it came
   EXPECT_EQ(b->Text("InvitedPlayerText"), "");
-  EXPECT_EQ(b->Object("RoomInvitation/Join").GetComponent<Button>()->clickActions.size(), 0u);
+  EXPECT_EQ(b->Object("RoomInvitation/Join").FindComponent<Button>()->clickActions.size(), 0u);
 
 }
 
@@ -170,7 +170,7 @@ class ServerMenuChat : public MenuChat {
     makePhone = [this](const std::string& name) -> Phone& {
       return AddPhone("", [this, name](TestDevice& t, std::string* error) {
         backend::Backend& core = server.core();
-        auto login = core.LoginWithCustomId(t.device->app().deviceUniqueIdentifier(), true);
+        auto login = core.SignInByCustomIdentifier(t.device->app().deviceUniqueIdentifier(), true);
         EXPECT_TRUE(login.ok() && core.UpdateDisplayName(login.value().sessionTicket, name).ok()) << name;
         EmbeddedServicesOptions o;
         o.dataDir = t.dir.path();

@@ -37,19 +37,19 @@ class Lobby : public MenuPhones {
     ASSERT_TRUE(Until([&] { return Avatars(a).size() == 2 && Avatars(b).size() == 2; }));
   }
   static std::vector<LobbyPlayerController*> Avatars(Phone& p) {
-    return p.world().FindObjectsOfType<LobbyPlayerController>(true);
+    return p.world().FindAllInWorld<LobbyPlayerController>(true);
   }
   static LobbyPlayerController* Own(Phone& p) {
     for (LobbyPlayerController* c : Avatars(p))
-      if (auto info = p.client().InfoOf(c->gameObject()); info && info->ownedHere) return c;
+      if (auto info = p.client().InfoOf(c->sceneObject()); info && info->ownedHere) return c;
     return nullptr;
   }
-  static GameObject& Control(Phone& p, const std::string& name) {
-    return Own(p)->gameObject().transform().Find("GamePlay UI/" + name)->gameObject();
+  static SceneObject& Control(Phone& p, const std::string& name) {
+    return Own(p)->sceneObject().transform().Find("GamePlay UI/" + name)->sceneObject();
   }
   static std::size_t MatchAvatars(Phone& p) {
     std::size_t n = 0;
-    for (GameObject* o : p.world().RootObjects())
+    for (SceneObject* o : p.world().RootObjects())
       for (const char* name : kMatchAvatarTemplates)
         if (o->name() == name) ++n;
     return n;
@@ -68,12 +68,12 @@ TEST_F(Lobby, AvatarsSpawnAtTheirPointsAndTheHostsCountdownEndsInTheMatch) {
     DeviceScope scope(*p->t->device);
     const Vector3 expected = PlayerLobbyManager::Instance()->PlayerPosition[point]->transform().position();
     EXPECT_LT((own->transform().position() - expected).magnitude(), 0.01f);
-    EXPECT_TRUE(own->GamePlayUI->activeSelf());
+    EXPECT_TRUE(own->GamePlayUI->activeFlag());
     for (LobbyPlayerController* other : Avatars(*p)) {
       if (other == own) continue;
-      EXPECT_FALSE(other->GamePlayUI->activeSelf()) << "another member's controls are hidden";
+      EXPECT_FALSE(other->GamePlayUI->activeFlag()) << "another member's controls are hidden";
     }
-    EXPECT_FALSE(own->PlayerTeamText->gameObject().activeSelf());  // a default room shows no names
+    EXPECT_FALSE(own->PlayerTeamText->sceneObject().activeFlag());  // a default room shows no names
   }
 
   Frames(30);
@@ -116,7 +116,7 @@ TEST_F(Lobby, AvatarsSpawnAtTheirPointsAndTheHostsCountdownEndsInTheMatch) {
     EXPECT_EQ(manager.TotalPlayer, 2);
     EXPECT_EQ(manager.RankingPlayer, 2);
     ASSERT_TRUE(manager.MiniMapCamera && manager.MaxMapCamera);
-    EXPECT_FALSE(manager.MaxMapCamera->gameObject().activeSelf());
+    EXPECT_FALSE(manager.MaxMapCamera->sceneObject().activeFlag());
   }
 
   // A member whose connection ends goes back to the menu; the other's match goes on.
@@ -151,7 +151,7 @@ TEST_F(Lobby, OthersSeeEachAvatarWalkAndANewHostCountsAgainFromTwenty) {
   for (Phone* viewer : {&host, &late}) {
     bool seen = false;
     for (LobbyPlayerController* c : Avatars(*viewer))
-      if (auto info = viewer->client().InfoOf(c->gameObject());
+      if (auto info = viewer->client().InfoOf(c->sceneObject());
           info && info->ownerNumber == guest.client().LocalMemberNumber()) {
         seen = true;
         const Vector3 shown = c->transform().position();

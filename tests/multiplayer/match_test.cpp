@@ -102,17 +102,17 @@ class Match : public MenuPhones {
     Frames(3);
   }
   static std::vector<MultiPlayerMovement*> Avatars(Phone& p) {
-    return p.world().FindObjectsOfType<MultiPlayerMovement>(true);
+    return p.world().FindAllInWorld<MultiPlayerMovement>(true);
   }
   // The avatar of `owner` as `viewer` shows it.
   static MultiPlayerMovement* AvatarOf(Phone& viewer, Phone& owner) {
     const std::int32_t number = owner.client().LocalMemberNumber();
     for (MultiPlayerMovement* m : Avatars(viewer))
-      if (auto info = viewer.client().InfoOf(m->gameObject()); info && info->ownerNumber == number) return m;
+      if (auto info = viewer.client().InfoOf(m->sceneObject()); info && info->ownerNumber == number) return m;
     return nullptr;
   }
   static MultiPlayerHealth& HealthOf(Phone& viewer, Phone& owner) {
-    return *AvatarOf(viewer, owner)->gameObject().GetComponent<MultiPlayerHealth>();
+    return *AvatarOf(viewer, owner)->sceneObject().FindComponent<MultiPlayerHealth>();
   }
   void Hold(Phone& p, Vector2 axes) {
     DeviceScope scope(*p.t->device);
@@ -129,7 +129,7 @@ class Match : public MenuPhones {
   }
   // One press of the fire button of `p`'s controls.
   void Fire(Phone& p) {
-    GameObject& button = AvatarOf(p, p)->gamePlayUI->transform().Find("FireButton")->gameObject();
+    SceneObject& button = AvatarOf(p, p)->gamePlayUI->transform().Find("FireButton")->sceneObject();
     DeviceScope scope(*p.t->device);
     p.t->device->Subsystem<Input>().Press(button);
     for (auto& other : phones) other->t->device->RunFrame();
@@ -138,7 +138,7 @@ class Match : public MenuPhones {
   // Sends a hit from `attacker`'s device to `victim`'s, as a bullet's judge does.
   void Hit(Phone& attacker, Phone& victim, float damage) {
     DeviceScope scope(*attacker.t->device);
-    attacker.client().RemoteCall(AvatarOf(attacker, victim)->gameObject(), "TakeDamage", CallTarget::OneMember,
+    attacker.client().RemoteCall(AvatarOf(attacker, victim)->sceneObject(), "TakeDamage", CallTarget::OneMember,
                                  {damage, std::string("non-headshot"), attacker.client().LocalMemberNumber()},
                                  victim.client().LocalMemberNumber());
   }
@@ -151,9 +151,9 @@ TEST_F(Match, EachMemberDrivesItsAvatarAndTheOthersSeeItSmoothly) {
   for (Phone* p : {&a, &b}) {
     MultiPlayerMovement* own = AvatarOf(*p, *p);
     ASSERT_NE(own, nullptr);
-    EXPECT_TRUE(own->gamePlayUI->activeSelf());
+    EXPECT_TRUE(own->gamePlayUI->activeFlag());
     Phone& other = p == &a ? b : a;
-    EXPECT_FALSE(AvatarOf(*p, other)->gamePlayUI->activeSelf()) << "another member's controls are hidden";
+    EXPECT_FALSE(AvatarOf(*p, other)->gamePlayUI->activeFlag()) << "another member's controls are hidden";
   }
   const Vector3 start = AvatarOf(a, a)->transform().position();
   Hold(a, {0, 1});
@@ -191,25 +191,25 @@ TEST_F(Match, EachMemberDrivesItsAvatarAndTheOthersSeeItSmoothly) {
     EXPECT_NEAR(map.x, at.x, 0.01f);
     EXPECT_NEAR(map.z, at.z, 0.01f);
   }
-  auto marker = [](MultiPlayerMovement* m, const char* name) { return m->transform().Find(name)->gameObject().activeSelf(); };
+  auto marker = [](MultiPlayerMovement* m, const char* name) { return m->transform().Find(name)->sceneObject().activeFlag(); };
   EXPECT_TRUE(marker(AvatarOf(a, a), "ArrowMine"));
   EXPECT_FALSE(marker(AvatarOf(a, a), "KnobMine"));
   EXPECT_TRUE(marker(AvatarOf(a, b), "KnobMine"));
   EXPECT_FALSE(marker(AvatarOf(a, b), "ArrowMine"));
-  GameObject& mini = AvatarOf(a, a)->transform().Find("MiniMapCanvas/MiniMap")->gameObject();
+  SceneObject& mini = AvatarOf(a, a)->transform().Find("MiniMapCanvas/MiniMap")->sceneObject();
   a.Tap(mini);
   Frames(2);
-  GameObject& full = AvatarOf(a, a)->transform().Find("MiniMapCanvas/MaxMap")->gameObject();
-  EXPECT_TRUE(full.activeSelf());
-  EXPECT_FALSE(AvatarOf(a, a)->gamePlayUI->activeSelf());
+  SceneObject& full = AvatarOf(a, a)->transform().Find("MiniMapCanvas/MaxMap")->sceneObject();
+  EXPECT_TRUE(full.activeFlag());
+  EXPECT_FALSE(AvatarOf(a, a)->gamePlayUI->activeFlag());
   {
     DeviceScope scope(*a.t->device);
-    EXPECT_TRUE(PlayerRoomManager::Instance()->MaxMapCamera->gameObject().activeSelf());
+    EXPECT_TRUE(PlayerRoomManager::Instance()->MaxMapCamera->sceneObject().activeFlag());
   }
-  a.Tap(full.transform().Find("close")->gameObject());
+  a.Tap(full.transform().Find("close")->sceneObject());
   Frames(2);
-  EXPECT_FALSE(full.activeSelf());
-  EXPECT_TRUE(AvatarOf(a, a)->gamePlayUI->activeSelf());
+  EXPECT_FALSE(full.activeFlag());
+  EXPECT_TRUE(AvatarOf(a, a)->gamePlayUI->activeFlag());
 }
 
 TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
@@ -273,9 +273,9 @@ TEST_F(Match, AKillCreditedAfterTheMembersOwnDeathIsInItsFigures) {
     EXPECT_EQ(p->Text("Kill"), "1");
     EXPECT_EQ(p->Text("Damage"), "0") << "hits sent by hand count no damage";
     backend::Backend& core = p->services->backend->core();
-    auto login = core.LoginWithCustomId(p->t->device->app().deviceUniqueIdentifier(), false);
+    auto login = core.SignInByCustomIdentifier(p->t->device->app().deviceUniqueIdentifier(), false);
     ASSERT_TRUE(login.ok());
-    auto stats = core.GetPlayerStatistics(login.value().sessionTicket);
+    auto stats = core.ReadPlayerStatistics(login.value().sessionTicket);
     ASSERT_TRUE(stats.ok());
     std::int32_t kills = -1;
     for (const StatisticValue& v : stats.value().statistics)
@@ -314,7 +314,7 @@ TEST_F(Match, ThrownKnivesAndGrenadesHurtOnTheVictimsDevice) {
     Stand(a, {0, 0, -4}, 0);
     Stand(b, c.health < 85 ? Vector3{0.25f, 0, 4} : Vector3{2, 0, 6}, 180);
     Frames(30);
-    a.Tap(AvatarOf(a, a)->gamePlayUI->transform().Find(c.button)->gameObject());
+    a.Tap(AvatarOf(a, a)->gamePlayUI->transform().Find(c.button)->sceneObject());
     Frames(60 * 4);
     EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << c.button;
     DeviceScope scope(*a.t->device);

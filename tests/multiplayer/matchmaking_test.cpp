@@ -72,10 +72,10 @@ TEST_F(Matchmaking, ACustomRoomIsListedFoundJoinedAndRefusedWhenClosed) {
   guest.Tap("CustomRoomsButton");
   ASSERT_TRUE(Until([&] { return Row(guest, "Den") != nullptr; }));
   EXPECT_EQ(guest.Rooms().roomListEntries.size(), 1u);
-  GameObject& row = *Row(guest, "Den");
-  EXPECT_EQ(row.transform().Find("RoomNameText")->gameObject().GetComponent<Label>()->text, "Den");
-  EXPECT_EQ(row.transform().Find("PlayerModeText")->gameObject().GetComponent<Label>()->text, "DUO");
-  EXPECT_EQ(row.transform().Find("RoomPlayersText")->gameObject().GetComponent<Label>()->text, "1 / 5");
+  SceneObject& row = *Row(guest, "Den");
+  EXPECT_EQ(row.transform().Find("RoomNameText")->sceneObject().FindComponent<Label>()->text, "Den");
+  EXPECT_EQ(row.transform().Find("PlayerModeText")->sceneObject().FindComponent<Label>()->text, "DUO");
+  EXPECT_EQ(row.transform().Find("RoomPlayersText")->sceneObject().FindComponent<Label>()->text, "1 / 5");
   EXPECT_FALSE(guest.Active("CustomRoomNotAvailable"));
 
   guest.Tap("SearchRoomButton");
@@ -152,8 +152,8 @@ TEST_F(Matchmaking, WhenTheHostLeavesTheNextMemberTakesOverWithItsColours) {
   ASSERT_TRUE(Until([&] { return Members(a) == 3 && Members(c) == 3; }));
   Frames(2);
   const Color hostColour = c.Rooms().MasterClientImageColor;
-  EXPECT_EQ(c.Rooms().playerListEntries.at(1)->GetComponent<Image>()->color, hostColour);
-  EXPECT_NE(c.Rooms().playerListEntries.at(2)->GetComponent<Image>()->color, hostColour);
+  EXPECT_EQ(c.Rooms().playerListEntries.at(1)->FindComponent<Image>()->color, hostColour);
+  EXPECT_NE(c.Rooms().playerListEntries.at(2)->FindComponent<Image>()->color, hostColour);
 
   a.Tap("LeaveButton");
   ASSERT_TRUE(Until([&] { return b.client().IsHost() && Members(c) == 2; }));
@@ -161,7 +161,7 @@ TEST_F(Matchmaking, WhenTheHostLeavesTheNextMemberTakesOverWithItsColours) {
   EXPECT_TRUE(b.Active("StartButton"));  // whatever the member count
   EXPECT_FALSE(c.Active("StartButton"));
   EXPECT_EQ(c.Rooms().playerListEntries.count(1), 0u);
-  EXPECT_EQ(c.Rooms().playerListEntries.at(2)->GetComponent<Image>()->color, hostColour);
+  EXPECT_EQ(c.Rooms().playerListEntries.at(2)->FindComponent<Image>()->color, hostColour);
   EXPECT_EQ(c.Text("RoomPlayer"), "PLAYERS: 2 / 5");
   EXPECT_TRUE(a.Rooms().playerListEntries.empty());
 }

@@ -72,7 +72,7 @@ class TeamMoves : public MenuPhones, public ::testing::WithParamInterface<TeamMo
   static std::optional<std::string> TeamOf(Phone& p) {
     return StringProperty(p.client().LocalMemberProperties(), "Team");
   }
-  GameObject& List(Phone& p, int team) {
+  SceneObject& List(Phone& p, int team) {
     const TeamModeCase& m = GetParam();
     return p.Object(m.prefix + std::to_string(team) + "Content");
   }

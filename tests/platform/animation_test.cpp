@@ -113,11 +113,11 @@ class StateWatcher : public Component {
 
 struct AnimationFixture : ::testing::Test {
   test::TestDevice t{Catalog{}, 0.25f};
-  GameObject& soldier = t.world().CreateObject("soldier");
-  StateWatcher& watcher = soldier.AddComponent<StateWatcher>();
-  Hands& hands = soldier.AddComponent<Hands>();
-  Voice& voice = soldier.AddComponent<Voice>();
-  AnimationController& anim = soldier.AddComponent<AnimationController>(AnimationGraph::Make(SoldierDesc()));
+  SceneObject& soldier = t.world().CreateObject("soldier");
+  StateWatcher& watcher = soldier.Attach<StateWatcher>();
+  Hands& hands = soldier.Attach<Hands>();
+  Voice& voice = soldier.Attach<Voice>();
+  AnimationController& anim = soldier.Attach<AnimationController>(AnimationGraph::Make(SoldierDesc()));
 
   AnimationFixture() { watcher.anim = &anim; }
 };
@@ -156,14 +156,14 @@ TEST(AnimationGraphTest, RefusesFaultyDescriptions) {
 }
 
 TEST_F(AnimationFixture, ParametersStartAtTheirDefaultsAndKeepTheirKind) {
-  EXPECT_EQ(anim.GetFloat("Speed"), 0);
-  EXPECT_TRUE(anim.GetBool("Aiming"));
+  EXPECT_EQ(anim.ReadFloat("Speed"), 0);
+  EXPECT_TRUE(anim.ReadBool("Aiming"));
   EXPECT_FALSE(anim.IsTriggerSet("BulletFire"));
-  anim.SetFloat("Speed", 2.5f);
-  anim.SetBool("Aiming", false);
-  anim.SetTrigger("Death");
-  EXPECT_EQ(anim.GetFloat("Speed"), 2.5f);
-  EXPECT_FALSE(anim.GetBool("Aiming"));
+  anim.WriteFloat("Speed", 2.5f);
+  anim.WriteBool("Aiming", false);
+  anim.Trigger("Death");
+  EXPECT_EQ(anim.ReadFloat("Speed"), 2.5f);
+  EXPECT_FALSE(anim.ReadBool("Aiming"));
   EXPECT_TRUE(anim.IsTriggerSet("Death"));
 
   struct Misuse {
@@ -171,27 +171,27 @@ TEST_F(AnimationFixture, ParametersStartAtTheirDefaultsAndKeepTheirKind) {
     const char* line;
   };
   const Misuse misuses[] = {
-      {[&] { anim.SetFloat("Crouch", 1); }, "Animation parameter Crouch on soldier is not a float"},
-      {[&] { anim.SetBool("Speed", true); }, "Animation parameter Speed on soldier is not a bool"},
-      {[&] { anim.SetTrigger("Aiming"); }, "Animation parameter Aiming on soldier is not a trigger"},
-      {[&] { anim.SetFloat("Sped", 9); }, "No animation parameter Sped on soldier"},
-      {[&] { EXPECT_EQ(anim.GetFloat("Sped"), 0); }, "No animation parameter Sped on soldier"},
+      {[&] { anim.WriteFloat("Crouch", 1); }, "Animation parameter Crouch on soldier is not a float"},
+      {[&] { anim.WriteBool("Speed", true); }, "Animation parameter Speed on soldier is not a bool"},
+      {[&] { anim.Trigger("Aiming"); }, "Animation parameter Aiming on soldier is not a trigger"},
+      {[&] { anim.WriteFloat("Sped", 9); }, "No animation parameter Sped on soldier"},
+      {[&] { EXPECT_EQ(anim.ReadFloat("Sped"), 0); }, "No animation parameter Sped on soldier"},
   };
   for (const Misuse& m : misuses) {
     t.log().Clear();
     m.call();
     EXPECT_TRUE(t.log().Contains(m.line)) << m.line;
   }
-  EXPECT_EQ(anim.GetFloat("Speed"), 2.5f);
-  EXPECT_FALSE(anim.GetBool("Aiming"));
-  EXPECT_FALSE(anim.GetBool("Crouch"));
+  EXPECT_EQ(anim.ReadFloat("Speed"), 2.5f);
+  EXPECT_FALSE(anim.ReadBool("Aiming"));
+  EXPECT_FALSE(anim.ReadBool("Crouch"));
 }
 
 // A trigger set in a frame hook is taken in that frame's step; the new state is what every
 // frame hook of the next frame sees, and it runs for its duration before its exit.
 TEST_F(AnimationFixture, AStateEnteredInAFrameIsSeenFromTheNextFrame) {
   watcher.act = [&](int frame) {
-    if (frame == 2) anim.SetTrigger("BulletFire");
+    if (frame == 2) anim.Trigger("BulletFire");
   };
   t.Frames(5);
   EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Idle", "Idle", "Bullet Fire", "Bullet Fire", "Idle"}));
@@ -213,28 +213,28 @@ TEST_F(AnimationFixture, TransitionsFollowTheirConditionsInOrder) {
   };
   for (const Case& c : cases) {
     anim.Play("Idle");
-    anim.SetFloat("Speed", c.speed);
-    anim.SetBool("Crouch", c.crouch);
+    anim.WriteFloat("Speed", c.speed);
+    anim.WriteBool("Crouch", c.crouch);
     t.Frames(1);
     EXPECT_EQ(anim.CurrentStateName(), c.state) << c.speed << " " << c.crouch;
   }
-  anim.SetFloat("Speed", 0.05f);
+  anim.WriteFloat("Speed", 0.05f);
   t.Frames(1);
   EXPECT_EQ(anim.CurrentStateName(), "Idle");
-  anim.SetBool("Crouch", false);
+  anim.WriteBool("Crouch", false);
   t.Frames(3);
   EXPECT_EQ(anim.CurrentStateName(), "Idle");  // no condition holds: it stays
 }
 
 TEST_F(AnimationFixture, ATriggerWaitsForATransitionThatUsesIt) {
-  anim.SetFloat("Speed", 1);
+  anim.WriteFloat("Speed", 1);
   t.Frames(1);
   ASSERT_EQ(anim.CurrentStateName(), "Walk");
-  anim.SetTrigger("Reload");  // only Idle reloads
+  anim.Trigger("Reload");  // only Idle reloads
   t.Frames(2);
   EXPECT_EQ(anim.CurrentStateName(), "Walk");
   EXPECT_TRUE(anim.IsTriggerSet("Reload"));
-  anim.SetFloat("Speed", 0);
+  anim.WriteFloat("Speed", 0);
   t.Frames(1);
   EXPECT_EQ(anim.CurrentStateName(), "Idle");  // one transition per step
   t.Frames(1);
@@ -243,23 +243,23 @@ TEST_F(AnimationFixture, ATriggerWaitsForATransitionThatUsesIt) {
 
   t.Frames(4);
   ASSERT_EQ(anim.CurrentStateName(), "Idle");
-  anim.SetTrigger("Reload");
-  anim.ResetTrigger("Reload");
+  anim.Trigger("Reload");
+  anim.ClearTrigger("Reload");
   t.Frames(2);
   EXPECT_EQ(anim.CurrentStateName(), "Idle");
 }
 
 TEST_F(AnimationFixture, AnAnyStateTransitionMayRestartItsTarget) {
-  watcher.act = [&](int) { anim.SetTrigger("BulletFire"); };  // a shot every frame
+  watcher.act = [&](int) { anim.Trigger("BulletFire"); };  // a shot every frame
   t.Frames(6);
   EXPECT_EQ(anim.CurrentStateName(), "Bullet Fire");
   EXPECT_EQ(hands.heard.size(), 5u);  // restarted each step, so its time-0 event each time
   watcher.act = nullptr;
   t.Frames(3);
   EXPECT_EQ(anim.CurrentStateName(), "Idle");
-  anim.SetTrigger("Death");
+  anim.Trigger("Death");
   t.Frames(1);
-  anim.SetTrigger("Death");  // without toSelf, Death does not restart
+  anim.Trigger("Death");  // without toSelf, Death does not restart
   t.Frames(1);
   EXPECT_EQ(anim.CurrentStateName(), "Death");
   EXPECT_DOUBLE_EQ(anim.StateTime(), 0.25);
@@ -267,7 +267,7 @@ TEST_F(AnimationFixture, AnAnyStateTransitionMayRestartItsTarget) {
 }
 
 TEST_F(AnimationFixture, EventsFireWhenTheirTimeIsPassedOnEveryLoop) {
-  anim.SetFloat("Speed", 1);
+  anim.WriteFloat("Speed", 1);
   t.Frames(12);  // Walk entered in frame 1 (0.25 s); its clock runs from frame 2
   EXPECT_EQ(hands.heard, (std::vector<std::string>{"Step@0.750000", "Step@1.750000", "Step@2.750000"}));
   EXPECT_TRUE(voice.said.empty());  // Hands comes first on the object
@@ -294,7 +294,7 @@ TEST_F(AnimationFixture, EventsInOneStepFireInTimeOrderUntilOneChangesTheState) 
 
   hands.heard.clear();
   hands.onClipOut = [&] {
-    anim.SetFloat("Speed", 1);
+    anim.WriteFloat("Speed", 1);
     anim.Play("Idle");
   };
   anim.Play("Reloading");
@@ -333,7 +333,7 @@ TEST_F(AnimationFixture, PlayMakesAStateCurrentAtOnce) {
 }
 
 TEST_F(AnimationFixture, LayersSeeTheSameTriggerInOneStep) {
-  anim.SetTrigger("BulletFire");
+  anim.Trigger("BulletFire");
   t.Frames(1);
   EXPECT_EQ(anim.CurrentStateName(0), "Bullet Fire");
   EXPECT_EQ(anim.CurrentStateName(1), "Raise");
@@ -347,7 +347,7 @@ TEST_F(AnimationFixture, StoppedGameTimeHoldsTheController) {
   anim.Play("Reloading");
   t.Frames(1);
   t.device->time().timeScale = 0;
-  anim.SetTrigger("Death");
+  anim.Trigger("Death");
   t.Frames(20);
   EXPECT_EQ(anim.CurrentStateName(), "Reloading");
   EXPECT_DOUBLE_EQ(anim.StateTime(), 0.25);

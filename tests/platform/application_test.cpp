@@ -22,7 +22,7 @@ TEST(Application, DeviceIdentifierIsMadeOnceAndKept) {
   Application again;
   again.Open(dir.path() / "data", log);
   EXPECT_EQ(again.deviceUniqueIdentifier(), first);
-  EXPECT_EQ(again.persistentDataPath(), (dir.path() / "data").string());
+  EXPECT_EQ(again.dataFolderPath(), (dir.path() / "data").string());
 }
 
 TEST(Application, OpenURLIsLoggedAndQuitIsRecorded) {
@@ -31,7 +31,7 @@ TEST(Application, OpenURLIsLoggedAndQuitIsRecorded) {
   Application app;
   app.Open(dir.path(), log);
   ::setenv("BRAKMOOR_NO_OPENER", "1", 1);
-  app.OpenURL("https://example.org/privacy");
+  app.OpenLink("https://example.org/privacy");
   EXPECT_TRUE(log.Contains("Open URL: https://example.org/privacy"));
   EXPECT_FALSE(app.quitRequested());
   app.Quit();

@@ -10,7 +10,7 @@
 #include "platform/audio/audio_playback.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_source.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "support/test_device.h"
 
 namespace brakmoor {
@@ -39,13 +39,13 @@ struct PlaybackFixture : ::testing::Test {
 
   PlaybackFixture() {
     t.device->Subsystem<ClipLibrary>().Add({"Shot", 1.0f});
-    GameObject& ear = t.world().CreateObject("Ear");
-    ear.AddComponent<AudioListener>();  // at the origin, facing +Z: +X is to its right
+    SceneObject& ear = t.world().CreateObject("Ear");
+    ear.Attach<AudioListener>();  // at the origin, facing +Z: +X is to its right
   }
   SoundSource& Source(Vector3 at, const char* group, float blend) {
-    GameObject& o = t.world().CreateObject("Source");
+    SceneObject& o = t.world().CreateObject("Source");
     o.transform().SetPosition(at);
-    auto& s = o.AddComponent<SoundSource>();
+    auto& s = o.Attach<SoundSource>();
     s.mixerGroup = group;
     s.spatialBlend = blend;
     s.clip = t.device->Subsystem<ClipLibrary>().Get("Shot");
@@ -95,7 +95,7 @@ TEST_F(PlaybackFixture, LevelFallsWithDistanceAndThePanFollowsTheDirection) {
     const auto [l, r] = Frame();
     EXPECT_NEAR(l, c.left, 0.1 * full);
     EXPECT_NEAR(r, c.right, 0.1 * full);
-    s.gameObject().SetActive(false);
+    s.sceneObject().SetActive(false);
   }
 }
 
@@ -112,19 +112,19 @@ TEST_F(PlaybackFixture, GroupsPlayAtTheirMixerLevelAndTheMinimumIsSilence) {
     return Frame().first;
   };
   const double both = settled();
-  mixer.SetFloat("SFXVol", -80);
+  mixer.WriteFloat("SFXVol", -80);
   const double musicOnly = settled();
   EXPECT_NEAR(musicOnly, both / 2, 0.05 * both) << "the same tone twice in phase, then once";
-  mixer.SetFloat("MusicVol", -20);
+  mixer.WriteFloat("MusicVol", -20);
   EXPECT_NEAR(settled(), musicOnly / 10, 0.02 * musicOnly);
-  mixer.SetFloat("MasterVol", -80);
+  mixer.WriteFloat("MasterVol", -80);
   EXPECT_EQ(settled(), 0);
 }
 
 TEST_F(PlaybackFixture, ASoundPlaysOnAcrossFramesAndEndsWithItsSamples) {
   t.device->Subsystem<ClipLibrary>().Add({"Short", 0.15f});
   SoundSource& s = Source({0, 0, 0}, "", 0);
-  s.PlayOneShot(t.device->Subsystem<ClipLibrary>().Get("Short"));
+  s.PlayOnce(t.device->Subsystem<ClipLibrary>().Get("Short"));
   // The frame that started it, then the second frame half full: the sound went on where it
   // was, not from its start again.
   EXPECT_GT(Frame().first, 0.3);

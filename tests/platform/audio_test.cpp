@@ -17,7 +17,7 @@ namespace {
 
 struct SoundFixture : ::testing::Test {
   test::TestDevice t{Catalog{}, 0.25f};
-  SoundSource& source = t.world().CreateObject("player").AddComponent<SoundSource>();
+  SoundSource& source = t.world().CreateObject("player").Attach<SoundSource>();
   ClipLibrary& clips = t.device->Subsystem<ClipLibrary>();
 
   SoundFixture() {
@@ -68,7 +68,7 @@ TEST_F(SoundFixture, PlayCutsTheSoundBeforeItAndOneShotsPlayBeside) {
   t.Frames(1);
   source.clip = clips.Get("ClipOut");
   source.Play();  // cut: only ClipOut's 0.5 s remain
-  source.PlayOneShot(clips.Get("KnifeSfx"));
+  source.PlayOnce(clips.Get("KnifeSfx"));
   EXPECT_EQ(source.clip.name, "ClipOut");
   t.Frames(2);
   EXPECT_TRUE(source.isPlaying());  // the one-shot's 0.75 s
@@ -77,7 +77,7 @@ TEST_F(SoundFixture, PlayCutsTheSoundBeforeItAndOneShotsPlayBeside) {
   EXPECT_EQ(Played(), (std::vector<std::string>{"RifleState2Main", "ClipOut", "KnifeSfx once"}));
   EXPECT_DOUBLE_EQ(source.history()[1].time, 0.25);
 
-  source.PlayOneShot(clips.Get("KnifeSfx"));
+  source.PlayOnce(clips.Get("KnifeSfx"));
   source.Stop();  // stops one-shots too
   EXPECT_FALSE(source.isPlaying());
 }
@@ -89,16 +89,16 @@ TEST_F(SoundFixture, ASilentSourceNeitherPlaysNorStarts) {
   source.SetEnabled(false);
   EXPECT_FALSE(source.isPlaying());
   source.Play();
-  source.PlayOneShot(clips.Get("KnifeSfx"));
+  source.PlayOnce(clips.Get("KnifeSfx"));
   EXPECT_FALSE(source.isPlaying());
 
   source.SetEnabled(true);
   source.Play();
-  source.gameObject().SetActive(false);
+  source.sceneObject().SetActive(false);
   EXPECT_FALSE(source.isPlaying());
 
   source.playOnEnable = true;
-  source.gameObject().SetActive(true);
+  source.sceneObject().SetActive(true);
   EXPECT_TRUE(source.isPlaying());
 
   source.clip = {};
@@ -138,14 +138,14 @@ TEST(MixerTest, ExposesTheThreeVolumes) {
       {"MasterVol", -20, true}, {"MusicVol", -30, true}, {"SFXVol", -70, true},
       {"musicvol", -10, false}, {"Volume", -10, false},  {"SFXVol", std::numeric_limits<float>::quiet_NaN(), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(mixer.SetFloat(c.name, c.value), c.accepted) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(mixer.WriteFloat(c.name, c.value), c.accepted) << c.name;
 
   float v = 1;
-  EXPECT_TRUE(mixer.GetFloat("MusicVol", &v));
+  EXPECT_TRUE(mixer.ReadFloat("MusicVol", &v));
   EXPECT_EQ(v, -30);
-  EXPECT_TRUE(mixer.GetFloat("SFXVol", &v));
+  EXPECT_TRUE(mixer.ReadFloat("SFXVol", &v));
   EXPECT_EQ(v, -70);  // the refused value left it
-  EXPECT_FALSE(mixer.GetFloat("Volume", &v));
+  EXPECT_FALSE(mixer.ReadFloat("Volume", &v));
   EXPECT_EQ(v, -70);
   EXPECT_TRUE(t.log().Contains("No mixer parameter Volume"));
 
@@ -153,14 +153,14 @@ TEST(MixerTest, ExposesTheThreeVolumes) {
   EXPECT_EQ(mixer.GroupDecibels("Master"), -20);
   EXPECT_EQ(mixer.GroupDecibels("Music"), -30);
   EXPECT_EQ(mixer.GroupDecibels("SFX"), -70);
-  mixer.SetFloat("MasterVol", -60);  // the master caps the groups
+  mixer.WriteFloat("MasterVol", -60);  // the master caps the groups
   EXPECT_EQ(mixer.GroupDecibels("Music"), -60);
   EXPECT_EQ(mixer.GroupDecibels("SFX"), -70);
   EXPECT_FALSE(mixer.GroupDecibels("Voice"));
 
   test::TestDevice other;  // every device has a mixer of its own
   float o = 1;
-  EXPECT_TRUE(other.device->Subsystem<Mixer>().GetFloat("MasterVol", &o));
+  EXPECT_TRUE(other.device->Subsystem<Mixer>().ReadFloat("MasterVol", &o));
   EXPECT_EQ(o, 0);
 }
 

@@ -162,7 +162,7 @@ struct MenuOverlay : test::MenuFixture {
   // A widget's rectangle in the drawable's pixels.
   ScreenRect RectOf(const std::string& path) {
     ScreenRect r;
-    GameObject* o = &Object(path);
+    SceneObject* o = &Object(path);
     EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << path;
     // In the drawable's pixels, as drawn.
     const float k = o ? CanvasOf(*o)->pixelScale() : 1;
@@ -172,7 +172,7 @@ struct MenuOverlay : test::MenuFixture {
 
 TEST_F(MenuOverlay, TheGoldLabelsGlyphsSitInItsRect) {
   Start(1280, 720);
-  Label& label = *world().Find("Gold")->GetComponent<Label>();
+  Label& label = *world().Find("Gold")->FindComponent<Label>();
   label.text = "4250";
   const Overlay& o = Draw();
   const ScreenRect gold = RectOf("Gold");
@@ -205,9 +205,9 @@ TEST_F(MenuOverlay, EveryWidgetStaysOnScreenFromSmallToLargeWindows) {
 
 TEST_F(MenuOverlay, AnUnknownSpriteIsOneLogLineAndAPlaceholder) {
   Start(1280, 720);
-  GameObject* gold = world().Find("Gold");
+  SceneObject* gold = world().Find("Gold");
   ASSERT_TRUE(gold);
-  Image& image = gold->AddComponent<Image>();
+  Image& image = gold->Attach<Image>();
   image.sprite = "no-such-sprite";
   Draw();
   Draw();
@@ -230,7 +230,7 @@ TEST_F(MenuOverlay, AScrollingListsRowsAreCutToItsWindow) {
   for (const bool scrolled : {false, true}) {
     SCOPED_TRACE(scrolled ? "scrolled to the end" : "at the top");
     if (scrolled) {
-      ScrollingList& view = *Object(list).GetComponent<ScrollingList>();
+      ScrollingList& view = *Object(list).FindComponent<ScrollingList>();
       view.ScrollBy(view.range());
     }
     const Overlay& o = Draw();
@@ -252,20 +252,20 @@ TEST_F(MenuOverlay, EveryContentPanelHoldsItsOwnWidgets) {
   Start(1280, 720);
   // A content panel is a child of the menu's canvas with a close button; what a scrolling list
   // holds is cut to its window and not looked at here.
-  std::function<void(GameObject&, const ScreenRect&, const std::string&)> inside =
-      [&](GameObject& o, const ScreenRect& panel, const std::string& where) {
-        for (GameObject* child : o.transform().children()) {
+  std::function<void(SceneObject&, const ScreenRect&, const std::string&)> inside =
+      [&](SceneObject& o, const ScreenRect& panel, const std::string& where) {
+        for (SceneObject* child : o.transform().children()) {
           ScreenRect r;
           ASSERT_TRUE(ScreenRectOf(*child, &r));
           const std::string path = where + "/" + child->name();
           EXPECT_TRUE(r.xMin >= panel.xMin - 1 && r.xMax <= panel.xMax + 1 && r.yMin >= panel.yMin - 1 &&
                       r.yMax <= panel.yMax + 1)
               << path << " pokes out of its panel";
-          if (!child->GetComponent<ScrollingList>()) inside(*child, panel, path);
+          if (!child->FindComponent<ScrollingList>()) inside(*child, panel, path);
         }
       };
   int panels = 0;
-  for (GameObject* o : Object("Canvas").transform().children()) {
+  for (SceneObject* o : Object("Canvas").transform().children()) {
     if (!o->transform().Find("CloseButton") || !o->transform().Find("Title")) continue;
     ++panels;
     ScreenRect panel;

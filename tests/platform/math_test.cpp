@@ -37,7 +37,7 @@ TEST(Rotation, EulerAnglesRoundTrip) {
 
 TEST(Rotation, LookRotationFacesTheTarget) {
   const Vector3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, 1, 0}, {-3, 0.5f, 2}};
-  for (const Vector3& d : dirs) ExpectNear(Quaternion::LookRotation(d) * Vector3::forward(), d.normalized());
+  for (const Vector3& d : dirs) ExpectNear(Quaternion::Facing(d) * Vector3::forward(), d.normalized());
 }
 
 TEST(RandomNumbers, AreSeededAndInRange) {
@@ -51,8 +51,8 @@ TEST(RandomNumbers, AreSeededAndInRange) {
     b.Range(0, 4);
     EXPECT_GE(n, 0);
     EXPECT_LT(n, 4);
-    EXPECT_LE(a.InsideUnitSphere().magnitude(), 1.0f);
-    b.InsideUnitSphere();
+    EXPECT_LE(a.InUnitBall().magnitude(), 1.0f);
+    b.InUnitBall();
   }
   EXPECT_EQ(a.Range(5, 5), 5);
 }

@@ -28,17 +28,17 @@ class Level : public testing::Test {
   }
 
   void Box(const std::string& name, Vector3 at, Vector3 size) {
-    GameObject& o = t.world().CreateObject(name);
+    SceneObject& o = t.world().CreateObject(name);
     o.transform().SetPosition(at);
-    o.AddComponent<BoxVolume>(size);
+    o.Attach<BoxVolume>(size);
   }
 
-  NavAgent& Agent(Vector3 at, float stoppingDistance = 0) {
-    GameObject& o = t.world().CreateObject("enemy");
+  NavAgent& Agent(Vector3 at, float stopDistance = 0) {
+    SceneObject& o = t.world().CreateObject("enemy");
     o.transform().SetPosition(at);
-    o.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});  // not part of the floor
-    auto& a = o.AddComponent<NavAgent>();
-    a.stoppingDistance = stoppingDistance;
+    o.Attach<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});  // not part of the floor
+    auto& a = o.Attach<NavAgent>();
+    a.stopDistance = stopDistance;
     return a;
   }
 
@@ -56,11 +56,11 @@ class Level : public testing::Test {
 
 TEST_F(Level, AgentWalksAroundTheWallAtItsSpeedToTheDestination) {
   NavAgent& a = Agent({0, 0, -5});
-  ASSERT_TRUE(a.SetDestination({0, 0, 5}));
-  EXPECT_GT(a.remainingDistance(), 15.0f) << "the path goes round the wall's end";
+  ASSERT_TRUE(a.SetGoal({0, 0, 5}));
+  EXPECT_GT(a.distanceLeft(), 15.0f) << "the path goes round the wall's end";
 
-  float previous = a.remainingDistance();
-  for (int i = 0; i < 60 * 8 && a.remainingDistance() > 0.01f; ++i) {
+  float previous = a.distanceLeft();
+  for (int i = 0; i < 60 * 8 && a.distanceLeft() > 0.01f; ++i) {
     t.Frames(1);
     const Vector3 p = a.transform().position();
     ASSERT_FALSE(p.x < 6 && std::fabs(p.z) < 0.5f) << "walked through the wall at frame " << i;
@@ -68,14 +68,14 @@ TEST_F(Level, AgentWalksAroundTheWallAtItsSpeedToTheDestination) {
       EXPECT_LE(a.velocity().magnitude(), a.speed + 1e-3f);
       EXPECT_GT(a.velocity().magnitude(), a.speed * 0.9f);
     }
-    EXPECT_LE(a.remainingDistance(), previous + 1e-3f);
-    previous = a.remainingDistance();
+    EXPECT_LE(a.distanceLeft(), previous + 1e-3f);
+    previous = a.distanceLeft();
   }
   t.Frames(1);
   EXPECT_LT(FlatDistance(a.transform().position(), {0, 0, 5}), 0.05f);
   EXPECT_NEAR(a.transform().position().y, 0, 0.25f);
   EXPECT_EQ(a.velocity(), Vector3::zero());
-  EXPECT_NEAR(a.remainingDistance(), 0, 0.05f);
+  EXPECT_NEAR(a.distanceLeft(), 0, 0.05f);
   // It turned toward its motion: at the end it walked from the wall's end back toward -x.
   EXPECT_LT(a.transform().forward().x, -0.5f);
 }
@@ -84,13 +84,13 @@ class StoppingDistance : public Level, public testing::WithParamInterface<float>
 
 TEST_P(StoppingDistance, AgentStopsThatFarShortAndIsSeenMovingInItsLastMetre) {
   NavAgent& a = Agent({-5, 0, -5}, GetParam());
-  ASSERT_TRUE(a.SetDestination({5, 0, -5}));
+  ASSERT_TRUE(a.SetGoal({5, 0, -5}));
   bool movingWithinAMetre = false;
   for (int i = 0; i < 60 * 6; ++i) {
     t.Frames(1);
-    movingWithinAMetre |= a.velocity() != Vector3::zero() && a.remainingDistance() <= 1;
+    movingWithinAMetre |= a.velocity() != Vector3::zero() && a.distanceLeft() <= 1;
   }
-  EXPECT_NEAR(a.remainingDistance(), GetParam(), 0.05f);
+  EXPECT_NEAR(a.distanceLeft(), GetParam(), 0.05f);
   EXPECT_NEAR(FlatDistance(a.transform().position(), {5, 0, -5}), GetParam(), 0.05f);
   EXPECT_EQ(a.velocity(), Vector3::zero());
   if (GetParam() < 1) {
@@ -110,16 +110,16 @@ class UnreachableDestination : public Level, public testing::WithParamInterface<
 
 TEST_P(UnreachableDestination, LeavesTheAgentStanding) {
   NavAgent& a = Agent({-5, 0, -5});
-  ASSERT_TRUE(a.SetDestination({5, 0, -5}));
+  ASSERT_TRUE(a.SetGoal({5, 0, -5}));
   t.Frames(30);
   const Vector3 there = a.transform().position();
 
-  EXPECT_FALSE(a.SetDestination(GetParam().target));
+  EXPECT_FALSE(a.SetGoal(GetParam().target));
   t.Frames(60);
   EXPECT_EQ(a.transform().position(), there);
   EXPECT_EQ(a.velocity(), Vector3::zero());
   EXPECT_FALSE(a.hasPath());
-  EXPECT_EQ(a.remainingDistance(), 0);
+  EXPECT_EQ(a.distanceLeft(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigation, UnreachableDestination,
@@ -129,15 +129,15 @@ INSTANTIATE_TEST_SUITE_P(Navigation, UnreachableDestination,
 
 TEST_F(Level, StoppedAgentHoldsItsPathAndResumesIt) {
   NavAgent& a = Agent({-5, 0, -5});
-  ASSERT_TRUE(a.SetDestination({5, 0, -5}));
+  ASSERT_TRUE(a.SetGoal({5, 0, -5}));
   t.Frames(60);
   a.Stop();
   const Vector3 held = a.transform().position();
-  const float left = a.remainingDistance();
+  const float left = a.distanceLeft();
   t.Frames(60);
   EXPECT_EQ(a.transform().position(), held);
   EXPECT_EQ(a.velocity(), Vector3::zero());
-  EXPECT_NEAR(a.remainingDistance(), left, 1e-3f);
+  EXPECT_NEAR(a.distanceLeft(), left, 1e-3f);
   a.Resume();
   Walk(a, 5);
   EXPECT_LT(FlatDistance(a.transform().position(), {5, 0, -5}), 0.05f);
@@ -145,11 +145,11 @@ TEST_F(Level, StoppedAgentHoldsItsPathAndResumesIt) {
 
 TEST_F(Level, AgentMovedByCodeWalksOnFromWhereItWasPut) {
   NavAgent& a = Agent({-5, 0, -5});
-  ASSERT_TRUE(a.SetDestination({5, 0, -5}));
+  ASSERT_TRUE(a.SetGoal({5, 0, -5}));
   t.Frames(10);
   a.transform().SetPosition({3, 0, 5});  // across the wall now
   t.Frames(1);
-  EXPECT_GT(a.remainingDistance(), 10.0f);
+  EXPECT_GT(a.distanceLeft(), 10.0f);
   Walk(a, 10);
   EXPECT_LT(FlatDistance(a.transform().position(), {5, 0, -5}), 0.05f);
 }
@@ -192,9 +192,9 @@ TEST(Navigation, WithoutWalkableGeometryNothingIsBuiltAndAgentsStand) {
   auto& nav = t.device->Subsystem<NavigationWorld>();
   EXPECT_FALSE(nav.Build());
   EXPECT_EQ(nav.mesh(), nullptr);
-  GameObject& o = t.world().CreateObject("enemy");
-  auto& a = o.AddComponent<NavAgent>();
-  EXPECT_FALSE(a.SetDestination({1, 0, 1}));
+  SceneObject& o = t.world().CreateObject("enemy");
+  auto& a = o.Attach<NavAgent>();
+  EXPECT_FALSE(a.SetGoal({1, 0, 1}));
   EXPECT_FALSE(nav.SamplePosition({0, 0, 0}, 10).has_value());
   t.Frames(10);
   EXPECT_EQ(o.transform().position(), Vector3::zero());

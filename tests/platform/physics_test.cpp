@@ -36,27 +36,27 @@ class HitLog : public Component {
 
  protected:
   void OnContact(const Contact& c) override {
-    entries.push_back({c.gameObject().name(), c.shape, &c.thisCollider, c.point, c.normal, false});
+    entries.push_back({c.sceneObject().name(), c.shape, &c.thisCollider, c.point, c.normal, false});
   }
   void OnTriggerEntry(Collider& other) override {
-    entries.push_back({other.gameObject().name(), other.shape(), nullptr, {}, {}, true});
+    entries.push_back({other.sceneObject().name(), other.shape(), nullptr, {}, {}, true});
   }
 };
 
-GameObject& Place(World& w, const std::string& name, Vector3 at) {
-  GameObject& o = w.CreateObject(name);
+SceneObject& Place(World& w, const std::string& name, Vector3 at) {
+  SceneObject& o = w.CreateObject(name);
   o.transform().SetPosition(at);
   return o;
 }
 
 // A ball that flies without gravity.
-GameObject& Projectile(World& w, const std::string& name, Vector3 at, Vector3 velocity, float radius = 0.05f) {
-  GameObject& o = Place(w, name, at);
-  o.AddComponent<SphereVolume>(radius);
-  auto& body = o.AddComponent<PhysicsBody>();
+SceneObject& Projectile(World& w, const std::string& name, Vector3 at, Vector3 velocity, float radius = 0.05f) {
+  SceneObject& o = Place(w, name, at);
+  o.Attach<SphereVolume>(radius);
+  auto& body = o.Attach<PhysicsBody>();
   body.useGravity = false;
   body.SetVelocity(velocity);
-  o.AddComponent<HitLog>();
+  o.Attach<HitLog>();
   return o;
 }
 
@@ -83,10 +83,10 @@ class FastBody : public testing::TestWithParam<FastCase> {};
 TEST_P(FastBody, StopsAtAThinBoxAndBothSidesAreToldOnce) {
   const FastCase& c = GetParam();
   test::TestDevice t({}, c.frameStep);
-  GameObject& wall = Place(t.world(), "wall", {0, 0, 10});
-  wall.AddComponent<BoxVolume>(Vector3{4, 4, 0.25f});
-  auto& wallLog = wall.AddComponent<HitLog>();
-  GameObject& bullet = Projectile(t.world(), "bullet", {0, 0, 0}, {0, 0, c.speed}, c.radius);
+  SceneObject& wall = Place(t.world(), "wall", {0, 0, 10});
+  wall.Attach<BoxVolume>(Vector3{4, 4, 0.25f});
+  auto& wallLog = wall.Attach<HitLog>();
+  SceneObject& bullet = Projectile(t.world(), "bullet", {0, 0, 0}, {0, 0, c.speed}, c.radius);
 
   float furthest = 0;
   for (float time = 0; time < 1.5f; time += c.frameStep) {
@@ -95,7 +95,7 @@ TEST_P(FastBody, StopsAtAThinBoxAndBothSidesAreToldOnce) {
   }
 
   EXPECT_LT(furthest, 10.125f) << "the bullet passed through the wall";
-  const auto& hits = bullet.GetComponent<HitLog>()->entries;
+  const auto& hits = bullet.FindComponent<HitLog>()->entries;
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].other, "wall");
   EXPECT_EQ(hits[0].shape, ColliderShape::Box);
@@ -127,17 +127,17 @@ class ShotAtEnemy : public testing::TestWithParam<ShotCase> {};
 TEST_P(ShotAtEnemy, ContactNamesTheVolumeHitAndItsShape) {
   test::TestDevice t;
   // An enemy as the game builds one: a head box and a body capsule, no body, moved by code.
-  GameObject& enemy = Place(t.world(), "enemy", {0, 0, 20});
-  auto& head = enemy.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});
-  auto& torso = enemy.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
-  auto& enemyLog = enemy.AddComponent<HitLog>();
+  SceneObject& enemy = Place(t.world(), "enemy", {0, 0, 20});
+  auto& head = enemy.Attach<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});
+  auto& torso = enemy.Attach<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+  auto& enemyLog = enemy.Attach<HitLog>();
   t.Frames(1);
   enemy.transform().SetPosition({0, 0, 10});  // it walked closer
 
-  GameObject& bullet = Projectile(t.world(), "bullet", {0, GetParam().height, 0}, {0, 0, 70});
+  SceneObject& bullet = Projectile(t.world(), "bullet", {0, GetParam().height, 0}, {0, 0, 70});
   t.Frames(30);
 
-  const auto& hits = bullet.GetComponent<HitLog>()->entries;
+  const auto& hits = bullet.FindComponent<HitLog>()->entries;
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].other, "enemy");
   EXPECT_EQ(hits[0].shape, GetParam().expected);
@@ -157,21 +157,21 @@ INSTANTIATE_TEST_SUITE_P(Physics, ShotAtEnemy,
 TEST(Trigger, ReportsEachEnteringVolumeOnceUntilItLeaves) {
   test::TestDevice t;
   World& w = t.world();
-  GameObject& ground = Place(w, "ground", {0, -0.5f, 0});
-  ground.AddComponent<BoxVolume>(Vector3{40, 1, 40});
+  SceneObject& ground = Place(w, "ground", {0, -0.5f, 0});
+  ground.Attach<BoxVolume>(Vector3{40, 1, 40});
   // A blast made where something already stands.
-  GameObject& blast = Place(w, "blast", {0, 0, 0});
-  blast.AddComponent<SphereVolume>(3.0f).isTrigger = true;
-  auto& blastLog = blast.AddComponent<HitLog>();
+  SceneObject& blast = Place(w, "blast", {0, 0, 0});
+  blast.Attach<SphereVolume>(3.0f).isTrigger = true;
+  auto& blastLog = blast.Attach<HitLog>();
   // Moved by code: two volumes on one object.
-  GameObject& walker = Place(w, "walker", {10, 0, 0});
-  walker.AddComponent<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});
-  walker.AddComponent<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
-  auto& walkerLog = walker.AddComponent<HitLog>();
+  SceneObject& walker = Place(w, "walker", {10, 0, 0});
+  walker.Attach<BoxVolume>(Vector3{0.3f, 0.3f, 0.3f}, Vector3{0, 1.7f, 0});
+  walker.Attach<CapsuleVolume>(0.35f, 1.5f, Vector3{0, 0.75f, 0});
+  auto& walkerLog = walker.Attach<HitLog>();
   // Falls into it and comes to rest inside.
-  GameObject& faller = Place(w, "faller", {1, 6, 0});
-  faller.AddComponent<SphereVolume>(0.25f);
-  faller.AddComponent<PhysicsBody>();
+  SceneObject& faller = Place(w, "faller", {1, 6, 0});
+  faller.Attach<SphereVolume>(0.25f);
+  faller.Attach<PhysicsBody>();
 
   for (int i = 0; i < 120; ++i) {
     walker.transform().SetPosition({std::max(0.0f, 10 - 0.2f * static_cast<float>(i)), 0, 0});
@@ -189,9 +189,9 @@ TEST(Trigger, ReportsEachEnteringVolumeOnceUntilItLeaves) {
   t.Frames(2);
   EXPECT_EQ(blastLog.Count("walker"), 4) << "leaving and coming back is a new entry";
 
-  faller.GetComponent<SphereVolume>()->SetEnabled(false);
+  faller.FindComponent<SphereVolume>()->SetEnabled(false);
   t.Frames(1);
-  faller.GetComponent<SphereVolume>()->SetEnabled(true);
+  faller.FindComponent<SphereVolume>()->SetEnabled(true);
   t.Frames(2);
   EXPECT_EQ(blastLog.Count("faller"), 2) << "a volume enabled inside the trigger enters it";
   EXPECT_EQ(blastLog.Count("ground"), 1);
@@ -199,13 +199,13 @@ TEST(Trigger, ReportsEachEnteringVolumeOnceUntilItLeaves) {
 
 TEST(Trigger, StopsNothing) {
   test::TestDevice t;
-  GameObject& zone = Place(t.world(), "zone", {0, 0, 5});
-  zone.AddComponent<BoxVolume>(Vector3{4, 4, 1}).isTrigger = true;
-  GameObject& ball = Projectile(t.world(), "ball", {0, 0, 0}, {0, 0, 10}, 0.2f);
+  SceneObject& zone = Place(t.world(), "zone", {0, 0, 5});
+  zone.Attach<BoxVolume>(Vector3{4, 4, 1}).isTrigger = true;
+  SceneObject& ball = Projectile(t.world(), "ball", {0, 0, 0}, {0, 0, 10}, 0.2f);
   t.Frames(60);
   EXPECT_NEAR(ball.transform().position().z, 10, 0.05f);
-  EXPECT_EQ(ball.GetComponent<HitLog>()->Count("zone"), 1);
-  EXPECT_FALSE(Physics(t).Raycast({0, 0, 0}, {0, 0, 1}, 6).has_value());
+  EXPECT_EQ(ball.FindComponent<HitLog>()->Count("zone"), 1);
+  EXPECT_FALSE(Physics(t).CastRay({0, 0, 0}, {0, 0, 1}, 6).has_value());
 }
 
 // --- Casts ------------------------------------------------------------------------------
@@ -227,23 +227,23 @@ class Cast : public testing::TestWithParam<CastCase> {
     Box("far", 8, 2);
     Box("middle", 5, 1);
     Box("near", 3, 0);
-    Place(t.world(), "mist", {0, 0, 1}).AddComponent<BoxVolume>(Vector3{1, 1, 0.5f}).isTrigger = true;
+    Place(t.world(), "mist", {0, 0, 1}).Attach<BoxVolume>(Vector3{1, 1, 0.5f}).isTrigger = true;
   }
   void Box(const std::string& name, float z, int layer) {
-    Place(t.world(), name, {0, 0, z}).AddComponent<BoxVolume>().layer = layer;
+    Place(t.world(), name, {0, 0, z}).Attach<BoxVolume>().layer = layer;
   }
   test::TestDevice t;
 };
 
 TEST_P(Cast, LinecastReturnsTheNearestAcceptedHit) {
   const CastCase& c = GetParam();
-  const std::optional<RaycastHit> hit = Physics(t).Linecast(c.from, c.to, c.options);
+  const std::optional<RayHit> hit = Physics(t).CastSegment(c.from, c.to, c.options);
   if (!c.expected) {
-    EXPECT_FALSE(hit.has_value()) << hit->gameObject().name();
+    EXPECT_FALSE(hit.has_value()) << hit->sceneObject().name();
     return;
   }
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->gameObject().name(), c.expected);
+  EXPECT_EQ(hit->sceneObject().name(), c.expected);
   EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
   ExpectNear(hit->point, c.from + (c.to - c.from).normalized() * c.distance, 1e-3f);
   ExpectNear(hit->normal, c.normal, 1e-3f);
@@ -264,38 +264,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cast, IgnoresTheShootersOwnVolumesAndChildren) {
-  GameObject& shooter = Place(t.world(), "shooter", {0, 0, 0});
-  shooter.AddComponent<CapsuleVolume>();
+  SceneObject& shooter = Place(t.world(), "shooter", {0, 0, 0});
+  shooter.Attach<CapsuleVolume>();
   Place(t.world(), "gun", {0, 0, 0.6f}).transform().SetParent(&shooter.transform());
-  t.world().Find("gun")->AddComponent<BoxVolume>(Vector3{0.2f, 0.2f, 0.5f});
+  t.world().Find("gun")->Attach<BoxVolume>(Vector3{0.2f, 0.2f, 0.5f});
 
   QueryOptions own;
   own.ignore = &shooter;
-  auto hit = Physics(t).Raycast({0, 0, -2}, {0, 0, 1}, 50, own);
+  auto hit = Physics(t).CastRay({0, 0, -2}, {0, 0, 1}, 50, own);
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->gameObject().name(), "near");
-  hit = Physics(t).Raycast({0, 0, -2}, {0, 0, 1}, 50);
+  EXPECT_EQ(hit->sceneObject().name(), "near");
+  hit = Physics(t).CastRay({0, 0, -2}, {0, 0, 1}, 50);
   ASSERT_TRUE(hit.has_value());
-  EXPECT_EQ(hit->gameObject().name(), "shooter");
+  EXPECT_EQ(hit->sceneObject().name(), "shooter");
 }
 
 TEST_F(Cast, SeesVolumesAsTheyAreNowEnabledMovedAndResized) {
-  GameObject& near = *t.world().Find("near");
-  near.GetComponent<BoxVolume>()->SetEnabled(false);
-  EXPECT_EQ(Physics(t).Linecast({0, 0, 0}, {0, 0, 20})->gameObject().name(), "middle");
-  near.GetComponent<BoxVolume>()->SetEnabled(true);
-  EXPECT_EQ(Physics(t).Linecast({0, 0, 0}, {0, 0, 20})->gameObject().name(), "near");
+  SceneObject& near = *t.world().Find("near");
+  near.FindComponent<BoxVolume>()->SetEnabled(false);
+  EXPECT_EQ(Physics(t).CastSegment({0, 0, 0}, {0, 0, 20})->sceneObject().name(), "middle");
+  near.FindComponent<BoxVolume>()->SetEnabled(true);
+  EXPECT_EQ(Physics(t).CastSegment({0, 0, 0}, {0, 0, 20})->sceneObject().name(), "near");
 
   // Moved and made larger by code: seen after the next step.
   near.transform().SetPosition({0, 0, 6.5f});
-  near.GetComponent<BoxVolume>()->size = {1, 1, 2};
-  EXPECT_EQ(Physics(t).Linecast({0, 0, 0}, {0, 0, 20})->gameObject().name(), "near");
+  near.FindComponent<BoxVolume>()->size = {1, 1, 2};
+  EXPECT_EQ(Physics(t).CastSegment({0, 0, 0}, {0, 0, 20})->sceneObject().name(), "near");
   t.Frames(1);
-  const auto hit = Physics(t).Linecast({0, 0, 0}, {0, 0, 20});
-  EXPECT_EQ(hit->gameObject().name(), "middle");
+  const auto hit = Physics(t).CastSegment({0, 0, 0}, {0, 0, 20});
+  EXPECT_EQ(hit->sceneObject().name(), "middle");
   near.transform().SetPosition({0, 0, 1});
   Physics(t).SyncTransforms();
-  EXPECT_NEAR(Physics(t).Linecast({0, 0, -5}, {0, 0, 20})->distance, 5, 1e-3f);
+  EXPECT_NEAR(Physics(t).CastSegment({0, 0, -5}, {0, 0, 20})->distance, 5, 1e-3f);
 }
 
 // Each primitive, turned and scaled by its object, hit from outside.
@@ -308,18 +308,18 @@ TEST(CastShapes, HitEveryPrimitiveWhereItsSurfaceIs) {
     float distance;
     Vector3 normal;
   };
-  GameObject& ball = Place(w, "ball", {0, 0, 10});
-  ball.AddComponent<SphereVolume>(1.0f);
-  GameObject& upright = Place(w, "upright", {10, 0, 10});
-  upright.AddComponent<CapsuleVolume>(0.5f, 3.0f);
-  GameObject& lying = Place(w, "lying", {20, 0, 10});
-  lying.AddComponent<CapsuleVolume>(0.5f, 3.0f, Vector3{}, Axis::X);
-  GameObject& turned = Place(w, "turned", {30, 0, 10});
+  SceneObject& ball = Place(w, "ball", {0, 0, 10});
+  ball.Attach<SphereVolume>(1.0f);
+  SceneObject& upright = Place(w, "upright", {10, 0, 10});
+  upright.Attach<CapsuleVolume>(0.5f, 3.0f);
+  SceneObject& lying = Place(w, "lying", {20, 0, 10});
+  lying.Attach<CapsuleVolume>(0.5f, 3.0f, Vector3{}, Axis::X);
+  SceneObject& turned = Place(w, "turned", {30, 0, 10});
   turned.transform().SetEulerAngles({0, 45, 0});
-  turned.AddComponent<BoxVolume>(Vector3{2, 2, 2});
-  GameObject& scaled = Place(w, "scaled", {40, 0, 10});
+  turned.Attach<BoxVolume>(Vector3{2, 2, 2});
+  SceneObject& scaled = Place(w, "scaled", {40, 0, 10});
   scaled.transform().SetLocalScale({2, 1, 3});
-  scaled.AddComponent<BoxVolume>(Vector3{1, 1, 1}, Vector3{0, 0, 0.5f});
+  scaled.Attach<BoxVolume>(Vector3{1, 1, 1}, Vector3{0, 0, 0.5f});
 
   const float diag = std::sqrt(2.0f);
   const Case cases[] = {
@@ -335,25 +335,25 @@ TEST(CastShapes, HitEveryPrimitiveWhereItsSurfaceIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto hit = Physics(t).Raycast(c.from, c.direction, 50);
+    const auto hit = Physics(t).CastRay(c.from, c.direction, 50);
     ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(hit->gameObject().name(), c.name);
+    EXPECT_EQ(hit->sceneObject().name(), c.name);
     EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
     ExpectNear(hit->normal, c.normal, 1e-3f);
   }
-  EXPECT_FALSE(Physics(t).Raycast({20, 0.6f, 0}, {0, 0, 1}, 50).has_value()) << "just over the lying capsule";
+  EXPECT_FALSE(Physics(t).CastRay({20, 0.6f, 0}, {0, 0, 1}, 50).has_value()) << "just over the lying capsule";
 }
 
 // --- Bodies -----------------------------------------------------------------------------
 
 TEST(Body, FallsOntoTheGroundAndRestsThereWithOneContact) {
   test::TestDevice t;
-  GameObject& ground = Place(t.world(), "ground", {0, -0.5f, 0});
-  ground.AddComponent<BoxVolume>(Vector3{20, 1, 20});
-  GameObject& ball = Place(t.world(), "ball", {0, 5, 0});
-  ball.AddComponent<SphereVolume>(0.5f);
-  auto& body = ball.AddComponent<PhysicsBody>();
-  auto& log = ball.AddComponent<HitLog>();
+  SceneObject& ground = Place(t.world(), "ground", {0, -0.5f, 0});
+  ground.Attach<BoxVolume>(Vector3{20, 1, 20});
+  SceneObject& ball = Place(t.world(), "ball", {0, 5, 0});
+  ball.Attach<SphereVolume>(0.5f);
+  auto& body = ball.Attach<PhysicsBody>();
+  auto& log = ball.Attach<HitLog>();
 
   t.Frames(30);
   EXPECT_LT(body.velocity().y, -3.0f);
@@ -368,20 +368,20 @@ TEST(Body, FallsOntoTheGroundAndRestsThereWithOneContact) {
 
 TEST(Body, WithTwoVolumesTellsWhichOneTouched) {
   test::TestDevice t;
-  GameObject& ground = Place(t.world(), "ground", {0, -0.5f, 0});
-  ground.AddComponent<BoxVolume>(Vector3{20, 1, 20});
-  auto& groundLog = ground.AddComponent<HitLog>();
+  SceneObject& ground = Place(t.world(), "ground", {0, -0.5f, 0});
+  ground.Attach<BoxVolume>(Vector3{20, 1, 20});
+  auto& groundLog = ground.Attach<HitLog>();
   // A crate with a ball hanging below it.
-  GameObject& crate = Place(t.world(), "crate", {0, 3, 0});
-  crate.AddComponent<BoxVolume>(Vector3{1, 1, 1});
-  auto& ball = crate.AddComponent<SphereVolume>(0.3f, Vector3{0, -1, 0});
-  crate.AddComponent<PhysicsBody>().freezeRotation = true;
-  auto& log = crate.AddComponent<HitLog>();
+  SceneObject& crate = Place(t.world(), "crate", {0, 3, 0});
+  crate.Attach<BoxVolume>(Vector3{1, 1, 1});
+  auto& ball = crate.Attach<SphereVolume>(0.3f, Vector3{0, -1, 0});
+  crate.Attach<PhysicsBody>().freezeRotation = true;
+  auto& log = crate.Attach<HitLog>();
 
-  const auto down = Physics(t).Raycast({0, 10, 0}, {0, -1, 0}, 20);
+  const auto down = Physics(t).CastRay({0, 10, 0}, {0, -1, 0}, 20);
   ASSERT_TRUE(down.has_value());
   EXPECT_EQ(down->collider->shape(), ColliderShape::Box);
-  const auto below = Physics(t).Raycast({0, 2, -3}, {0, 0, 1}, 20);
+  const auto below = Physics(t).CastRay({0, 2, -3}, {0, 0, 1}, 20);
   ASSERT_TRUE(below.has_value());
   EXPECT_EQ(below->collider, &ball);
 
@@ -395,18 +395,18 @@ TEST(Body, WithTwoVolumesTellsWhichOneTouched) {
 
 TEST(Body, KeepsItsVelocityWithoutGravityAndHoldsStillWhenTimeStops) {
   test::TestDevice t;
-  GameObject& o = Projectile(t.world(), "drone", {0, 3, 0}, {2, 0, 0}, 0.5f);
+  SceneObject& o = Projectile(t.world(), "drone", {0, 3, 0}, {2, 0, 0}, 0.5f);
   t.Frames(60);
   ExpectNear(o.transform().position(), {2, 3, 0}, 0.02f);
   t.device->time().timeScale = 0;
   t.Frames(60);
   ExpectNear(o.transform().position(), {2, 3, 0}, 0.02f);
-  ExpectNear(o.GetComponent<PhysicsBody>()->velocity(), {2, 0, 0}, 1e-4f);
+  ExpectNear(o.FindComponent<PhysicsBody>()->velocity(), {2, 0, 0}, 1e-4f);
 }
 
 TEST(Body, VelocitySetWhileBuildingAndPlacesSetByCodeAreKept) {
   test::TestDevice t;
-  GameObject* o = nullptr;
+  SceneObject* o = nullptr;
   {
     World::Build build(t.world());
     o = &Projectile(t.world(), "knife", {0, 0, 0}, {0, 0, 5}, 0.1f);
@@ -423,9 +423,9 @@ TEST(Body, VelocitySetWhileBuildingAndPlacesSetByCodeAreKept) {
 TEST(Body, CapsuleChangesTakeEffectAtTheNextStep) {
   test::TestDevice t;
   // A crouching player: code shortens the capsule and lowers its centre.
-  GameObject& player = Place(t.world(), "player", {0, 0, 0});
-  auto& capsule = player.AddComponent<CapsuleVolume>(0.3f, 1.7f, Vector3{0, 0.85f, 0});
-  auto overHead = [&] { return Physics(t).Raycast({0, 1.5f, -5}, {0, 0, 1}, 10).has_value(); };
+  SceneObject& player = Place(t.world(), "player", {0, 0, 0});
+  auto& capsule = player.Attach<CapsuleVolume>(0.3f, 1.7f, Vector3{0, 0.85f, 0});
+  auto overHead = [&] { return Physics(t).CastRay({0, 1.5f, -5}, {0, 0, 1}, 10).has_value(); };
   EXPECT_TRUE(overHead());
   capsule.height = 1.22f;
   capsule.center = {0, 0.6f, 0};
@@ -457,19 +457,19 @@ TEST(Slide, FixedSolidVolumesStopAMoveAndTheRestGoesAlongThem) {
     SCOPED_TRACE(c.name);
     test::TestDevice t;
     World& w = t.world();
-    Place(w, "Ground", {0, -0.5f, 0}).AddComponent<BoxVolume>(Vector3{100, 1, 100});
-    Place(w, "Wall", {0, 2, 5}).AddComponent<BoxVolume>(Vector3{100, 4, 1});
-    GameObject& walker = Place(w, "Walker", {0, 0, 0});
-    const auto& capsule = walker.AddComponent<CapsuleVolume>(0.3f, 1.7f, Vector3{0, 0.85f, 0});
+    Place(w, "Ground", {0, -0.5f, 0}).Attach<BoxVolume>(Vector3{100, 1, 100});
+    Place(w, "Wall", {0, 2, 5}).Attach<BoxVolume>(Vector3{100, 4, 1});
+    SceneObject& walker = Place(w, "Walker", {0, 0, 0});
+    const auto& capsule = walker.Attach<CapsuleVolume>(0.3f, 1.7f, Vector3{0, 0.85f, 0});
     const std::string in = c.inTheWay;
-    if (in == "trigger") Place(w, "Trigger", {-1.5f, 1, 0}).AddComponent<BoxVolume>().isTrigger = true;
+    if (in == "trigger") Place(w, "Trigger", {-1.5f, 1, 0}).Attach<BoxVolume>().isTrigger = true;
     if (in == "body") {
-      GameObject& b = Place(w, "Crate", {-1.5f, 1, 0});
-      b.AddComponent<BoxVolume>();
-      b.AddComponent<PhysicsBody>().useGravity = false;
+      SceneObject& b = Place(w, "Crate", {-1.5f, 1, 0});
+      b.Attach<BoxVolume>();
+      b.Attach<PhysicsBody>().useGravity = false;
     }
     if (in == "own") Place(w, "Shield", {-1.5f, 1, 0}).transform().SetParent(&walker.transform(), true);
-    if (in == "own") w.Find("Shield")->AddComponent<BoxVolume>();
+    if (in == "own") w.Find("Shield")->Attach<BoxVolume>();
     t.Frames(1);
     QueryOptions options;
     options.ignore = &walker;
@@ -482,8 +482,8 @@ TEST(Slide, FixedSolidVolumesStopAMoveAndTheRestGoesAlongThem) {
 
 TEST(CameraRay, GoesFromTheNearPlaneThroughTheViewportPoint) {
   test::TestDevice t;
-  GameObject& o = Place(t.world(), "camera", {1, 2, 3});
-  auto& cam = o.AddComponent<Camera>();
+  SceneObject& o = Place(t.world(), "camera", {1, 2, 3});
+  auto& cam = o.Attach<Camera>();
   cam.fieldOfView = 90;
   cam.aspect = 2;
   cam.nearClipPlane = 0.5f;
@@ -495,12 +495,12 @@ TEST(CameraRay, GoesFromTheNearPlaneThroughTheViewportPoint) {
                         {{1, 0.5f, 0}, Vector3{2, 0, 1}.normalized()},
                         {{0, 0, 0}, Vector3{-2, -1, 1}.normalized()}};
   for (const Case& c : cases) {
-    const Ray r = cam.ViewportPointToRay(c.viewport);
+    const Ray r = cam.RayThroughViewport(c.viewport);
     ExpectNear(r.direction, c.direction, 1e-4f);
     EXPECT_NEAR(Dot(r.origin - Vector3{1, 2, 3}, {0, 0, 1}), 0.5f, 1e-4f);
   }
-  o.transform().SetRotation(Quaternion::LookRotation({1, 0, 0}));
-  ExpectNear(cam.ViewportPointToRay({0.5f, 0.5f, 0}).direction, {1, 0, 0}, 1e-4f);
+  o.transform().SetRotation(Quaternion::Facing({1, 0, 0}));
+  ExpectNear(cam.RayThroughViewport({0.5f, 0.5f, 0}).direction, {1, 0, 0}, 1e-4f);
 }
 
 }  // namespace

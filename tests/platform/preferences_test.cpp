@@ -16,20 +16,20 @@ TEST(Preferences, ValuesPersistAcrossOpens) {
   {
     Preferences p;
     p.Open(file, log);
-    EXPECT_FALSE(p.HasKey("RateCounter"));
-    EXPECT_EQ(p.GetInt("RateCounter", 5), 5);
-    p.SetInt("RateCounter", 3);
-    p.SetFloat("MasterVol", -12.5f);
-    p.SetString("Player Mode", "SQUAD");
+    EXPECT_FALSE(p.Has("RateCounter"));
+    EXPECT_EQ(p.ReadInt("RateCounter", 5), 5);
+    p.WriteInt("RateCounter", 3);
+    p.WriteFloat("MasterVol", -12.5f);
+    p.WriteString("Player Mode", "SQUAD");
     ASSERT_TRUE(p.Save());
   }
   Preferences p;
   p.Open(file, log);
-  EXPECT_EQ(p.GetInt("RateCounter"), 3);
-  EXPECT_EQ(p.GetFloat("MasterVol"), -12.5f);
-  EXPECT_EQ(p.GetString("Player Mode"), "SQUAD");
-  EXPECT_TRUE(p.HasKey("MasterVol"));
-  EXPECT_EQ(p.GetInt("MasterVol", 9), 9);  // a key holds one kind of value
+  EXPECT_EQ(p.ReadInt("RateCounter"), 3);
+  EXPECT_EQ(p.ReadFloat("MasterVol"), -12.5f);
+  EXPECT_EQ(p.ReadString("Player Mode"), "SQUAD");
+  EXPECT_TRUE(p.Has("MasterVol"));
+  EXPECT_EQ(p.ReadInt("MasterVol", 9), 9);  // a key holds one kind of value
   EXPECT_TRUE(log.lines().empty());
 }
 
@@ -43,10 +43,10 @@ TEST(Preferences, ADamagedFileStartsEmptyWithOneErrorLine) {
     Log log;
     Preferences p;
     p.Open(file, log);
-    EXPECT_FALSE(p.HasKey("a"));
+    EXPECT_FALSE(p.Has("a"));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-    p.SetInt("a", 1);
+    p.WriteInt("a", 1);
     EXPECT_TRUE(p.Save());  // the next write replaces the damaged file
   }
 }
@@ -66,9 +66,9 @@ TEST(Preferences, ABadEntryDropsOnlyItselfWithALineEach) {
   Log log;
   Preferences p;
   p.Open(file, log);
-  EXPECT_EQ(p.GetFloat("MasterVol"), -6.5f);
-  EXPECT_EQ(p.GetInt("RateType"), 1);
-  EXPECT_EQ(p.GetString("Player Mode"), "DUO");
+  EXPECT_EQ(p.ReadFloat("MasterVol"), -6.5f);
+  EXPECT_EQ(p.ReadInt("RateType"), 1);
+  EXPECT_EQ(p.ReadString("Player Mode"), "DUO");
   std::vector<std::string> dropped;
   for (const LogLine& l : log.lines()) {
     EXPECT_EQ(l.level, LogLevel::Error);
@@ -77,7 +77,7 @@ TEST(Preferences, ABadEntryDropsOnlyItselfWithALineEach) {
   const std::string prefix = "Preference dropped, not an int, float or string: ";
   EXPECT_EQ(dropped, (std::vector<std::string>{prefix + "\"Bare\"", prefix + "\"Too large\"", prefix + "\"Two kinds\"",
                                               prefix + "\"Unknown kind\"", prefix + "\"Wrong kind\""}));
-  for (const char* key : {"Wrong kind", "Too large", "Two kinds", "Bare", "Unknown kind"}) EXPECT_FALSE(p.HasKey(key));
+  for (const char* key : {"Wrong kind", "Too large", "Two kinds", "Bare", "Unknown kind"}) EXPECT_FALSE(p.Has(key));
 }
 
 TEST(Preferences, AFailedWriteIsTriedAgainAtTheNextChangeOrAfterAPauseAndLoggedOnce) {
@@ -92,7 +92,7 @@ TEST(Preferences, AFailedWriteIsTriedAgainAtTheNextChangeOrAfterAPauseAndLoggedO
   Preferences p;
   p.Open(file, log);
   block();
-  p.SetInt("RateCounter", 1);
+  p.WriteInt("RateCounter", 1);
   for (int frame = 0; frame < 600; ++frame) EXPECT_FALSE(p.Save(frame / 60.0));
   ASSERT_EQ(log.lines().size(), 1u) << "one line for one failure, not one a frame";
   EXPECT_EQ(log.lines()[0].text.rfind("Preferences not saved: ", 0), 0u) << log.lines()[0].text;
@@ -100,7 +100,7 @@ TEST(Preferences, AFailedWriteIsTriedAgainAtTheNextChangeOrAfterAPauseAndLoggedO
   // The disk has room again: the next frame, within the pause, does not try; the next change does.
   unblock();
   EXPECT_FALSE(p.Save(10.0 - 1.0 / 60));
-  p.SetInt("RateCounter", 2);
+  p.WriteInt("RateCounter", 2);
   EXPECT_TRUE(p.Save(10.0 - 1.0 / 60));
   EXPECT_FALSE(p.dirty());
   ASSERT_EQ(log.lines().size(), 2u);
@@ -108,7 +108,7 @@ TEST(Preferences, AFailedWriteIsTriedAgainAtTheNextChangeOrAfterAPauseAndLoggedO
 
   // Without a change, the pause after the failure.
   block();
-  p.SetInt("RateCounter", 3);
+  p.WriteInt("RateCounter", 3);
   EXPECT_FALSE(p.Save(20.0));
   EXPECT_EQ(log.lines().size(), 3u) << "logged again: a success came in between";
   unblock();
@@ -116,19 +116,19 @@ TEST(Preferences, AFailedWriteIsTriedAgainAtTheNextChangeOrAfterAPauseAndLoggedO
   EXPECT_TRUE(p.Save(20.0 + Preferences::kRetrySeconds));
   Preferences reread;
   reread.Open(file, log);
-  EXPECT_EQ(reread.GetInt("RateCounter"), 3);
+  EXPECT_EQ(reread.ReadInt("RateCounter"), 3);
 }
 
 TEST(Preferences, TheDeviceWritesChangesAtTheEndOfTheFrame) {
   test::TestDevice t;
-  t.device->prefs().SetInt("AuthType", 2);
+  t.device->prefs().WriteInt("AuthType", 2);
   EXPECT_TRUE(t.device->prefs().dirty());
   t.Frames(1);
   EXPECT_FALSE(t.device->prefs().dirty());
   Log log;
   Preferences reread;
   reread.Open(t.dir.path() / "preferences.json", log);
-  EXPECT_EQ(reread.GetInt("AuthType"), 2);
+  EXPECT_EQ(reread.ReadInt("AuthType"), 2);
 }
 
 }  // namespace

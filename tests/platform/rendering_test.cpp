@@ -15,26 +15,26 @@ struct RenderingFixture : ::testing::Test {
   World& w = t.world();
   Rendering& rendering = t.device->Subsystem<Rendering>();
 
-  GameObject& Mesh(const char* name, MeshShape shape, Vector3 at, Vector3 size, GameObject* parent = nullptr) {
-    GameObject& o = w.CreateObject(name, parent);
+  SceneObject& Mesh(const char* name, MeshShape shape, Vector3 at, Vector3 size, SceneObject* parent = nullptr) {
+    SceneObject& o = w.CreateObject(name, parent);
     o.transform().SetPosition(at);
-    o.AddComponent<PrimitiveMesh>(shape, size, Color{0.5f, 0.5f, 0.5f, 1});
+    o.Attach<PrimitiveMesh>(shape, size, Color{0.5f, 0.5f, 0.5f, 1});
     return o;
   }
 };
 
 TEST_F(RenderingFixture, SceneWriterDescribesWhatIsShownWhereItStands) {
-  GameObject& parent = w.CreateObject("Parent");
+  SceneObject& parent = w.CreateObject("Parent");
   parent.transform().SetPosition({10, 0, 0});
   parent.transform().SetLocalScale({2, 2, 2});
   Mesh("Box", MeshShape::Box, {0, 1, 0}, {1, 2, 3}, &parent).transform().SetLocalPosition({0, 1, 0});
   Mesh("Hidden", MeshShape::Sphere, {}, Vector3::one()).SetActive(false);
-  Mesh("Disabled", MeshShape::Sphere, {}, Vector3::one()).GetComponent<PrimitiveMesh>()->SetEnabled(false);
+  Mesh("Disabled", MeshShape::Sphere, {}, Vector3::one()).FindComponent<PrimitiveMesh>()->SetEnabled(false);
   Mesh("Capsule", MeshShape::Capsule, {0, 0, 5}, {1, 3, 1});
-  GameObject& eye = w.CreateObject("Eye");
-  eye.AddComponent<Camera>().depth = 2;
-  GameObject& map = w.CreateObject("Map");
-  Camera& mapCamera = map.AddComponent<Camera>();
+  SceneObject& eye = w.CreateObject("Eye");
+  eye.Attach<Camera>().depth = 2;
+  SceneObject& map = w.CreateObject("Map");
+  Camera& mapCamera = map.Attach<Camera>();
   mapCamera.depth = -1;
   mapCamera.targetTexture = "MiniMap";
   t.Frames(1);
@@ -45,15 +45,15 @@ TEST_F(RenderingFixture, SceneWriterDescribesWhatIsShownWhereItStands) {
   ASSERT_EQ(f.meshes.size(), 4u);
   const MeshItem& box = f.meshes[0];
   EXPECT_EQ(box.shape, MeshShape::Box);
-  const Vector3 centre = box.model.TransformPoint({0, 0, 0});
+  const Vector3 centre = box.model.ToWorldPoint({0, 0, 0});
   EXPECT_NEAR(centre.x, 10, 1e-4);
   EXPECT_NEAR(centre.y, 2, 1e-4);  // the local offset, scaled by the parent
-  const Vector3 corner = box.model.TransformPoint({0.5f, 0.5f, 0.5f});
+  const Vector3 corner = box.model.ToWorldPoint({0.5f, 0.5f, 0.5f});
   EXPECT_NEAR(corner.x - centre.x, 1, 1e-4);
   EXPECT_NEAR(corner.z - centre.z, 3, 1e-4);
   EXPECT_EQ(f.meshes[1].shape, MeshShape::Cylinder);
-  EXPECT_NEAR(f.meshes[2].model.TransformPoint({0, 0, 0}).y, 1, 1e-4);
-  EXPECT_NEAR(f.meshes[3].model.TransformPoint({0, 0, 0}).y, -1, 1e-4);
+  EXPECT_NEAR(f.meshes[2].model.ToWorldPoint({0, 0, 0}).y, 1, 1e-4);
+  EXPECT_NEAR(f.meshes[3].model.ToWorldPoint({0, 0, 0}).y, -1, 1e-4);
 
   // Views in draw order; the minimap's renders into a named image of its own.
   ASSERT_EQ(f.cameras.size(), 2u);

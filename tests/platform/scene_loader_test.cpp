@@ -38,10 +38,10 @@ TEST(SceneLoading, ProgressReachesNinetyPercentThenCompletes) {
 TEST(SceneLoading, KeptObjectsSurviveAndTheRestAreDestroyed) {
   test::TestDevice t(TwoScenes(), 1.0f / 60, 1);
   t.device->Boot();
-  GameObject* kept = t.world().Find("kept");
+  SceneObject* kept = t.world().Find("kept");
   t.world().CreateObject("child", kept);
   t.world().KeepAcrossLoads(*kept);
-  Ref<GameObject> plain(t.world().Find("plain"));
+  Ref<SceneObject> plain(t.world().Find("plain"));
   auto load = t.device->scenes().LoadInBackground(1);
   t.Frames(3);  // ready, held one frame at 0.9, swapped
   ASSERT_TRUE(load->isDone);

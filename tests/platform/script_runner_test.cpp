@@ -16,30 +16,30 @@ namespace {
 Catalog Scenes() {
   Catalog c;
   c.AddScene("Panel", 0, [](World& w) {
-    GameObject& canvas = w.CreateObject("Canvas");
-    canvas.AddComponent<Canvas>();
-    auto widget = [&](const char* name, Vector2 at) -> GameObject& {
-      GameObject& o = w.CreateObject(name, &canvas);
-      auto& r = o.AddComponent<UiRect>();
+    SceneObject& canvas = w.CreateObject("Canvas");
+    canvas.Attach<Canvas>();
+    auto widget = [&](const char* name, Vector2 at) -> SceneObject& {
+      SceneObject& o = w.CreateObject(name, &canvas);
+      auto& r = o.Attach<UiRect>();
       r.anchorMin = r.anchorMax = {0, 0};
-      r.sizeDelta = {200, 80};
-      r.anchoredPosition = at;
-      o.AddComponent<Image>();
+      r.sizeOverAnchors = {200, 80};
+      r.anchorOffset = at;
+      o.Attach<Image>();
       return o;
     };
-    GameObject& count = w.CreateObject("Count", &canvas);
-    Label& label = count.AddComponent<Label>();
+    SceneObject& count = w.CreateObject("Count", &canvas);
+    Label& label = count.Attach<Label>();
     label.text.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict) on that at -O3
     Ref<Label> ref(label);
-    widget("Add", {200, 200}).AddComponent<Button>().clickActions.Add(
+    widget("Add", {200, 200}).Attach<Button>().clickActions.Add(
         [ref] { ref->text = std::to_string(std::stoi(ref->text) + 1); });
-    GameObject& secret = widget("Secret", {600, 200});
-    secret.AddComponent<Button>();
+    SceneObject& secret = widget("Secret", {600, 200});
+    secret.Attach<Button>();
     secret.SetActive(false);
-    widget("Sound", {1000, 200}).AddComponent<Toggle>();
-    GameObject& go = widget("Go", {1400, 200});
+    widget("Sound", {1000, 200}).Attach<Toggle>();
+    SceneObject& go = widget("Go", {1400, 200});
     Device* d = &w.device();
-    go.AddComponent<Button>().clickActions.Add([d] { d->scenes().LoadInBackground("Next"); });
+    go.Attach<Button>().clickActions.Add([d] { d->scenes().LoadInBackground("Next"); });
   });
   c.AddScene("Next", 1, [](World& w) { w.CreateObject("Arrived"); });
   return c;

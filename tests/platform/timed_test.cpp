@@ -22,7 +22,7 @@ class Reloader : public Component {
 
 struct CallFixture : ::testing::Test {
   test::TestDevice t{Catalog{}, 0.5f};
-  Reloader& r = t.world().CreateObject("r").AddComponent<Reloader>();
+  Reloader& r = t.world().CreateObject("r").Attach<Reloader>();
 };
 
 TEST_F(CallFixture, RunsAfterItsDelayOfGameTime) {
@@ -51,7 +51,7 @@ TEST_F(CallFixture, CancelledOrWithItsComponentDestroyed) {
   t.Frames(4);
   EXPECT_EQ(r.reloads, 0);
   r.CallLater("StopReloading", 1.0f);
-  t.world().Destroy(r.gameObject());
+  t.world().Destroy(r.sceneObject());
   t.Frames(4);  // nothing to call, nothing to crash
 }
 
@@ -85,7 +85,7 @@ class Counter : public Component {
 
 TEST(Sequences, AdvanceOncePerFrameOnGameTime) {
   test::TestDevice t{Catalog{}, 0.25f};
-  Counter& c = t.world().CreateObject("c").AddComponent<Counter>();
+  Counter& c = t.world().CreateObject("c").Attach<Counter>();
   c.StartSequence(c.Count());
   EXPECT_EQ(c.steps, (std::vector<std::string>{"begin"}));
   t.Frames(1);
@@ -105,18 +105,18 @@ TEST(Sequences, AdvanceOncePerFrameOnGameTime) {
 
 TEST(Sequences, StopWithTheirObjectOrOnRequest) {
   test::TestDevice t{Catalog{}, 0.25f};
-  Counter& a = t.world().CreateObject("a").AddComponent<Counter>();
-  Counter& b = t.world().CreateObject("b").AddComponent<Counter>();
+  Counter& a = t.world().CreateObject("a").Attach<Counter>();
+  Counter& b = t.world().CreateObject("b").Attach<Counter>();
   a.StartSequence(a.Count());
   const SequenceId id = b.StartSequence(b.Count());
-  a.gameObject().SetActive(false);
+  a.sceneObject().SetActive(false);
   b.StopSequence(id);
   t.Frames(10);
   EXPECT_EQ(a.steps.size(), 1u);
   EXPECT_EQ(b.steps.size(), 1u);
-  Counter& c = t.world().CreateObject("c").AddComponent<Counter>();
+  Counter& c = t.world().CreateObject("c").Attach<Counter>();
   c.StartSequence(c.Count());
-  t.world().Destroy(c.gameObject());
+  t.world().Destroy(c.sceneObject());
   t.Frames(10);  // the sequence went with its owner
 }
 

@@ -22,48 +22,48 @@ struct UiFixture : ::testing::Test {
   test::TestDevice t;
   World& w = t.world();
   Input& input = t.device->Subsystem<Input>();
-  GameObject& canvas = [this]() -> GameObject& {
-    GameObject& c = w.CreateObject("Canvas");
-    c.AddComponent<Canvas>();
+  SceneObject& canvas = [this]() -> SceneObject& {
+    SceneObject& c = w.CreateObject("Canvas");
+    c.Attach<Canvas>();
     return c;
   }();
 
   // A widget of `size` centred at `at` (canvas pixels), with a touchable image.
-  GameObject& Widget(const char* name, Vector2 at, Vector2 size, GameObject* parent = nullptr) {
-    GameObject& o = w.CreateObject(name, parent ? parent : &canvas);
-    auto& r = o.AddComponent<UiRect>();
+  SceneObject& Widget(const char* name, Vector2 at, Vector2 size, SceneObject* parent = nullptr) {
+    SceneObject& o = w.CreateObject(name, parent ? parent : &canvas);
+    auto& r = o.Attach<UiRect>();
     r.anchorMin = r.anchorMax = {0, 0};
-    r.sizeDelta = size;
-    r.anchoredPosition = at;
+    r.sizeOverAnchors = size;
+    r.anchorOffset = at;
     if (parent) {  // children here are laid out from their parent's centre
       r.anchorMin = r.anchorMax = {0.5f, 0.5f};
     }
-    o.AddComponent<Image>();
+    o.Attach<Image>();
     return o;
   }
   Button& ButtonAt(const char* name, Vector2 at, int* clicks) {
-    GameObject& o = Widget(name, at, {200, 80});
-    auto& b = o.AddComponent<Button>();
+    SceneObject& o = Widget(name, at, {200, 80});
+    auto& b = o.Attach<Button>();
     b.clickActions.Add([clicks] { ++*clicks; });
     return b;
   }
 };
 
 TEST_F(UiFixture, RectanglesFollowAnchorsPivotAndParent) {
-  GameObject& panel = w.CreateObject("Panel", &canvas);
-  auto& r = panel.AddComponent<UiRect>();
+  SceneObject& panel = w.CreateObject("Panel", &canvas);
+  auto& r = panel.Attach<UiRect>();
   r.anchorMin = {0.5f, 0};
   r.anchorMax = {1, 1};
-  r.sizeDelta = {-20, -100};
+  r.sizeOverAnchors = {-20, -100};
   r.pivot = {0, 0};
-  r.anchoredPosition = {10, 50};
+  r.anchorOffset = {10, 50};
   ScreenRect s;
   ASSERT_TRUE(ScreenRectOf(panel, &s));
   EXPECT_FLOAT_EQ(s.xMin, 970);
   EXPECT_FLOAT_EQ(s.yMin, 50);
   EXPECT_FLOAT_EQ(s.width(), 940);
   EXPECT_FLOAT_EQ(s.height(), 980);
-  GameObject& child = w.CreateObject("Child", &panel);  // no rectangle: covers its parent
+  SceneObject& child = w.CreateObject("Child", &panel);  // no rectangle: covers its parent
   ASSERT_TRUE(ScreenRectOf(child, &s));
   EXPECT_FLOAT_EQ(s.xMin, 970);
   EXPECT_FALSE(ScreenRectOf(w.CreateObject("Loose"), &s));
@@ -73,7 +73,7 @@ TEST_F(UiFixture, ATapClicksTheTopMostButtonOnTheNextFrame) {
   int under = 0, over = 0;
   Button& bottom = ButtonAt("Bottom", {300, 300}, &under);
   ButtonAt("Top", {300, 300}, &over);
-  EXPECT_EQ(input.WhyUntouchable(bottom.gameObject()), "covered by Top");
+  EXPECT_EQ(input.WhyUntouchable(bottom.sceneObject()), "covered by Top");
   ASSERT_TRUE(input.Tap(*w.Find("Top")));
   EXPECT_EQ(over, 0);  // applied in the frame's delivery step
   t.Frames(1);
@@ -84,16 +84,16 @@ TEST_F(UiFixture, ATapClicksTheTopMostButtonOnTheNextFrame) {
 TEST_F(UiFixture, HiddenDisabledAndBareWidgetsCannotBeTouched) {
   int clicks = 0;
   Button& hidden = ButtonAt("Hidden", {100, 100}, &clicks);
-  hidden.gameObject().SetActive(false);
+  hidden.sceneObject().SetActive(false);
   Button& locked = ButtonAt("Locked", {600, 100}, &clicks);
   locked.acceptsInput = false;
-  GameObject& label = w.CreateObject("Caption", &canvas);
-  label.AddComponent<UiRect>();
-  label.AddComponent<Label>();  // labels are no touch target by default
+  SceneObject& label = w.CreateObject("Caption", &canvas);
+  label.Attach<UiRect>();
+  label.Attach<Label>();  // labels are no touch target by default
   std::string why;
-  EXPECT_FALSE(input.Tap(hidden.gameObject(), &why));
+  EXPECT_FALSE(input.Tap(hidden.sceneObject(), &why));
   EXPECT_EQ(why, "hidden");
-  EXPECT_FALSE(input.Tap(locked.gameObject(), &why));
+  EXPECT_FALSE(input.Tap(locked.sceneObject(), &why));
   EXPECT_EQ(why, "not accepting input");
   EXPECT_EQ(input.WhyUntouchable(label), "nothing to touch there");
   // A raw pointer on the locked button still does nothing.
@@ -116,36 +116,36 @@ TEST_F(UiFixture, AClickNeedsDownAndUpOnTheSameButton) {
 TEST_F(UiFixture, AChildLabelPassesTheTouchToItsButton) {
   int clicks = 0;
   Button& b = ButtonAt("Play", {400, 400}, &clicks);
-  GameObject& text = Widget("Text", {0, 0}, {100, 40}, &b.gameObject());
-  text.AddComponent<Label>().text = "PLAY";
-  EXPECT_EQ(input.WhyUntouchable(b.gameObject()), "");
-  input.Tap(b.gameObject());
+  SceneObject& text = Widget("Text", {0, 0}, {100, 40}, &b.sceneObject());
+  text.Attach<Label>().text = "PLAY";
+  EXPECT_EQ(input.WhyUntouchable(b.sceneObject()), "");
+  input.Tap(b.sceneObject());
   t.Frames(1);
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiFixture, TogglesInAGroupKeepOneOn) {
-  auto& group = w.CreateObject("Group").AddComponent<ToggleGroup>();
+  auto& group = w.CreateObject("Group").Attach<ToggleGroup>();
   std::vector<Toggle*> toggles;
   std::vector<std::string> changes;
   for (int i = 0; i < 3; ++i) {
-    auto& tg = Widget(("T" + std::to_string(i)).c_str(), {150.0f + 300 * i, 500}, {100, 100}).AddComponent<Toggle>();
+    auto& tg = Widget(("T" + std::to_string(i)).c_str(), {150.0f + 300 * i, 500}, {100, 100}).Attach<Toggle>();
     tg.group = Ref<ToggleGroup>(group);
     tg.changeActions.Add([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
     toggles.push_back(&tg);
   }
-  toggles[0]->SetIsOnWithoutNotify(true);
-  input.Tap(toggles[2]->gameObject());
+  toggles[0]->SetIsOnQuietly(true);
+  input.Tap(toggles[2]->sceneObject());
   t.Frames(1);
   EXPECT_EQ(changes, (std::vector<std::string>{"0-", "2+"}));
-  input.Tap(toggles[2]->gameObject());  // the last one on stays on
+  input.Tap(toggles[2]->sceneObject());  // the last one on stays on
   t.Frames(1);
   EXPECT_TRUE(toggles[2]->isOn());
   EXPECT_FALSE(toggles[0]->isOn());
 }
 
 TEST_F(UiFixture, SlidersClampAndFollowTheFinger) {
-  auto& s = Widget("Volume", {500, 200}, {400, 40}).AddComponent<Slider>();
+  auto& s = Widget("Volume", {500, 200}, {400, 40}).Attach<Slider>();
   s.minValue = -80;
   s.maxValue = 0;
   float seen = 1;
@@ -175,8 +175,8 @@ TEST_F(UiFixture, JoysticksOfEachKind) {
       {JoystickKind::Variable, {300, 300}, {600, 300}, {1, 0}},
   };
   for (const auto& c : cases) {
-    GameObject& o = Widget("Stick", {300, 300}, {200, 200});
-    auto& j = o.AddComponent<Joystick>();
+    SceneObject& o = Widget("Stick", {300, 300}, {200, 200});
+    auto& j = o.Attach<Joystick>();
     j.kind = c.kind;
     input.PointerDown(1, c.down);
     input.PointerMove(1, c.drag);
@@ -192,7 +192,7 @@ TEST_F(UiFixture, JoysticksOfEachKind) {
 }
 
 TEST_F(UiFixture, HoldJoystickDeflectsAndLetsGo) {
-  auto& j = Widget("Stick", {300, 300}, {200, 200}).AddComponent<Joystick>();
+  auto& j = Widget("Stick", {300, 300}, {200, 200}).Attach<Joystick>();
   input.HoldJoystick(j, {0, 1});
   t.Frames(1);
   EXPECT_NEAR(j.Vertical(), 1, 1e-5);
@@ -205,7 +205,7 @@ TEST_F(UiFixture, HoldJoystickDeflectsAndLetsGo) {
 }
 
 TEST_F(UiFixture, DropdownsAndInputFields) {
-  auto& d = Widget("Limit", {500, 500}, {200, 60}).AddComponent<Dropdown>();
+  auto& d = Widget("Limit", {500, 500}, {200, 60}).Attach<Dropdown>();
   d.options = {"2", "4", "8"};
   int chosen = -1;
   d.changeActions.Add([&chosen](int v) { chosen = v; });
@@ -213,7 +213,7 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
   EXPECT_EQ(chosen, 2);
   EXPECT_EQ(d.captionText(), "8");
   EXPECT_FALSE(d.Choose(3));
-  auto& f = Widget("Name", {500, 700}, {300, 60}).AddComponent<InputField>();
+  auto& f = Widget("Name", {500, 700}, {300, 60}).Attach<InputField>();
   f.characterLimit = 4;
   std::string ended;
   f.endEditActions.Add([&ended](const std::string& s) { ended = s; });
@@ -223,7 +223,7 @@ TEST_F(UiFixture, DropdownsAndInputFields) {
 }
 
 TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
-  auto& f = Widget("Name", {500, 700}, {300, 60}).AddComponent<InputField>();
+  auto& f = Widget("Name", {500, 700}, {300, 60}).Attach<InputField>();
   f.characterLimit = 3;
   int changes = 0;
   std::string ended;
@@ -232,7 +232,7 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
   TextEntry& keys = t.device->Subsystem<TextEntry>();
   keys.Type("x");
   EXPECT_EQ(f.text(), "") << "no field tapped yet";
-  input.Tap(f.gameObject());
+  input.Tap(f.sceneObject());
   t.Frames(1);
   keys.Type("Щ");
   keys.Type("ab");
@@ -244,7 +244,7 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
   EXPECT_EQ(ended, "");
   int clicks = 0;
   Button& b = ButtonAt("Elsewhere", {100, 100}, &clicks);
-  input.Tap(b.gameObject());
+  input.Tap(b.sceneObject());
   t.Frames(1);
   EXPECT_EQ(ended, "Щa") << "a tap elsewhere ends the edit";
   EXPECT_EQ(clicks, 1);
@@ -253,14 +253,14 @@ TEST_F(UiFixture, AKeyboardTypesIntoTheTappedFieldUntilATapElsewhere) {
 }
 
 TEST_F(UiFixture, ADropdownOpensItsListOverEverythingAndATapChoosesOrCloses) {
-  GameObject& box = Widget("Limit", {500, 500}, {200, 60});
-  auto& d = box.AddComponent<Dropdown>();
+  SceneObject& box = Widget("Limit", {500, 500}, {200, 60});
+  auto& d = box.Attach<Dropdown>();
   d.options = {"2", "4", "8"};
   std::vector<int> chosen;
   d.changeActions.Add([&chosen](int v) { chosen.push_back(v); });
   int under = 0;
   Button& below = ButtonAt("Below", {500, 420}, &under);  // where the list opens
-  auto tap = [&](GameObject& o) {
+  auto tap = [&](SceneObject& o) {
     std::string why;
     ASSERT_TRUE(input.Tap(o, &why)) << o.name() << ": " << why;
     t.Frames(1);
@@ -268,7 +268,7 @@ TEST_F(UiFixture, ADropdownOpensItsListOverEverythingAndATapChoosesOrCloses) {
 
   tap(box);
   ASSERT_TRUE(d.isOpen());
-  EXPECT_EQ(input.WhyUntouchable(below.gameObject()), "covered by Option0");
+  EXPECT_EQ(input.WhyUntouchable(below.sceneObject()), "covered by Option0");
   ScreenRect list, self;
   ASSERT_TRUE(ScreenRectOf(*w.Find("Options"), &list) && ScreenRectOf(box, &self));
   EXPECT_NEAR(list.yMax, self.yMin, 0.01) << "below the dropdown";
@@ -277,7 +277,7 @@ TEST_F(UiFixture, ADropdownOpensItsListOverEverythingAndATapChoosesOrCloses) {
   EXPECT_EQ(d.captionText(), "8");
   EXPECT_EQ(chosen, std::vector<int>{2});
   EXPECT_EQ(w.Find("OptionList"), nullptr);
-  EXPECT_EQ(input.WhyUntouchable(below.gameObject()), "");
+  EXPECT_EQ(input.WhyUntouchable(below.sceneObject()), "");
 
   // A tap beside the list (the widgets there are covered) or on the dropdown closes it,
   // choosing nothing and clicking nothing under it.
@@ -298,7 +298,7 @@ TEST_F(UiFixture, ADropdownOpensItsListOverEverythingAndATapChoosesOrCloses) {
   EXPECT_EQ(chosen, std::vector<int>{2});
 
   // Near the screen's bottom the list opens upwards; hiding the dropdown closes it.
-  box.GetComponent<UiRect>()->anchoredPosition = {500, 60};
+  box.FindComponent<UiRect>()->anchorOffset = {500, 60};
   tap(box);
   ASSERT_TRUE(ScreenRectOf(*w.Find("Options"), &list) && ScreenRectOf(box, &self));
   EXPECT_NEAR(list.yMin, self.yMax, 0.01);
@@ -311,28 +311,28 @@ TEST_F(UiFixture, ADropdownOpensItsListOverEverythingAndATapChoosesOrCloses) {
 
 // A list window 400 high over ten rows of 100 (a content 1000 high): 600 to scroll.
 struct ScrollFixture : UiFixture {
-  GameObject& window = Widget("List", {500, 500}, {400, 400});
-  ScrollingList& view = window.AddComponent<ScrollingList>();
-  GameObject& content = w.CreateObject("Content", &window);
+  SceneObject& window = Widget("List", {500, 500}, {400, 400});
+  ScrollingList& view = window.Attach<ScrollingList>();
+  SceneObject& content = w.CreateObject("Content", &window);
   std::vector<int> clicks = std::vector<int>(10);
 
   void SetUp() override {
-    auto& r = content.AddComponent<UiRect>();
+    auto& r = content.Attach<UiRect>();
     r.anchorMin = {0, 1};
     r.anchorMax = {1, 1};
     r.pivot = {0.5f, 1};
-    r.sizeDelta = {0, 1000};
+    r.sizeOverAnchors = {0, 1000};
     view.content = Ref<UiRect>(r);
     for (int i = 0; i < 10; ++i) {
-      GameObject& row = w.CreateObject("Row" + std::to_string(i), &content);
-      auto& rr = row.AddComponent<UiRect>();
+      SceneObject& row = w.CreateObject("Row" + std::to_string(i), &content);
+      auto& rr = row.Attach<UiRect>();
       rr.anchorMin = {0, 1};
       rr.anchorMax = {1, 1};
       rr.pivot = {0.5f, 1};
-      rr.sizeDelta = {0, 100};
-      rr.anchoredPosition = {0, -100.0f * static_cast<float>(i)};
-      row.AddComponent<Image>();
-      row.AddComponent<Button>().clickActions.Add([this, i] { ++clicks[static_cast<std::size_t>(i)]; });
+      rr.sizeOverAnchors = {0, 100};
+      rr.anchorOffset = {0, -100.0f * static_cast<float>(i)};
+      row.Attach<Image>();
+      row.Attach<Button>().clickActions.Add([this, i] { ++clicks[static_cast<std::size_t>(i)]; });
     }
   }
   void DragFrom(const char* row, float dy) {
@@ -364,7 +364,7 @@ TEST_F(ScrollFixture, ADragOverTheRowsScrollsWithinTheEndsWithoutClicking) {
 }
 
 TEST_F(ScrollFixture, TheWheelScrollsTheListUnderItAndShorterContentIsKeptInRange) {
-  const Vector2 inside = window.GetComponent<UiRect>()->anchoredPosition;
+  const Vector2 inside = window.FindComponent<UiRect>()->anchorOffset;
   input.Wheel(inside, -2);  // towards the player: down the list
   input.Wheel({1500, 500}, -2);  // beside the list: nothing
   t.Frames(1);
@@ -372,7 +372,7 @@ TEST_F(ScrollFixture, TheWheelScrollsTheListUnderItAndShorterContentIsKeptInRang
   input.Wheel(inside, 1);
   t.Frames(1);
   EXPECT_FLOAT_EQ(view.offset(), view.unitsPerNotch);
-  content.GetComponent<UiRect>()->sizeDelta.y = 300;  // rows taken away
+  content.FindComponent<UiRect>()->sizeOverAnchors.y = 300;  // rows taken away
   t.Frames(1);
   EXPECT_FLOAT_EQ(view.offset(), 0);
 }

@@ -18,16 +18,16 @@ class Recorder : public Component {
   void (*onFrame)(Recorder&) = nullptr;
 
  protected:
-  void Note(const char* hook) { trace_->push_back(gameObject().name() + "." + hook); }
+  void Note(const char* hook) { trace_->push_back(sceneObject().name() + "." + hook); }
   void OnCreate() override { Note("create"); }
-  void OnEnable() override { Note("enable"); }
+  void OnEnabled() override { Note("enable"); }
   void OnStart() override { Note("start"); }
   void OnFrame() override {
     Note("frame");
     if (onFrame) onFrame(*this);
   }
   void OnLateFrame() override { Note("late"); }
-  void OnDisable() override { Note("disable"); }
+  void OnDisabled() override { Note("disable"); }
   void OnDestroyed() override { Note("destroyed"); }
 
  private:
@@ -37,12 +37,12 @@ class Recorder : public Component {
 Catalog SceneOf(Trace* trace) {
   Catalog c;
   c.AddScene("A", 0, [trace](World& w) {
-    w.CreateObject("a").AddComponent<Recorder>(trace);
-    w.CreateObject("b").AddComponent<Recorder>(trace);
+    w.CreateObject("a").Attach<Recorder>(trace);
+    w.CreateObject("b").Attach<Recorder>(trace);
   });
-  c.AddTemplate("spawned", [trace](World& w) -> GameObject& {
-    GameObject& o = w.CreateObject("s");
-    o.AddComponent<Recorder>(trace);
+  c.AddTemplate("spawned", [trace](World& w) -> SceneObject& {
+    SceneObject& o = w.CreateObject("s");
+    o.Attach<Recorder>(trace);
     return o;
   });
   return c;
@@ -63,8 +63,8 @@ TEST(WorldHooks, ObjectMadeDuringAFrameStartsOnTheNextFrame) {
   test::TestDevice t(SceneOf(&trace));
   t.device->Boot();
   t.Frames(1);
-  t.world().Find("a")->GetComponent<Recorder>()->onFrame = [](Recorder& r) {
-    if (!r.world().Find("s")) r.world().Instantiate("spawned");
+  t.world().Find("a")->FindComponent<Recorder>()->onFrame = [](Recorder& r) {
+    if (!r.world().Find("s")) r.world().Spawn("spawned");
   };
   trace.clear();
   t.Frames(1);
@@ -84,7 +84,7 @@ TEST(WorldHooks, FieldsSetByABuilderAreSeenAtCreate) {
   Probe* probe = nullptr;
   {
     World::Build build(t.world());
-    probe = &t.world().CreateObject("p").AddComponent<Probe>();
+    probe = &t.world().CreateObject("p").Attach<Probe>();
     probe->value = 7;
   }
   EXPECT_EQ(probe->seenAtCreate, 7);
@@ -95,9 +95,9 @@ TEST(WorldHooks, InactiveObjectsAndDisabledComponentsGetNoFrameHooks) {
   test::TestDevice t(SceneOf(&trace));
   t.device->Boot();
   t.Frames(1);
-  GameObject& a = *t.world().Find("a");
+  SceneObject& a = *t.world().Find("a");
   a.SetActive(false);
-  t.world().Find("b")->GetComponent<Recorder>()->SetEnabled(false);
+  t.world().Find("b")->FindComponent<Recorder>()->SetEnabled(false);
   trace.clear();
   t.Frames(2);
   EXPECT_TRUE(trace.empty());
@@ -109,17 +109,17 @@ TEST(WorldHooks, InactiveObjectsAndDisabledComponentsGetNoFrameHooks) {
 TEST(WorldHooks, ChildrenFollowTheirParentsActivation) {
   Trace trace;
   test::TestDevice t;
-  GameObject& parent = t.world().CreateObject("parent");
-  GameObject& child = t.world().CreateObject("child", &parent);
-  child.AddComponent<Recorder>(&trace);
+  SceneObject& parent = t.world().CreateObject("parent");
+  SceneObject& child = t.world().CreateObject("child", &parent);
+  child.Attach<Recorder>(&trace);
   t.Frames(1);
   parent.SetActive(false);
-  EXPECT_FALSE(child.activeInHierarchy());
-  EXPECT_TRUE(child.activeSelf());
+  EXPECT_FALSE(child.activeInScene());
+  EXPECT_TRUE(child.activeFlag());
   EXPECT_EQ(trace.back(), "child.disable");
   EXPECT_EQ(t.world().Find("child"), nullptr);
-  EXPECT_EQ(parent.GetComponentInChildren<Recorder>(), nullptr);
-  EXPECT_NE(parent.GetComponentInChildren<Recorder>(true), nullptr);
+  EXPECT_EQ(parent.FindComponentBelow<Recorder>(), nullptr);
+  EXPECT_NE(parent.FindComponentBelow<Recorder>(true), nullptr);
 }
 
 TEST(WorldDestruction, IsDeferredToTheEndOfTheFrameAndEmptiesHandles) {
@@ -127,10 +127,10 @@ TEST(WorldDestruction, IsDeferredToTheEndOfTheFrameAndEmptiesHandles) {
   test::TestDevice t(SceneOf(&trace));
   t.device->Boot();
   t.Frames(1);
-  GameObject* a = t.world().Find("a");
-  Ref<GameObject> handle(a);
-  Ref<Recorder> compHandle(a->GetComponent<Recorder>());
-  a->GetComponent<Recorder>()->onFrame = [](Recorder& r) { r.world().Destroy(r.gameObject()); };
+  SceneObject* a = t.world().Find("a");
+  Ref<SceneObject> handle(a);
+  Ref<Recorder> compHandle(a->FindComponent<Recorder>());
+  a->FindComponent<Recorder>()->onFrame = [](Recorder& r) { r.world().Destroy(r.sceneObject()); };
   trace.clear();
   t.Frames(1);
   // a still gets its late hook in the frame it was destroyed in, then goes.
@@ -143,9 +143,9 @@ TEST(WorldDestruction, IsDeferredToTheEndOfTheFrameAndEmptiesHandles) {
 TEST(WorldDestruction, AfterADelayOfGameTimeWithChildren) {
   Trace trace;
   test::TestDevice t(Catalog{}, 0.1f);
-  GameObject& parent = t.world().CreateObject("parent");
-  t.world().CreateObject("child", &parent).AddComponent<Recorder>(&trace);
-  Ref<GameObject> child(t.world().Find("child"));
+  SceneObject& parent = t.world().CreateObject("parent");
+  t.world().CreateObject("child", &parent).Attach<Recorder>(&trace);
+  Ref<SceneObject> child(t.world().Find("child"));
   t.world().Destroy(parent, 0.35f);
   t.Frames(3);
   EXPECT_TRUE(child);
@@ -157,42 +157,42 @@ TEST(WorldDestruction, AfterADelayOfGameTimeWithChildren) {
 TEST(WorldDestruction, AComponentAlone) {
   Trace trace;
   test::TestDevice t;
-  GameObject& o = t.world().CreateObject("o");
-  Recorder& r = o.AddComponent<Recorder>(&trace);
+  SceneObject& o = t.world().CreateObject("o");
+  Recorder& r = o.Attach<Recorder>(&trace);
   t.world().Destroy(r);
   t.Frames(1);
-  EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
-  EXPECT_TRUE(Ref<GameObject>(o));
+  EXPECT_EQ(o.FindComponent<Recorder>(), nullptr);
+  EXPECT_TRUE(Ref<SceneObject>(o));
 }
 
 TEST(WorldLookup, ByNameTagTypeAndPath) {
   struct Marker : Component {};
   test::TestDevice t;
   World& w = t.world();
-  GameObject& root = w.CreateObject("Canvas");
-  GameObject& panel = w.CreateObject("Panel", &root);
-  GameObject& button = w.CreateObject("Button", &panel);
+  SceneObject& root = w.CreateObject("Canvas");
+  SceneObject& panel = w.CreateObject("Panel", &root);
+  SceneObject& button = w.CreateObject("Button", &panel);
   button.SetTag("Player");
-  button.AddComponent<Marker>();
+  button.Attach<Marker>();
   EXPECT_EQ(w.Find("Button"), &button);
   EXPECT_EQ(w.Find("Canvas/Panel/Button"), &button);
   EXPECT_EQ(w.Find("Panel/Button"), nullptr);  // a path starts at a root
   EXPECT_EQ(root.transform().Find("Panel/Button"), &button.transform());
-  EXPECT_EQ(w.FindWithTag("Player"), &button);
-  EXPECT_EQ(w.FindObjectOfType<Marker>(), button.GetComponent<Marker>());
-  EXPECT_EQ(button.GetComponentInParent<Marker>(), button.GetComponent<Marker>());
-  EXPECT_EQ(root.GetComponentsInChildren<Marker>().size(), 1u);
+  EXPECT_EQ(w.FindTagged("Player"), &button);
+  EXPECT_EQ(w.FindFirstInWorld<Marker>(), button.FindComponent<Marker>());
+  EXPECT_EQ(button.FindComponentAbove<Marker>(), button.FindComponent<Marker>());
+  EXPECT_EQ(root.FindComponentsBelow<Marker>().size(), 1u);
   panel.SetActive(false);
   EXPECT_EQ(w.Find("Button"), nullptr);
-  EXPECT_EQ(w.FindObjectOfType<Marker>(), nullptr);
-  EXPECT_NE(w.FindObjectOfType<Marker>(true), nullptr);
+  EXPECT_EQ(w.FindFirstInWorld<Marker>(), nullptr);
+  EXPECT_NE(w.FindFirstInWorld<Marker>(true), nullptr);
   EXPECT_NE(root.transform().Find("Panel/Button"), nullptr);  // paths see inactive objects
 }
 
 TEST(WorldTransform, ChildrenMoveAndTurnWithTheirParent) {
   test::TestDevice t;
-  GameObject& parent = t.world().CreateObject("parent");
-  GameObject& child = t.world().CreateObject("child", &parent);
+  SceneObject& parent = t.world().CreateObject("parent");
+  SceneObject& child = t.world().CreateObject("child", &parent);
   child.transform().SetLocalPosition({0, 0, 2});
   parent.transform().SetPosition({1, 0, 0});
   parent.transform().SetRotation(Quaternion::Euler(0, 90, 0));
@@ -209,10 +209,10 @@ TEST(WorldTransform, ChildrenMoveAndTurnWithTheirParent) {
 TEST(WorldTemplates, InstantiateAtAPlaceOrReportAMissingName) {
   Trace trace;
   test::TestDevice t(SceneOf(&trace));
-  GameObject* s = t.world().Instantiate("spawned", {1, 2, 3}, Quaternion::Euler(0, 180, 0));
+  SceneObject* s = t.world().Spawn("spawned", {1, 2, 3}, Quaternion::Euler(0, 180, 0));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->transform().position(), (Vector3{1, 2, 3}));
-  EXPECT_EQ(t.world().Instantiate("nothing"), nullptr);
+  EXPECT_EQ(t.world().Spawn("nothing"), nullptr);
   EXPECT_TRUE(t.log().Contains("No template named nothing"));
 }
 

@@ -100,19 +100,19 @@ TEST(GameSound, AShotRaisesTheLevelAtItsFrame) {
 
 TEST(GameSound, HitsAndDeathsSoundOnTheBodyStruck) {
   test::ArenaDevice a;
-  GameObject* enemy = a.world().Instantiate(kEnemyTemplates[0], a.player->transform().position() + Vector3{0, 0, 8});
+  SceneObject* enemy = a.world().Spawn(kEnemyTemplates[0], a.player->transform().position() + Vector3{0, 0, 8});
   ASSERT_TRUE(enemy);
   a.Frames(2);
-  auto sounds = [](GameObject& o) {
+  auto sounds = [](SceneObject& o) {
     std::vector<std::string> clips;
-    for (const PlayedSound& p : o.GetComponent<SoundSource>()->history())
+    for (const PlayedSound& p : o.FindComponent<SoundSource>()->history())
       if (p.oneShot) clips.push_back(p.clip);
-    o.GetComponent<SoundSource>()->ClearHistory();
+    o.FindComponent<SoundSource>()->ClearHistory();
     return clips;
   };
   sounds(*enemy);
   sounds(*a.player);
-  EnemyHealth& foe = *enemy->GetComponent<EnemyHealth>();
+  EnemyHealth& foe = *enemy->FindComponent<EnemyHealth>();
   foe.Health = 50;
   foe.TakeDamage(20, "non-headshot");
   EXPECT_EQ(sounds(*enemy), std::vector<std::string>{"EnemyHit"});
@@ -135,7 +135,7 @@ TEST(GameSound, AnExplosionFarAwayIsQuieterThanANearOne) {
     Recorder rec(a.t);
     rec.Frames(2);
     const Vector3 at = a.player->transform().position() + a.player->transform().forward() * d;
-    a.world().Instantiate(kPlayerGrenadeBlastTemplate, at);
+    a.world().Spawn(kPlayerGrenadeBlastTemplate, at);
     rec.Frames(30);
     levels.push_back(rec.Rms(2, 32));
   }
@@ -147,7 +147,7 @@ TEST(GameSound, AnExplosionFarAwayIsQuieterThanANearOne) {
 TEST(GameSound, EffectsAtTheSlidersMinimumAreSilentWhileTheMusicPlaysOn) {
   test::ArenaDevice a;
   // The level's music, routed as the level scenes route it.
-  auto& music = a.world().CreateObject("BackgroundMusic").AddComponent<SoundSource>();
+  auto& music = a.world().CreateObject("BackgroundMusic").Attach<SoundSource>();
   music.mixerGroup = "Music";
   music.loop = true;
   music.clip = a.t.device->Subsystem<ClipLibrary>().Get("GamePlayBacgroundMusic");
@@ -166,7 +166,7 @@ TEST(GameSound, EffectsAtTheSlidersMinimumAreSilentWhileTheMusicPlaysOn) {
   rec.Frames(30);
   const double musicAlone = rec.Rms(0, 30);
   const double withShots = fire();
-  mixer.SetFloat("SFXVol", -80);
+  mixer.WriteFloat("SFXVol", -80);
   const double silenced = fire();
   EXPECT_GT(musicAlone, 0.05) << "the music plays";
   EXPECT_GT(withShots, 1.5 * musicAlone);

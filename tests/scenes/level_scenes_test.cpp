@@ -12,7 +12,7 @@
 #include "combat/level/survival_manager.h"
 #include "combat/player/mini_map_script.h"
 #include "menu/player_inventory_ui.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/ui/graphic.h"
 #include "scenes/level_layouts.h"
@@ -130,19 +130,19 @@ TEST_P(LaunchedLevel, SpawnsTheLevelsLayoutWithItsInterface) {
   if (layout.survival) {
     SurvivalManager* m = SurvivalManager::Instance();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(d.world().FindObjectsOfType<SurvivalManager>().size(), 1u);
+    EXPECT_EQ(d.world().FindAllInWorld<SurvivalManager>().size(), 1u);
     EXPECT_EQ(m->startingTime, layout.countdown);
     EXPECT_TRUE(m->countDown && m->levelCompleteScreen && m->levelInCompleteScreen && m->silverAmount);
     for (const auto& kind : layout.venues[0]) expected += kind.size();
   } else {
     Manager* m = Manager::Instance();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(d.world().FindObjectsOfType<Manager>().size(), 1u);
+    EXPECT_EQ(d.world().FindAllInWorld<Manager>().size(), 1u);
     EXPECT_EQ(m->TotalEnemies, static_cast<int>(EnemyCount(layout)));
     EXPECT_TRUE(m->EnemiesCounting && m->levelCompleteScreen && m->levelInCompleteScreen && m->silverAmount);
     expected = EnemyCount(layout);
   }
-  const auto enemies = d.world().FindObjectsOfType<EnemyHealth>();
+  const auto enemies = d.world().FindAllInWorld<EnemyHealth>();
   EXPECT_EQ(enemies.size(), expected);
   auto& navigation = d.t.device->Subsystem<NavigationWorld>();
   for (const EnemyHealth* e : enemies) {
@@ -156,7 +156,7 @@ TEST_P(LaunchedLevel, SpawnsTheLevelsLayoutWithItsInterface) {
 
   // The minimap camera finds the spawned character and follows it.
   d.Frames(1);
-  const MiniMapScript* map = d.world().FindObjectOfType<MiniMapScript>();
+  const MiniMapScript* map = d.world().FindFirstInWorld<MiniMapScript>();
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->player.get(), d.player);
   const Vector3 m = map->transform().position();

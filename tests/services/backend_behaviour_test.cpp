@@ -41,23 +41,23 @@ struct Phone {
     return [this, tag](const BackendError& e) { seen.push_back(tag + " error " + e.report); };
   }
   void SignIn(const std::string& id) {
-    client->LoginWithCustomId(
+    client->SignInByCustomIdentifier(
         id, true, [this](const LoginResult& r) { seen.push_back("signed in " + r.playerId); }, Err("login"));
     Await(1);
     ASSERT_EQ(seen.back().rfind("signed in", 0), 0u) << Seen();
     seen.clear();
   }
   void Call(const std::string& function, nlohmann::json argument) {
-    client->ExecuteFunction(
+    client->CallServerFunction(
         {function, std::move(argument), true},
-        [this, function](const ExecuteFunctionResult& r) {
+        [this, function](const ServerFunctionResult& r) {
           seen.push_back(function + " " + (r.functionResult ? r.functionResult->dump() : "-"));
         },
         Err(function));
   }
   void ReadStats() {
-    client->GetPlayerStatistics(
-        [this](const GetPlayerStatisticsResult& r) {
+    client->ReadPlayerStatistics(
+        [this](const StatisticsResult& r) {
           std::string s = "stats";
           for (const auto& v : r.statistics) s += " " + v.statisticName + "=" + std::to_string(v.value);
           seen.push_back(s);
@@ -69,9 +69,9 @@ struct Phone {
         name, [this](const UpdateDisplayNameResult& r) { seen.push_back("named " + r.displayName); }, Err("name"));
   }
   void Board(const std::string& statistic) {
-    client->GetLeaderboard(
+    client->ReadLeaderboard(
         {statistic, 0, 10},
-        [this](const GetLeaderboardResult& r) {
+        [this](const LeaderboardResult& r) {
           std::string s = "board";
           for (const auto& e : r.leaderboard)
             s += " " + std::to_string(e.position) + ":" + e.displayName + "=" + std::to_string(e.value);
@@ -97,7 +97,7 @@ TEST_P(BackendBehaviour, SignedInCallsActOnThePlayerAndRefusalsCarryTheCoresErro
   p.ReadStats();
   p.Await(1);
   EXPECT_EQ(p.seen[0],
-            "stats error GetPlayerStatistics failed (NotSignedIn): the call carries no valid session ticket; sign in "
+            "stats error ReadPlayerStatistics failed (NotSignedIn): the call carries no valid session ticket; sign in "
             "first");
   p.seen.clear();
 
@@ -125,7 +125,7 @@ TEST_P(BackendBehaviour, SignedInCallsActOnThePlayerAndRefusalsCarryTheCoresErro
       "one member \"goldAmount\"",
       "UpdateGoldAmount error UpdateGoldAmount failed (InvalidRequest): the member \"goldAmount\" must be an integer "
       "from -2147483648 to 2147483647; got 4294967296",
-      "NoSuchFunction error ExecuteFunction failed (UnknownFunction): there is no server function named "
+      "NoSuchFunction error CallServerFunction failed (UnknownFunction): there is no server function named "
       "\"NoSuchFunction\"",
       "UpdateGoldAmount error UpdateGoldAmount failed (RequestTooLarge): the argument object is 1117 bytes, over the "
       "limit of 1024",
@@ -170,8 +170,8 @@ TEST_P(BackendBehaviour, TwoPlayersOnTwoDevicesSeeEachOther) {
       {FriendIdKind::DisplayName, "bravo"}, [&](const AddFriendResult&) { a.seen.push_back("added"); },
       a.Err("add"));
   a.Await(1);
-  a.client->GetFriendsList(
-      {}, [&](const GetFriendsListResult& r) { a.seen.push_back("friend " + r.friends.at(0).titleDisplayName); },
+  a.client->ReadFriendList(
+      {}, [&](const FriendListResult& r) { a.seen.push_back("friend " + r.friends.at(0).titleDisplayName); },
       a.Err("friends"));
   a.Call("GetOtherPlayerStatistics", {{"otherPlayerID", idB}});
   a.Await(3);
@@ -190,20 +190,20 @@ TEST_P(BackendBehaviour, TheSignInStandInsSignInWithCodesTheBackendAccepts) {
   bool authenticated = false;
   google->Authenticate([&](bool ok) { authenticated = ok; });
   ASSERT_TRUE(BackendRig::FramesUntil(p.t, [&] { return authenticated; }));
-  const std::string code = google->GetServerAuthCode();
-  p.client->LoginWithGoogleAccount(
+  const std::string code = google->ServerAuthenticationCode();
+  p.client->SignInByGoogle(
       code, true, [&](const LoginResult& r) { p.seen.push_back("google " + r.playerId); }, p.Err("google"));
   p.Await(1);
   // A code signs in once.
-  p.client->LoginWithGoogleAccount(code, true, nullptr, p.Err("again"));
+  p.client->SignInByGoogle(code, true, nullptr, p.Err("again"));
   p.Await(2);
   EXPECT_NE(p.seen[1].find("(ReusedCredentials)"), std::string::npos) << p.Seen();
 
   std::string token;
-  facebook->LogInWithReadPermissions({"public_profile"}, [&](const FacebookLoginAnswer& a) { token = a.accessToken; });
+  facebook->LogInAskingFor({"public_profile"}, [&](const FacebookLoginAnswer& a) { token = a.accessToken; });
   ASSERT_TRUE(BackendRig::FramesUntil(p.t, [&] { return !token.empty(); }));
   EXPECT_TRUE(facebook->IsLoggedIn());
-  p.client->LoginWithFacebook(
+  p.client->SignInByFacebook(
       token, true, [&](const LoginResult& r) { p.seen.push_back("facebook " + r.playerId); }, p.Err("facebook"));
   p.Await(3);
   EXPECT_EQ(p.seen[2].rfind("facebook ", 0), 0u) << p.Seen();
@@ -226,9 +226,9 @@ TEST_P(BackendBehaviour, TheBotWinsALevelAndTheBackendKeepsWhatItSent) {
   const LevelReport& won = bot.reports().at(0);
   ASSERT_TRUE(won.won);
 
-  auto login = rig.core().LoginWithCustomId(t.device->app().deviceUniqueIdentifier(), false);
+  auto login = rig.core().SignInByCustomIdentifier(t.device->app().deviceUniqueIdentifier(), false);
   ASSERT_TRUE(login.ok());
-  auto stats = rig.core().GetPlayerStatistics(login.value().sessionTicket);
+  auto stats = rig.core().ReadPlayerStatistics(login.value().sessionTicket);
   ASSERT_TRUE(stats.ok());
   std::map<std::string, int> values;
   for (const auto& v : stats.value().statistics) values[v.statisticName] = v.value;

@@ -24,20 +24,20 @@ struct ClientFixture : ::testing::Test {
     return [this, tag](const BackendError& e) { seen.push_back(tag + " error " + e.report); };
   }
   void SignIn(const std::string& id = "device") {
-    client->LoginWithCustomId(
+    client->SignInByCustomIdentifier(
         id, true, [this](const LoginResult&) { seen.push_back("signed in"); }, Err("login"));
     d.Frames(1);
     ASSERT_EQ(seen.back(), "signed in");
     seen.clear();
   }
   void Update(const std::string& function, const std::string& member, int value) {
-    ExecuteFunctionRequest r{function, {{member, value}}, true};
-    client->ExecuteFunction(
-        r, [this, function](const ExecuteFunctionResult&) { seen.push_back(function + " ok"); }, Err(function));
+    ServerFunctionCall r{function, {{member, value}}, true};
+    client->CallServerFunction(
+        r, [this, function](const ServerFunctionResult&) { seen.push_back(function + " ok"); }, Err(function));
   }
   void ReadStats() {
-    client->GetPlayerStatistics(
-        [this](const GetPlayerStatisticsResult& r) {
+    client->ReadPlayerStatistics(
+        [this](const StatisticsResult& r) {
           std::string s = "stats";
           for (const auto& v : r.statistics) s += " " + v.statisticName + "=" + std::to_string(v.value);
           seen.push_back(s);
@@ -47,7 +47,7 @@ struct ClientFixture : ::testing::Test {
 };
 
 TEST_F(ClientFixture, ResultsArriveInTheNextDeliveryStepNeverInsideTheCall) {
-  client->LoginWithCustomId(
+  client->SignInByCustomIdentifier(
       "device", true, [this](const LoginResult& r) { seen.push_back("id " + r.playerId); }, Err("login"));
   EXPECT_TRUE(seen.empty());
   EXPECT_FALSE(client->IsSignedIn());
@@ -65,7 +65,7 @@ TEST_F(ClientFixture, ResultsArriveInTheNextDeliveryStepNeverInsideTheCall) {
 }
 
 TEST_F(ClientFixture, ACallMadeBeforeTheSignInResultArrivedHasNoTicket) {
-  client->LoginWithCustomId("device", true, nullptr, nullptr);
+  client->SignInByCustomIdentifier("device", true, nullptr, nullptr);
   ReadStats();
   d.Frames(1);
   ASSERT_EQ(seen.size(), 1u);
@@ -106,10 +106,10 @@ TEST_F(ClientFixture, FailingTheNextCallsOfAFunctionRefusesThemAndAppliesNothing
 
 TEST_F(ClientFixture, StatisticsReadsAndSignInsCanBeMadeToFail) {
   client->RefuseSignIns(1);
-  client->LoginWithCustomId("device", true, nullptr, Err("login"));
+  client->SignInByCustomIdentifier("device", true, nullptr, Err("login"));
   d.Frames(1);
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_NE(seen[0].find("LoginWithCustomId failed (ServiceUnavailable)"), std::string::npos);
+  EXPECT_NE(seen[0].find("SignInByCustomIdentifier failed (ServiceUnavailable)"), std::string::npos);
   EXPECT_FALSE(client->IsSignedIn());
   SignIn();
 
@@ -128,14 +128,14 @@ TEST_F(ClientFixture, StatisticsReadsAndSignInsCanBeMadeToFail) {
 TEST_F(ClientFixture, ResultsForADestroyedOwnerAreDropped) {
   SignIn();
   client->SetLatency(0.05);  // a few frames: the object is gone by then
-  GameObject& panel = d.world().CreateObject("Panel");
-  client->GetPlayerStatistics([this](const GetPlayerStatisticsResult&) { seen.push_back("delivered"); }, Err("stats"),
+  SceneObject& panel = d.world().CreateObject("Panel");
+  client->ReadPlayerStatistics([this](const StatisticsResult&) { seen.push_back("delivered"); }, Err("stats"),
                               &panel);
   d.world().Destroy(panel);
   d.Frames(6);
   EXPECT_TRUE(seen.empty());
   // The same call without an owner is delivered.
-  client->GetPlayerStatistics([this](const GetPlayerStatisticsResult&) { seen.push_back("delivered"); }, Err("stats"));
+  client->ReadPlayerStatistics([this](const StatisticsResult&) { seen.push_back("delivered"); }, Err("stats"));
   d.Frames(6);
   EXPECT_EQ(seen, (std::vector<std::string>{"delivered"}));
 }
@@ -150,8 +150,8 @@ TEST(EmbeddedBackend, DevicesOfOneProcessShareTheBackendOfAPath) {
 
   test::TestDevice a, b;
   EmbeddedBackendClient ca(*a.device, one), cb(*b.device, two);
-  ca.LoginWithCustomId("phone-a", true, nullptr, nullptr);
-  cb.LoginWithCustomId("phone-b", true, nullptr, nullptr);
+  ca.SignInByCustomIdentifier("phone-a", true, nullptr, nullptr);
+  cb.SignInByCustomIdentifier("phone-b", true, nullptr, nullptr);
   a.Frames(1);
   b.Frames(1);
   cb.UpdateDisplayName("PhoneB", nullptr, nullptr);

@@ -50,19 +50,19 @@ struct BackendFixture {
 
   // Signs in (creating the account) and returns the ticket.
   std::string Ticket(const std::string& customId) {
-    auto r = core->LoginWithCustomId(customId, true);
+    auto r = core->SignInByCustomIdentifier(customId, true);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().report);
     return r.ok() ? r.value().sessionTicket : std::string();
   }
   std::string PlayerId(const std::string& customId) {
-    auto r = core->LoginWithCustomId(customId, false);
+    auto r = core->SignInByCustomIdentifier(customId, false);
     EXPECT_TRUE(r.ok());
     return r.ok() ? r.value().login.playerId : std::string();
   }
 
-  backend::Outcome<ExecuteFunctionResult> Call(const std::string& ticket, const std::string& function,
+  backend::Outcome<ServerFunctionResult> Call(const std::string& ticket, const std::string& function,
                                                const std::string& argument, bool recordEvent = true) {
-    return core->ExecuteFunction(ticket, function, argument, recordEvent);
+    return core->CallServerFunction(ticket, function, argument, recordEvent);
   }
   void Set(const std::string& ticket, const std::string& function, const std::string& member, std::int64_t value) {
     auto r = Call(ticket, function, "{\"" + member + "\":" + std::to_string(value) + "}");
@@ -71,7 +71,7 @@ struct BackendFixture {
 
   // name=value pairs of the player's statistics, in the order the backend returns them.
   std::string Stats(const std::string& ticket) {
-    auto r = core->GetPlayerStatistics(ticket);
+    auto r = core->ReadPlayerStatistics(ticket);
     if (!r.ok()) return "error: " + r.error().report;
     std::string out;
     for (const auto& s : r.value().statistics)

@@ -25,19 +25,19 @@ std::optional<BackendError> ErrorOf(const Outcome<T>& o) {
 
 std::vector<TicketedCall> EveryTicketedCall(const std::string& otherPlayerId) {
   return {
-      {"statistics read", [](auto& b, auto& t) { return ErrorOf(b.GetPlayerStatistics(t)); }},
+      {"statistics read", [](auto& b, auto& t) { return ErrorOf(b.ReadPlayerStatistics(t)); }},
       {"update function",
-       [](auto& b, auto& t) { return ErrorOf(b.ExecuteFunction(t, "UpdateGoldAmount", R"({"goldAmount":5})", true)); }},
+       [](auto& b, auto& t) { return ErrorOf(b.CallServerFunction(t, "UpdateGoldAmount", R"({"goldAmount":5})", true)); }},
       {"other player's statistics",
        [otherPlayerId](auto& b, auto& t) {
          return ErrorOf(
-             b.ExecuteFunction(t, "GetOtherPlayerStatistics", R"({"otherPlayerID":")" + otherPlayerId + "\"}", true));
+             b.CallServerFunction(t, "GetOtherPlayerStatistics", R"({"otherPlayerID":")" + otherPlayerId + "\"}", true));
        }},
       {"leaderboard",
        [](auto& b, auto& t) {
-         return ErrorOf(b.GetLeaderboard(t, {"MultiplayerKills", 0, 20}));
+         return ErrorOf(b.ReadLeaderboard(t, {"MultiplayerKills", 0, 20}));
        }},
-      {"friend list", [](auto& b, auto& t) { return ErrorOf(b.GetFriendsList(t, {})); }},
+      {"friend list", [](auto& b, auto& t) { return ErrorOf(b.ReadFriendList(t, {})); }},
       {"add friend",
        [otherPlayerId](auto& b, auto& t) {
          return ErrorOf(b.AddFriend(t, {FriendIdKind::PlayerId, otherPlayerId}));
@@ -162,8 +162,8 @@ TEST(BackendSecurity, EachCallerChangesAndReadsOnlyItsOwnData) {
   EXPECT_EQ((*other.value().functionResult)["wins"], 3);
   ASSERT_TRUE(f.core->AddFriend(alice, {FriendIdKind::Username, "bob"}).ok());
   EXPECT_EQ(f.Stats(bob), bobBefore);
-  EXPECT_TRUE(f.core->GetFriendsList(bob, {}).value().friends.empty());
-  ASSERT_EQ(f.core->GetFriendsList(alice, {}).value().friends.size(), 1u);
+  EXPECT_TRUE(f.core->ReadFriendList(bob, {}).value().friends.empty());
+  ASSERT_EQ(f.core->ReadFriendList(alice, {}).value().friends.size(), 1u);
 }
 
 }  // namespace

@@ -30,22 +30,22 @@ struct SigninFixture : ::testing::Test {
   std::string GoogleCode() {
     auto g = Google();
     EXPECT_TRUE(g.Authenticate());
-    return g.GetServerAuthCode().value_or("");
+    return g.ServerAuthenticationCode().value_or("");
   }
 };
 
 TEST_F(SigninFixture, AGoogleCodeSignsItsAccountInAndMakesItOnFirstUse) {
   auto google = Google();
-  EXPECT_FALSE(google.GetServerAuthCode()) << "no code before the user is authenticated";
+  EXPECT_FALSE(google.ServerAuthenticationCode()) << "no code before the user is authenticated";
   ASSERT_TRUE(google.Authenticate());
-  auto first = f.core->LoginWithGoogle(*google.GetServerAuthCode(), true);
+  auto first = f.core->LoginWithGoogle(*google.ServerAuthenticationCode(), true);
   ASSERT_TRUE(first.ok()) << first.error().report;
   EXPECT_TRUE(first.value().login.newlyCreated);
   EXPECT_EQ(first.value().login.displayName, "");
 
   auto recased = Google("player.one@EXAMPLE.org");
   ASSERT_TRUE(recased.Authenticate());
-  auto second = f.core->LoginWithGoogle(*recased.GetServerAuthCode(), true);
+  auto second = f.core->LoginWithGoogle(*recased.ServerAuthenticationCode(), true);
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(second.value().login.playerId, first.value().login.playerId);
   EXPECT_FALSE(second.value().login.newlyCreated);
@@ -56,7 +56,7 @@ TEST_F(SigninFixture, AGoogleCodeSignsItsAccountInAndMakesItOnFirstUse) {
 
 TEST_F(SigninFixture, WithoutCreateAccountAnUnknownAccountIsNotMade) {
   const std::string before = f.Fingerprint();
-  auto r = f.core->LoginWithCustomId("fresh-device", false);
+  auto r = f.core->SignInByCustomIdentifier("fresh-device", false);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().code, BackendErrorCode::AccountNotFound);
   EXPECT_EQ(f.Fingerprint(), before);
@@ -65,20 +65,20 @@ TEST_F(SigninFixture, WithoutCreateAccountAnUnknownAccountIsNotMade) {
 TEST_F(SigninFixture, AnUnconfiguredGoogleAccountDoesNotAuthenticate) {
   auto google = Google("");
   EXPECT_FALSE(google.Authenticate());
-  EXPECT_FALSE(google.GetServerAuthCode());
+  EXPECT_FALSE(google.ServerAuthenticationCode());
 }
 
 TEST_F(SigninFixture, FacebookAnswersCancelErrorsOrAFreshTokenEachLogin) {
   auto fb = Facebook();
-  EXPECT_FALSE(fb.LogInWithReadPermissions({"email"}).error.empty());
+  EXPECT_FALSE(fb.LogInAskingFor({"email"}).error.empty());
   EXPECT_FALSE(fb.IsLoggedIn());
-  auto one = fb.LogInWithReadPermissions({"public_profile"});
+  auto one = fb.LogInAskingFor({"public_profile"});
   ASSERT_TRUE(one.error.empty());
   EXPECT_TRUE(fb.IsLoggedIn());
-  auto two = fb.LogInWithReadPermissions({"public_profile"});
+  auto two = fb.LogInAskingFor({"public_profile"});
   EXPECT_NE(one.accessToken, two.accessToken);
-  auto a = f.core->LoginWithFacebook(one.accessToken, true);
-  auto b = f.core->LoginWithFacebook(two.accessToken, true);
+  auto a = f.core->SignInByFacebook(one.accessToken, true);
+  auto b = f.core->SignInByFacebook(two.accessToken, true);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(a.value().login.playerId, b.value().login.playerId);
 
@@ -86,12 +86,12 @@ TEST_F(SigninFixture, FacebookAnswersCancelErrorsOrAFreshTokenEachLogin) {
   cancelling.account = "x@example.org";
   cancelling.key = test::TestKey();
   cancelling.cancelLogin = true;
-  EXPECT_TRUE(signin::LocalFacebookProvider(cancelling).LogInWithReadPermissions({"public_profile"}).cancelled);
+  EXPECT_TRUE(signin::LocalFacebookProvider(cancelling).LogInAskingFor({"public_profile"}).cancelled);
   cancelling.initialized = false;
   signin::LocalFacebookProvider uninitialised(cancelling);
   EXPECT_FALSE(uninitialised.IsInitialized());
-  EXPECT_FALSE(uninitialised.LogInWithReadPermissions({"public_profile"}).error.empty());
-  EXPECT_FALSE(Facebook("").LogInWithReadPermissions({"public_profile"}).error.empty());
+  EXPECT_FALSE(uninitialised.LogInAskingFor({"public_profile"}).error.empty());
+  EXPECT_FALSE(Facebook("").LogInAskingFor({"public_profile"}).error.empty());
 }
 
 TEST_F(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndChangeNothing) {
@@ -99,7 +99,7 @@ TEST_F(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndC
   ASSERT_TRUE(f.core->LoginWithGoogle(spent, true).ok());
   const std::string good = GoogleCode();
   const std::string expiring = GoogleCode();
-  const std::string token = Facebook().LogInWithReadPermissions({"public_profile"}).accessToken;
+  const std::string token = Facebook().LogInAskingFor({"public_profile"}).accessToken;
 
   auto flipLast = [](std::string s) {
     s.back() = s.back() == '0' ? '1' : '0';
@@ -135,7 +135,7 @@ TEST_F(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndC
       {"nonce changed", Provider::Google, withField(spent, 4, std::string(32, '0')),
        BackendErrorCode::InvalidCredentials},
       {"provider changed", Provider::Facebook, withField(good, 1, "facebook"), BackendErrorCode::InvalidCredentials},
-      {"signed with another key", Provider::Google, *otherKey.GetServerAuthCode(),
+      {"signed with another key", Provider::Google, *otherKey.ServerAuthenticationCode(),
        BackendErrorCode::InvalidCredentials},
       {"Facebook token as a Google code", Provider::Google, token, BackendErrorCode::InvalidCredentials},
       {"Google code as a Facebook token", Provider::Facebook, good, BackendErrorCode::InvalidCredentials},
@@ -154,7 +154,7 @@ TEST_F(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndC
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto r = c.provider == Provider::Google ? f.core->LoginWithGoogle(c.credential, true)
-                                            : f.core->LoginWithFacebook(c.credential, true);
+                                            : f.core->SignInByFacebook(c.credential, true);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().code, c.code) << r.error().report;
   }
@@ -184,7 +184,7 @@ TEST(SigninCredentials, ABackendWithoutAKeyRefusesProviderSignIns) {
   signin::LocalGoogleProvider google({"a@example.org", signin::SigningKey{}, 60'000, [&] { return f.now; }});
   ASSERT_TRUE(google.Authenticate());
   // Even a code signed with the empty key does not pass.
-  auto r = f.core->LoginWithGoogle(*google.GetServerAuthCode(), true);
+  auto r = f.core->LoginWithGoogle(*google.ServerAuthenticationCode(), true);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().code, BackendErrorCode::InvalidCredentials);
 }

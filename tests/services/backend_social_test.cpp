@@ -7,7 +7,7 @@
 namespace brakmoor {
 namespace {
 
-std::string Board(const GetLeaderboardResult& r) {
+std::string Board(const LeaderboardResult& r) {
   std::string out;
   for (const auto& e : r.leaderboard) {
     if (!out.empty()) out += ' ';
@@ -47,18 +47,18 @@ TEST_F(LeaderboardFixture, OrdersByValueThenByAgeAndPagesFromPositionZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
-    auto r = f.core->GetLeaderboard(reader, {"MultiplayerKills", c.start, c.count});
+    auto r = f.core->ReadLeaderboard(reader, {"MultiplayerKills", c.start, c.count});
     ASSERT_TRUE(r.ok()) << r.error().report;
     EXPECT_EQ(Board(r.value()), c.board);
   }
-  auto wins = f.core->GetLeaderboard(reader, {"MultiplayerWins", 0, 20});
+  auto wins = f.core->ReadLeaderboard(reader, {"MultiplayerWins", 0, 20});
   EXPECT_EQ(Board(wins.value()), "0:Eve=1");
   EXPECT_EQ(wins.value().leaderboard[0].playerId, f.PlayerId("device-Eve"));
-  EXPECT_EQ(Board(f.core->GetLeaderboard(reader, {"MultiplayerDamage", 0, 20}).value()), "");
+  EXPECT_EQ(Board(f.core->ReadLeaderboard(reader, {"MultiplayerDamage", 0, 20}).value()), "");
 }
 
 TEST_F(LeaderboardFixture, RefusesUnknownStatisticsAndBadRanges) {
-  const std::pair<GetLeaderboardRequest, BackendErrorCode> cases[] = {
+  const std::pair<LeaderboardRequest, BackendErrorCode> cases[] = {
       {{"multiplayerkills", 0, 20}, BackendErrorCode::UnknownStatistic},
       {{"NoSuchBoard", 0, 20}, BackendErrorCode::UnknownStatistic},
       {{"MultiplayerKills", -1, 20}, BackendErrorCode::InvalidRequest},
@@ -68,7 +68,7 @@ TEST_F(LeaderboardFixture, RefusesUnknownStatisticsAndBadRanges) {
   for (const auto& [request, code] : cases) {
     SCOPED_TRACE(request.statisticName + " " + std::to_string(request.startPosition) + " " +
                  std::to_string(request.maxResultsCount));
-    auto r = f.core->GetLeaderboard(reader, request);
+    auto r = f.core->ReadLeaderboard(reader, request);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().code, code);
   }
@@ -102,20 +102,20 @@ TEST(BackendDisplayName, AcceptsOnlyWellFormedNames) {
       EXPECT_EQ(r.value().displayName, name);
     }
   }
-  EXPECT_EQ(f.core->LoginWithCustomId("device", false).value().login.displayName, std::string(25, 'x'));
+  EXPECT_EQ(f.core->SignInByCustomIdentifier("device", false).value().login.displayName, std::string(25, 'x'));
 }
 
 TEST(BackendDisplayName, IsUniqueIgnoringCaseButItsOwnerMayRecaseIt) {
   test::BackendFixture f;
   const std::string a = f.Ticket("a");
   const std::string b = f.Ticket("b");
-  EXPECT_EQ(f.core->LoginWithCustomId("a", false).value().login.displayName, "");  // new players have none
+  EXPECT_EQ(f.core->SignInByCustomIdentifier("a", false).value().login.displayName, "");  // new players have none
   ASSERT_TRUE(f.core->UpdateDisplayName(a, "Sniper").ok());
   auto taken = f.core->UpdateDisplayName(b, "sNIPER");
   ASSERT_FALSE(taken.ok());
   EXPECT_EQ(taken.error().code, BackendErrorCode::NameNotAvailable);
   EXPECT_NE(taken.error().errorMessage.find("already taken"), std::string::npos);
-  EXPECT_EQ(f.core->LoginWithCustomId("b", false).value().login.displayName, "");
+  EXPECT_EQ(f.core->SignInByCustomIdentifier("b", false).value().login.displayName, "");
   EXPECT_TRUE(f.core->UpdateDisplayName(a, "SNIPER").ok());
   // Once given up, a name is free again.
   ASSERT_TRUE(f.core->UpdateDisplayName(a, "Scout").ok());
@@ -135,7 +135,7 @@ struct FriendsFixture : ::testing::Test {
   }
   std::string Friends() {
     std::string out;
-    const auto list = f.core->GetFriendsList(me, {});
+    const auto list = f.core->ReadFriendList(me, {});
     for (const auto& fr : list.value().friends) {
       EXPECT_EQ(fr.titleDisplayName, fr.profileDisplayName);
       out += (out.empty() ? "" : " ") + fr.titleDisplayName;
@@ -155,7 +155,7 @@ TEST_F(FriendsFixture, AddsByEachKindOfIdentifierInTheOrderAdded) {
     EXPECT_TRUE(r.ok()) << r.error().report;
   }
   EXPECT_EQ(Friends(), "Delta Bravo Alpha");
-  EXPECT_EQ(f.core->GetFriendsList(me, {}).value().friends[1].friendPlayerId, f.PlayerId("Bravo"));
+  EXPECT_EQ(f.core->ReadFriendList(me, {}).value().friends[1].friendPlayerId, f.PlayerId("Bravo"));
 }
 
 TEST_F(FriendsFixture, RefusesUnknownSelfAndRepeatedFriendsWithAClearError) {

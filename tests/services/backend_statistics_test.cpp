@@ -50,7 +50,7 @@ TEST(BackendFunctions, UpdateFunctionsSetTheirStatisticAndSayWhatTheySet) {
     const auto& message = (*r.value().functionResult)["messageValue"];
     ASSERT_TRUE(message.is_string());
     EXPECT_NE(message.get<std::string>().find(c.statistic), std::string::npos);
-    auto stats = f.core->GetPlayerStatistics(t).value().statistics;
+    auto stats = f.core->ReadPlayerStatistics(t).value().statistics;
     auto it = std::find_if(stats.begin(), stats.end(), [&](auto& s) { return s.statisticName == c.statistic; });
     ASSERT_NE(it, stats.end());
     EXPECT_EQ(it->value, 41);
@@ -68,7 +68,7 @@ TEST(BackendFunctions, EveryUpdateFunctionWritesAStatisticOfItsOwn) {
     f.Set(t, std::string(fn.name), std::string(fn.argument), 1);
     EXPECT_TRUE(written.insert(std::string(fn.statistic)).second) << "two functions write " << fn.statistic;
   }
-  EXPECT_EQ(f.core->GetPlayerStatistics(t).value().statistics.size(), written.size());
+  EXPECT_EQ(f.core->ReadPlayerStatistics(t).value().statistics.size(), written.size());
 }
 
 TEST(BackendFunctions, StatisticsReadBackInNameOrderWithTheLastValueAndTheInt32Extremes) {
@@ -128,9 +128,9 @@ TEST(BackendPersistence, StatisticsAndAccountsSurviveClosingAndReopening) {
 
   f.Open();  // closes the old core first
   EXPECT_EQ(f.Stats(t),
-            "error: GetPlayerStatistics failed (NotSignedIn): the call carries no valid session ticket; "
+            "error: ReadPlayerStatistics failed (NotSignedIn): the call carries no valid session ticket; "
             "sign in first");  // tickets belong to the process that issued them
-  auto again = f.core->LoginWithCustomId("device", false);
+  auto again = f.core->SignInByCustomIdentifier("device", false);
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again.value().login.playerId, id);
   EXPECT_EQ(again.value().login.displayName, "Keeper");
@@ -148,8 +148,8 @@ TEST(BackendPersistence, AnAcknowledgedUpdateSurvivesAKilledProcess) {
   if (child == 0) {
     std::string error;
     auto core = backend::Backend::Open(f.Options(), &error);
-    auto login = core->LoginWithCustomId("device", true);
-    auto r = core->ExecuteFunction(login.value().sessionTicket, "UpdateDiamondAmount", R"({"diamondAmount":77})", true);
+    auto login = core->SignInByCustomIdentifier("device", true);
+    auto r = core->CallServerFunction(login.value().sessionTicket, "UpdateDiamondAmount", R"({"diamondAmount":77})", true);
     const char byte = r.ok() ? 'y' : 'n';
     [[maybe_unused]] auto written = ::write(ack[1], &byte, 1);
     ::pause();  // killed here, with the database still open and nothing closed
@@ -165,7 +165,7 @@ TEST(BackendPersistence, AnAcknowledgedUpdateSurvivesAKilledProcess) {
   ASSERT_EQ(byte, 'y');
 
   f.Open();
-  auto login = f.core->LoginWithCustomId("device", false);
+  auto login = f.core->SignInByCustomIdentifier("device", false);
   ASSERT_TRUE(login.ok());
   EXPECT_EQ(f.Stats(login.value().sessionTicket), "Diamond=77");
 }
@@ -180,7 +180,7 @@ TEST(BackendPersistence, AnOlderSchemaIsMigratedWithItsDataKept) {
   EXPECT_EQ(f.core->UpdateDisplayName(t, "Veteran").error().code, BackendErrorCode::ServiceUnavailable);
 
   f.Open();
-  auto login = f.core->LoginWithCustomId("veteran", false);
+  auto login = f.core->SignInByCustomIdentifier("veteran", false);
   ASSERT_TRUE(login.ok());
   EXPECT_EQ(login.value().login.playerId, id);
   EXPECT_EQ(f.Stats(login.value().sessionTicket), "CampKills=5");
@@ -226,7 +226,7 @@ TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
   backend::Backend* cores[] = {f.core.get(), other.get()};
   std::string tickets[2], ids[2];
   for (int c = 0; c < 2; ++c) {
-    auto r = cores[c]->LoginWithCustomId("device-" + std::to_string(c), true);
+    auto r = cores[c]->SignInByCustomIdentifier("device-" + std::to_string(c), true);
     ASSERT_TRUE(r.ok()) << r.error().report;
     tickets[c] = r.value().sessionTicket;
     ids[c] = r.value().login.playerId;
@@ -235,10 +235,10 @@ TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
   std::uintmax_t largestLog = 0;
   for (int i = 0; i < kWrites; ++i) {
     const int c = i % 2;
-    auto w = cores[c]->ExecuteFunction(tickets[c], "UpdateMulKills", "{\"multiplayerKills\":" + std::to_string(i) + "}",
+    auto w = cores[c]->CallServerFunction(tickets[c], "UpdateMulKills", "{\"multiplayerKills\":" + std::to_string(i) + "}",
                                        true);
     ASSERT_TRUE(w.ok()) << "write " << i << ": " << w.error().report;
-    auto r = cores[c]->ExecuteFunction(tickets[c], "GetOtherPlayerStatistics",
+    auto r = cores[c]->CallServerFunction(tickets[c], "GetOtherPlayerStatistics",
                                        R"({"otherPlayerID":")" + ids[1 - c] + "\"}", false);
     ASSERT_TRUE(r.ok()) << "read " << i << ": " << r.error().report;
     if (i > 0) {
@@ -249,7 +249,7 @@ TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
                                           std::filesystem::file_size(f.dir.path() / "backend.sqlite3-wal", ec));
   }
   for (int c = 0; c < 2; ++c) {
-    auto r = cores[c]->GetPlayerStatistics(tickets[c]);
+    auto r = cores[c]->ReadPlayerStatistics(tickets[c]);
     ASSERT_TRUE(r.ok()) << r.error().report;
     ASSERT_EQ(r.value().statistics.size(), 1u);
     EXPECT_EQ(r.value().statistics[0].value, kWrites - 2 + c);

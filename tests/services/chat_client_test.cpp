@@ -5,7 +5,7 @@
 
 #include "platform/backend_client.h"
 #include "platform/chat_client.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/world.h"
 #include "services/embedded_services.h"
 #include "support/test_device.h"
@@ -44,7 +44,7 @@ struct Player {
   BackendClient& backend() { return *t.device->FindSubsystem<BackendClient>(); }
   void SignIn() {
     bool done = false;
-    backend().LoginWithCustomId("device-" + name, true, [&](const LoginResult&) { done = true; }, nullptr);
+    backend().SignInByCustomIdentifier("device-" + name, true, [&](const LoginResult&) { done = true; }, nullptr);
     t.Frames(1);
     backend().UpdateDisplayName(name, [&](const UpdateDisplayNameResult&) {}, nullptr);
     t.Frames(1);
@@ -62,7 +62,7 @@ struct Player {
   std::string name;
   TestDevice t;
   std::optional<EmbeddedServices> services;
-  GameObject* owner = nullptr;
+  SceneObject* owner = nullptr;
   Recorder recorder;
   std::unique_ptr<ChatClient> client;
 };

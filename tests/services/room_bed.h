@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/room_client.h"
 #include "platform/world.h"
 #include "services/rooms/embedded_network.h"
@@ -81,9 +81,9 @@ class Recorder : public RoomListener, public Referenceable {
 
 inline Catalog RoomCatalog() {
   Catalog c;
-  c.AddTemplate("Box", [](World& w) -> GameObject& {
-    GameObject& o = w.CreateObject("Box");
-    o.AddComponent<Probe>();
+  c.AddTemplate("Box", [](World& w) -> SceneObject& {
+    SceneObject& o = w.CreateObject("Box");
+    o.Attach<Probe>();
     return o;
   });
   for (const char* scene : {"Hall", "Field"})

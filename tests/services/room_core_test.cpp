@@ -282,7 +282,7 @@ TEST(LossyLink, ReliableCallsAndPropertiesArriveOnceAndInOrder) {
   ASSERT_TRUE(bed.Until([&] { return a.c().InRoom(); }));
   b.c().JoinRoom("Den");
   ASSERT_TRUE(bed.Until([&] { return b.c().InRoom(); }));
-  GameObject* box = a.c().Spawn("Box", {}, {}, 0);
+  SceneObject* box = a.c().Spawn("Box", {}, {}, 0);
   constexpr int kCalls = 600;
   for (int i = 0; i < kCalls; ++i) {
     a.c().RemoteCall(*box, i % 3 ? "Hit" : "Note", brakmoor::CallTarget::AllMembers,
@@ -292,8 +292,8 @@ TEST(LossyLink, ReliableCallsAndPropertiesArriveOnceAndInOrder) {
   }
   const std::int32_t id = a.c().InfoOf(*box)->objectId;
   auto copy = [&]() -> Probe* {
-    for (GameObject* o : b.t->world().RootObjects())
-      if (auto info = b.c().InfoOf(*o); info && info->objectId == id) return o->GetComponent<Probe>();
+    for (SceneObject* o : b.t->world().RootObjects())
+      if (auto info = b.c().InfoOf(*o); info && info->objectId == id) return o->FindComponent<Probe>();
     return nullptr;
   };
   ASSERT_TRUE(bed.Until([&] { return copy() && copy()->seen.size() >= kCalls; }, 3000));

@@ -29,7 +29,7 @@ struct RoomServerTest : ::testing::Test {
     server->Start();
   }
   std::string SignIn(const std::string& id, const std::string& name) {
-    auto in = core->LoginWithCustomId(id, true);
+    auto in = core->SignInByCustomIdentifier(id, true);
     EXPECT_TRUE(in.ok());
     EXPECT_TRUE(core->UpdateDisplayName(in.value().sessionTicket, name).ok());
     return in.value().sessionTicket;

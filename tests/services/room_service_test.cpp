@@ -33,8 +33,8 @@ class RoomService : public ::testing::TestWithParam<Carrier> {
     for (const auto& x : m.c().ThisRoom()->members) n.push_back(x.number);
     return n;
   }
-  static GameObject* CopyOf(BedMember& m, std::int32_t id) {
-    for (GameObject* o : m.t->world().RootObjects())
+  static SceneObject* CopyOf(BedMember& m, std::int32_t id) {
+    for (SceneObject* o : m.t->world().RootObjects())
       if (auto info = o->name() == "Box" ? m.c().InfoOf(*o) : std::nullopt; info && info->objectId == id) return o;
     return nullptr;
   }
@@ -164,20 +164,20 @@ TEST_P(RoomService, ALateMemberGetsTheSceneTheObjectsAndTheBufferedCallsInOrder)
   Create(a, "Den");
   a.c().LoadRoomScene("Field");
   ASSERT_TRUE(bed.Until([&] { return a.t->device->scenes().activeSceneName() == "Field"; }));
-  GameObject* box = a.c().Spawn("Box", {1, 2, 3}, {}, 0);
+  SceneObject* box = a.c().Spawn("Box", {1, 2, 3}, {}, 0);
   ASSERT_NE(box, nullptr);
   a.c().RemoteCall(*box, "Hit", CallTarget::AllMembersCached, {1});
   a.c().RemoteCall(*box, "Note", CallTarget::AllMembers, {std::string("now")});  // not kept
   a.c().RemoteCall(*box, "Hit", CallTarget::AllMembersCached, {2});
-  EXPECT_EQ(box->GetComponent<Probe>()->seen, (std::vector<std::string>{"Hit 1", "Note now", "Hit 2"}));
+  EXPECT_EQ(box->FindComponent<Probe>()->seen, (std::vector<std::string>{"Hit 1", "Note now", "Hit 2"}));
   bed.Steps(3);
   Join(b, "Den");
   ASSERT_TRUE(bed.Until([&] { return b.t->device->scenes().activeSceneName() == "Field" && CopyOf(b, 1048577); }));
   bed.Steps(2);
-  GameObject* copy = CopyOf(b, a.c().InfoOf(*box)->objectId);
+  SceneObject* copy = CopyOf(b, a.c().InfoOf(*box)->objectId);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->transform().position(), (Vector3{1, 2, 3}));
-  EXPECT_EQ(copy->GetComponent<Probe>()->seen, (std::vector<std::string>{"Hit 1", "Hit 2"}));
+  EXPECT_EQ(copy->FindComponent<Probe>()->seen, (std::vector<std::string>{"Hit 1", "Hit 2"}));
   EXPECT_EQ(b.c().InfoOf(*copy)->ownerNumber, 1);
   EXPECT_FALSE(b.c().InfoOf(*copy)->ownedHere);
 
@@ -192,16 +192,16 @@ TEST_P(RoomService, CallsReachAllOrOneMember) {
   Create(a, "Den");
   Join(b, "Den");
   Join(c, "Den");
-  GameObject* box = a.c().Spawn("Box", {}, {}, 0);
+  SceneObject* box = a.c().Spawn("Box", {}, {}, 0);
   const std::int32_t id = a.c().InfoOf(*box)->objectId;
   ASSERT_TRUE(bed.Until([&] { return CopyOf(b, id) && CopyOf(c, id); }));
   b.c().RemoteCall(*CopyOf(b, id), "Hit", CallTarget::OneMember, {7}, 3);  // any member may call
   b.c().RemoteCall(*CopyOf(b, id), "Hit", CallTarget::AllMembers, {8});
-  ASSERT_TRUE(bed.Until([&] { return CopyOf(c, id)->GetComponent<Probe>()->seen.size() == 2; }));
+  ASSERT_TRUE(bed.Until([&] { return CopyOf(c, id)->FindComponent<Probe>()->seen.size() == 2; }));
   bed.Steps(3);
-  EXPECT_EQ(CopyOf(c, id)->GetComponent<Probe>()->seen, (std::vector<std::string>{"Hit 7", "Hit 8"}));
-  EXPECT_EQ(box->GetComponent<Probe>()->seen, (std::vector<std::string>{"Hit 8"}));
-  EXPECT_EQ(CopyOf(b, id)->GetComponent<Probe>()->seen, (std::vector<std::string>{"Hit 8"}));
+  EXPECT_EQ(CopyOf(c, id)->FindComponent<Probe>()->seen, (std::vector<std::string>{"Hit 7", "Hit 8"}));
+  EXPECT_EQ(box->FindComponent<Probe>()->seen, (std::vector<std::string>{"Hit 8"}));
+  EXPECT_EQ(CopyOf(b, id)->FindComponent<Probe>()->seen, (std::vector<std::string>{"Hit 8"}));
 }
 
 TEST_P(RoomService, RoomEventsReachTheirAudienceAndCachedOnesLaterMembers) {
@@ -225,7 +225,7 @@ TEST_P(RoomService, ViewStreamsGoFromTheOwnerToTheOthers) {
   BedMember& b = bed.Add();
   Create(a, "Den");
   Join(b, "Den");
-  GameObject* box = a.c().Spawn("Box", {}, {}, 0);
+  SceneObject* box = a.c().Spawn("Box", {}, {}, 0);
   const std::int32_t id = a.c().InfoOf(*box)->objectId;
   float health = 100;
   a.c().SetViewStreamHandler(*box, [&](ViewStream& s) {

@@ -57,7 +57,7 @@ struct VersionCheck : ::testing::Test {
     return {players.size(), events};
   }
   bool Shown(const char* name) { return t->world().Find(name) != nullptr; }
-  std::string Message() { return t->world().FindAny("Message")->GetComponent<Label>()->text; }
+  std::string Message() { return t->world().FindAny("Message")->FindComponent<Label>()->text; }
   GameManager& hub() { return *GameManager::Instance(); }
 };
 
@@ -158,13 +158,13 @@ TEST_F(VersionCheck, DecliningTheUpdateQuits) {
 TEST_F(VersionCheck, StartsAreCountedUnlessTheRatePromptIsOff) {
   Boot({});
   t->Frames(1);
-  EXPECT_EQ(t->device->prefs().GetInt("RateCounter"), 1);
-  EXPECT_EQ(t->device->prefs().GetInt("RateType"), 0);
-  t->device->prefs().SetInt("RateCounter", 7);
-  t->device->prefs().SetInt("RateType", -1);
+  EXPECT_EQ(t->device->prefs().ReadInt("RateCounter"), 1);
+  EXPECT_EQ(t->device->prefs().ReadInt("RateType"), 0);
+  t->device->prefs().WriteInt("RateCounter", 7);
+  t->device->prefs().WriteInt("RateType", -1);
   t->device->scenes().LoadInBackground(0);  // the first scene again: the check does not repeat
   t->Frames(4);
-  EXPECT_EQ(t->device->prefs().GetInt("RateCounter"), 7);
+  EXPECT_EQ(t->device->prefs().ReadInt("RateCounter"), 7);
 }
 
 TEST_F(VersionCheck, ASecondVisitGoesStraightToSignIn) {
@@ -188,7 +188,7 @@ TEST_F(VersionCheck, ACompletionAfterTheSceneIsGoneTouchesNothing) {
 
 TEST_F(VersionCheck, TheSpinnerTurnsTwelveDegreesAFrameAndWraps) {
   Boot({.config = R"({"Version": "1.0.0"})"});
-  auto* handler = t->world().FindObjectOfType<GameVersionHandler>();
+  auto* handler = t->world().FindFirstInWorld<GameVersionHandler>();
   t->Frames(1);
   EXPECT_FLOAT_EQ(handler->speed, 12);
   handler->speed = 348;

@@ -32,7 +32,7 @@ struct SignIn : ::testing::Test {
     ASSERT_TRUE(s) << error;
     backend = s->backend;
   }
-  std::string Status() { return t.world().FindAny("ErrorMessage")->GetComponent<Label>()->text; }
+  std::string Status() { return t.world().FindAny("ErrorMessage")->FindComponent<Label>()->text; }
   // Frames until the menu is the active scene (or the limit).
   bool ReachMenu(int limit = 60) {
     for (int i = 0; i < limit && t.device->scenes().activeBuildIndex() != 1; ++i) t.Frames(1);
@@ -40,8 +40,8 @@ struct SignIn : ::testing::Test {
   }
   std::int32_t BackendStat(const char* name) {
     std::int32_t v = -1;
-    backend->GetPlayerStatistics(
-        [&](const GetPlayerStatisticsResult& r) {
+    backend->ReadPlayerStatistics(
+        [&](const StatisticsResult& r) {
           v = 0;
           for (const auto& s : r.statistics)
             if (s.statisticName == name) v = s.value;
@@ -61,7 +61,7 @@ TEST_F(SignIn, AGuestIsSignedInWithoutInputAndReachesTheMenu) {
   t.device->Boot();
   ASSERT_TRUE(ReachMenu());
   GameManager& hub = *GameManager::Instance();
-  EXPECT_EQ(t.device->prefs().GetInt("AuthType", -1), 2);
+  EXPECT_EQ(t.device->prefs().ReadInt("AuthType", -1), 2);
   EXPECT_EQ(hub.displayName, "");  // a new player has none; the menu asks for one
   t.Frames(3);
   EXPECT_FALSE(hub.GettingData);
@@ -73,10 +73,10 @@ TEST_F(SignIn, AGuestIsSignedInWithoutInputAndReachesTheMenu) {
 TEST_F(SignIn, TheSignInCounterAtItsLargestStaysThere) {
   Wire();
   // The guest's account, already counted as often as a count can go.
-  auto guest = backend->core().LoginWithCustomId(t.device->app().deviceUniqueIdentifier(), true);
+  auto guest = backend->core().SignInByCustomIdentifier(t.device->app().deviceUniqueIdentifier(), true);
   ASSERT_TRUE(guest.ok());
   ASSERT_TRUE(backend->core()
-                  .ExecuteFunction(guest.value().sessionTicket, "UpdateGameCounter", R"({"gameCounter":2147483647})", false)
+                  .CallServerFunction(guest.value().sessionTicket, "UpdateGameCounter", R"({"gameCounter":2147483647})", false)
                   .ok());
   t.device->Boot();
   ASSERT_TRUE(ReachMenu());
@@ -88,7 +88,7 @@ TEST_F(SignIn, TheSignInCounterAtItsLargestStaysThere) {
 
 TEST_F(SignIn, TheStatusLineFollowsTheGuestSignIn) {
   Wire();
-  backend->FailNextCalls("LoginWithCustomId", 2);
+  backend->FailNextCalls("SignInByCustomIdentifier", 2);
   t.device->Boot();
   std::vector<std::string> seen;
   for (int i = 0; i < 40 && t.device->scenes().activeBuildIndex() != 1; ++i) {
@@ -107,7 +107,7 @@ TEST_F(SignIn, TheSliderReachesOneWhenTheLoadIsReady) {
   t.device->Boot();
   Slider* slider = nullptr;
   for (int i = 0; i < 60 && t.device->scenes().activeBuildIndex() != 1; ++i) {
-    if (auto* o = t.world().FindAny("LoadingSlider")) slider = o->GetComponent<Slider>();
+    if (auto* o = t.world().FindAny("LoadingSlider")) slider = o->FindComponent<Slider>();
     const float before = slider ? slider->value() : 0;
     t.Frames(1);
     if (t.device->scenes().activeBuildIndex() == 1) {
@@ -130,17 +130,17 @@ TEST_F(SignIn, ACancelledFacebookDialogChangesNothingElse) {
   t.Frames(3);
   EXPECT_FALSE(t.world().Find("LoginPanel"));
   EXPECT_TRUE(t.world().Find("Loggin"));  // the guest sign-in still waits
-  EXPECT_FALSE(t.device->prefs().HasKey("AuthType"));
+  EXPECT_FALSE(t.device->prefs().Has("AuthType"));
 }
 
 TEST_F(SignIn, GoogleWithAConfiguredAccount) {
   Wire(R"({"googleAccount": "rook@brakmoor.example"})");
-  backend->FailNextCalls("LoginWithCustomId", EmbeddedBackendClient::kAlways);  // the guest keeps failing
+  backend->FailNextCalls("SignInByCustomIdentifier", EmbeddedBackendClient::kAlways);  // the guest keeps failing
   t.device->Boot();
   t.Frames(6);
   Tap("GoogleSignIn");
   ASSERT_TRUE(ReachMenu());
-  EXPECT_EQ(t.device->prefs().GetInt("AuthType", -1), 0);
+  EXPECT_EQ(t.device->prefs().ReadInt("AuthType", -1), 0);
 }
 
 TEST_F(SignIn, WithoutAGoogleAccountTheChoicePanelOpens) {
@@ -160,13 +160,13 @@ TEST_F(SignIn, ABackendRefusalOfASocialSignInFallsBackToAGuest) {
   t.device->Boot();
   t.Frames(6);
   backend->SetLatency(0);
-  backend->FailNextCalls("LoginWithGoogleAccount", 1);
+  backend->FailNextCalls("SignInByGoogle", 1);
   Tap("GoogleSignIn");
   t.Frames(3);  // tap, authentication, refusal
   EXPECT_EQ(Status(), "The service is unavailable");
   EXPECT_FALSE(t.world().Find("LoginPanel"));
   ASSERT_TRUE(ReachMenu());  // the new guest sign-in
-  EXPECT_EQ(t.device->prefs().GetInt("AuthType", -1), 2);
+  EXPECT_EQ(t.device->prefs().ReadInt("AuthType", -1), 2);
 }
 
 }  // namespace

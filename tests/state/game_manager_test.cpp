@@ -57,7 +57,7 @@ TEST_F(HubFixture, LoadingTheFirstSceneAgainKeepsTheFirstHubAndDestroysTheCopy) 
   EXPECT_EQ(GameManager::Instance(), first);
   EXPECT_EQ(first->GoldAmount, 120);
   EXPECT_EQ(first->displayName, "Rook");
-  EXPECT_EQ(t.world().FindObjectsOfType<GameManager>().size(), 1u);
+  EXPECT_EQ(t.world().FindAllInWorld<GameManager>().size(), 1u);
   EXPECT_EQ(t.log().Count("Getting Data: True"), 2u);  // one hub, one line a frame
 }
 
@@ -73,7 +73,7 @@ TEST(HubInstance, IsPerDeviceAndNoneOnceDestroyed) {
   EXPECT_EQ(GameManager::Instance(), nullptr);
   b.device->Boot();
   EXPECT_NE(GameManager::Instance(), hubA);
-  b.world().Destroy(GameManager::Instance()->gameObject());
+  b.world().Destroy(GameManager::Instance()->sceneObject());
   b.Frames(1);
   EXPECT_EQ(GameManager::Instance(), nullptr);
 }

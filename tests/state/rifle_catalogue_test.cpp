@@ -25,7 +25,7 @@ struct RifleCatalogue : ::testing::Test {
   test::TestDevice t;
   GameManager* hub = nullptr;
   void SetUp() override {
-    hub = &t.world().CreateObject("GameManager").AddComponent<GameManager>();
+    hub = &t.world().CreateObject("GameManager").Attach<GameManager>();
     t.Frames(1);
   }
 };

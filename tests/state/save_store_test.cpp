@@ -31,12 +31,12 @@ struct SaveStoreTest : ::testing::Test {
   GameManager* hub = nullptr;
 
   void SetUp() override {
-    hub = &t.world().CreateObject("GameManager").AddComponent<GameManager>();
+    hub = &t.world().CreateObject("GameManager").Attach<GameManager>();
     t.Frames(1);
     t.log().Clear();
   }
 
-  std::string Path(std::string_view rel) const { return t.device->app().persistentDataPath() + std::string(rel); }
+  std::string Path(std::string_view rel) const { return t.device->app().dataFolderPath() + std::string(rel); }
 
   nrbf::Record FileRecord(std::string_view rel) const {
     const auto bytes = ReadWholeFile(Path(rel));
@@ -525,7 +525,7 @@ TEST_F(SaveStoreTest, FreshInstallWritesEveryFileFromDefaultsAndReadsItBack) {
   hub->LoadEnemyState();
 
   for (const SaveFileEntry& e : SaveFileTable()) {
-    const std::string path = SavePath(t.device->app().persistentDataPath(), e.file);
+    const std::string path = SavePath(t.device->app().dataFolderPath(), e.file);
     EXPECT_TRUE(t.log().Contains("Save File not Found in " + path)) << path;
     EXPECT_TRUE(fs::is_regular_file(path)) << path;
   }

@@ -21,9 +21,9 @@ struct Families : ::testing::Test {
   void SetUp() override {
     client = std::make_shared<EmbeddedBackendClient>(*t.device, backend.core);
     t.device->Provide<BackendClient>(client);
-    hub = &t.world().CreateObject("GameManager").AddComponent<GameManager>();
+    hub = &t.world().CreateObject("GameManager").Attach<GameManager>();
     bool done = false;
-    client->LoginWithCustomId("device-1", true, [&](const LoginResult&) { done = true; }, nullptr);
+    client->SignInByCustomIdentifier("device-1", true, [&](const LoginResult&) { done = true; }, nullptr);
     t.Frames(2);
     ASSERT_TRUE(done);
     ticket = backend.Ticket("device-1");
@@ -33,7 +33,7 @@ struct Families : ::testing::Test {
     backend.Set(ticket, function, argument, value);
   }
   int BackendValue(const std::string& statistic) {
-    auto r = backend.core->GetPlayerStatistics(ticket);
+    auto r = backend.core->ReadPlayerStatistics(ticket);
     for (const auto& s : r.value().statistics)
       if (s.statisticName == statistic) return s.value;
     return 0;
@@ -202,7 +202,7 @@ TEST_F(Families, PurchaseIndexTable) {
 }
 
 TEST_F(Families, EngagementCountersAddOneOrTen) {
-  auto& engagement = t.world().CreateObject("Engagement").AddComponent<PlayerEngagement>();
+  auto& engagement = t.world().CreateObject("Engagement").Attach<PlayerEngagement>();
   engagement.SetCampaignSurvival(hub->VisitCampSurv + 1);  // Campaign tab
   t.Frames(3);
   engagement.SetCampaignSurvival(hub->VisitCampSurv + 1);  // again
@@ -214,7 +214,7 @@ TEST_F(Families, EngagementCountersAddOneOrTen) {
 }
 
 TEST_F(Families, AFailedEngagementSendChangesAndLogsNothing) {
-  auto& engagement = t.world().CreateObject("Engagement").AddComponent<PlayerEngagement>();
+  auto& engagement = t.world().CreateObject("Engagement").Attach<PlayerEngagement>();
   client->FailNextCalls("UpdateStoreWeapon", 1);
   t.log().Clear();
   engagement.SetStoreWeapon(hub->VisitStoreWep + 1);
@@ -224,15 +224,15 @@ TEST_F(Families, AFailedEngagementSendChangesAndLogsNothing) {
 }
 
 TEST_F(Families, OneEngagementInstanceUntilItsSceneIsGone) {
-  auto& first = t.world().CreateObject("A").AddComponent<PlayerEngagement>();
-  GameObject& b = t.world().CreateObject("B");
-  b.AddComponent<PlayerEngagement>();
+  auto& first = t.world().CreateObject("A").Attach<PlayerEngagement>();
+  SceneObject& b = t.world().CreateObject("B");
+  b.Attach<PlayerEngagement>();
   t.Frames(1);
   EXPECT_EQ(PlayerEngagement::Instance(), &first);
-  EXPECT_EQ(b.GetComponent<PlayerEngagement>(), nullptr);
-  t.world().Destroy(first.gameObject());
+  EXPECT_EQ(b.FindComponent<PlayerEngagement>(), nullptr);
+  t.world().Destroy(first.sceneObject());
   t.Frames(1);
-  auto& next = t.world().CreateObject("C").AddComponent<PlayerEngagement>();
+  auto& next = t.world().CreateObject("C").Attach<PlayerEngagement>();
   EXPECT_EQ(PlayerEngagement::Instance(), &next);
 }
 

@@ -37,8 +37,8 @@ inline void LoadLevelScene(TestDevice& t, const std::string& level) {
 
 struct LevelDevice {
   explicit LevelDevice(float step = 1.0f / 60.0f) : t(GameCatalog(), step) {
-    GameObject& o = t.world().CreateObject("GameManager");
-    hub = &o.AddComponent<GameManager>();
+    SceneObject& o = t.world().CreateObject("GameManager");
+    hub = &o.Attach<GameManager>();
     SetCombatAssets(*hub);
     t.Frames(1);  // the hub's start step
     hub->GettingData = false;
@@ -48,7 +48,7 @@ struct LevelDevice {
     const auto id = ParseLevelName(level);
     PrepareLaunch(*hub, id ? id->chapter : 0, level);
     LoadLevelScene(t, level);
-    player = t.world().FindWithTag("Player");
+    player = t.world().FindTagged("Player");
   }
 
   World& world() { return t.world(); }
@@ -56,7 +56,7 @@ struct LevelDevice {
 
   TestDevice t;
   GameManager* hub = nullptr;
-  GameObject* player = nullptr;
+  SceneObject* player = nullptr;
 };
 
 }  // namespace brakmoor::test

@@ -37,23 +37,23 @@ struct Phone {
     if (services->rooms) return *services->rooms;
     return *services->networkRooms;
   }
-  RoomController& Rooms() { return *world().FindObjectOfType<RoomController>(); }
+  RoomController& Rooms() { return *world().FindFirstInWorld<RoomController>(); }
   std::string Scene() { return t->device->scenes().activeSceneName(); }
-  GameObject& Object(const std::string& path) {
-    GameObject* o = world().FindAny(path);
+  SceneObject& Object(const std::string& path) {
+    SceneObject* o = world().FindAny(path);
     if (const auto slash = path.find('/'); !o && slash != std::string::npos)
-      if (GameObject* first = world().FindAny(path.substr(0, slash)))
-        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->gameObject();
+      if (SceneObject* first = world().FindAny(path.substr(0, slash)))
+        if (Transform* rest = first->transform().Find(path.substr(slash + 1))) o = &rest->sceneObject();
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
-  bool Active(const std::string& path) { return Object(path).activeInHierarchy(); }
+  bool Active(const std::string& path) { return Object(path).activeInScene(); }
   std::string Text(const std::string& path) {
-    Label* l = Object(path).GetComponent<Label>();
+    Label* l = Object(path).FindComponent<Label>();
     return l ? l->text : "<none>";
   }
   // The tap lands in the next frame.
-  void Tap(GameObject& object) {
+  void Tap(SceneObject& object) {
     DeviceScope scope(*t->device);
     std::string why;
     EXPECT_TRUE(t->device->Subsystem<Input>().Tap(object, &why)) << object.name() << ": " << why;
@@ -61,7 +61,7 @@ struct Phone {
   void Tap(const std::string& path) { Tap(Object(path)); }
   void Type(const std::string& path, const std::string& text) {
     DeviceScope scope(*t->device);
-    Object(path).GetComponent<InputField>()->Type(text);
+    Object(path).FindComponent<InputField>()->Type(text);
   }
   bool Ready() {
     DeviceScope scope(*t->device);
@@ -93,10 +93,10 @@ class MenuPhones : public ::testing::Test {
     EXPECT_TRUE(p->services) << error;
     if (p->services && !displayName.empty()) {
       backend::Backend& core = p->services->backend->core();
-      auto login = core.LoginWithCustomId(p->t->device->app().deviceUniqueIdentifier(), true);
+      auto login = core.SignInByCustomIdentifier(p->t->device->app().deviceUniqueIdentifier(), true);
       EXPECT_TRUE(login.ok() && core.UpdateDisplayName(login.value().sessionTicket, displayName).ok()) << displayName;
     }
-    p->t->device->prefs().SetInt("MultiplayerNotification", 1);
+    p->t->device->prefs().WriteInt("MultiplayerNotification", 1);
     p->t->device->Boot();
     Phone& ref = *p;
     phones.push_back(std::move(p));
@@ -130,7 +130,7 @@ class MenuPhones : public ::testing::Test {
     Frames(2);
     ASSERT_TRUE(p.Active("CreateCustomRoomPanel"));
     p.Type("CustomRoomName", name);
-    p.Object("CustomRoomMaxPlayer").GetComponent<Dropdown>()->Choose(limitOption);
+    p.Object("CustomRoomMaxPlayer").FindComponent<Dropdown>()->Choose(limitOption);
     const char* modes[] = {"SOLOButton", "DUOButton", "SQUADButton"};
     p.Tap(modes[mode]);
     Frames(1);
@@ -145,7 +145,7 @@ class MenuPhones : public ::testing::Test {
     p.Tap(*Row(p, name));
     Frames(1);
   }
-  static GameObject* Row(Phone& p, const std::string& room) {
+  static SceneObject* Row(Phone& p, const std::string& room) {
     auto it = p.Rooms().roomListEntries.find(room);
     return it == p.Rooms().roomListEntries.end() ? nullptr : it->second.get();
   }

@@ -112,7 +112,7 @@ TEST_F(Controls, AKeyTapsItsButtonAndTheMouseTurnsAndFires) {
   controls->Handle(Key(SDLK_c, true));
   controls->Handle(Key(SDLK_c, false));
   Frames(3);
-  EXPECT_TRUE(a.animator().GetBool("Crouch"));
+  EXPECT_TRUE(a.animator().ReadBool("Crouch"));
 
   const float yaw = Yaw();
   controls->Handle(Mouse(SDL_MOUSEMOTION, 100));
@@ -130,20 +130,20 @@ TEST_F(Controls, AKeyTapsItsButtonAndTheMouseTurnsAndFires) {
 }
 
 TEST_F(Controls, KeysComeFromThePreferences) {
-  a.t.device->prefs().SetString("Controls.Crouch", "X");
-  a.t.device->prefs().SetString("Controls.MoveForward", "NoSuchKey");
+  a.t.device->prefs().WriteString("Controls.Crouch", "X");
+  a.t.device->prefs().WriteString("Controls.MoveForward", "NoSuchKey");
   Make();
   EXPECT_EQ(controls->KeysOf(2), std::vector<SDL_Keycode>{SDLK_x});
   EXPECT_EQ(controls->KeysOf(0), (std::vector<SDL_Keycode>{SDLK_w, SDLK_UP}));  // unknown: the defaults
   EXPECT_TRUE(a.t.log().Contains("the keys \"NoSuchKey\" of MoveForward are not known; using W,Up"));
-  EXPECT_EQ(a.t.device->prefs().GetString("Controls.Fire"), "Mouse Left");  // defaults written for a player
+  EXPECT_EQ(a.t.device->prefs().ReadString("Controls.Fire"), "Mouse Left");  // defaults written for a player
   Frames(2);
   controls->Handle(Key(SDLK_c, true));
   Frames(3);
-  EXPECT_FALSE(a.animator().GetBool("Crouch"));
+  EXPECT_FALSE(a.animator().ReadBool("Crouch"));
   controls->Handle(Key(SDLK_x, true));
   Frames(3);
-  EXPECT_TRUE(a.animator().GetBool("Crouch"));
+  EXPECT_TRUE(a.animator().ReadBool("Crouch"));
 }
 
 TEST_F(Controls, AGameControllerMovesLooksFiresAndCrouches) {
@@ -188,7 +188,7 @@ TEST_F(Controls, AGameControllerMovesLooksFiresAndCrouches) {
   Frames(1);
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
   Frames(3);
-  EXPECT_TRUE(a.animator().GetBool("Crouch"));
+  EXPECT_TRUE(a.animator().ReadBool("Crouch"));
 
   controls.reset();
   SDL_JoystickClose(pad);

@@ -47,7 +47,7 @@ struct InterfacePicture : test::MenuFixture {
   // A widget's rectangle in the drawable's pixels.
   ScreenRect RectOf(const std::string& name) {
     ScreenRect r;
-    GameObject* o = world().FindAny(name);
+    SceneObject* o = world().FindAny(name);
     EXPECT_TRUE(o && ScreenRectOf(*o, &r)) << name;
     // In the drawable's pixels, as drawn.
     const float k = o ? CanvasOf(*o)->pixelScale() : 1;
@@ -76,7 +76,7 @@ struct InterfacePicture : test::MenuFixture {
 };
 
 TEST_F(InterfacePicture, TheGoldLabelsTextIsDrawnInItsRectInAnyAlphabet) {
-  Label& gold = *world().Find("Gold")->GetComponent<Label>();
+  Label& gold = *world().Find("Gold")->FindComponent<Label>();
   const ScreenRect r = RectOf("Gold");
   struct Case {
     const char* text;
@@ -91,7 +91,7 @@ TEST_F(InterfacePicture, TheGoldLabelsTextIsDrawnInItsRectInAnyAlphabet) {
 }
 
 TEST_F(InterfacePicture, APressedButtonChangesItsPixelsAndATabShowsItsPanel) {
-  GameObject& tab = *world().Find("StoreTab");
+  SceneObject& tab = *world().Find("StoreTab");
   const ScreenRect r = RectOf("StoreTab");
   const Picture before = Draw();
   Input& input = device().Subsystem<Input>();

@@ -35,7 +35,7 @@ Vector2 Project(const Camera& camera, const Picture& p, Vector3 world) {
   const Matrix4 vp = Matrix4::Perspective(camera.fieldOfView, static_cast<float>(p.width) / p.height,
                                           camera.nearClipPlane, camera.farClipPlane) *
                      Matrix4::View(t.position(), t.rotation());
-  const Vector3 ndc = vp.TransformPoint(world);
+  const Vector3 ndc = vp.ToWorldPoint(world);
   return {(ndc.x + 1) / 2 * p.width, (1 - ndc.y) / 2 * p.height};
 }
 
@@ -56,20 +56,20 @@ struct Yard : ::testing::Test {
   void SetUp() override {
     BRAKMOOR_NEED_WINDOW();
     test::GlWindow::Get().Attach(*t.device);
-    GameObject& ground = w.CreateObject("Ground");
+    SceneObject& ground = w.CreateObject("Ground");
     ground.transform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{60, 1, 60}, Color{0.45f, 0.35f, 0.22f, 1}).surface =
+    ground.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{60, 1, 60}, Color{0.45f, 0.35f, 0.22f, 1}).surface =
         MeshSurface::Dirt;
-    GameObject& eye = w.CreateObject("Eye");
+    SceneObject& eye = w.CreateObject("Eye");
     eye.transform().SetPosition({0, 1.6f, -10});
-    camera = &eye.AddComponent<Camera>();
+    camera = &eye.Attach<Camera>();
     t.Frames(1);
   }
 
-  GameObject& Box(const char* name, Vector3 at, Vector3 size, Color c) {
-    GameObject& o = w.CreateObject(name);
+  SceneObject& Box(const char* name, Vector3 at, Vector3 size, Color c) {
+    SceneObject& o = w.CreateObject(name);
     o.transform().SetPosition(at);
-    o.AddComponent<PrimitiveMesh>(MeshShape::Box, size, c);
+    o.Attach<PrimitiveMesh>(MeshShape::Box, size, c);
     return o;
   }
   Rgb AtWorld(const Picture& p, Vector3 world) {
@@ -118,10 +118,10 @@ TEST_F(Yard, AShotDrawsATracer) {
     return n;
   };
   EXPECT_EQ(bright(Draw(*t.device)), 0);
-  GameObject& bullet = w.CreateObject("PlayerBullet");
+  SceneObject& bullet = w.CreateObject("PlayerBullet");
   bullet.transform().SetPosition({0.3f, 1.4f, 0});
   bullet.transform().SetRotation(Quaternion::Euler(0, 90, 0));  // flying across the view
-  bullet.AddComponent<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 1}, 2.5f, 0.08f);
+  bullet.Attach<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 1}, 2.5f, 0.08f);
   t.Frames(1);
   EXPECT_GT(bright(Draw(*t.device)), 15);  // a streak of some 80 pixels
 }
@@ -142,7 +142,7 @@ TEST(PictureOfThePlayer, TheCharacterCoversWhereItsBoundsProject) {
   BRAKMOOR_NEED_WINDOW();
   test::ArenaDevice a;
   test::GlWindow::Get().Attach(*a.t.device);
-  const Camera& camera = *a.world().FindWithTag("MainCamera")->GetComponent<Camera>();
+  const Camera& camera = *a.world().FindTagged("MainCamera")->FindComponent<Camera>();
   const Picture with = Draw(*a.t.device);
   const Vector3 chest = a.player->transform().position() + Vector3{0, 1.25f, 0};
   const Vector2 at = Project(camera, with, chest);
@@ -150,7 +150,7 @@ TEST(PictureOfThePlayer, TheCharacterCoversWhereItsBoundsProject) {
   ASSERT_LT(at.x, with.width);
   ASSERT_GT(at.y, 0);
   ASSERT_LT(at.y, with.height);
-  a.player->GetComponent<Figure>()->SetEnabled(false);
+  a.player->FindComponent<Figure>()->SetEnabled(false);
   const Picture without = Draw(*a.t.device);
   const Rgb c1 = At(with, static_cast<int>(at.x), static_cast<int>(at.y));
   const Rgb c2 = At(without, static_cast<int>(at.x), static_cast<int>(at.y));

@@ -102,8 +102,8 @@ struct Playthrough : test::MenuFixture {
   // A click where the player sees the widget: the middle of its rectangle, in the window's
   // coordinates (y down).
   void Click(const std::string& path) {
-    GameObject& o = Object(path);
-    ASSERT_TRUE(o.activeInHierarchy()) << path << " is not shown";
+    SceneObject& o = Object(path);
+    ASSERT_TRUE(o.activeInScene()) << path << " is not shown";
     ScreenRect r, screen;
     ASSERT_TRUE(ScreenRectOf(o, &r));
     screen = CanvasOf(o)->screenRect();
@@ -116,8 +116,8 @@ struct Playthrough : test::MenuFixture {
     Run(3);
   }
   bool Shown(const std::string& name) {
-    GameObject* o = world().Find(name);
-    return o && o->activeInHierarchy();
+    SceneObject* o = world().Find(name);
+    return o && o->activeInScene();
   }
   std::string Scene() { return device().scenes().activeSceneName(); }
 };
@@ -156,11 +156,11 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
   // The first Campaign level.
   Click("CampaignButton");
   Click("Level1.1");
-  ASSERT_TRUE(RunUntil([&] { return Scene() == "Level1.1" && world().FindWithTag("Player"); }, 900));
+  ASSERT_TRUE(RunUntil([&] { return Scene() == "Level1.1" && world().FindTagged("Player"); }, 900));
   Run(30);
   ASSERT_TRUE(controls->wantsRelativeMouse()) << "the mouse looks while a level is played";
   Key(SDLK_2);  // the new rifle
-  GameObject& player = *world().FindWithTag("Player");
+  SceneObject& player = *world().FindTagged("Player");
   const Vector3 start = player.transform().position();
   Hold(SDLK_w, true);
   Run(45);
@@ -179,7 +179,7 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
 
   // Fight: turn to the nearest enemy with the mouse, fire while it is in the sights, until
   // the level ends (won or lost).
-  const Camera* camera = player.GetComponentInChildren<Camera>();
+  const Camera* camera = player.FindComponentBelow<Camera>();
   ASSERT_TRUE(camera);
   bool firing = false;
   const bool ended = RunUntil(
@@ -188,7 +188,7 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
         if (!controls->wantsRelativeMouse()) return false;  // the level settles
         const Vector3 eye = camera->transform().position(), look = camera->transform().forward();
         const EnemyHealth* target = nullptr;
-        for (EnemyHealth* e : world().FindObjectsOfType<EnemyHealth>())
+        for (EnemyHealth* e : world().FindAllInWorld<EnemyHealth>())
           if (!e->enemyDied &&
               (!target || Distance(e->transform().position(), eye) < Distance(target->transform().position(), eye)))
             target = e;
@@ -206,7 +206,7 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
   ASSERT_TRUE(ended) << "the level ended within 4 minutes";
   const bool won = Shown("LevelComplete");
   SCOPED_TRACE(won ? "won" : "lost");
-  EXPECT_EQ(won, player.GetComponent<PlayerHealth>()->health > 0);
+  EXPECT_EQ(won, player.FindComponent<PlayerHealth>()->health > 0);
 
   // The result panel is drawn and its button takes the mouse back to the menu.
   Run(150);  // the panel stays; time stands still

@@ -31,12 +31,12 @@ std::string PlayLevel(bool drawn, int frames) {
   }
   std::ostringstream out;
   out.precision(9);
-  if (GameObject* p = t.world().FindWithTag("Player")) {
+  if (SceneObject* p = t.world().FindTagged("Player")) {
     const Vector3 at = p->transform().position();
-    out << "player " << at.x << " " << at.y << " " << at.z << " health " << p->GetComponent<PlayerHealth>()->health
+    out << "player " << at.x << " " << at.y << " " << at.z << " health " << p->FindComponent<PlayerHealth>()->health
         << "\n";
   }
-  for (EnemyHealth* e : t.world().FindObjectsOfType<EnemyHealth>(true)) {
+  for (EnemyHealth* e : t.world().FindAllInWorld<EnemyHealth>(true)) {
     const Vector3 at = e->transform().position();
     out << "enemy " << at.x << " " << at.y << " " << at.z << " health " << e->Health << "\n";
   }

@@ -59,9 +59,9 @@ TEST_F(Resized, ThePictureFillsTheNewSizeAndTheCameraSeesWhatItShows) {
     test::TestDevice t;
     World& w = t.world();
     auto makeCamera = [&] {
-      GameObject& eye = w.CreateObject("Eye");
+      SceneObject& eye = w.CreateObject("Eye");
       eye.transform().SetPosition({0, 1.6f, -10});
-      return &eye.AddComponent<Camera>();
+      return &eye.Attach<Camera>();
     };
     Camera* camera = c.cameraFirst ? makeCamera() : nullptr;
     test::GlWindow::Get().Attach(*t.device);
@@ -73,13 +73,13 @@ TEST_F(Resized, ThePictureFillsTheNewSizeAndTheCameraSeesWhatItShows) {
 
     // A square panel straight ahead, and a red box where the camera's ray through a point
     // near the right edge of the view goes.
-    GameObject& panel = w.CreateObject("Panel");
+    SceneObject& panel = w.CreateObject("Panel");
     panel.transform().SetPosition({0, 1.6f, 0});
-    panel.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{2, 2, 0.1f}, Color{0.1f, 0.8f, 0.1f, 1});
-    const Ray ray = camera->ViewportPointToRay({0.85f, 0.5f, 0});
-    GameObject& mark = w.CreateObject("Mark");
+    panel.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{2, 2, 0.1f}, Color{0.1f, 0.8f, 0.1f, 1});
+    const Ray ray = camera->RayThroughViewport({0.85f, 0.5f, 0});
+    SceneObject& mark = w.CreateObject("Mark");
     mark.transform().SetPosition(ray.origin + ray.direction * 10.0f);
-    mark.AddComponent<PrimitiveMesh>(MeshShape::Box, Vector3{0.6f, 0.6f, 0.6f}, Color{0.9f, 0.1f, 0.1f, 1});
+    mark.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.6f, 0.6f, 0.6f}, Color{0.9f, 0.1f, 0.1f, 1});
     t.Frames(1);
 
     Picture p;

@@ -3,7 +3,7 @@
 #include "combat/projectiles/projectile_base.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
@@ -61,31 +61,31 @@ void EnemyAnimation::IdleAnimation(std::int32_t animation) {
 }
 
 void EnemyAnimation::BulletFire() {
-  if (animator) animator->SetTrigger("BulletFire");
+  if (animator) animator->Trigger("BulletFire");
 }
 void EnemyAnimation::Death() {
-  if (animator) animator->SetTrigger("Death");
+  if (animator) animator->Trigger("Death");
 }
 void EnemyAnimation::Run(bool run) {
-  if (animator) animator->SetBool("Run", run);
+  if (animator) animator->WriteBool("Run", run);
 }
 void EnemyAnimation::Hit() {
-  if (animator) animator->SetTrigger("Hit");
+  if (animator) animator->Trigger("Hit");
 }
 void EnemyAnimation::Knife() {
-  if (animator) animator->SetTrigger("Knife");
+  if (animator) animator->Trigger("Knife");
 }
 void EnemyAnimation::Grenade() {
-  if (animator) animator->SetTrigger("Grenade");
+  if (animator) animator->Trigger("Grenade");
 }
 void EnemyAnimation::Bazooka() {
-  if (animator) animator->SetTrigger("BazookaFire");
+  if (animator) animator->Trigger("BazookaFire");
 }
 void EnemyAnimation::Aiming(bool aim) {
-  if (animator) animator->SetBool("Aiming", aim);
+  if (animator) animator->WriteBool("Aiming", aim);
 }
 void EnemyAnimation::AimAngle(float angle) {
-  if (animator) animator->SetFloat("AimAngle", angle);
+  if (animator) animator->WriteFloat("AimAngle", angle);
 }
 
 void EnemyAnimation::TurnOnConsumable() {
@@ -96,7 +96,7 @@ void EnemyAnimation::TurnOffConsumable() {
 }
 
 void EnemyAnimation::OneShot(const AudioClip& clip) {
-  if (audioSource && clip) audioSource->PlayOneShot(clip);
+  if (audioSource && clip) audioSource->PlayOnce(clip);
 }
 
 void EnemyAnimation::PlayEnemy1WeaponSfx() { OneShot(ak101Sfx); }

@@ -12,7 +12,7 @@
 namespace brakmoor {
 
 class AnimationController;
-class GameObject;
+class SceneObject;
 class SoundSource;
 
 class EnemyAnimation : public Component {
@@ -20,7 +20,7 @@ class EnemyAnimation : public Component {
   Ref<AnimationController> animator;
   Ref<SoundSource> audioSource;
   AudioClip ak101Sfx, ar15Sfx, carbineM4Sfx, smgSfx, knifeSfx, ImpactGrenade, ThrowGrenadeSfx, ThrowBazookaSfx;
-  Ref<GameObject> consumable;  // the special weapon model in hand
+  Ref<SceneObject> consumable;  // the special weapon model in hand
 
   // 1 to 3 play the idle variations; other values do nothing.
   void IdleAnimation(std::int32_t animation);

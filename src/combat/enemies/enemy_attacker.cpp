@@ -7,7 +7,7 @@
 #include "combat/weapons/player_attack.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/physics_body.h"
 #include "platform/world.h"
@@ -33,16 +33,16 @@ float AimAngleAt(float distance) {
 }  // namespace
 
 void EnemyAttacker::OnCreate() {
-  GameObject& o = gameObject();
-  player = world().FindWithTag("Player");
+  SceneObject& o = sceneObject();
+  player = world().FindTagged("Player");
   if (player) {
-    playerAttack = player->GetComponent<PlayerAttack>();
-    playerMovement = player->GetComponent<PlayerMovement>();
+    playerAttack = player->FindComponent<PlayerAttack>();
+    playerMovement = player->FindComponent<PlayerMovement>();
   }
-  enemyWeaponManager = o.GetComponentInChildren<EnemyWeaponManager>(true);
-  enemyAnimation = o.GetComponent<EnemyAnimation>();
-  animator = o.GetComponent<AnimationController>();
-  navMeshAgent = o.GetComponent<NavAgent>();
+  enemyWeaponManager = o.FindComponentBelow<EnemyWeaponManager>(true);
+  enemyAnimation = o.FindComponent<EnemyAnimation>();
+  animator = o.FindComponent<AnimationController>();
+  navMeshAgent = o.FindComponent<NavAgent>();
 }
 
 void EnemyAttacker::TakeWeaponState() {
@@ -79,7 +79,7 @@ void EnemyAttacker::Aim() {
 
 bool EnemyAttacker::Attack() {
   if (player)
-    transform().SetRotation(Quaternion::LookRotation(player->transform().position() - transform().position()));
+    transform().SetRotation(Quaternion::Facing(player->transform().position() - transform().position()));
   nextTimeToAttack += time().deltaTime;
   EnemyWeaponManager* wm = enemyWeaponManager.get();
   if (wm && wm->weapon && !Throwing()) wm->weapon->SetActive(true);
@@ -124,12 +124,12 @@ void EnemyAttacker::FireBullet() {
   const Transform& muzzle = wm->startPosition->transform();
   const Vector3 velocity = (KindOf(kind()).firesForward ? muzzle.forward() : -muzzle.right()) * kBulletSpeed;
   if (FlashesEachBullet())
-    if (GameObject* flash = world().Instantiate(muzzleFlash, muzzle.position()))
+    if (SceneObject* flash = world().Spawn(muzzleFlash, muzzle.position()))
       world().Destroy(*flash, kMuzzleFlashSeconds);
-  GameObject* b = world().Instantiate(bullet, muzzle.position(), Quaternion::LookRotation(velocity));
+  SceneObject* b = world().Spawn(bullet, muzzle.position(), Quaternion::Facing(velocity));
   if (!b) return;
-  if (auto* script = b->GetComponent<BulletScript>()) script->damage = wm->damage;
-  if (auto* body = b->GetComponent<PhysicsBody>()) body->SetVelocity(velocity);
+  if (auto* script = b->FindComponent<BulletScript>()) script->damage = wm->damage;
+  if (auto* body = b->FindComponent<PhysicsBody>()) body->SetVelocity(velocity);
 }
 
 bool EnemyAttacker::ConsumableAttack() {
@@ -158,13 +158,13 @@ void EnemyAttacker::LaunchMissile() {
   EnemyWeaponManager* wm = enemyWeaponManager.get();
   if (!wm) return;
   if (wm->muzzleStartPosition)
-    if (GameObject* flash = world().Instantiate(muzzleFlash, wm->muzzleStartPosition->transform().position()))
+    if (SceneObject* flash = world().Spawn(muzzleFlash, wm->muzzleStartPosition->transform().position()))
       world().Destroy(*flash, kMuzzleFlashSeconds);
   if (!wm->startPosition) return;
-  GameObject* m = world().Instantiate(wm->missile, wm->startPosition->transform().position());
+  SceneObject* m = world().Spawn(wm->missile, wm->startPosition->transform().position());
   if (!m) return;
   const Vector3 velocity = transform().forward() * kMissileForwardSpeed - transform().up();
-  if (auto* body = m->GetComponent<PhysicsBody>()) body->SetVelocity(velocity);
+  if (auto* body = m->FindComponent<PhysicsBody>()) body->SetVelocity(velocity);
   m->transform().LookAt(transform().position() + velocity);
 }
 

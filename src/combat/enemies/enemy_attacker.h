@@ -15,7 +15,7 @@ namespace brakmoor {
 class AnimationController;
 class EnemyAnimation;
 class EnemyWeaponManager;
-class GameObject;
+class SceneObject;
 class NavAgent;
 class PlayerAttack;
 class PlayerMovement;
@@ -29,7 +29,7 @@ class EnemyAttacker : public Component {
   static constexpr float kMuzzleFlashSeconds = 1;
 
   // Found when the object is created.
-  Ref<GameObject> player;
+  Ref<SceneObject> player;
   Ref<PlayerAttack> playerAttack;
   Ref<PlayerMovement> playerMovement;
   Ref<EnemyWeaponManager> enemyWeaponManager;

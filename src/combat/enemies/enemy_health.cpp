@@ -4,7 +4,7 @@
 #include "combat/enemies/enemy_movement.h"
 #include "combat/enemies/survival_enemy_script.h"
 #include "platform/audio/sound_source.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/world.h"
@@ -14,15 +14,15 @@
 namespace brakmoor {
 
 void EnemyHealth::OnCreate() {
-  GameObject& o = gameObject();
-  enemyAnimation = o.GetComponent<EnemyAnimation>();
-  enemyMovement = o.GetComponent<EnemyMovement>();
-  if (!enemyMovement) survivalEnemyScript = o.GetComponent<SurvivalEnemyScript>();
+  SceneObject& o = sceneObject();
+  enemyAnimation = o.FindComponent<EnemyAnimation>();
+  enemyMovement = o.FindComponent<EnemyMovement>();
+  if (!enemyMovement) survivalEnemyScript = o.FindComponent<SurvivalEnemyScript>();
   enemyHealth = this;
-  navMeshAgent = o.GetComponent<NavAgent>();
-  boxCollider = o.GetComponent<BoxVolume>();
-  capsuleCollider = o.GetComponent<CapsuleVolume>();
-  audioSource = o.GetComponent<SoundSource>();
+  navMeshAgent = o.FindComponent<NavAgent>();
+  boxCollider = o.FindComponent<BoxVolume>();
+  capsuleCollider = o.FindComponent<CapsuleVolume>();
+  audioSource = o.FindComponent<SoundSource>();
 }
 
 void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
@@ -38,7 +38,7 @@ void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
     Health -= damage;
   }
   const bool dies = Health <= 0;
-  if (const AudioClip& sound = dies ? deathSfx : hitSfx; sound && audioSource) audioSource->PlayOneShot(sound);
+  if (const AudioClip& sound = dies ? deathSfx : hitSfx; sound && audioSource) audioSource->PlayOnce(sound);
   if (dies) Die();
 }
 
@@ -70,7 +70,7 @@ void EnemyHealth::Die() {
   }
   if (boxCollider) boxCollider->SetEnabled(false);
   if (capsuleCollider) capsuleCollider->SetEnabled(false);
-  world().Destroy(gameObject(), DestroyTimer);
+  world().Destroy(sceneObject(), DestroyTimer);
 }
 
 }  // namespace brakmoor

@@ -4,7 +4,7 @@
 #include "combat/enemies/enemy_weapon_handler.h"
 #include "combat/enemies/enemy_weapon_manager.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/world.h"
@@ -59,17 +59,17 @@ void EnemyMovement::Walk() {
     if (kind() == Enemy::enemy4 && wm->consumable) wm->consumable->SetActive(false);
   }
   if (!OnRandomPosition) {
-    const Vector3 around = transform().position() + device().random().InsideUnitSphere() * kWalkRadius;
+    const Vector3 around = transform().position() + device().random().InUnitBall() * kWalkRadius;
     if (auto hit = device().Subsystem<NavigationWorld>().SamplePosition(around, kWalkRadius))
       randomPosition = hit->position;
     OnRandomPosition = true;
   }
   if (navMeshAgent) {
     if (OnStartPosition) {
-      navMeshAgent->SetDestination(randomPosition);
+      navMeshAgent->SetGoal(randomPosition);
       OnStartPosition = false;
     } else {
-      navMeshAgent->SetDestination(startPosition);
+      navMeshAgent->SetGoal(startPosition);
       OnStartPosition = true;
     }
   }
@@ -79,7 +79,7 @@ void EnemyMovement::Walk() {
 void EnemyMovement::Arrival() {
   if (!navMeshAgent) return;
   if (navMeshAgent->velocity() != Vector3::zero()) {
-    if (navMeshAgent->remainingDistance() <= kArrivalDistance) enemyState = EnemyState::Attack;
+    if (navMeshAgent->distanceLeft() <= kArrivalDistance) enemyState = EnemyState::Attack;
     if (enemyAnimation) enemyAnimation->Run(true);
   } else if (enemyAnimation) {
     enemyAnimation->Run(false);

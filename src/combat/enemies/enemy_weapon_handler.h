@@ -8,13 +8,13 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class EnemyWeaponHandler : public Component {
  public:
   static constexpr Vector3 kLocalEulerAngles{0, -90, -90};
 
-  Ref<GameObject> hand;
+  Ref<SceneObject> hand;
 
  protected:
   void OnCreate() override;

@@ -2,7 +2,7 @@
 
 #include "combat/enemies/enemy_animation.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
@@ -18,10 +18,10 @@ constexpr EnemyKind kKinds[] = {
     {&GameManager::enemy4State, 7.5f, 2, 2, 30, &A::Bazooka, &A::PlayEnemy4WeaponSfx, true, false},
 };
 
-GameObject* Child(const Ref<GameObject>& model, const char* name) {
+SceneObject* Child(const Ref<SceneObject>& model, const char* name) {
   if (!model) return nullptr;
   Transform* t = model->transform().Find(name);
-  return t ? &t->gameObject() : nullptr;
+  return t ? &t->sceneObject() : nullptr;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class EnemyWeaponManager : public Component {
  public:
@@ -19,8 +19,8 @@ class EnemyWeaponManager : public Component {
   static constexpr float kMaxPause = 8;
 
   Enemy enemy = Enemy::enemy1;
-  Ref<GameObject> weapon;      // the rifle model
-  Ref<GameObject> consumable;  // the special weapon model
+  Ref<SceneObject> weapon;      // the rifle model
+  Ref<SceneObject> consumable;  // the special weapon model
   std::string missile;         // object template (enemy4)
   float damage = 0;
   float fireRate = 0;  // shots per second
@@ -31,8 +31,8 @@ class EnemyWeaponManager : public Component {
   // Set by the enemy's template: what the kind's shot and special-weapon damage are
   // multiplied by (the Survival enemies of later chapters hit harder).
   float damageScale = 1;
-  Ref<GameObject> startPosition;        // the rifle's "StartPosition" (the muzzle)
-  Ref<GameObject> muzzleStartPosition;  // the bazooka's "muzzleStartPosition" (enemy4)
+  Ref<SceneObject> startPosition;        // the rifle's "StartPosition" (the muzzle)
+  Ref<SceneObject> muzzleStartPosition;  // the bazooka's "muzzleStartPosition" (enemy4)
 
   void SetWeaponState();
 

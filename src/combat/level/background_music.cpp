@@ -2,12 +2,12 @@
 
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
 
-void BackgroundMusic::OnCreate() { audioSource = gameObject().GetComponent<SoundSource>(); }
+void BackgroundMusic::OnCreate() { audioSource = sceneObject().FindComponent<SoundSource>(); }
 
 void BackgroundMusic::OnStart() {
   GameManager* hub = GameManager::Instance();

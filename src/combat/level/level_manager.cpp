@@ -22,7 +22,7 @@ void LevelManager::OnCreate() {
   }
   auto keepOne = [this](auto& items, auto member, std::int32_t keep) {
     for (std::size_t k = 0; k < items.size(); ++k) {
-      GameObject* o = (items[k].*member).get();
+      SceneObject* o = (items[k].*member).get();
       if (!o) continue;
       if (static_cast<std::int32_t>(k) == keep) {
         o->SetActive(true);

@@ -10,16 +10,16 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 struct CampaignManagerItems {
-  Ref<GameObject> CampaignManager;
+  Ref<SceneObject> CampaignManager;
 };
 struct campaignManagerItems {
   std::vector<CampaignManagerItems> Item;
 };
 struct SurivalManagerItems {
-  Ref<GameObject> SurvivalManager;
+  Ref<SceneObject> SurvivalManager;
 };
 struct surivalManagerItems {
   std::vector<SurivalManagerItems> Item;

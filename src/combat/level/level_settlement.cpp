@@ -6,7 +6,7 @@
 
 #include "combat/level/level_table.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
@@ -17,12 +17,12 @@ namespace brakmoor {
 
 namespace {
 
-void Show(const Ref<GameObject>& object) {
+void Show(const Ref<SceneObject>& object) {
   if (object) object->SetActive(true);
 }
 
 void Show(const Ref<Image>& image) {
-  if (image) image->gameObject().SetActive(true);
+  if (image) image->sceneObject().SetActive(true);
 }
 
 // One statistic a settlement sends: its send operation, its mirror and the level's tally.
@@ -99,9 +99,9 @@ void PayWonLevel(GameManager& hub, Log& log, const LevelOutcome& outcome, const 
 
 }  // namespace
 
-void HideGamePlayUI(GameObject* player) {
+void HideGamePlayUI(SceneObject* player) {
   if (!player) return;
-  if (Transform* ui = player->transform().Find("GamePlay UI")) ui->gameObject().SetActive(false);
+  if (Transform* ui = player->transform().Find("GamePlay UI")) ui->sceneObject().SetActive(false);
 }
 
 void SettleLevel(Device& device, const LevelOutcome& outcome, const ResultPanels& panels,

@@ -14,7 +14,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 
@@ -24,12 +24,12 @@ inline constexpr std::int32_t kSurvivalHeadshotMission = 2;  // mission 1 on eve
 inline constexpr float kSettleDelay = 2;                     // seconds from a death to its settlement
 
 // Hides the character's own game-play interface.
-void HideGamePlayUI(GameObject* player);
+void HideGamePlayUI(SceneObject* player);
 
 // The panels a level's end shows: the result panels and, for a won level, the three mission
 // logos and the label of the level's diamonds.
 struct ResultPanels {
-  Ref<GameObject> complete, incomplete;
+  Ref<SceneObject> complete, incomplete;
   std::array<Ref<Image>, 3> missionLogos;
   Ref<Label> diamonds;
 };

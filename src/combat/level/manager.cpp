@@ -12,7 +12,7 @@
 #include "combat/player/player_movement.h"
 #include "combat/weapons/player_attack.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
@@ -31,10 +31,10 @@ const CallTable* Manager::calls() const {
   return &table;
 }
 
-GameObject* Manager::player() const { return player_.get(); }
+SceneObject* Manager::player() const { return player_.get(); }
 
-void Manager::OnEnable() {
-  if (!device().instances().Claim(this)) world().Destroy(gameObject());
+void Manager::OnEnabled() {
+  if (!device().instances().Claim(this)) world().Destroy(sceneObject());
   GameManager* hub = GameManager::Instance();
   if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub) e->SetInsideCampSurv(AddToStatistic(hub->VisitInsideCampSurv, 1));
 }
@@ -49,14 +49,14 @@ void Manager::OnStart() {
   SpawnEnemies();
 
   World& w = world();
-  for (EnemyMovement* m : w.FindObjectsOfType<EnemyMovement>()) enemyMovement.emplace_back(m);
-  for (EnemyHealth* h : w.FindObjectsOfType<EnemyHealth>()) enemyHealth.emplace_back(h);
-  for (EnemyWeaponManager* m : w.FindObjectsOfType<EnemyWeaponManager>()) enemyWeaponManager.emplace_back(m);
+  for (EnemyMovement* m : w.FindAllInWorld<EnemyMovement>()) enemyMovement.emplace_back(m);
+  for (EnemyHealth* h : w.FindAllInWorld<EnemyHealth>()) enemyHealth.emplace_back(h);
+  for (EnemyWeaponManager* m : w.FindAllInWorld<EnemyWeaponManager>()) enemyWeaponManager.emplace_back(m);
   if (player_) {
-    playerHealth = player_->GetComponent<PlayerHealth>();
-    playerAttack = player_->GetComponent<PlayerAttack>();
-    playerMovement = player_->GetComponent<PlayerMovement>();
-    playerAnimation = player_->GetComponent<PlayerAnimation>();
+    playerHealth = player_->FindComponent<PlayerHealth>();
+    playerAttack = player_->FindComponent<PlayerAttack>();
+    playerMovement = player_->FindComponent<PlayerMovement>();
+    playerAnimation = player_->FindComponent<PlayerAnimation>();
   }
 
   TotalEnemies = static_cast<std::int32_t>(enemyHealth.size());
@@ -79,16 +79,16 @@ void Manager::SpawnPlayer() {
   Quaternion facing{};
   if (const auto id = ParseLevelName(level); id && !id->survival && id->chapter == 1)
     facing = avatar == 0 ? at.rotation() : at.localRotation();
-  player_ = world().Instantiate(*templates[avatar], at.position(), facing);
+  player_ = world().Spawn(*templates[avatar], at.position(), facing);
 }
 
 void Manager::SpawnEnemies() {
-  const std::vector<Ref<GameObject>>* points[] = {&enemy1SpawnPoint, &enemy2SpawnPoint, &enemy3SpawnPoint,
+  const std::vector<Ref<SceneObject>>* points[] = {&enemy1SpawnPoint, &enemy2SpawnPoint, &enemy3SpawnPoint,
                                                   &enemy4SpawnPoint};
   const TemplateRef* templates[] = {&Enemy1, &Enemy2, &Enemy3, &Enemy4};
   for (int kind = 0; kind < 4; ++kind)
-    for (const Ref<GameObject>& p : *points[kind])
-      if (p && !templates[kind]->empty()) world().Instantiate(*templates[kind], p->transform().position(), {});
+    for (const Ref<SceneObject>& p : *points[kind])
+      if (p && !templates[kind]->empty()) world().Spawn(*templates[kind], p->transform().position(), {});
 }
 
 void Manager::OnFrame() {
@@ -96,7 +96,7 @@ void Manager::OnFrame() {
   // of the scene every frame.
   AliveEnemies = 0;
   for (const Ref<EnemyHealth>& h : enemyHealth)
-    if (h && !h->gameObject().destroying() && h->gameObject().activeInHierarchy()) ++AliveEnemies;
+    if (h && !h->sceneObject().destroying() && h->sceneObject().activeInScene()) ++AliveEnemies;
   if (EnemiesCounting)
     EnemiesCounting->text = "ALIVE " + std::to_string(AliveEnemies) + "  / TOTAL " + std::to_string(TotalEnemies);
 

@@ -17,7 +17,7 @@ namespace brakmoor {
 class EnemyHealth;
 class EnemyMovement;
 class EnemyWeaponManager;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class PlayerAnimation;
@@ -34,12 +34,12 @@ class Manager : public Component {
   TemplateRef Player1, Player2, Player3, Player4;
   TemplateRef Enemy1, Enemy2, Enemy3, Enemy4;
 
-  Ref<GameObject> levelCompleteScreen, levelInCompleteScreen;
+  Ref<SceneObject> levelCompleteScreen, levelInCompleteScreen;
   Ref<Label> silverAmount;
   Ref<Image> mission1Logo, mission2Logo, mission3Logo;
   Ref<Label> EnemiesCounting;
-  std::vector<Ref<GameObject>> enemy1SpawnPoint, enemy2SpawnPoint, enemy3SpawnPoint, enemy4SpawnPoint;
-  Ref<GameObject> playerSpawnPoint;
+  std::vector<Ref<SceneObject>> enemy1SpawnPoint, enemy2SpawnPoint, enemy3SpawnPoint, enemy4SpawnPoint;
+  Ref<SceneObject> playerSpawnPoint;
 
   // Found after spawning.
   std::vector<Ref<EnemyMovement>> enemyMovement;
@@ -60,12 +60,12 @@ class Manager : public Component {
   void OnPlayerDied();
 
   // The player's object, once spawned.
-  GameObject* player() const;
+  SceneObject* player() const;
 
   const CallTable* calls() const override;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
   void OnStart() override;
   void OnFrame() override;
 
@@ -74,7 +74,7 @@ class Manager : public Component {
   void SpawnPlayer();
   void SpawnEnemies();
 
-  Ref<GameObject> player_;
+  Ref<SceneObject> player_;
 };
 
 }  // namespace brakmoor

@@ -2,7 +2,7 @@
 
 #include "combat/level/pause_menu.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/time.h"
 
 namespace brakmoor {

@@ -6,12 +6,12 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Slider;
 
 class ManagerUI : public Component {
  public:
-  Ref<GameObject> LoadScreen;
+  Ref<SceneObject> LoadScreen;
   Ref<Slider> slider;
 
   void MainMenu();

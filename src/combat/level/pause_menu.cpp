@@ -6,7 +6,7 @@
 #include "combat/level/survival_manager.h"
 #include "platform/application.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/scene_loader.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
@@ -15,12 +15,12 @@
 namespace brakmoor {
 
 namespace {
-void Show(const Ref<GameObject>& o, bool on) {
+void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
 }
 // The Campaign alive counter, when this is a Campaign level.
 void ShowAliveCounter(bool on) {
-  if (Manager* m = Manager::Instance(); m && m->EnemiesCounting) m->EnemiesCounting->gameObject().SetActive(on);
+  if (Manager* m = Manager::Instance(); m && m->EnemiesCounting) m->EnemiesCounting->sceneObject().SetActive(on);
 }
 }  // namespace
 
@@ -58,7 +58,7 @@ void PauseMenu::QuiteMenu() {
 }
 
 void PauseMenu::MainMenu() {
-  if (SurvivalManager* m = SurvivalManager::Instance(); m && m->countDown) m->countDown->gameObject().SetActive(false);
+  if (SurvivalManager* m = SurvivalManager::Instance(); m && m->countDown) m->countDown->sceneObject().SetActive(false);
   stopeed = true;
   Show(LoadScreen, true);
   StartSequence(LoadMainMenu(*this, slider));

@@ -8,14 +8,14 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Slider;
 
 class PauseMenu : public Component {
  public:
-  Ref<GameObject> menuScreen;
-  Ref<GameObject> LoadScreen;
-  Ref<GameObject> InternetConnectionDisplay;
+  Ref<SceneObject> menuScreen;
+  Ref<SceneObject> LoadScreen;
+  Ref<SceneObject> InternetConnectionDisplay;
   Ref<Slider> slider;
   bool stopeed = false;  // paused by the player
 

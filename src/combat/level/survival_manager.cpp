@@ -14,7 +14,7 @@
 #include "combat/weapons/player_attack.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -64,7 +64,7 @@ const CallTable* SurvivalManager::calls() const {
   return &table;
 }
 
-GameObject* SurvivalManager::player() const { return player_.get(); }
+SceneObject* SurvivalManager::player() const { return player_.get(); }
 
 SurvivalManager::SpawnPoints& SurvivalManager::SpawnPointsOf(int kind, int venue) {
   SpawnPoints* const byVenue[4][4] = {
@@ -77,8 +77,8 @@ SurvivalManager::SpawnPoints& SurvivalManager::SpawnPointsOf(int kind, int venue
   return *byVenue[venue - 1][kind - 1];
 }
 
-void SurvivalManager::OnEnable() {
-  if (!device().instances().Claim(this)) world().Destroy(gameObject());
+void SurvivalManager::OnEnabled() {
+  if (!device().instances().Claim(this)) world().Destroy(sceneObject());
   GameManager* hub = GameManager::Instance();
   if (PlayerEngagement* e = PlayerEngagement::Instance(); e && hub)
     e->SetInsideCampSurv(AddToStatistic(hub->VisitInsideCampSurv, kVisitReport));
@@ -99,29 +99,29 @@ void SurvivalManager::OnStart() {
     if (avatar < 0 || avatar > 3 || templates[avatar]->empty())
       log().Error("no character template for equipped avatar " + std::to_string(avatar));
     else
-      player_ = world().Instantiate(*templates[avatar], playerSpawnPoint->transform().position(), {});
+      player_ = world().Spawn(*templates[avatar], playerSpawnPoint->transform().position(), {});
   }
   SpawnEnemies();
 
   World& w = world();
-  for (EnemyHealth* h : w.FindObjectsOfType<EnemyHealth>()) enemyHealth.emplace_back(h);
-  for (SurvivalEnemyScript* s : w.FindObjectsOfType<SurvivalEnemyScript>()) SurvivalEnemyMovement.emplace_back(s);
+  for (EnemyHealth* h : w.FindAllInWorld<EnemyHealth>()) enemyHealth.emplace_back(h);
+  for (SurvivalEnemyScript* s : w.FindAllInWorld<SurvivalEnemyScript>()) SurvivalEnemyMovement.emplace_back(s);
   if (player_) {
-    playerHealth = player_->GetComponent<PlayerHealth>();
-    playerAttack = player_->GetComponent<PlayerAttack>();
-    playerMovement = player_->GetComponent<PlayerMovement>();
-    playerAnimation = player_->GetComponent<PlayerAnimation>();
-    animator = player_->GetComponent<AnimationController>();
+    playerHealth = player_->FindComponent<PlayerHealth>();
+    playerAttack = player_->FindComponent<PlayerAttack>();
+    playerMovement = player_->FindComponent<PlayerMovement>();
+    playerAnimation = player_->FindComponent<PlayerAnimation>();
+    animator = player_->FindComponent<AnimationController>();
   }
-  if (!animator) animator = w.FindObjectOfType<AnimationController>();
+  if (!animator) animator = w.FindFirstInWorld<AnimationController>();
   if (hub) level = hub->level;
 }
 
 void SurvivalManager::SpawnEnemies() {
   const TemplateRef* templates[] = {&SurvEnemy1, &SurvEnemy2, &SurvEnemy3, &SurvEnemy4};
   for (int kind = 1; kind <= 4; ++kind)
-    for (const Ref<GameObject>& p : SpawnPointsOf(kind, spawnVenue))
-      if (p && !templates[kind - 1]->empty()) world().Instantiate(*templates[kind - 1], p->transform().position(), {});
+    for (const Ref<SceneObject>& p : SpawnPointsOf(kind, spawnVenue))
+      if (p && !templates[kind - 1]->empty()) world().Spawn(*templates[kind - 1], p->transform().position(), {});
 }
 
 void SurvivalManager::OnFrame() {
@@ -162,9 +162,9 @@ void SurvivalManager::NextWave() {
   // Dead enemies whose objects are still there are taken in again; they count as dead.
   World& w = world();
   enemyHealth.clear();
-  for (EnemyHealth* h : w.FindObjectsOfType<EnemyHealth>()) enemyHealth.emplace_back(h);
+  for (EnemyHealth* h : w.FindAllInWorld<EnemyHealth>()) enemyHealth.emplace_back(h);
   SurvivalEnemyMovement.clear();
-  for (SurvivalEnemyScript* s : w.FindObjectsOfType<SurvivalEnemyScript>()) SurvivalEnemyMovement.emplace_back(s);
+  for (SurvivalEnemyScript* s : w.FindAllInWorld<SurvivalEnemyScript>()) SurvivalEnemyMovement.emplace_back(s);
 }
 
 void SurvivalManager::StopEveryone() {

@@ -17,7 +17,7 @@ namespace brakmoor {
 
 class AnimationController;
 class EnemyHealth;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class PlayerAnimation;
@@ -28,7 +28,7 @@ class SurvivalEnemyScript;
 
 class SurvivalManager : public Component {
  public:
-  using SpawnPoints = std::vector<Ref<GameObject>>;
+  using SpawnPoints = std::vector<Ref<SceneObject>>;
 
   // The live manager of the level, or null.
   static SurvivalManager* Instance();
@@ -38,7 +38,7 @@ class SurvivalManager : public Component {
   TemplateRef SurvEnemy1, SurvEnemy2, SurvEnemy3, SurvEnemy4;
 
   Ref<Label> countDown;
-  Ref<GameObject> levelCompleteScreen, levelInCompleteScreen;
+  Ref<SceneObject> levelCompleteScreen, levelInCompleteScreen;
   Ref<Label> silverAmount;
   Ref<Image> mission1Logo, mission2Logo, mission3Logo;
   // enemy{kind}SpawnPoint{venue}, venue by venue.
@@ -46,7 +46,7 @@ class SurvivalManager : public Component {
   SpawnPoints enemy1SpawnPoint2, enemy2SpawnPoint2, enemy3SpawnPoint2, enemy4SpawnPoint2;
   SpawnPoints enemy1SpawnPoint3, enemy2SpawnPoint3, enemy3SpawnPoint3, enemy4SpawnPoint3;
   SpawnPoints enemy1SpawnPoint4, enemy2SpawnPoint4, enemy3SpawnPoint4, enemy4SpawnPoint4;
-  Ref<GameObject> playerSpawnPoint;
+  Ref<SceneObject> playerSpawnPoint;
 
   std::vector<Ref<SurvivalEnemyScript>> SurvivalEnemyMovement;
   std::vector<Ref<EnemyHealth>> enemyHealth;
@@ -69,12 +69,12 @@ class SurvivalManager : public Component {
   void OnPlayerDied();
   void SpawnEnemies();
 
-  GameObject* player() const;
+  SceneObject* player() const;
 
   const CallTable* calls() const override;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
   void OnStart() override;
   void OnFrame() override;
 
@@ -85,7 +85,7 @@ class SurvivalManager : public Component {
   // The player's components and every enemy's health and state machine.
   void StopEveryone();
 
-  Ref<GameObject> player_;
+  Ref<SceneObject> player_;
 };
 
 }  // namespace brakmoor

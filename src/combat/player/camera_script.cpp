@@ -13,13 +13,13 @@
 namespace brakmoor {
 
 void CameraScript::OnCreate() {
-  GameObject* p = world().FindWithTag("Player");
+  SceneObject* p = world().FindTagged("Player");
   if (!p) return;
-  player = Ref<GameObject>(p);
-  playerMovement = Ref<PlayerMovement>(p->GetComponent<PlayerMovement>());
-  if (Transform* t = p->transform().Find("cameraLookTarget")) cameraLookTarget = Ref<GameObject>(t->gameObject());
-  playerAnimation = Ref<PlayerAnimation>(p->GetComponent<PlayerAnimation>());
-  touchField = Ref<FixedTouchField>(p->GetComponentInChildren<FixedTouchField>(true));
+  player = Ref<SceneObject>(p);
+  playerMovement = Ref<PlayerMovement>(p->FindComponent<PlayerMovement>());
+  if (Transform* t = p->transform().Find("cameraLookTarget")) cameraLookTarget = Ref<SceneObject>(t->sceneObject());
+  playerAnimation = Ref<PlayerAnimation>(p->FindComponent<PlayerAnimation>());
+  touchField = Ref<FixedTouchField>(p->FindComponentBelow<FixedTouchField>(true));
 }
 
 void CameraScript::OnLateFrame() {
@@ -33,7 +33,7 @@ void CameraScript::OnLateFrame() {
   // The player's own volumes do not stop its camera.
   QueryOptions options;
   options.ignore = player.get();
-  if (auto hit = device().Subsystem<PhysicsWorld>().Linecast(origin, desired, options))
+  if (auto hit = device().Subsystem<PhysicsWorld>().CastSegment(origin, desired, options))
     desired = {hit->point.x + hit->normal.x * kWallGap, desired.y, hit->point.z + hit->normal.z * kWallGap};
   transform().SetPosition(desired);
 

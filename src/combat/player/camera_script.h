@@ -10,7 +10,7 @@
 namespace brakmoor {
 
 class FixedTouchField;
-class GameObject;
+class SceneObject;
 class PlayerAnimation;
 class PlayerMovement;
 
@@ -19,8 +19,8 @@ class CameraScript : public Component {
   Ref<FixedTouchField> touchField;
   Ref<PlayerAnimation> playerAnimation;
   Ref<PlayerMovement> playerMovement;
-  Ref<GameObject> player;
-  Ref<GameObject> cameraLookTarget;
+  Ref<SceneObject> player;
+  Ref<SceneObject> cameraLookTarget;
   Vector3 cameraOffSet;
   float rotationY = 0;
 

@@ -1,13 +1,13 @@
 #include "combat/player/mini_map_script.h"
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/world.h"
 
 namespace brakmoor {
 
 void MiniMapScript::OnLateFrame() {
   // A level camera placed by a scene builder finds the character its manager spawned.
-  if (!player) player = world().FindWithTag("Player");
+  if (!player) player = world().FindTagged("Player");
   if (!player) return;
   Transform& t = transform();
   const Transform& pt = player->transform();

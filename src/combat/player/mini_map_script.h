@@ -7,11 +7,11 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class MiniMapScript : public Component {
  public:
-  Ref<GameObject> player;  // followed through its transform
+  Ref<SceneObject> player;  // followed through its transform
 
  protected:
   void OnLateFrame() override;

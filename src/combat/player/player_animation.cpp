@@ -3,7 +3,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
@@ -76,47 +76,47 @@ void PlayerAnimation::OnStart() {
 // --- Parameters
 
 void PlayerAnimation::Crouch(bool isCrouch) {
-  if (animate) animate->SetBool("Crouch", isCrouch);
+  if (animate) animate->WriteBool("Crouch", isCrouch);
 }
 void PlayerAnimation::Aiming(bool aiming) {
-  if (animate) animate->SetBool("Aiming", aiming);
+  if (animate) animate->WriteBool("Aiming", aiming);
 }
 void PlayerAnimation::Fire() {
-  if (animate) animate->SetTrigger("BulletFire");
+  if (animate) animate->Trigger("BulletFire");
 }
 void PlayerAnimation::ChangeWeapon() {
-  if (animate) animate->SetTrigger("ChangeWeapon");
+  if (animate) animate->Trigger("ChangeWeapon");
 }
 void PlayerAnimation::Sprint(bool sprint) {
-  if (animate) animate->SetBool("Sprint", sprint);
+  if (animate) animate->WriteBool("Sprint", sprint);
 }
 void PlayerAnimation::Movement(bool movement) {
-  if (animate) animate->SetBool("Movement", movement);
+  if (animate) animate->WriteBool("Movement", movement);
 }
 void PlayerAnimation::AimAngle(float angle) {
-  if (animate) animate->SetFloat("AimAngle", angle);
+  if (animate) animate->WriteFloat("AimAngle", angle);
 }
 void PlayerAnimation::Reload() {
-  if (animate) animate->SetTrigger("Reload");
+  if (animate) animate->Trigger("Reload");
 }
 void PlayerAnimation::ThrowKnife() {
-  if (animate) animate->SetTrigger("KnifeThrow");
+  if (animate) animate->Trigger("KnifeThrow");
 }
 void PlayerAnimation::ThrowGrenade() {
-  if (animate) animate->SetTrigger("GrenadeThrow");
+  if (animate) animate->Trigger("GrenadeThrow");
 }
 void PlayerAnimation::ThrowBazooka() {
-  if (animate) animate->SetTrigger("BazookaFire");
+  if (animate) animate->Trigger("BazookaFire");
 }
 void PlayerAnimation::Death() {
-  if (animate) animate->SetTrigger("Death");
+  if (animate) animate->Trigger("Death");
 }
 
 // --- Hand models
 
-void PlayerAnimation::Show(const Ref<GameObject>& model, bool on) {
+void PlayerAnimation::Show(const Ref<SceneObject>& model, bool on) {
   if (!model) return;
-  if (on || model->activeSelf()) model->SetActive(on);
+  if (on || model->activeFlag()) model->SetActive(on);
 }
 void PlayerAnimation::KnifeOn() { Show(knife, true); }
 void PlayerAnimation::KnifeOff() { Show(knife, false); }

@@ -12,7 +12,7 @@
 namespace brakmoor {
 
 class AnimationController;
-class GameObject;
+class SceneObject;
 class SoundSource;
 
 class PlayerAnimation : public Component {
@@ -20,7 +20,7 @@ class PlayerAnimation : public Component {
   Ref<AnimationController> animate;
   Ref<SoundSource> audioSource;
   Ref<SoundSource> weaponLongLastAudioSource;
-  Ref<GameObject> knife, grenade;
+  Ref<SceneObject> knife, grenade;
   AudioClip clipOut, clipIn, rifleState1, rifleState2, rifleState3, rifleState5, rifleState2Main, m16a1,
       italianmachinegun, Smg, KnifeSfx, ImpactGrenade, ThrowGrenadeSfx, ThrowBazookaSfx;
 
@@ -68,7 +68,7 @@ class PlayerAnimation : public Component {
  private:
   void PlayOnce(const AudioClip& clip);
   void PlayLooping(const AudioClip& clip);
-  void Show(const Ref<GameObject>& model, bool on);
+  void Show(const Ref<SceneObject>& model, bool on);
 };
 
 }  // namespace brakmoor

@@ -8,7 +8,7 @@
 #include "combat/player/player_movement.h"
 #include "combat/weapons/player_attack.h"
 #include "platform/audio/sound_source.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/graphic.h"
@@ -24,17 +24,17 @@ const CallTable* PlayerHealth::calls() const {
 }
 
 void PlayerHealth::OnCreate() {
-  GameObject& o = gameObject();
-  if (!playerMovement) playerMovement = o.GetComponent<PlayerMovement>();
-  if (!playerAnimation) playerAnimation = o.GetComponent<PlayerAnimation>();
-  if (!playerAttack) playerAttack = o.GetComponent<PlayerAttack>();
-  if (!capsuleCollider) capsuleCollider = o.GetComponent<CapsuleVolume>();
-  if (!audioSource) audioSource = o.GetComponent<SoundSource>();
+  SceneObject& o = sceneObject();
+  if (!playerMovement) playerMovement = o.FindComponent<PlayerMovement>();
+  if (!playerAnimation) playerAnimation = o.FindComponent<PlayerAnimation>();
+  if (!playerAttack) playerAttack = o.FindComponent<PlayerAttack>();
+  if (!capsuleCollider) capsuleCollider = o.FindComponent<CapsuleVolume>();
+  if (!audioSource) audioSource = o.FindComponent<SoundSource>();
 }
 
 void PlayerHealth::OnStart() {
   // The health bar belongs to the level's interface, which may be built after the character.
-  if (!playerHealthUI) playerHealthUI = world().FindObjectOfType<PlayerHealthUI>();
+  if (!playerHealthUI) playerHealthUI = world().FindFirstInWorld<PlayerHealthUI>();
   Show();
 }
 
@@ -47,7 +47,7 @@ void PlayerHealth::TakeDamage(float damage) {
   Show();
   // A hit that leaves health sounds a hit; the one that kills, the death (once).
   if (const AudioClip& sound = health > 0 ? hitSfx : deathSfx; sound && audioSource && !playerDied)
-    audioSource->PlayOneShot(sound);
+    audioSource->PlayOnce(sound);
   if (health > 0) return;
   if (!playerDied && playerAnimation) playerAnimation->Death();
   playerDied = true;

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/graphic.h"
 
 namespace brakmoor {
 
-void PlayerHealthUI::OnCreate() { image = gameObject().GetComponent<Image>(); }
+void PlayerHealthUI::OnCreate() { image = sceneObject().FindComponent<Image>(); }
 
 void PlayerHealthUI::DisplayDamage(float health) {
   // Called by the player's health, which may start before this bar was created.
-  if (!image) image = gameObject().GetComponent<Image>();
+  if (!image) image = sceneObject().FindComponent<Image>();
   if (image) image->fillAmount = std::clamp(health / 100, 0.0f, 1.0f);
 }
 

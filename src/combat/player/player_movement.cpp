@@ -31,18 +31,18 @@ const CallTable* PlayerMovement::calls() const {
 void PlayerMovement::OnCreate() {
   const GameManager* hub = GameManager::Instance();
   const int mode = hub ? hub->JoystickMode : 0;
-  const Ref<GameObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
+  const Ref<SceneObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
   for (int i = 0; i < 3; ++i)
-    if (GameObject* o = sticks[i]->get()) o->SetActive(i == mode);
+    if (SceneObject* o = sticks[i]->get()) o->SetActive(i == mode);
 
-  GameObject& self = gameObject();
-  playerAnimation = Ref<PlayerAnimation>(self.GetComponent<PlayerAnimation>());
-  animator = Ref<AnimationController>(self.GetComponent<AnimationController>());
-  if (GameObject* cam = world().FindWithTag("MainCamera"))
-    cameraScript = Ref<CameraScript>(cam->GetComponent<CameraScript>());
-  touchField = Ref<FixedTouchField>(self.GetComponentInChildren<FixedTouchField>(true));
-  joystick = Ref<Joystick>(self.GetComponentInChildren<Joystick>());
-  capsule = Ref<CapsuleVolume>(self.GetComponent<CapsuleVolume>());
+  SceneObject& self = sceneObject();
+  playerAnimation = Ref<PlayerAnimation>(self.FindComponent<PlayerAnimation>());
+  animator = Ref<AnimationController>(self.FindComponent<AnimationController>());
+  if (SceneObject* cam = world().FindTagged("MainCamera"))
+    cameraScript = Ref<CameraScript>(cam->FindComponent<CameraScript>());
+  touchField = Ref<FixedTouchField>(self.FindComponentBelow<FixedTouchField>(true));
+  joystick = Ref<Joystick>(self.FindComponentBelow<Joystick>());
+  capsule = Ref<CapsuleVolume>(self.FindComponent<CapsuleVolume>());
 }
 
 void PlayerMovement::OnStart() {
@@ -91,8 +91,8 @@ void PlayerMovement::OnFrame() {
     Horizontal = joystick ? joystick->Horizontal() : 0;
     Vertical = joystick ? joystick->Vertical() : 0;
     if (animator) {
-      animator->SetFloat("Vertical", Vertical);
-      animator->SetFloat("Horizontal", Horizontal);
+      animator->WriteFloat("Vertical", Vertical);
+      animator->WriteFloat("Horizontal", Horizontal);
     }
     Transform& t = transform();
     const Vector3 movement = t.forward() * Vertical * speed + t.right() * Horizontal * speed;
@@ -111,9 +111,9 @@ void PlayerMovement::OnFrame() {
 // The position is set directly, but the capsule does not pass through fixed solid volumes
 // (walls, buildings, cover, the enemies' bodies): the step ends at the first one met and
 // slides along it. The player stays at its height.
-Vector3 PlayerMovement::Unblocked(Vector3 step) const { return UnblockedStep(gameObject(), capsule.get(), step); }
+Vector3 PlayerMovement::Unblocked(Vector3 step) const { return UnblockedStep(sceneObject(), capsule.get(), step); }
 
-Vector3 UnblockedStep(const GameObject& self, const CapsuleVolume* capsule, Vector3 step) {
+Vector3 UnblockedStep(const SceneObject& self, const CapsuleVolume* capsule, Vector3 step) {
   if (!capsule || !capsule->enabled() || step == Vector3::zero()) return step;
   QueryOptions options;
   options.ignore = &self;

@@ -18,7 +18,7 @@ class AnimationController;
 class CameraScript;
 class CapsuleVolume;
 class FixedTouchField;
-class GameObject;
+class SceneObject;
 class Image;
 class Joystick;
 class PlayerAnimation;
@@ -26,7 +26,7 @@ class SoundSource;
 
 // A step of a body moved by setting its position: it ends at the first fixed solid volume met
 // and slides along it, at the body's height. `self`'s own volumes do not stop it.
-Vector3 UnblockedStep(const GameObject& self, const CapsuleVolume* capsule, Vector3 step);
+Vector3 UnblockedStep(const SceneObject& self, const CapsuleVolume* capsule, Vector3 step);
 // The clips of a footstep set named on the state hub, from the device's clip library.
 std::vector<AudioClip> FootstepClips(const std::vector<std::string>& names);
 
@@ -40,7 +40,7 @@ class PlayerMovement : public Component {
   Ref<Joystick> joystick;
   Ref<CapsuleVolume> capsule;
 
-  Ref<GameObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
+  Ref<SceneObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
   Ref<SoundSource> footStepAudioSource;
   std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
   Vector3 stand{0.6f, 0.55f, -2.5f};

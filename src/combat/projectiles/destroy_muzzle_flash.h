@@ -11,7 +11,7 @@ class DestroyMuzzleFlash : public Component {
   static constexpr float kLifetime = 1;
 
  protected:
-  void OnStart() override { world().Destroy(gameObject(), kLifetime); }
+  void OnStart() override { world().Destroy(sceneObject(), kLifetime); }
 };
 
 }  // namespace brakmoor

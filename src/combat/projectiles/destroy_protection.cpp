@@ -6,7 +6,7 @@ namespace brakmoor {
 
 void DestroyProtection::TakeDamage() {
   health -= 1;
-  if (health <= 0) world().Destroy(gameObject());
+  if (health <= 0) world().Destroy(sceneObject());
 }
 
 }  // namespace brakmoor

@@ -10,16 +10,16 @@
 namespace brakmoor {
 
 class EnemyWeaponManager;
-class GameObject;
+class SceneObject;
 
 class EnemyGrenadeInitialize : public Component {
  public:
   std::string grenade;  // object template
   Ref<EnemyWeaponManager> enemyWeaponManager;
-  Ref<GameObject> enemy;
+  Ref<SceneObject> enemy;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
 };
 
 }  // namespace brakmoor

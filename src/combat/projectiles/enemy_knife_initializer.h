@@ -11,7 +11,7 @@
 namespace brakmoor {
 
 class EnemyWeaponManager;
-class GameObject;
+class SceneObject;
 
 class EnemyKnifeInitializer : public Component {
  public:
@@ -20,10 +20,10 @@ class EnemyKnifeInitializer : public Component {
 
   std::string knife;  // object template
   Ref<EnemyWeaponManager> enemyWeaponManager;
-  Ref<GameObject> enemy;
+  Ref<SceneObject> enemy;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
 };
 
 }  // namespace brakmoor

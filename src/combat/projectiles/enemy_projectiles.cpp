@@ -10,7 +10,7 @@
 #include "combat/projectiles/enemy_knife_script.h"
 #include "combat/projectiles/enemy_missile.h"
 #include "combat/projectiles/projectile_hits.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 #include "platform/physics/physics_body.h"
@@ -21,41 +21,41 @@ namespace brakmoor {
 
 void BulletScript::OnContact(const Contact& contact) {
   if (!Spend()) return;
-  if (!HitPlayer(contact.gameObject(), damage)) HitProtection(contact.gameObject());
+  if (!HitPlayer(contact.sceneObject(), damage)) HitProtection(contact.sceneObject());
 }
 
 void EnemyKnifeScript::OnContact(const Contact& contact) {
   if (!Spend()) return;
-  if (!HitPlayer(contact.gameObject(), damage)) HitProtection(contact.gameObject());
+  if (!HitPlayer(contact.sceneObject(), damage)) HitProtection(contact.sceneObject());
 }
 
-void EnemyKnifeInitializer::OnEnable() {
-  GameObject* k = world().Instantiate(knife, transform().position(), Quaternion::Euler(0, -90, 0));
+void EnemyKnifeInitializer::OnEnabled() {
+  SceneObject* k = world().Spawn(knife, transform().position(), Quaternion::Euler(0, -90, 0));
   if (!k) return;
   const Transform& thrower = enemy ? enemy->transform() : transform();
-  if (auto* body = k->GetComponent<PhysicsBody>())
+  if (auto* body = k->FindComponent<PhysicsBody>())
     body->SetVelocity(thrower.forward() * kForwardSpeed - thrower.up() * kDropSpeed);
-  if (auto* script = k->GetComponent<EnemyKnifeScript>(); script && enemyWeaponManager)
+  if (auto* script = k->FindComponent<EnemyKnifeScript>(); script && enemyWeaponManager)
     script->damage = enemyWeaponManager->consumableDamage;
 }
 
-void EnemyGrenadeInitialize::OnEnable() {
-  GameObject* g = world().Instantiate(grenade, transform().position());
+void EnemyGrenadeInitialize::OnEnabled() {
+  SceneObject* g = world().Spawn(grenade, transform().position());
   if (!g) return;
-  if (auto* script = g->GetComponent<EnemyGrenadeScript>()) script->grenadePosition = enemy;
+  if (auto* script = g->FindComponent<EnemyGrenadeScript>()) script->grenadePosition = enemy;
 }
 
 void EnemyGrenadeScript::Detonate() {
-  GameObject* blast = Blast();
-  world().Destroy(gameObject());
+  SceneObject* blast = Blast();
+  world().Destroy(sceneObject());
   if (blast) world().Destroy(*blast, kBlastLifetime);
 }
 
 EnemyExplosion::EnemyExplosion() : Blast(&GameManager::ExplosionGrenade) {}
 
 void EnemyExplosion::OnTriggerEntry(Collider& other) {
-  if (HitPlayer(other.gameObject(), kDamage)) return;
-  if (HitProtection(other.gameObject())) world().Destroy(gameObject());
+  if (HitPlayer(other.sceneObject(), kDamage)) return;
+  if (HitProtection(other.sceneObject())) world().Destroy(sceneObject());
 }
 
 }  // namespace brakmoor

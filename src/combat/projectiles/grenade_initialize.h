@@ -10,17 +10,17 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class GrenadeInitialize : public Component {
  public:
   std::string grenade;  // object template name
-  Ref<GameObject> player;
+  Ref<SceneObject> player;
 
   static constexpr float kLifetime = 5;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
 };
 
 }  // namespace brakmoor

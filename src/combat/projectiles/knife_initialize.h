@@ -20,7 +20,7 @@ class KnifeInitialize : public Component {
   Ref<Camera> mainCamera;  // found when enabled unless set
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
 };
 
 }  // namespace brakmoor

@@ -11,7 +11,7 @@
 #include "combat/projectiles/player_knife_script.h"
 #include "combat/projectiles/projectile_hits.h"
 #include "platform/camera.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 #include "platform/physics/physics_body.h"
@@ -24,7 +24,7 @@ namespace {
 
 Camera* MainCamera(World& world, Ref<Camera>& cached) {
   if (!cached)
-    if (GameObject* o = world.FindWithTag("MainCamera")) cached = o->GetComponent<Camera>();
+    if (SceneObject* o = world.FindTagged("MainCamera")) cached = o->FindComponent<Camera>();
   return cached.get();
 }
 
@@ -32,13 +32,13 @@ Camera* MainCamera(World& world, Ref<Camera>& cached) {
 
 void PlayerBulletScript::LaunchBullet(Vector3 direction, float bulletDamage, float bulletSpeed) {
   damage = bulletDamage;
-  transform().SetRotation(Quaternion::LookRotation(direction));
+  transform().SetRotation(Quaternion::Facing(direction));
   if (body) body->SetVelocity(direction * bulletSpeed);
 }
 
 void PlayerBulletScript::OnContact(const Contact& contact) {
   if (!Spend()) return;
-  GameObject& thing = contact.gameObject();
+  SceneObject& thing = contact.sceneObject();
   if (contact.shape == ColliderShape::Box)
     HitEnemy(thing, damage, "headshot", kHeadshotDiamonds);
   else if (contact.shape == ColliderShape::Capsule)
@@ -58,29 +58,29 @@ void PlayerKnifeScript::Initialize(Vector3 direction, float knifeDamage, float k
 
 void PlayerKnifeScript::OnContact(const Contact& contact) {
   if (!Spend()) return;
-  HitEnemy(contact.gameObject(), damage, "knife", kDiamonds);
+  HitEnemy(contact.sceneObject(), damage, "knife", kDiamonds);
 }
 
-void KnifeInitialize::OnEnable() {
+void KnifeInitialize::OnEnabled() {
   const Camera* camera = MainCamera(world(), mainCamera);
-  const Vector3 direction = camera ? camera->ViewportPointToRay({0.5f, 0.5f, 0}).direction : transform().forward();
-  GameObject* k = world().Instantiate(knife, transform().position(), Quaternion::Euler(0, 90, 0));
+  const Vector3 direction = camera ? camera->RayThroughViewport({0.5f, 0.5f, 0}).direction : transform().forward();
+  SceneObject* k = world().Spawn(knife, transform().position(), Quaternion::Euler(0, 90, 0));
   if (!k) return;
-  if (auto* script = k->GetComponent<PlayerKnifeScript>()) script->Initialize(direction, kDamage, kSpeed);
+  if (auto* script = k->FindComponent<PlayerKnifeScript>()) script->Initialize(direction, kDamage, kSpeed);
 }
 
-void GrenadeInitialize::OnEnable() {
-  GameObject* g = world().Instantiate(grenade, transform().position());
+void GrenadeInitialize::OnEnabled() {
+  SceneObject* g = world().Spawn(grenade, transform().position());
   if (!g) return;
-  if (auto* script = g->GetComponent<GrenadeExplosion>()) script->grenadePosition = player;
+  if (auto* script = g->FindComponent<GrenadeExplosion>()) script->grenadePosition = player;
   world().Destroy(*g, kLifetime);
 }
 
 void GrenadeExplosion::Detonate() {
-  if (GameObject* blast = Blast()) world().Destroy(*blast, kBlastLifetime);
+  if (SceneObject* blast = Blast()) world().Destroy(*blast, kBlastLifetime);
 }
 
-void PlayerBlast::OnTriggerEntry(Collider& other) { HitEnemy(other.gameObject(), kDamage, kind_, diamonds_); }
+void PlayerBlast::OnTriggerEntry(Collider& other) { HitEnemy(other.sceneObject(), kDamage, kind_, diamonds_); }
 
 explosion::explosion() : PlayerBlast(&GameManager::ExplosionGrenade, "grenade", kDiamonds) {}
 BazookaExplosion::BazookaExplosion() : PlayerBlast(&GameManager::ExplosionBazooka, "bazooka", kDiamonds) {}
@@ -90,7 +90,7 @@ void Missile::LaunchMissile() {
   const Vector3 view = camera ? camera->transform().forward() : transform().forward();
   const Vector3 velocity = view * static_cast<float>(speed);
   if (body) body->SetVelocity(velocity);
-  transform().SetRotation(Quaternion::LookRotation(velocity));
+  transform().SetRotation(Quaternion::Facing(velocity));
 }
 
 }  // namespace brakmoor

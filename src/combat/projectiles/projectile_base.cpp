@@ -3,7 +3,7 @@
 #include "combat/projectiles/projectile_hits.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
 #include "platform/world.h"
@@ -26,17 +26,17 @@ void PlayHubClip(SoundSource* source, ClipRef GameManager::*clip) {
 // --- Projectile
 
 void Projectile::OnCreate() {
-  if (!body) body = gameObject().GetComponent<PhysicsBody>();
+  if (!body) body = sceneObject().FindComponent<PhysicsBody>();
 }
 
 void Projectile::OnStart() {
-  if (const float seconds = Lifetime(); seconds > 0) world().Destroy(gameObject(), seconds);
+  if (const float seconds = Lifetime(); seconds > 0) world().Destroy(sceneObject(), seconds);
 }
 
 bool Projectile::Spend() {
   if (spent_) return false;
   spent_ = true;
-  world().Destroy(gameObject());
+  world().Destroy(sceneObject());
   return true;
 }
 
@@ -44,15 +44,15 @@ void SpinningKnife::OnFrame() { transform().Rotate({0, 90, 0}); }
 
 void MissileBase::OnContact(const Contact&) {
   if (!Spend()) return;
-  if (!exp) exp = world().Instantiate(explosion, transform().position());
+  if (!exp) exp = world().Spawn(explosion, transform().position());
   if (exp) world().Destroy(*exp, kBlastLifetime);
 }
 
 // --- ThrownGrenade
 
 void ThrownGrenade::OnCreate() {
-  if (!body) body = gameObject().GetComponent<PhysicsBody>();
-  if (!audioSource) audioSource = gameObject().GetComponent<SoundSource>();
+  if (!body) body = sceneObject().FindComponent<PhysicsBody>();
+  if (!audioSource) audioSource = sceneObject().FindComponent<SoundSource>();
 }
 
 void ThrownGrenade::OnStart() {
@@ -64,19 +64,19 @@ void ThrownGrenade::OnStart() {
 void ThrownGrenade::OnTriggerEntry(Collider& other) {
   // Our own solid volume entering someone else's trigger is not a touch of ours.
   if (other.isTrigger) return;
-  if (other.gameObject().CompareTag(ignoredTag_)) return;
+  if (other.sceneObject().HasTag(ignoredTag_)) return;
   Detonate();
 }
 
-GameObject* ThrownGrenade::Blast() {
-  if (!exp) exp = world().Instantiate(explosion, transform().position());
+SceneObject* ThrownGrenade::Blast() {
+  if (!exp) exp = world().Spawn(explosion, transform().position());
   return exp.get();
 }
 
 // --- Blast
 
 void Blast::OnCreate() {
-  if (!audioSource) audioSource = gameObject().GetComponent<SoundSource>();
+  if (!audioSource) audioSource = sceneObject().FindComponent<SoundSource>();
 }
 
 void Blast::OnStart() { PlayHubClip(audioSource.get(), clip_); }

@@ -14,7 +14,7 @@
 namespace brakmoor {
 
 class GameManager;
-class GameObject;
+class SceneObject;
 class PhysicsBody;
 class SoundSource;
 
@@ -48,7 +48,7 @@ class MissileBase : public Projectile {
   static constexpr float kBlastLifetime = 2;
 
   std::string explosion;  // blast object template
-  Ref<GameObject> exp;
+  Ref<SceneObject> exp;
 
  protected:
   void OnContact(const Contact& contact) override;
@@ -65,8 +65,8 @@ class ThrownGrenade : public Component {
   Ref<PhysicsBody> body;
   Ref<SoundSource> audioSource;
   std::string explosion;            // blast object template
-  Ref<GameObject> grenadePosition;  // the thrower, whose transform gives the throw direction
-  Ref<GameObject> exp;
+  Ref<SceneObject> grenadePosition;  // the thrower, whose transform gives the throw direction
+  Ref<SceneObject> exp;
 
  protected:
   explicit ThrownGrenade(const char* ignoredTag) : ignoredTag_(ignoredTag) {}
@@ -75,7 +75,7 @@ class ThrownGrenade : public Component {
   void OnTriggerEntry(Collider& other) override;
   virtual void Detonate() = 0;
   // The live blast, made from `explosion` at the grenade when there is none.
-  GameObject* Blast();
+  SceneObject* Blast();
 
  private:
   const char* ignoredTag_;

@@ -8,7 +8,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 inline constexpr const char* kPlayerTag = "Player";
 inline constexpr const char* kEnemyTag = "Enemy";
@@ -17,10 +17,10 @@ inline constexpr const char* kProtectionTag = "Protection";
 // Adds to the level's diamonds in the state hub.
 void AddSceneDiamonds(std::int32_t diamonds);
 // If `thing` is tagged "Enemy": the diamonds, then its health takes `damage` of `kind`.
-bool HitEnemy(GameObject& thing, float damage, const std::string& kind, std::int32_t diamonds);
+bool HitEnemy(SceneObject& thing, float damage, const std::string& kind, std::int32_t diamonds);
 // If `thing` is tagged "Player": its health takes `damage`.
-bool HitPlayer(GameObject& thing, float damage);
+bool HitPlayer(SceneObject& thing, float damage);
 // If `thing` is tagged "Protection": one hit on its cover.
-bool HitProtection(GameObject& thing);
+bool HitProtection(SceneObject& thing);
 
 }  // namespace brakmoor

@@ -37,13 +37,13 @@ const CallTable* PlayerAttack::calls() const {
 }
 
 void PlayerAttack::OnCreate() {
-  GameObject& self = gameObject();
-  playerAnimation = Ref<PlayerAnimation>(self.GetComponent<PlayerAnimation>());
-  playerMovement = Ref<PlayerMovement>(self.GetComponent<PlayerMovement>());
-  playerHealth = Ref<PlayerHealth>(self.GetComponent<PlayerHealth>());
-  animator = Ref<AnimationController>(self.GetComponent<AnimationController>());
-  weaponManager = Ref<WeaponManager>(self.GetComponentInChildren<WeaponManager>(true));
-  if (GameObject* cam = world().FindWithTag("MainCamera")) mainCamera = Ref<Camera>(cam->GetComponent<Camera>());
+  SceneObject& self = sceneObject();
+  playerAnimation = Ref<PlayerAnimation>(self.FindComponent<PlayerAnimation>());
+  playerMovement = Ref<PlayerMovement>(self.FindComponent<PlayerMovement>());
+  playerHealth = Ref<PlayerHealth>(self.FindComponent<PlayerHealth>());
+  animator = Ref<AnimationController>(self.FindComponent<AnimationController>());
+  weaponManager = Ref<WeaponManager>(self.FindComponentBelow<WeaponManager>(true));
+  if (SceneObject* cam = world().FindTagged("MainCamera")) mainCamera = Ref<Camera>(cam->FindComponent<Camera>());
 }
 
 std::int32_t& PlayerAttack::AmountOf(int slot) {
@@ -100,16 +100,16 @@ void PlayerAttack::None() {}
 
 void PlayerAttack::ShowButtons(bool on) {
   for (const Ref<Image>* b : {&Bullet, &Crouch, &Sprint, &Knife, &Grenade})
-    if (Image* i = b->get()) i->gameObject().SetActive(on);
+    if (Image* i = b->get()) i->sceneObject().SetActive(on);
 }
 
 void PlayerAttack::ShowJoystick(bool on) {
-  if (playerMovement && playerMovement->joystick) playerMovement->joystick->gameObject().SetActive(on);
+  if (playerMovement && playerMovement->joystick) playerMovement->joystick->sceneObject().SetActive(on);
 }
 
 void PlayerAttack::ShowRifleInHand(bool on) {
   if (!weaponManager) return;
-  if (GameObject* rifle = weaponManager->Rifle(weaponManager->weaponIndex)) rifle->SetActive(on);
+  if (SceneObject* rifle = weaponManager->Rifle(weaponManager->weaponIndex)) rifle->SetActive(on);
 }
 
 // --- Rifle
@@ -120,7 +120,7 @@ void PlayerAttack::RifleFire() {
   if (!(now > nextTimeToFire) || weaponIndex == kBazookaSlot || !weaponManager) return;
 
   ShowRifleInHand(true);
-  if (GameObject* bazooka = weaponManager->Bazooka(); bazooka && bazooka->activeSelf()) bazooka->SetActive(false);
+  if (SceneObject* bazooka = weaponManager->Bazooka(); bazooka && bazooka->activeFlag()) bazooka->SetActive(false);
 
   nextTimeToFire = now + 1.0 / static_cast<double>(fireRate);
   if (playerAnimation) playerAnimation->Fire();
@@ -151,16 +151,16 @@ void PlayerAttack::RifleFire() {
 }
 
 void PlayerAttack::FireBullet() {
-  const Ref<GameObject>& muzzleRef = *weaponManager->SlotFields(weaponIndex).position;
-  GameObject* muzzle = muzzleRef.get();
+  const Ref<SceneObject>& muzzleRef = *weaponManager->SlotFields(weaponIndex).position;
+  SceneObject* muzzle = muzzleRef.get();
   if (!muzzle) return;
   const Vector3 at = muzzle->transform().position();
-  if (GameObject* flash = world().Instantiate(muzzleFlash, at, muzzle->transform().rotation()))
+  if (SceneObject* flash = world().Spawn(muzzleFlash, at, muzzle->transform().rotation()))
     world().Destroy(*flash, kMuzzleFlashSeconds);
   const Vector3 direction =
-      mainCamera ? mainCamera->ViewportPointToRay({0.5f, 0.5f, 0}).direction : transform().forward();
-  if (GameObject* b = world().Instantiate(bullet, at))
-    if (auto* script = b->GetComponent<PlayerBulletScript>()) script->LaunchBullet(direction, damage, kBulletSpeed);
+      mainCamera ? mainCamera->RayThroughViewport({0.5f, 0.5f, 0}).direction : transform().forward();
+  if (SceneObject* b = world().Spawn(bullet, at))
+    if (auto* script = b->FindComponent<PlayerBulletScript>()) script->LaunchBullet(direction, damage, kBulletSpeed);
 }
 
 void PlayerAttack::StopReloading() {
@@ -186,7 +186,7 @@ void PlayerAttack::KnifeThrow() {
   }
   knifePressed = false;
   if (hub->knifeInitialize <= 0)
-    if (Image* k = Knife.get()) k->gameObject().SetActive(false);
+    if (Image* k = Knife.get()) k->sceneObject().SetActive(false);
 }
 
 void PlayerAttack::GrenadeThrow() {
@@ -203,7 +203,7 @@ void PlayerAttack::GrenadeThrow() {
   }
   grenadePressed = false;
   if (hub->grenadeInitialize <= 0)
-    if (Image* g = Grenade.get()) g->gameObject().SetActive(false);
+    if (Image* g = Grenade.get()) g->sceneObject().SetActive(false);
 }
 
 void PlayerAttack::EndThrow() {
@@ -230,20 +230,20 @@ void PlayerAttack::BazookaLaunch() {
   GameManager* hub = GameManager::Instance();
   const bool crouching = playerMovement && playerMovement->Crouch;
   if (!hub || crouching || !bulletPressed || weaponIndex != kBazookaSlot || hub->bazookaInitialize <= 0) return;
-  GameObject* bazooka = weaponManager ? weaponManager->Bazooka() : nullptr;
-  const auto* launcher = bazooka ? bazooka->GetComponent<BazookaInitialize>() : nullptr;
+  SceneObject* bazooka = weaponManager ? weaponManager->Bazooka() : nullptr;
+  const auto* launcher = bazooka ? bazooka->FindComponent<BazookaInitialize>() : nullptr;
   Transform* start = bazooka ? bazooka->transform().Find("startPosition") : nullptr;
   if (!launcher || !start) return;
-  GameObject* m = world().Instantiate(launcher->missile, start->position(), start->rotation());
+  SceneObject* m = world().Spawn(launcher->missile, start->position(), start->rotation());
   if (!m) return;
 
   hub->bazookaInitialize -= 1;
   if (playerAnimation) playerAnimation->ThrowBazooka();
   bulletPressed = false;
   if (Transform* flashAt = bazooka->transform().Find("MuzzleFlashPosition"))
-    if (GameObject* flash = world().Instantiate(muzzleFlash, flashAt->position(), flashAt->rotation()))
+    if (SceneObject* flash = world().Spawn(muzzleFlash, flashAt->position(), flashAt->rotation()))
       world().Destroy(*flash, kMuzzleFlashSeconds);
-  if (auto* missile = m->GetComponent<Missile>()) missile->LaunchMissile();
+  if (auto* missile = m->FindComponent<Missile>()) missile->LaunchMissile();
 }
 
 // --- Labels

@@ -13,7 +13,7 @@ namespace brakmoor {
 
 class AnimationController;
 class Camera;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class PlayerAnimation;

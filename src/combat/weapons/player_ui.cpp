@@ -5,7 +5,7 @@
 #include "combat/weapons/consumable_table.h"
 #include "combat/weapons/player_attack.h"
 #include "combat/weapons/weapon_manager.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
 #include "state/game_manager.h"
@@ -19,11 +19,11 @@ const CallTable* PlayerUI::calls() const {
 }
 
 void PlayerUI::OnCreate() {
-  GameObject& self = gameObject();
-  playerAttack = Ref<PlayerAttack>(self.GetComponent<PlayerAttack>());
-  weaponManager = Ref<WeaponManager>(self.GetComponentInChildren<WeaponManager>(true));
-  playerMovement = Ref<PlayerMovement>(self.GetComponent<PlayerMovement>());
-  playerAnimation = Ref<PlayerAnimation>(self.GetComponent<PlayerAnimation>());
+  SceneObject& self = sceneObject();
+  playerAttack = Ref<PlayerAttack>(self.FindComponent<PlayerAttack>());
+  weaponManager = Ref<WeaponManager>(self.FindComponentBelow<WeaponManager>(true));
+  playerMovement = Ref<PlayerMovement>(self.FindComponent<PlayerMovement>());
+  playerAnimation = Ref<PlayerAnimation>(self.FindComponent<PlayerAnimation>());
 }
 
 void PlayerUI::OnStart() {
@@ -34,7 +34,7 @@ void PlayerUI::OnStart() {
   const auto& e = hub->equippedWeapon;
   auto hide = [this](std::size_t slot) {
     if (slot < weaponUI.Item.size())
-      if (Image* b = weaponUI.Item[slot].Background.get()) b->gameObject().SetActive(false);
+      if (Image* b = weaponUI.Item[slot].Background.get()) b->sceneObject().SetActive(false);
   };
   if (e[1] == e[0]) hide(1);
   if (e[2] == e[0] || e[2] == e[1]) hide(2);
@@ -43,15 +43,15 @@ void PlayerUI::OnStart() {
 void PlayerUI::OnFrame() {
   const GameManager* hub = GameManager::Instance();
   if (weaponUI.Item.size() > kBazookaSlot && hub)
-    if (Image* b = weaponUI.Item[kBazookaSlot].Background.get()) b->gameObject().SetActive(hub->bazookaInitialize > 0);
+    if (Image* b = weaponUI.Item[kBazookaSlot].Background.get()) b->sceneObject().SetActive(hub->bazookaInitialize > 0);
 }
 
 void PlayerUI::ShowControls(bool on) {
-  if (playerMovement && playerMovement->joystick) playerMovement->joystick->gameObject().SetActive(on);
+  if (playerMovement && playerMovement->joystick) playerMovement->joystick->sceneObject().SetActive(on);
   if (!playerAttack) return;
   for (const Ref<Image>* b :
        {&playerAttack->Crouch, &playerAttack->Sprint, &playerAttack->Knife, &playerAttack->Grenade})
-    if (Image* i = b->get()) i->gameObject().SetActive(on);
+    if (Image* i = b->get()) i->sceneObject().SetActive(on);
 }
 
 void PlayerUI::ChangeWeapon(std::int32_t mount) {
@@ -63,13 +63,13 @@ void PlayerUI::ChangeWeapon(std::int32_t mount) {
     const Player_WeaponUIGroup& g = weaponUI.Item[i];
     const bool chosen = static_cast<std::int32_t>(i) == mount;
     if (Image* b = g.Background.get()) b->color = chosen ? ActiveBackground : InactiveBackground;
-    if (Image* f = g.Frame.get()) f->gameObject().SetActive(chosen);
+    if (Image* f = g.Frame.get()) f->sceneObject().SetActive(chosen);
     if (Image* u = g.UIImage.get()) u->color = chosen ? ActiveImage : InactiveImage;
     if (Label* a = g.Amount.get()) a->color = chosen ? ActiveImage : InactiveImage;
   }
 
   WeaponManager& wm = *weaponManager;
-  GameObject* bazooka = wm.Bazooka();
+  SceneObject* bazooka = wm.Bazooka();
   if (mount < kBazookaSlot) {
     const WeaponManager::Slot slot = wm.SlotFields(mount);
     wm.ActivateWeapon(*slot.weapon);

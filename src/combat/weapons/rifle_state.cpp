@@ -1,6 +1,6 @@
 #include "combat/weapons/rifle_state.h"
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "state/game_manager.h"
 #include "state/rifle_catalogue.h"
 
@@ -20,9 +20,9 @@ void RifleState::OnCreate() {
   clipSize = s.clipSize;
 }
 
-RifleState* AddRifleState(GameObject& model, int weaponIndex) {
+RifleState* AddRifleState(SceneObject& model, int weaponIndex) {
   if (!RifleRowOf(weaponIndex)) return nullptr;
-  return &model.AddComponent<RifleState>(weaponIndex);
+  return &model.Attach<RifleState>(weaponIndex);
 }
 
 }  // namespace brakmoor

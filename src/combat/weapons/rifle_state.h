@@ -11,7 +11,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class RifleState : public Component {
  public:
@@ -35,6 +35,6 @@ class RifleState : public Component {
 };
 
 // Adds the stat component of `weaponIndex` (0 to 16) to a rifle model; null outside.
-RifleState* AddRifleState(GameObject& model, int weaponIndex);
+RifleState* AddRifleState(SceneObject& model, int weaponIndex);
 
 }  // namespace brakmoor

@@ -1,6 +1,6 @@
 #include "combat/weapons/weapon_handler.h"
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 
 namespace brakmoor {
 

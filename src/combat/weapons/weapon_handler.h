@@ -7,11 +7,11 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class WeaponHandler : public Component {
  public:
-  Ref<GameObject> hand;
+  Ref<SceneObject> hand;
 
  protected:
   void OnCreate() override;

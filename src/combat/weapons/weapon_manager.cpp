@@ -2,18 +2,18 @@
 
 #include "combat/weapons/consumable_table.h"
 #include "combat/weapons/rifle_state.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "state/game_manager.h"
 #include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
-GameObject* WeaponManager::Rifle(std::int32_t index) const {
+SceneObject* WeaponManager::Rifle(std::int32_t index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= weapons.size()) return nullptr;
   return weapons[static_cast<std::size_t>(index)].get();
 }
 
-GameObject* WeaponManager::Bazooka() const {
+SceneObject* WeaponManager::Bazooka() const {
   return consumables.size() > kBazookaSlot ? consumables[kBazookaSlot].get() : nullptr;
 }
 
@@ -48,22 +48,22 @@ void WeaponManager::InitializeWeapon() {
 
 void WeaponManager::ActivateWeapon(std::int32_t index) {
   for (std::size_t i = 0; i < weapons.size(); ++i)
-    if (GameObject* w = weapons[i].get()) w->SetActive(static_cast<std::int32_t>(i) == index);
+    if (SceneObject* w = weapons[i].get()) w->SetActive(static_cast<std::int32_t>(i) == index);
 }
 
 void WeaponManager::ActivateWeapon() { ActivateWeapon(-1); }
 
 void WeaponManager::SetWeaponState(int slot, std::int32_t index) {
-  GameObject* model = RifleRowOf(index) ? Rifle(index) : nullptr;
+  SceneObject* model = RifleRowOf(index) ? Rifle(index) : nullptr;
   if (!model) return;
   const Slot s = SlotFields(slot);
-  if (const auto* stats = model->GetComponent<RifleState>()) {
+  if (const auto* stats = model->FindComponent<RifleState>()) {
     *s.damage = stats->damage;
     *s.fireRate = stats->fireRate;
     *s.clipSize = stats->clipSize;
   }
   Transform* muzzle = model->transform().Find("StartPosition");
-  *s.position = muzzle ? Ref<GameObject>(muzzle->gameObject()) : Ref<GameObject>(model);
+  *s.position = muzzle ? Ref<SceneObject>(muzzle->sceneObject()) : Ref<SceneObject>(model);
 }
 
 void WeaponManager::SetFirstWeaponState(std::int32_t index) { SetWeaponState(0, index); }

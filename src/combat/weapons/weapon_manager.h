@@ -10,27 +10,27 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Transform;
 
 class WeaponManager : public Component {
  public:
-  std::vector<Ref<GameObject>> weapons;      // the 17 rifle models, by weapon index
-  std::vector<Ref<GameObject>> consumables;  // entry 3: the bazooka model
+  std::vector<Ref<SceneObject>> weapons;      // the 17 rifle models, by weapon index
+  std::vector<Ref<SceneObject>> consumables;  // entry 3: the bazooka model
   std::int32_t weaponIndex = 0;
 
   std::int32_t firstWeapon = 0;
   float firstWeaponDamage = 0, firstWeaponFireRate = 0;
   std::int32_t firstWeaponClipSize = 0;
-  Ref<GameObject> firstWeaponPosition;
+  Ref<SceneObject> firstWeaponPosition;
   std::int32_t secondWeapon = 0;
   float secondWeaponDamage = 0, secondWeaponFireRate = 0;
   std::int32_t secondWeaponClipSize = 0;
-  Ref<GameObject> secondWeaponPosition;
+  Ref<SceneObject> secondWeaponPosition;
   std::int32_t thirdWeapon = 0;
   float thirdWeaponDamage = 0, thirdWeaponFireRate = 0;
   std::int32_t thirdWeaponClipSize = 0;
-  Ref<GameObject> thirdWeaponPosition;
+  Ref<SceneObject> thirdWeaponPosition;
 
   void InitializeWeapon();
   void ActivateWeapon(std::int32_t weaponIndex);
@@ -41,8 +41,8 @@ class WeaponManager : public Component {
   void SetConsumable();
 
   // The model of a weapon index and the bazooka model; null when absent.
-  GameObject* Rifle(std::int32_t weaponIndex) const;
-  GameObject* Bazooka() const;
+  SceneObject* Rifle(std::int32_t weaponIndex) const;
+  SceneObject* Bazooka() const;
 
   // A slot's fields (slot 0 to 2).
   struct Slot {
@@ -50,7 +50,7 @@ class WeaponManager : public Component {
     float* damage;
     float* fireRate;
     std::int32_t* clipSize;
-    Ref<GameObject>* position;
+    Ref<SceneObject>* position;
   };
   Slot SlotFields(int slot);
 

@@ -6,7 +6,7 @@
 #include "multiplayer/match/multi_player_health.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/room_client.h"
 #include "platform/time.h"
 
@@ -78,7 +78,7 @@ std::optional<AvatarView> ReadAvatarView(ViewStream& stream) {
 }
 
 void AvatarViewSync::OnCreate() {
-  if (!animator) animator = Ref<AnimationController>(gameObject().GetComponent<AnimationController>());
+  if (!animator) animator = Ref<AnimationController>(sceneObject().FindComponent<AnimationController>());
   smoothing_ = ViewSmoothing(delay, 0.25);
 }
 
@@ -87,11 +87,11 @@ void AvatarViewSync::OnCreate() {
 void AvatarViewSync::OnStart() {
   RoomClient* client = device().FindSubsystem<RoomClient>();
   if (!client) return;
-  const auto info = client->InfoOf(gameObject());
+  const auto info = client->InfoOf(sceneObject());
   if (!info) return;
   remote_ = !info->ownedHere;
   Ref<AvatarViewSync> self(*this);
-  client->SetViewStreamHandler(gameObject(), [self](ViewStream& stream) {
+  client->SetViewStreamHandler(sceneObject(), [self](ViewStream& stream) {
     AvatarViewSync* sync = self.get();
     if (!sync) return;
     if (stream.writing) {
@@ -111,11 +111,11 @@ AvatarView AvatarViewSync::Current() const {
   v.z = t.position().z;
   v.yaw = t.eulerAngles().y;
   if (const AnimationController* a = animator.get()) {
-    v.vertical = a->GetFloat("Vertical");
-    v.horizontal = a->GetFloat("Horizontal");
-    v.crouch = a->GetBool("Crouch");
-    v.sprint = a->GetBool("Sprint");
-    v.moving = a->GetBool("Movement");
+    v.vertical = a->ReadFloat("Vertical");
+    v.horizontal = a->ReadFloat("Horizontal");
+    v.crouch = a->ReadBool("Crouch");
+    v.sprint = a->ReadBool("Sprint");
+    v.moving = a->ReadBool("Movement");
   }
   if (const MultiPlayerHealth* h = health.get()) v.health = std::clamp(h->health, 0.0f, 100.0f);
   return v;
@@ -138,11 +138,11 @@ void AvatarViewSync::OnFrame() {
   t.SetPosition({s[0], t.position().y, s[1]});
   t.SetRotation(Quaternion::Euler(0, s[2], 0));
   if (AnimationController* a = animator.get()) {
-    a->SetFloat("Vertical", s[3]);
-    a->SetFloat("Horizontal", s[4]);
-    a->SetBool("Crouch", latest_.crouch);
-    a->SetBool("Sprint", latest_.sprint);
-    a->SetBool("Movement", latest_.moving);
+    a->WriteFloat("Vertical", s[3]);
+    a->WriteFloat("Horizontal", s[4]);
+    a->WriteBool("Crouch", latest_.crouch);
+    a->WriteBool("Sprint", latest_.sprint);
+    a->WriteBool("Movement", latest_.moving);
   }
   if (MultiPlayerHealth* h = health.get()) h->health = s[5];
 }

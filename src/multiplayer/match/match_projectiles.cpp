@@ -7,7 +7,7 @@
 #include "platform/audio/sound_source.h"
 #include "platform/camera.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 #include "platform/physics/physics_body.h"
@@ -23,31 +23,31 @@ namespace {
 
 RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
 
-GameObject* SpawnNetworked(const std::string& templateName, Vector3 at) {
+SceneObject* SpawnNetworked(const std::string& templateName, Vector3 at) {
   RoomClient* client = Rooms();
   return client && client->InRoom() ? client->Spawn(templateName, at, Quaternion{}) : nullptr;
 }
 
 // Only the owner removes a networked object; the other copies go with it.
 void RemoveOwned(Component& c, float seconds) {
-  if (OwnedHere(c.gameObject())) c.world().Destroy(c.gameObject(), seconds);
+  if (OwnedHere(c.sceneObject())) c.world().Destroy(c.sceneObject(), seconds);
 }
 
-Vector3 ViewDirection(const Ref<GameObject>& cameraObject, const GameObject& fallback) {
-  if (const GameObject* o = cameraObject.get())
-    if (const Camera* camera = o->GetComponent<Camera>()) return camera->ViewportPointToRay({0.5f, 0.5f, 0}).direction;
+Vector3 ViewDirection(const Ref<SceneObject>& cameraObject, const SceneObject& fallback) {
+  if (const SceneObject* o = cameraObject.get())
+    if (const Camera* camera = o->FindComponent<Camera>()) return camera->RayThroughViewport({0.5f, 0.5f, 0}).direction;
   return fallback.transform().forward();
 }
 
 }  // namespace
 
-MultiPlayerHealth* AvatarOfVolume(GameObject& thing) {
+MultiPlayerHealth* AvatarOfVolume(SceneObject& thing) {
   if (thing.tag() != kPlayerTag) return nullptr;
-  return thing.GetComponentInParent<MultiPlayerHealth>();
+  return thing.FindComponentAbove<MultiPlayerHealth>();
 }
 
 bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& hit) {
-  const std::int32_t victimOwner = OwnerOf(victim.gameObject());
+  const std::int32_t victimOwner = OwnerOf(victim.sceneObject());
   if (Teammates(MemberProperties(victimOwner), MemberProperties(attacker))) return false;
   if (hit.countHere && !MultiPlayerHealth::LocalFiguresWritten())
     if (GameManager* hub = GameManager::Instance()) {
@@ -56,7 +56,7 @@ bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& 
     }
   const bool victimHere = victim.Owned();
   if ((hit.apply == MatchHit::Apply::LocalMember) == victimHere)
-    SendCall(victim.gameObject(), "TakeDamage", CallTarget::OneMember, {hit.damage, hit.kind, attacker}, victimOwner);
+    SendCall(victim.sceneObject(), "TakeDamage", CallTarget::OneMember, {hit.damage, hit.kind, attacker}, victimOwner);
   return true;
 }
 
@@ -66,11 +66,11 @@ void MultiPlayerBulletScript::Initialize(std::int32_t owner, Vector3 direction, 
   Owner = owner;
   bulletDamage = damage;
   playerName = MemberName(owner);
-  transform().SetRotation(Quaternion::LookRotation(direction));
+  transform().SetRotation(Quaternion::Facing(direction));
   velocity_ = direction * speed;
 }
 
-void MultiPlayerBulletScript::OnStart() { world().Destroy(gameObject(), kLifetime); }
+void MultiPlayerBulletScript::OnStart() { world().Destroy(sceneObject(), kLifetime); }
 
 void MultiPlayerBulletScript::OnFrame() {
   if (spent_) return;
@@ -80,20 +80,20 @@ void MultiPlayerBulletScript::OnFrame() {
   if (length <= 0) return;
   QueryOptions options;
   options.ignore = shooter.get();
-  if (auto hit = device().Subsystem<PhysicsWorld>().Raycast(from, step / length, length, options)) {
+  if (auto hit = device().Subsystem<PhysicsWorld>().CastRay(from, step / length, length, options)) {
     spent_ = true;
     transform().SetPosition(hit->point);
-    Hit(hit->gameObject(), hit->collider->shape() == ColliderShape::Box);
-    world().Destroy(gameObject());
+    Hit(hit->sceneObject(), hit->collider->shape() == ColliderShape::Box);
+    world().Destroy(sceneObject());
     return;
   }
   transform().SetPosition(from + step);
 }
 
-void MultiPlayerBulletScript::Hit(GameObject& thing, bool head) {
+void MultiPlayerBulletScript::Hit(SceneObject& thing, bool head) {
   HitProtection(thing);
   MultiPlayerHealth* victim = AvatarOfVolume(thing);
-  if (!victim || OwnerOf(victim->gameObject()) == Owner) return;
+  if (!victim || OwnerOf(victim->sceneObject()) == Owner) return;
   MatchHit hit;
   hit.damage = head ? bulletDamage * 2 : bulletDamage;
   hit.kind = head ? "headshot" : "non-headshot";
@@ -112,7 +112,7 @@ const CallTable* MultiPlayerKnifeScript::calls() const {
 }
 
 void MultiPlayerKnifeScript::OnCreate() {
-  if (!body) body = Ref<PhysicsBody>(gameObject().GetComponent<PhysicsBody>());
+  if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
 }
 
 void MultiPlayerKnifeScript::Initialize(std::string name, Vector3 direction, float speed, float damage) {
@@ -125,13 +125,13 @@ void MultiPlayerKnifeScript::OnFrame() { transform().Rotate({0, 60, 0}); }
 
 void MultiPlayerKnifeScript::OnTriggerEntry(Collider& other) {
   if (assigned || other.isTrigger) return;
-  if (MultiPlayerHealth* victim = AvatarOfVolume(other.gameObject())) {
-    const std::int32_t thrower = OwnerOf(gameObject());
-    if (OwnerOf(victim->gameObject()) == thrower) return;  // leaving its thrower's hand
+  if (MultiPlayerHealth* victim = AvatarOfVolume(other.sceneObject())) {
+    const std::int32_t thrower = OwnerOf(sceneObject());
+    if (OwnerOf(victim->sceneObject()) == thrower) return;  // leaving its thrower's hand
     MatchHit hit;
     hit.damage = knifeDamage;
     hit.attackerDamage = 20;
-    hit.countHere = OwnedHere(gameObject());
+    hit.countHere = OwnedHere(sceneObject());
     if (!JudgeHit(*victim, thrower, hit)) return;
   }
   assigned = true;
@@ -146,8 +146,8 @@ const CallTable* MultiPlayerGrenadeCollision::calls() const {
 }
 
 void MultiPlayerGrenadeCollision::OnCreate() {
-  if (!body) body = Ref<PhysicsBody>(gameObject().GetComponent<PhysicsBody>());
-  if (!audioSource) audioSource = Ref<SoundSource>(gameObject().GetComponent<SoundSource>());
+  if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
+  if (!audioSource) audioSource = Ref<SoundSource>(sceneObject().FindComponent<SoundSource>());
 }
 
 void MultiPlayerGrenadeCollision::OnStart() { RemoveOwned(*this, kLifetime); }
@@ -160,10 +160,10 @@ void MultiPlayerGrenadeCollision::Initialize(Vector3 direction, std::string name
 }
 
 void MultiPlayerGrenadeCollision::OnContact(const Contact& contact) {
-  if (exp || contact.gameObject().tag() == kPlayerTag || !OwnedHere(gameObject())) return;
-  GameObject* blast = SpawnNetworked(explosion, transform().position());
+  if (exp || contact.sceneObject().tag() == kPlayerTag || !OwnedHere(sceneObject())) return;
+  SceneObject* blast = SpawnNetworked(explosion, transform().position());
   if (!blast) return;
-  exp = Ref<GameObject>(blast);
+  exp = Ref<SceneObject>(blast);
   SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, grenadeDamage});
 }
 
@@ -175,7 +175,7 @@ const CallTable* MatchBlast::calls() const {
 }
 
 void MatchBlast::Initialized(std::string name, float) {
-  if (!explosionAudioSource) explosionAudioSource = Ref<SoundSource>(gameObject().GetComponent<SoundSource>());
+  if (!explosionAudioSource) explosionAudioSource = Ref<SoundSource>(sceneObject().FindComponent<SoundSource>());
   PlayHubClip(explosionAudioSource.get(), clip_);
   playerName = std::move(name);
 }
@@ -187,13 +187,13 @@ void MatchBlast::OnTriggerEntry(Collider& other) {
     RemoveOwned(*this, 3);
   }
   if (assigned) return;
-  MultiPlayerHealth* victim = AvatarOfVolume(other.gameObject());
+  MultiPlayerHealth* victim = AvatarOfVolume(other.sceneObject());
   if (!victim) return;
   MatchHit hit;
   hit.damage = applied_;
   hit.attackerDamage = counted_;
-  hit.countHere = OwnedHere(gameObject());
-  if (JudgeHit(*victim, OwnerOf(gameObject()), hit)) assigned = true;
+  hit.countHere = OwnedHere(sceneObject());
+  if (JudgeHit(*victim, OwnerOf(sceneObject()), hit)) assigned = true;
 }
 
 MultiPlayerGrenadeExplosion::MultiPlayerGrenadeExplosion() : MatchBlast(&GameManager::ExplosionGrenade, 10, 30) {}
@@ -208,7 +208,7 @@ const CallTable* MultiPlayerMissileScript::calls() const {
 }
 
 void MultiPlayerMissileScript::OnCreate() {
-  if (!body) body = Ref<PhysicsBody>(gameObject().GetComponent<PhysicsBody>());
+  if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
 }
 
 void MultiPlayerMissileScript::OnStart() { RemoveOwned(*this, kLifetime); }
@@ -216,7 +216,7 @@ void MultiPlayerMissileScript::OnStart() { RemoveOwned(*this, kLifetime); }
 void MultiPlayerMissileScript::LaunchMissile(Vector3 direction, std::string name, float damage) {
   PlayerName = std::move(name);
   bazookaDamage = damage;
-  transform().SetRotation(Quaternion::LookRotation(direction));
+  transform().SetRotation(Quaternion::Facing(direction));
   if (body) body->SetVelocity(direction * speed);
 }
 
@@ -224,33 +224,33 @@ void MultiPlayerMissileScript::OnContact(const Contact& contact) {
   if (touched_) return;
   touched_ = true;
   RemoveOwned(*this, 1);
-  if (contact.gameObject().tag() == "Missile" || exp || !OwnedHere(gameObject())) return;
-  GameObject* blast = SpawnNetworked(explosion, transform().position());
+  if (contact.sceneObject().tag() == "Missile" || exp || !OwnedHere(sceneObject())) return;
+  SceneObject* blast = SpawnNetworked(explosion, transform().position());
   if (!blast) return;
-  exp = Ref<GameObject>(blast);
+  exp = Ref<SceneObject>(blast);
   SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, bazookaDamage});
 }
 
 // ---- Holders
 
-void MultiPlayerKnifeInitializer::OnEnable() {
+void MultiPlayerKnifeInitializer::OnEnabled() {
   if (!player || !OwnedHere(*player)) return;
   GameManager* hub = GameManager::Instance();
   if (!hub || hub->knifeInitialize <= 0) return;
   playerName = MemberName(OwnerOf(*player));
-  GameObject* k = SpawnNetworked(knife, transform().position());
+  SceneObject* k = SpawnNetworked(knife, transform().position());
   if (!k) return;
   hub->knifeInitialize -= 1;
   SendCall(*k, "Initialize", CallTarget::AllMembers, {playerName, ViewDirection(mainCam, *player), 40.0f, 20.0f});
 }
 
-void MultiPlayerGrenadeInitializer::OnEnable() {
+void MultiPlayerGrenadeInitializer::OnEnabled() {
   if (!player || !OwnedHere(*player)) return;
   GameManager* hub = GameManager::Instance();
   if (!hub || hub->grenadeInitialize <= 0) return;
   playerName = MemberName(OwnerOf(*player));
   grenadeDamage = 20;
-  GameObject* g = SpawnNetworked(grenade, transform().position());
+  SceneObject* g = SpawnNetworked(grenade, transform().position());
   if (!g) return;
   hub->grenadeInitialize -= 1;
   SendCall(*g, "Initialize", CallTarget::AllMembers, {player->transform().forward(), playerName, grenadeDamage});

@@ -19,7 +19,7 @@ class PhysicsBody;
 class SoundSource;
 
 // The match avatar a volume belongs to; null for anything else.
-MultiPlayerHealth* AvatarOfVolume(GameObject& thing);
+MultiPlayerHealth* AvatarOfVolume(SceneObject& thing);
 // A counted hit of `attacker`'s projectile on `victim`: false for a teammate (nothing
 // happens). The attacker's counters grow by `attackerDamage` when `countHere` (the projectile
 // belongs to this device's member); "TakeDamage" goes out when `applyHere` holds for the
@@ -43,7 +43,7 @@ class MultiPlayerBulletScript : public Component {
   std::string playerName;
   bool assigned = false;
   std::int32_t Owner = 0;  // the member who fired
-  Ref<GameObject> shooter;  // the shooter's avatar, which its bullets pass
+  Ref<SceneObject> shooter;  // the shooter's avatar, which its bullets pass
 
   static constexpr float kLifetime = 5;
   void Initialize(std::int32_t owner, Vector3 direction, float speed, float damage);
@@ -53,7 +53,7 @@ class MultiPlayerBulletScript : public Component {
   void OnFrame() override;
 
  private:
-  void Hit(GameObject& thing, bool head);
+  void Hit(SceneObject& thing, bool head);
   Vector3 velocity_;
   bool spent_ = false;
 };
@@ -79,7 +79,7 @@ class MultiPlayerGrenadeCollision : public Component {
   Ref<PhysicsBody> body;
   Ref<SoundSource> audioSource;
   std::string explosion;  // template
-  Ref<GameObject> exp;
+  Ref<SceneObject> exp;
   std::string PlayerName;
   float grenadeDamage = 20;
 
@@ -135,7 +135,7 @@ class MultiPlayerBazookaExplosion : public MatchBlast {
 class MultiPlayerMissileScript : public Component {
  public:
   std::string explosion;  // template
-  Ref<GameObject> exp;
+  Ref<SceneObject> exp;
   Ref<PhysicsBody> body;
   float speed = 20;
   std::string PlayerName;
@@ -160,21 +160,21 @@ class MultiPlayerKnifeInitializer : public Component {
  public:
   std::string playerName;
   std::string knife;  // template
-  Ref<GameObject> mainCam, player;
+  Ref<SceneObject> mainCam, player;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
 };
 
 class MultiPlayerGrenadeInitializer : public Component {
  public:
   std::string grenade;  // template
-  Ref<GameObject> player;
+  Ref<SceneObject> player;
   std::string playerName;
   float grenadeDamage = 20;
 
  protected:
-  void OnEnable() override;
+  void OnEnabled() override;
 };
 
 }  // namespace brakmoor

@@ -3,14 +3,14 @@
 #include "multiplayer/match/room_members.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
 namespace {
 
-void Show(GameObject* o, bool on) {
+void Show(SceneObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
@@ -30,17 +30,17 @@ void MiniMapController::OnStart() {
     MiniMapCamera = manager->MiniMapCamera;
     MaxMapCamera = manager->MaxMapCamera;
   }
-  if (MaxMapCamera) MaxMapCamera->gameObject().SetActive(false);
-  owned_ = OwnedHere(gameObject());
+  if (MaxMapCamera) MaxMapCamera->sceneObject().SetActive(false);
+  owned_ = OwnedHere(sceneObject());
   if (owned_) {
     Ref<MiniMapController> self(*this);
     if (MiniMapObject)
-      if (auto* open = MiniMapObject->GetComponent<Button>()) open->clickActions.Add([self] {
+      if (auto* open = MiniMapObject->FindComponent<Button>()) open->clickActions.Add([self] {
           if (self) self->MaxMapActive();
         });
     if (MaxMapObject)
       if (Transform* close = MaxMapObject->transform().Find("close"))
-        if (auto* b = close->gameObject().GetComponent<Button>()) b->clickActions.Add([self] {
+        if (auto* b = close->sceneObject().FindComponent<Button>()) b->clickActions.Add([self] {
             if (self) self->MaxMapDeactive();
           });
   }
@@ -64,8 +64,8 @@ void MiniMapController::ShowFullMap(bool on) {
   Show(GamePlayUI.get(), !on);
   Show(MiniMapObject.get(), !on);
   Show(MaxMapObject.get(), on);
-  if (MaxMapCamera) MaxMapCamera->gameObject().SetActive(on);
-  if (MiniMapCamera) MiniMapCamera->gameObject().SetActive(!on);
+  if (MaxMapCamera) MaxMapCamera->sceneObject().SetActive(on);
+  if (MiniMapCamera) MiniMapCamera->sceneObject().SetActive(!on);
 }
 
 void MiniMapController::MaxMapActive() { ShowFullMap(true); }

@@ -9,12 +9,12 @@
 namespace brakmoor {
 
 class Camera;
-class GameObject;
+class SceneObject;
 
 class MiniMapController : public Component {
  public:
   Ref<Camera> MiniMapCamera, MaxMapCamera;
-  Ref<GameObject> MiniMapArrow, MiniMapCanvas, MaxMapCanvas, MiniMapObject, MaxMapObject, KnobMine, ArrowMine, Canvas,
+  Ref<SceneObject> MiniMapArrow, MiniMapCanvas, MaxMapCanvas, MiniMapObject, MaxMapObject, KnobMine, ArrowMine, Canvas,
       GamePlayUI;
 
   void MaxMapActive();

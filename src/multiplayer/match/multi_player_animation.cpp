@@ -1,7 +1,7 @@
 #include "multiplayer/match/multi_player_animation.h"
 
 #include "multiplayer/match/room_members.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 
 namespace brakmoor {
 
@@ -49,7 +49,7 @@ const CallTable* MultiPlayerAnimation::calls() const {
 }
 
 void MultiPlayerAnimation::Send(const char* method, const CallArgs& args) {
-  if (OwnedHere(gameObject())) SendCall(gameObject(), method, CallTarget::AllMembersCached, args);
+  if (OwnedHere(sceneObject())) SendCall(sceneObject(), method, CallTarget::AllMembersCached, args);
 }
 
 void MultiPlayerAnimation::KnifeOn() {

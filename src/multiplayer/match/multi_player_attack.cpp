@@ -12,7 +12,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/camera.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
@@ -35,7 +35,7 @@ const CallTable* MultiPlayerWeaponManager::calls() const {
 }
 
 void MultiPlayerWeaponManager::InitializeWeapon() {
-  SendCall(gameObject(), "RPC_InitializeWeapon", CallTarget::AllMembersCached, {});
+  SendCall(sceneObject(), "RPC_InitializeWeapon", CallTarget::AllMembersCached, {});
 }
 
 const CallTable* MultiPlayerAttack::calls() const {
@@ -54,12 +54,12 @@ const CallTable* MultiPlayerAttack::calls() const {
 }
 
 void MultiPlayerAttack::OnCreate() {
-  GameObject& self = gameObject();
-  playerAnimation = Ref<MultiPlayerAnimation>(self.GetComponent<MultiPlayerAnimation>());
-  playerMovement = Ref<MultiPlayerMovement>(self.GetComponent<MultiPlayerMovement>());
-  playerHealth = Ref<MultiPlayerHealth>(self.GetComponent<MultiPlayerHealth>());
-  animator = Ref<AnimationController>(self.GetComponent<AnimationController>());
-  weaponManager = Ref<MultiPlayerWeaponManager>(self.GetComponentInChildren<MultiPlayerWeaponManager>(true));
+  SceneObject& self = sceneObject();
+  playerAnimation = Ref<MultiPlayerAnimation>(self.FindComponent<MultiPlayerAnimation>());
+  playerMovement = Ref<MultiPlayerMovement>(self.FindComponent<MultiPlayerMovement>());
+  playerHealth = Ref<MultiPlayerHealth>(self.FindComponent<MultiPlayerHealth>());
+  animator = Ref<AnimationController>(self.FindComponent<AnimationController>());
+  weaponManager = Ref<MultiPlayerWeaponManager>(self.FindComponentBelow<MultiPlayerWeaponManager>(true));
 }
 
 std::int32_t& MultiPlayerAttack::AmountOf(int slot) {
@@ -78,7 +78,7 @@ void MultiPlayerAttack::TakeSlot(std::int32_t slot) {
 }
 
 void MultiPlayerAttack::OnStart() {
-  owned_ = OwnedHere(gameObject());
+  owned_ = OwnedHere(sceneObject());
   if (!owned_) return;
   if (weaponManager) weaponManager->InitializeWeapon();
   const GameManager* hub = GameManager::Instance();
@@ -118,17 +118,17 @@ void MultiPlayerAttack::GrenadeClick() { grenadePressed = true; }
 
 void MultiPlayerAttack::ShowButtons(bool on) {
   for (const Ref<Image>* b : {&Bullet, &Crouch, &Sprint, &Knife, &Grenade})
-    if (Image* i = b->get()) i->gameObject().SetActive(on);
+    if (Image* i = b->get()) i->sceneObject().SetActive(on);
 }
 
 void MultiPlayerAttack::ShowJoystick(bool on) {
-  if (playerMovement && playerMovement->joystick) playerMovement->joystick->gameObject().SetActive(on);
+  if (playerMovement && playerMovement->joystick) playerMovement->joystick->sceneObject().SetActive(on);
 }
 
 void MultiPlayerAttack::ActivateWeapon(bool weapon, bool consumable) {
   if (!weaponManager) return;
-  if (GameObject* rifle = weaponManager->Rifle(weaponManager->weaponIndex)) rifle->SetActive(weapon);
-  if (GameObject* bazooka = weaponManager->Bazooka()) bazooka->SetActive(consumable);
+  if (SceneObject* rifle = weaponManager->Rifle(weaponManager->weaponIndex)) rifle->SetActive(weapon);
+  if (SceneObject* bazooka = weaponManager->Bazooka()) bazooka->SetActive(consumable);
 }
 
 // ---- Rifle
@@ -137,7 +137,7 @@ void MultiPlayerAttack::RifleFire() {
   if (IsReloading || !bulletPressed || weaponIndex == kBazookaSlot || !weaponManager || fireRate <= 0) return;
   const double now = time().time;
   if (!(now > nextTimeToFire)) return;
-  SendCall(gameObject(), "ActivateWeapon", CallTarget::AllMembers, {true, false});
+  SendCall(sceneObject(), "ActivateWeapon", CallTarget::AllMembers, {true, false});
   nextTimeToFire = now + 1.0 / static_cast<double>(fireRate);
   if (playerAnimation) playerAnimation->Fire();
   if (const RifleRow* row = RifleRowOf(weaponManager->weaponIndex); row && playerAnimation) {
@@ -165,16 +165,16 @@ void MultiPlayerAttack::RifleFire() {
 }
 
 void MultiPlayerAttack::FireBullet() {
-  GameObject* muzzle = weaponManager->SlotFields(weaponIndex).position->get();
+  SceneObject* muzzle = weaponManager->SlotFields(weaponIndex).position->get();
   if (!muzzle) return;
   const Vector3 at = muzzle->transform().position();
   if (RoomClient* client = Rooms(); client && !MuzzleFlash.empty()) client->Spawn(MuzzleFlash, at, Quaternion{});
-  const Vector3 direction = mainCam ? mainCam->ViewportPointToRay({0.5f, 0.5f, 0}).direction : transform().forward();
-  GameObject* b = world().Instantiate(bullet, at);
-  if (auto* script = b ? b->GetComponent<MultiPlayerBulletScript>() : nullptr)
+  const Vector3 direction = mainCam ? mainCam->RayThroughViewport({0.5f, 0.5f, 0}).direction : transform().forward();
+  SceneObject* b = world().Spawn(bullet, at);
+  if (auto* script = b ? b->FindComponent<MultiPlayerBulletScript>() : nullptr)
   {
-    script->shooter = Ref<GameObject>(gameObject());
-    script->Initialize(OwnerOf(gameObject()), direction, kBulletSpeed, kBulletDamage);
+    script->shooter = Ref<SceneObject>(sceneObject());
+    script->Initialize(OwnerOf(sceneObject()), direction, kBulletSpeed, kBulletDamage);
   }
 }
 
@@ -191,7 +191,7 @@ void MultiPlayerAttack::KnifeThrow() {
   if (!hub) return;
   const bool crouching = playerMovement && playerMovement->Crouch;
   if (hub->knifeInitialize > 0 && !crouching && knifePressed && !knifeThrowing && !grenadeThrowing) {
-    SendCall(gameObject(), "ActivateWeapon", CallTarget::AllMembers, {false, false});
+    SendCall(sceneObject(), "ActivateWeapon", CallTarget::AllMembers, {false, false});
     if (playerAnimation) playerAnimation->ThrowKnife();
     knifeThrowing = true;
     ShowButtons(false);
@@ -200,14 +200,14 @@ void MultiPlayerAttack::KnifeThrow() {
   }
   knifePressed = false;
   if (hub->knifeInitialize <= 0)
-    if (Image* k = Knife.get()) k->gameObject().SetActive(false);
+    if (Image* k = Knife.get()) k->sceneObject().SetActive(false);
 }
 
 void MultiPlayerAttack::GrenadeThrow() {
   GameManager* hub = GameManager::Instance();
   if (!hub) return;
   if (hub->grenadeInitialize > 0 && grenadePressed && !knifeThrowing && !grenadeThrowing) {
-    SendCall(gameObject(), "ActivateWeapon", CallTarget::AllMembers, {false, false});
+    SendCall(sceneObject(), "ActivateWeapon", CallTarget::AllMembers, {false, false});
     if (playerAnimation) playerAnimation->ThrowGrenade();
     grenadeThrowing = true;
     ShowButtons(false);
@@ -216,19 +216,19 @@ void MultiPlayerAttack::GrenadeThrow() {
   }
   grenadePressed = false;
   if (hub->grenadeInitialize <= 0)
-    if (Image* g = Grenade.get()) g->gameObject().SetActive(false);
+    if (Image* g = Grenade.get()) g->sceneObject().SetActive(false);
 }
 
 void MultiPlayerAttack::StopKnifeCounting() {
   knifeThrowing = false;
-  SendCall(gameObject(), "ActivateWeapon", CallTarget::AllMembers, {true, false});
+  SendCall(sceneObject(), "ActivateWeapon", CallTarget::AllMembers, {true, false});
   ShowJoystick(true);
   ShowButtons(true);
 }
 
 void MultiPlayerAttack::StopGrenadeCounting() {
   grenadeThrowing = false;
-  SendCall(gameObject(), "ActivateWeapon", CallTarget::AllMembers, {true, false});
+  SendCall(sceneObject(), "ActivateWeapon", CallTarget::AllMembers, {true, false});
   ShowJoystick(true);
   ShowButtons(true);
 }
@@ -239,15 +239,15 @@ void MultiPlayerAttack::BazookaLaunch() {
   GameManager* hub = GameManager::Instance();
   const bool crouching = playerMovement && playerMovement->Crouch;
   if (!hub || crouching || !bulletPressed || weaponIndex != kBazookaSlot || hub->bazookaInitialize <= 0) return;
-  GameObject* bazooka = weaponManager ? weaponManager->Bazooka() : nullptr;
+  SceneObject* bazooka = weaponManager ? weaponManager->Bazooka() : nullptr;
   Transform* start = bazooka ? bazooka->transform().Find("startPosition") : nullptr;
   RoomClient* client = Rooms();
   if (!start || !client) return;
-  GameObject* missile = client->Spawn(Missile, start->position(), Quaternion{});
+  SceneObject* missile = client->Spawn(Missile, start->position(), Quaternion{});
   if (!missile) return;
   hub->bazookaInitialize -= 1;
   if (playerAnimation) playerAnimation->ThrowBazooka();
-  const Vector3 direction = mainCam ? mainCam->ViewportPointToRay({0.5f, 0.5f, 0}).direction : transform().forward();
+  const Vector3 direction = mainCam ? mainCam->RayThroughViewport({0.5f, 0.5f, 0}).direction : transform().forward();
   SendCall(*missile, "LaunchMissile", CallTarget::AllMembers,
            {direction, client->MemberName(), kBazookaDamage});
   if (Transform* flashAt = bazooka->transform().Find("MuzzleFlashPosition"); flashAt && !MuzzleFlash.empty())

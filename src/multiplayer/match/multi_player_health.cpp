@@ -8,7 +8,7 @@
 #include "multiplayer/match/room_members.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/sequence.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/slider.h"
@@ -20,7 +20,7 @@ namespace {
 
 RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
 
-void Show(const Ref<GameObject>& o, bool on) {
+void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
 }
 
@@ -48,13 +48,13 @@ const CallTable* MultiPlayerHealth::calls() const {
   return &table;
 }
 
-bool MultiPlayerHealth::Owned() const { return OwnedHere(gameObject()); }
+bool MultiPlayerHealth::Owned() const { return OwnedHere(sceneObject()); }
 
-void MultiPlayerHealth::OnEnable() {
+void MultiPlayerHealth::OnEnabled() {
   if (RoomClient* client = Rooms()) client->Subscribe(*this, *this);
 }
 
-void MultiPlayerHealth::OnDisable() {
+void MultiPlayerHealth::OnDisabled() {
   if (RoomClient* client = Rooms()) client->Unsubscribe(*this);
 }
 
@@ -137,8 +137,8 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
   if (health > 0) return;
   RoomClient* client = Rooms();
   if (client) {
-    client->RemoteCall(gameObject(), "CountKill", CallTarget::OneMember, {}, info);
-    client->RemoteCall(gameObject(), "PlayerInGameStatus", CallTarget::AllMembers,
+    client->RemoteCall(sceneObject(), "CountKill", CallTarget::OneMember, {}, info);
+    client->RemoteCall(sceneObject(), "PlayerInGameStatus", CallTarget::AllMembers,
                        {MemberName(info) + " Killed To " + client->MemberName()});
   }
   playerDied = true;
@@ -162,14 +162,14 @@ void MultiPlayerHealth::CountKill() {
 
 void MultiPlayerHealth::PlayerInGameStatus(std::string status) {
   if (!PlayerStatusText) return;
-  PlayerStatusText->gameObject().SetActive(true);
+  PlayerStatusText->sceneObject().SetActive(true);
   PlayerStatusText->text = std::move(status);
   CancelCallLater("HideStatus");
   CallLater("HideStatus", kStatusSeconds);
 }
 
 void MultiPlayerHealth::HideStatus() {
-  if (PlayerStatusText) PlayerStatusText->gameObject().SetActive(false);
+  if (PlayerStatusText) PlayerStatusText->sceneObject().SetActive(false);
 }
 
 // The member's match ends here: its controls go and it leaves 3 s later. Its figures are sent
@@ -207,7 +207,7 @@ void MultiPlayerHealth::WriteMatchResult() {
 
 bool MultiPlayerHealth::LocalFiguresWritten() {
   const MultiPlayerMovement* own = MultiPlayerMovement::LocalPlayerInstance();
-  const MultiPlayerHealth* health = own ? own->gameObject().GetComponent<MultiPlayerHealth>() : nullptr;
+  const MultiPlayerHealth* health = own ? own->sceneObject().FindComponent<MultiPlayerHealth>() : nullptr;
   return health && health->written_;
 }
 

@@ -15,7 +15,7 @@
 namespace brakmoor {
 
 class Component;
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class MultiPlayerAnimation;
@@ -33,11 +33,11 @@ class MultiPlayerHealth : public Component, public RoomListener {
   // The parts switched off when the match ends for this member.
   Ref<Component> playerMovement, playerAttack, playerUI, weaponManager;
   Ref<MultiPlayerAnimation> playerAnimation;
-  Ref<GameObject> gamePlayUI;
+  Ref<SceneObject> gamePlayUI;
   Ref<Image> healthBar;
   Ref<Label> HealthText, PlayerStatusText;
-  Ref<GameObject> BloodScreen1, BloodScreen2;
-  Ref<GameObject> LoadingScreen;  // taken from the match manager
+  Ref<SceneObject> BloodScreen1, BloodScreen2;
+  Ref<SceneObject> LoadingScreen;  // taken from the match manager
   Ref<Slider> slider;
 
   static constexpr float kWinDelay = 5;
@@ -71,8 +71,8 @@ class MultiPlayerHealth : public Component, public RoomListener {
   void OnRoomEvent(const RoomEvent& event) override;
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnStart() override;
   void OnFrame() override;
 

@@ -11,7 +11,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
@@ -21,7 +21,7 @@
 namespace brakmoor {
 namespace {
 
-void Show(const Ref<GameObject>& o, bool on) {
+void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
 }
 
@@ -51,28 +51,28 @@ MultiPlayerMovement* MultiPlayerMovement::LocalPlayerInstance() {
 }
 
 void MultiPlayerMovement::OnCreate() {
-  GameObject& self = gameObject();
-  playerAnimation = Ref<MultiPlayerAnimation>(self.GetComponentInChildren<MultiPlayerAnimation>(true));
-  animator = Ref<AnimationController>(self.GetComponentInChildren<AnimationController>(true));
-  if (mainCam) cameraScript = Ref<MultiPlayerCameraScript>(mainCam->GetComponent<MultiPlayerCameraScript>());
+  SceneObject& self = sceneObject();
+  playerAnimation = Ref<MultiPlayerAnimation>(self.FindComponentBelow<MultiPlayerAnimation>(true));
+  animator = Ref<AnimationController>(self.FindComponentBelow<AnimationController>(true));
+  if (mainCam) cameraScript = Ref<MultiPlayerCameraScript>(mainCam->FindComponent<MultiPlayerCameraScript>());
   // Each avatar carries its own controls; the owner's are the ones shown and read.
-  touchField = Ref<FixedTouchField>(self.GetComponentInChildren<FixedTouchField>(true));
-  bodyCollider = Ref<CapsuleVolume>(self.GetComponent<CapsuleVolume>());
-  if (!headCollider) headCollider = Ref<BoxVolume>(self.GetComponentInChildren<BoxVolume>(true));
+  touchField = Ref<FixedTouchField>(self.FindComponentBelow<FixedTouchField>(true));
+  bodyCollider = Ref<CapsuleVolume>(self.FindComponent<CapsuleVolume>());
+  if (!headCollider) headCollider = Ref<BoxVolume>(self.FindComponentBelow<BoxVolume>(true));
 }
 
 // Ownership is known once the room service has registered the object, after its creation.
 void MultiPlayerMovement::OnStart() {
-  owned_ = OwnedHere(gameObject());
+  owned_ = OwnedHere(sceneObject());
   if (owned_) {
     device().instances().Claim(this);
     const GameManager* hub = GameManager::Instance();
     const int mode = hub ? hub->JoystickMode : 0;
-    const Ref<GameObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
+    const Ref<SceneObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
     for (int i = 0; i < 3; ++i) {
       Show(*sticks[i], i == mode);
       if (i == mode && *sticks[i])
-        if (auto* stick = (*sticks[i])->GetComponent<Joystick>()) joystick = Ref<Joystick>(stick);
+        if (auto* stick = (*sticks[i])->FindComponent<Joystick>()) joystick = Ref<Joystick>(stick);
     }
   }
   Crouch = false;
@@ -104,18 +104,18 @@ void MultiPlayerMovement::OnFrame() {
     Horizontal = joystick ? joystick->Horizontal() : 0;
     Vertical = joystick ? joystick->Vertical() : 0;
     if (animator) {
-      animator->SetFloat("Vertical", Vertical);
-      animator->SetFloat("Horizontal", Horizontal);
+      animator->WriteFloat("Vertical", Vertical);
+      animator->WriteFloat("Horizontal", Horizontal);
     }
     Transform& t = transform();
     const Vector3 step = (t.forward() * Vertical * speed + t.right() * Horizontal * speed) * dt;
-    t.SetPosition(t.position() + UnblockedStep(gameObject(), bodyCollider.get(), step));
+    t.SetPosition(t.position() + UnblockedStep(sceneObject(), bodyCollider.get(), step));
     if (Horizontal == 0 && Vertical == 0) {
       accumulated_Distance = 0;
     } else {
       accumulated_Distance += dt;
       if (accumulated_Distance > step_Distance) {
-        SendCall(gameObject(), "PlayFootStepSfx", CallTarget::AllMembers, {std::int32_t{1}, Crouch});
+        SendCall(sceneObject(), "PlayFootStepSfx", CallTarget::AllMembers, {std::int32_t{1}, Crouch});
         accumulated_Distance = 0;
       }
     }

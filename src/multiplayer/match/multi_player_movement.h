@@ -18,7 +18,7 @@ class AnimationController;
 class BoxVolume;
 class CapsuleVolume;
 class FixedTouchField;
-class GameObject;
+class SceneObject;
 class Image;
 class Joystick;
 class MultiPlayerAnimation;
@@ -50,8 +50,8 @@ class MultiPlayerMovement : public Component {
   Ref<Joystick> joystick;
   Ref<CapsuleVolume> bodyCollider;
   Ref<BoxVolume> headCollider;
-  Ref<GameObject> mainCam, gamePlayUI, cameraLookTarget, cameraItseflt;
-  Ref<GameObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
+  Ref<SceneObject> mainCam, gamePlayUI, cameraLookTarget, cameraItseflt;
+  Ref<SceneObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
   Ref<SoundSource> footStepAudioSource;
   std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
 

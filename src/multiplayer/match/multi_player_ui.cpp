@@ -12,7 +12,7 @@
 #include "multiplayer/player_room_manager.h"
 #include "multiplayer/team_rules.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
 #include "state/game_manager.h"
@@ -33,33 +33,33 @@ const CallTable* MultiPlayerUI::calls() const {
 }
 
 void MultiPlayerUI::OnCreate() {
-  GameObject& self = gameObject();
-  playerMovement = Ref<MultiPlayerMovement>(self.GetComponent<MultiPlayerMovement>());
-  playerAttack = Ref<MultiPlayerAttack>(self.GetComponent<MultiPlayerAttack>());
-  weaponManager = Ref<MultiPlayerWeaponManager>(self.GetComponentInChildren<MultiPlayerWeaponManager>(true));
-  playerAnimation = Ref<MultiPlayerAnimation>(self.GetComponentInChildren<MultiPlayerAnimation>(true));
+  SceneObject& self = sceneObject();
+  playerMovement = Ref<MultiPlayerMovement>(self.FindComponent<MultiPlayerMovement>());
+  playerAttack = Ref<MultiPlayerAttack>(self.FindComponent<MultiPlayerAttack>());
+  weaponManager = Ref<MultiPlayerWeaponManager>(self.FindComponentBelow<MultiPlayerWeaponManager>(true));
+  playerAnimation = Ref<MultiPlayerAnimation>(self.FindComponentBelow<MultiPlayerAnimation>(true));
 }
 
 void MultiPlayerUI::OnStart() {
   if (playerAttack) playerAttack->weaponIndex = 0;
   if (playerMovement) zPosition = playerMovement->standPosition.z;
-  owned_ = OwnedHere(gameObject());
+  owned_ = OwnedHere(sceneObject());
   bool label = false;
   if (RoomClient* client = device().FindSubsystem<RoomClient>(); client && client->ThisRoom()) {
-    const std::int32_t owner = OwnerOf(gameObject());
+    const std::int32_t owner = OwnerOf(sceneObject());
     label = ShowsTeamLabel({client->ThisRoom()->properties, MemberProperties(owner), client->LocalMemberProperties(),
                             owned_, AvatarScene::Match});
     if (PlayerTeamText) PlayerTeamText->text = MemberName(owner);
   }
-  if (PlayerTeamText) PlayerTeamText->gameObject().SetActive(label);
-  if (Knob) Knob->gameObject().SetActive(label);
+  if (PlayerTeamText) PlayerTeamText->sceneObject().SetActive(label);
+  if (Knob) Knob->sceneObject().SetActive(label);
   if (!owned_) return;
   const GameManager* hub = GameManager::Instance();
   if (!hub || hub->equippedWeapon.size() < 3) return;
   const auto& e = hub->equippedWeapon;
   auto hide = [this](std::size_t slot) {
     if (slot < weaponUI.Item.size())
-      if (Image* b = weaponUI.Item[slot].Background.get()) b->gameObject().SetActive(false);
+      if (Image* b = weaponUI.Item[slot].Background.get()) b->sceneObject().SetActive(false);
   };
   if (e[1] == e[0]) hide(1);
   if (e[2] == e[0] || e[2] == e[1]) hide(2);
@@ -73,18 +73,18 @@ void MultiPlayerUI::OnFrame() {
     if (RoomClient* client = device().FindSubsystem<RoomClient>(); client && client->ThisRoom())
       PlayerInRoom->text = std::to_string(hub->KillsInTheScene) + "/" + std::to_string(client->ThisRoom()->members.size());
   if (weaponUI.Item.size() > kBazookaSlot)
-    if (Image* b = weaponUI.Item[kBazookaSlot].Background.get()) b->gameObject().SetActive(hub->bazookaInitialize > 0);
+    if (Image* b = weaponUI.Item[kBazookaSlot].Background.get()) b->sceneObject().SetActive(hub->bazookaInitialize > 0);
 }
 
 void MultiPlayerUI::TriggerChangeWeapon(std::int32_t index) {
-  SendCall(gameObject(), "ChangeWeapon", CallTarget::AllMembersCached, {index});
+  SendCall(sceneObject(), "ChangeWeapon", CallTarget::AllMembersCached, {index});
 }
 
 void MultiPlayerUI::ShowControls(bool on) {
-  if (playerMovement && playerMovement->joystick) playerMovement->joystick->gameObject().SetActive(on);
+  if (playerMovement && playerMovement->joystick) playerMovement->joystick->sceneObject().SetActive(on);
   if (!playerAttack) return;
   for (const Ref<Image>* b : {&playerAttack->Crouch, &playerAttack->Sprint, &playerAttack->Knife, &playerAttack->Grenade})
-    if (Image* i = b->get()) i->gameObject().SetActive(on);
+    if (Image* i = b->get()) i->sceneObject().SetActive(on);
 }
 
 void MultiPlayerUI::ChangeWeapon(std::int32_t mount) {
@@ -95,13 +95,13 @@ void MultiPlayerUI::ChangeWeapon(std::int32_t mount) {
     const Player_WeaponUIGroup& g = weaponUI.Item[i];
     const bool chosen = static_cast<std::int32_t>(i) == mount;
     if (Image* b = g.Background.get()) b->color = chosen ? ActiveBackground : InactiveBackground;
-    if (Image* f = g.Frame.get()) f->gameObject().SetActive(chosen);
+    if (Image* f = g.Frame.get()) f->sceneObject().SetActive(chosen);
     if (Image* u = g.UIImage.get()) u->color = chosen ? ActiveImage : InactiveImage;
     if (Label* a = g.Amount.get()) a->color = chosen ? ActiveImage : InactiveImage;
   }
   if (mount < 0 || mount > kBazookaSlot) return;
   WeaponManager& wm = *weaponManager;
-  GameObject* bazooka = wm.Bazooka();
+  SceneObject* bazooka = wm.Bazooka();
   if (mount < kBazookaSlot) {
     const WeaponManager::Slot slot = wm.SlotFields(mount);
     wm.ActivateWeapon(*slot.weapon);

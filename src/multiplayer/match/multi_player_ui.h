@@ -11,7 +11,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class Image;
 class Label;
 class MultiPlayerAnimation;
@@ -29,7 +29,7 @@ class MultiPlayerUI : public Component {
   Color ActiveBackground, InactiveBackground, ActiveImage, InactiveImage;
   Ref<Label> PlayerInRoom, PlayerTeamText;
   Ref<Image> Knob;
-  Ref<GameObject> PauseScreen;
+  Ref<SceneObject> PauseScreen;
   float zPosition = 0;
 
   static constexpr float kBazookaViewForward = -1.55f;

@@ -6,7 +6,7 @@
 #include "combat/player/fixed_touch_field.h"
 #include "multiplayer/player_lobby_manager.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/scene_loader.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
@@ -21,7 +21,7 @@ void SetText(const Ref<Label>& label, std::string text) {
   if (label) label->text = std::move(text);
 }
 
-Sequence LoadMenu(Device& device, Ref<GameObject> loadingScreen, Ref<Slider> slider) {
+Sequence LoadMenu(Device& device, Ref<SceneObject> loadingScreen, Ref<Slider> slider) {
   if (loadingScreen) loadingScreen->SetActive(true);
   auto load = device.scenes().LoadInBackground(1);
   while (load && !load->isDone) {
@@ -49,7 +49,7 @@ void PlayerGameplayInfoManager::OnStart() {
             ? static_cast<std::size_t>(hub->equippedAvatar)
             : 0;
     const Vector3 at = PlayerPosition ? PlayerPosition->transform().position() : Vector3{};
-    world().Instantiate(playerTemplates[avatar], at, PlayerPosition ? PlayerPosition->transform().rotation()
+    world().Spawn(playerTemplates[avatar], at, PlayerPosition ? PlayerPosition->transform().rotation()
                                                                      : Quaternion{});
   }
   SetText(Name, hub->displayName);
@@ -83,7 +83,7 @@ void PlayerGameplayInfoManager::OnExitToLobbyButton() {
 }
 
 void GamePlayInfoPlayerRotation::OnCreate() {
-  if (!touchField) touchField = Ref<FixedTouchField>(world().FindObjectOfType<FixedTouchField>());
+  if (!touchField) touchField = Ref<FixedTouchField>(world().FindFirstInWorld<FixedTouchField>());
 }
 
 void GamePlayInfoPlayerRotation::OnFrame() {

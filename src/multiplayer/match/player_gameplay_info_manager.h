@@ -11,17 +11,17 @@
 namespace brakmoor {
 
 class FixedTouchField;
-class GameObject;
+class SceneObject;
 class Label;
 class Slider;
 
 class PlayerGameplayInfoManager : public Component {
  public:
   std::vector<std::string> playerTemplates;  // by character index
-  Ref<GameObject> PlayerPosition, LoadingScreen;
+  Ref<SceneObject> PlayerPosition, LoadingScreen;
   Ref<Slider> slider;
   Ref<Label> Name, Kill, Damage, Headshot, Rank, Rank1, Reward, CountDownText;
-  Ref<GameObject> winnerText;
+  Ref<SceneObject> winnerText;
   float CountDownSec = 20;
   bool assigned = false;
 

@@ -1,7 +1,7 @@
 #include "multiplayer/match/room_members.h"
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 
 namespace brakmoor {
 namespace {
@@ -19,13 +19,13 @@ const RoomMember* Member(std::int32_t number) {
 
 }  // namespace
 
-bool OwnedHere(const GameObject& object) {
+bool OwnedHere(const SceneObject& object) {
   RoomClient* client = Rooms();
   const auto info = client ? client->InfoOf(object) : std::nullopt;
   return info && info->ownedHere;
 }
 
-std::int32_t OwnerOf(const GameObject& object) {
+std::int32_t OwnerOf(const SceneObject& object) {
   RoomClient* client = Rooms();
   const auto info = client ? client->InfoOf(object) : std::nullopt;
   return info ? info->ownerNumber : 0;
@@ -41,7 +41,7 @@ const PropertyTable* MemberProperties(std::int32_t number) {
   return m ? &m->properties : nullptr;
 }
 
-bool SendCall(const GameObject& object, const std::string& method, CallTarget target, const CallArgs& args,
+bool SendCall(const SceneObject& object, const std::string& method, CallTarget target, const CallArgs& args,
               std::int32_t member) {
   RoomClient* client = Rooms();
   if (!client || !client->InRoom()) return false;

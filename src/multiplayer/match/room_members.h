@@ -9,16 +9,16 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
-bool OwnedHere(const GameObject& object);
+bool OwnedHere(const SceneObject& object);
 // The owner's member number; 0 when the object is not networked.
-std::int32_t OwnerOf(const GameObject& object);
+std::int32_t OwnerOf(const SceneObject& object);
 // Empty / null for a member not in the room (any more).
 std::string MemberName(std::int32_t number);
 const PropertyTable* MemberProperties(std::int32_t number);
 // Sends a call through the room; false outside a room.
-bool SendCall(const GameObject& object, const std::string& method, CallTarget target, const CallArgs& args,
+bool SendCall(const SceneObject& object, const std::string& method, CallTarget target, const CallArgs& args,
               std::int32_t member = 0);
 
 }  // namespace brakmoor

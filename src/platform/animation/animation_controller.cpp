@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -45,40 +45,40 @@ void AnimationController::SetGraph(std::shared_ptr<const AnimationGraph> graph) 
 const AnimationController::Value* AnimationController::Find(std::string_view name, ParameterKind kind) const {
   const int i = graph_ ? graph_->FindParameter(name) : -1;
   if (i < 0) {
-    log().Error("No animation parameter " + std::string(name) + " on " + gameObject().name());
+    log().Error("No animation parameter " + std::string(name) + " on " + sceneObject().name());
     return nullptr;
   }
   if (graph_->parameters()[static_cast<std::size_t>(i)].kind != kind) {
-    log().Error("Animation parameter " + std::string(name) + " on " + gameObject().name() + " is not " +
+    log().Error("Animation parameter " + std::string(name) + " on " + sceneObject().name() + " is not " +
                 KindName(kind));
     return nullptr;
   }
   return &values_[static_cast<std::size_t>(i)];
 }
 
-void AnimationController::SetFloat(std::string_view name, float value) {
+void AnimationController::WriteFloat(std::string_view name, float value) {
   if (Value* v = Find(name, ParameterKind::Float)) v->number = value;
 }
 
-float AnimationController::GetFloat(std::string_view name) const {
+float AnimationController::ReadFloat(std::string_view name) const {
   const Value* v = Find(name, ParameterKind::Float);
   return v ? v->number : 0;
 }
 
-void AnimationController::SetBool(std::string_view name, bool value) {
+void AnimationController::WriteBool(std::string_view name, bool value) {
   if (Value* v = Find(name, ParameterKind::Bool)) v->flag = value;
 }
 
-bool AnimationController::GetBool(std::string_view name) const {
+bool AnimationController::ReadBool(std::string_view name) const {
   const Value* v = Find(name, ParameterKind::Bool);
   return v && v->flag;
 }
 
-void AnimationController::SetTrigger(std::string_view name) {
+void AnimationController::Trigger(std::string_view name) {
   if (Value* v = Find(name, ParameterKind::Trigger)) v->flag = true;
 }
 
-void AnimationController::ResetTrigger(std::string_view name) {
+void AnimationController::ClearTrigger(std::string_view name) {
   if (Value* v = Find(name, ParameterKind::Trigger)) v->flag = false;
 }
 
@@ -93,7 +93,7 @@ bool AnimationController::Play(std::string_view state, int layer, float normaliz
   const int s = graph_ ? graph_->FindState(layer, state) : -1;
   if (s < 0) {
     log().Error("No animation state " + std::string(state) + " on layer " + std::to_string(layer) + " of " +
-                gameObject().name());
+                sceneObject().name());
     return false;
   }
   const double t = std::isfinite(normalizedTime) && normalizedTime > 0 ? normalizedTime : 0;
@@ -215,14 +215,14 @@ void AnimationController::FireEvents(const AnimationGraph& graph, int layer, dou
 }
 
 void AnimationController::Dispatch(const AnimationEvent& e, const AnimationState& state) {
-  for (Component* c : gameObject().GetComponents<Component>()) {
+  for (Component* c : sceneObject().FindComponents<Component>()) {
     const CallTable* table = c->calls();
     if (table && table->Find(e.operation)) {
       c->CallByName(e.operation, e.args);
       return;
     }
   }
-  log().Error("No operation " + e.operation + " on " + gameObject().name() + " for an event of animation state " +
+  log().Error("No operation " + e.operation + " on " + sceneObject().name() + " for an event of animation state " +
               state.name);
 }
 

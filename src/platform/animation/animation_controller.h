@@ -49,12 +49,12 @@ class AnimationController : public Component {
 
   // Parameters. An unknown name, or a parameter of another kind, is an error line and
   // changes nothing (getters then read 0 / false).
-  void SetFloat(std::string_view name, float value);
-  float GetFloat(std::string_view name) const;
-  void SetBool(std::string_view name, bool value);
-  bool GetBool(std::string_view name) const;
-  void SetTrigger(std::string_view name);
-  void ResetTrigger(std::string_view name);
+  void WriteFloat(std::string_view name, float value);
+  float ReadFloat(std::string_view name) const;
+  void WriteBool(std::string_view name, bool value);
+  bool ReadBool(std::string_view name) const;
+  void Trigger(std::string_view name);
+  void ClearTrigger(std::string_view name);
   bool IsTriggerSet(std::string_view name) const;
 
   // Makes a state of the layer current at once (restarting it if it is current), at

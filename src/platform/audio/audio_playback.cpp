@@ -8,7 +8,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 
 namespace brakmoor {
@@ -34,7 +34,7 @@ void AudioPlayback::Prepare() {
   for (const AudioClip& c : device_->Subsystem<ClipLibrary>().clips()) Samples(c);
 }
 
-void AudioPlayback::MixFrame() { Mix(device_->time().unscaledDeltaTime); }
+void AudioPlayback::MixFrame() { Mix(device_->time().realDeltaTime); }
 
 AudioPlayback::Gains AudioPlayback::GainsOf(const SoundSource& source, float volume) const {
   const Mixer& mixer = device_->Subsystem<Mixer>();
@@ -43,7 +43,7 @@ AudioPlayback::Gains AudioPlayback::GainsOf(const SoundSource& source, float vol
   float pan = 0;  // -1 left .. 1 right
   const float blend = std::clamp(source.spatialBlend, 0.0f, 1.0f);
   if (blend > 0 && hasListener_) {
-    const Vector3 offset = source.gameObject().transform().position() - listenerPosition_;
+    const Vector3 offset = source.sceneObject().transform().position() - listenerPosition_;
     const float distance = offset.magnitude();
     const float near = std::max(source.minDistance, 0.01f);
     const float far = std::max(source.maxDistance, near);
@@ -95,16 +95,16 @@ void AudioPlayback::Mix(double seconds) {
 
   World& world = device_->world();
   hasListener_ = false;
-  for (AudioListener* l : world.FindObjectsOfType<AudioListener>())
+  for (AudioListener* l : world.FindAllInWorld<AudioListener>())
     if (l->enabled()) {
       hasListener_ = true;
-      listenerPosition_ = l->gameObject().transform().position();
-      listenerRight_ = l->gameObject().transform().right();
+      listenerPosition_ = l->sceneObject().transform().position();
+      listenerRight_ = l->sceneObject().transform().right();
       break;
     }
 
   DeviceScope scope(*device_);  // sources read the device's clock
-  for (SoundSource* source : world.FindObjectsOfType<SoundSource>()) {
+  for (SoundSource* source : world.FindAllInWorld<SoundSource>()) {
     if (!source->enabled()) continue;
     source->VisitPlaying([&](const SoundSource::Playing& p) {
       const PcmClip* pcm = Samples(*p.clip);

@@ -16,7 +16,7 @@ const Mixer::Parameter* Mixer::Find(std::string_view name) const {
   return nullptr;
 }
 
-bool Mixer::SetFloat(std::string_view name, float value) {
+bool Mixer::WriteFloat(std::string_view name, float value) {
   Parameter* p = Find(name);
   if (!p) {
     log_->Error("No mixer parameter " + std::string(name));
@@ -30,7 +30,7 @@ bool Mixer::SetFloat(std::string_view name, float value) {
   return true;
 }
 
-bool Mixer::GetFloat(std::string_view name, float* value) const {
+bool Mixer::ReadFloat(std::string_view name, float* value) const {
   const Parameter* p = Find(name);
   if (p && value) *value = p->value;
   return p != nullptr;

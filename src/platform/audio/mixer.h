@@ -20,8 +20,8 @@ class Mixer {
 
   // False (and an error line) for a name the mixer does not expose or a value that is not
   // a number; the parameter then keeps its value.
-  bool SetFloat(std::string_view name, float value);
-  bool GetFloat(std::string_view name, float* value) const;
+  bool WriteFloat(std::string_view name, float value);
+  bool ReadFloat(std::string_view name, float* value) const;
 
   // The level of a group: "Master" (or "", a source routed nowhere in particular) is
   // "MasterVol"; "Music" and "SFX" are their own parameter, capped by "MasterVol". None for

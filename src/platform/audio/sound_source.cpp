@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/time.h"
 
 namespace brakmoor {
@@ -23,7 +23,7 @@ std::uint64_t SoundSource::NextId() {
 double SoundSource::Now() const { return time().time; }
 
 bool SoundSource::CanPlay() const {
-  return enabled() && gameObject().activeInHierarchy() && !gameObject().destroying();
+  return enabled() && sceneObject().activeInScene() && !sceneObject().destroying();
 }
 
 void SoundSource::Record(const AudioClip& c, bool oneShot, bool looping, float vol) {
@@ -40,7 +40,7 @@ void SoundSource::Play() {
   Record(clip, false, loop, volume);
 }
 
-void SoundSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
+void SoundSource::PlayOnce(const AudioClip& oneShot, float volumeScale) {
   if (!oneShot || !CanPlay()) return;
   const double now = Now();
   oneShots_.push_back({oneShot, now, now + oneShot.length, NextId(), volumeScale});
@@ -74,11 +74,11 @@ double SoundSource::playbackTime() const {
   return length > 0 ? std::fmod(elapsed, length) : 0;
 }
 
-void SoundSource::OnEnable() {
+void SoundSource::OnEnabled() {
   if (playOnEnable) Play();
 }
 
-void SoundSource::OnDisable() { Stop(); }
+void SoundSource::OnDisabled() { Stop(); }
 
 // Follows `loop` as it changes and lets finished sounds go.
 void SoundSource::OnFrame() {

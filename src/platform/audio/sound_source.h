@@ -49,7 +49,7 @@ class SoundSource : public Component {
   float maxDistance = 120; // silent from here on
 
   void Play();
-  void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1);
+  void PlayOnce(const AudioClip& oneShot, float volumeScale = 1);
   void Stop();
   bool isPlaying() const;
   // Seconds into the main sound (into its current loop while looping); 0 when silent.
@@ -73,8 +73,8 @@ class SoundSource : public Component {
   void ClearHistory() { history_.clear(); }
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
   void OnFrame() override;
 
  private:

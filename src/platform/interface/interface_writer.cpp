@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/render/rendering.h"
 #include "platform/ui/button.h"
@@ -115,8 +115,8 @@ void InterfaceWriter::Text(Context& c, const std::string& text, const TextStyle&
   }
 }
 
-void InterfaceWriter::Visit(Context& c, GameObject& o) {
-  if (!o.activeInHierarchy() || o.destroying()) return;
+void InterfaceWriter::Visit(Context& c, SceneObject& o) {
+  if (!o.activeInScene() || o.destroying()) return;
   ScreenRect r;
   if (!ScreenRectOf(o, &r)) return;
   const float k = c.scale;  // interface units to the drawable's pixels
@@ -126,14 +126,14 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     const OverlayClip& w = c.frame.overlay.clips[static_cast<std::size_t>(c.clip)];
     if (r.xMax <= w.x0 || r.xMin >= w.x1 || r.yMax <= w.y0 || r.yMin >= w.y1) return;
   }
-  const Button* button = o.GetComponent<Button>();
+  const Button* button = o.FindComponent<Button>();
   // A button's looks: darker while held, faded while it cannot be pressed.
   float shade = 1, fade = 1;
   if (button && button->enabled()) {
     if (!button->acceptsInput) shade = 0.55f, fade = 0.7f;
     else if (c.input.IsHeld(*button)) shade = 0.7f;
   }
-  for (Graphic* g : o.GetComponents<Graphic>()) {
+  for (Graphic* g : o.FindComponents<Graphic>()) {
     if (!g->enabled()) continue;
     Color color = Times(g->color, shade);
     color.a *= fade;
@@ -161,19 +161,19 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
       Text(c, label->text, style, r.xMin, r.yMin, r.xMax, r.yMax, color);
     }
   }
-  if (auto* slider = o.GetComponent<Slider>()) {
+  if (auto* slider = o.FindComponent<Slider>()) {
     const float t = slider->normalizedValue(), mid = (r.yMin + r.yMax) / 2, h = std::min(r.height(), 14 * k);
     Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
     Quad(c, r.xMin, mid - h / 2, r.xMin + r.width() * t, mid + h / 2, {0.95f, 0.7f, 0.2f, 1});
     const float x = r.xMin + r.width() * t, knob = std::max(h * 1.6f, 10 * k);
     if (slider->acceptsInput) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
   }
-  if (auto* toggle = o.GetComponent<Toggle>()) {
+  if (auto* toggle = o.FindComponent<Toggle>()) {
     const float s = std::min(r.height() * 0.7f, 40 * k), x = r.xMin + 8 * k, y = (r.yMin + r.yMax) / 2 - s / 2;
     Quad(c, x, y, x + s, y + s, {1, 1, 1, 0.9f});
     if (toggle->isOn()) Quad(c, x + s * 0.2f, y + s * 0.2f, x + s * 0.8f, y + s * 0.8f, {0.15f, 0.55f, 0.15f, 1});
   }
-  if (auto* dropdown = o.GetComponent<Dropdown>()) {
+  if (auto* dropdown = o.FindComponent<Dropdown>()) {
     TextStyle style;
     style.pixelSize = std::max(4, static_cast<int>(std::lround(26 * k)));
     style.alignment = TextAlign::MiddleLeft;
@@ -181,7 +181,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     style.alignment = TextAlign::MiddleRight;
     Text(c, "\u25BC", style, r.xMax - 40 * k, r.yMin, r.xMax - 10 * k, r.yMax, Color::white());
   }
-  if (auto* field = o.GetComponent<InputField>()) {
+  if (auto* field = o.FindComponent<InputField>()) {
     TextStyle style;
     style.pixelSize = std::max(4, static_cast<int>(std::lround(26 * k)));
     style.alignment = TextAlign::MiddleLeft;
@@ -195,7 +195,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
       Quad(c, x, (r.yMin + r.yMax - h) / 2, x + 2 * k, (r.yMin + r.yMax + h) / 2, Color::white());
     }
   }
-  if (auto* stick = o.GetComponent<Joystick>(); stick && stick->enabled()) {
+  if (auto* stick = o.FindComponent<Joystick>(); stick && stick->enabled()) {
     const float radius = std::min(r.width(), r.height()) / 2;
     const Vector2 base = stick->held() ? stick->baseCenter() * k : r.center();
     const Vector2 knob = base + stick->Direction() * (radius * std::max(stick->handleRange, 0.01f));
@@ -206,7 +206,7 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
   }
   // A scrolling list's rows are cut to its window (and to the window of a list around it).
   const int outer = c.clip;
-  if (o.GetComponent<ScrollingList>()) {
+  if (o.FindComponent<ScrollingList>()) {
     OverlayClip w{r.xMin, r.yMin, r.xMax, r.yMax};
     if (outer >= 0) {
       const OverlayClip& o2 = c.frame.overlay.clips[static_cast<std::size_t>(outer)];
@@ -215,8 +215,8 @@ void InterfaceWriter::Visit(Context& c, GameObject& o) {
     c.clip = static_cast<int>(c.frame.overlay.clips.size());
     c.frame.overlay.clips.push_back(w);
   }
-  for (GameObject* child : o.transform().children())
-    if (!child->GetComponent<Canvas>()) Visit(c, *child);
+  for (SceneObject* child : o.transform().children())
+    if (!child->FindComponent<Canvas>()) Visit(c, *child);
   c.clip = outer;
 }
 
@@ -224,12 +224,12 @@ void InterfaceWriter::Write(Device& device, Frame& frame) {
   Rendering& rendering = device.Subsystem<Rendering>();
   if (!atlasImage_) atlasImage_ = rendering.ImageNamed(kAtlasName);
   std::vector<std::pair<int, Canvas*>> canvases;
-  for (Canvas* c : device.world().FindObjectsOfType<Canvas>())
+  for (Canvas* c : device.world().FindAllInWorld<Canvas>())
     if (c->enabled()) canvases.emplace_back(c->sortingOrder, c);
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [order, canvas] : canvases) {
     Context c{device, frame, rendering, device.Subsystem<Input>(), canvas->pixelScale()};
-    Visit(c, canvas->gameObject());
+    Visit(c, canvas->sceneObject());
   }
   // New glyphs of this frame go with it.
   UploadAtlas(rendering);

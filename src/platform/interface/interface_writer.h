@@ -24,7 +24,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 class Rendering;
 
 class InterfaceWriter {
@@ -48,7 +48,7 @@ class InterfaceWriter {
     int width = 0, height = 0;
   };
   struct Context;
-  void Visit(Context& c, GameObject& o);
+  void Visit(Context& c, SceneObject& o);
   void Quad(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image = 0, float u1 = 1, float v1 = 1);
   void Text(Context& c, const std::string& text, const TextStyle& style, float x0, float y0, float x1, float y1, Color color);
   ImageId SpriteImage(Context& c, const std::string& name);

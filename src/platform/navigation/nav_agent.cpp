@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/detour.h"
 #include "platform/navigation/navigation_world.h"
 
@@ -45,9 +45,9 @@ NavAgent::~NavAgent() {
   if (navigation_) navigation_->Remove(*this);
 }
 
-void NavAgent::OnEnable() { device().Subsystem<NavigationWorld>().Add(*this); }
+void NavAgent::OnEnabled() { device().Subsystem<NavigationWorld>().Add(*this); }
 
-void NavAgent::OnDisable() {
+void NavAgent::OnDisabled() {
   if (navigation_) navigation_->Remove(*this);
   path_->mesh = nullptr;
   velocity_ = {};
@@ -60,7 +60,7 @@ bool NavAgent::isOnNavMesh() const {
 
 Vector3 NavAgent::destination() const { return path_->hasPath ? path_->destination : transform().position(); }
 bool NavAgent::hasPath() const { return path_->hasPath; }
-float NavAgent::remainingDistance() const { return path_->hasPath ? path_->remaining : 0; }
+float NavAgent::distanceLeft() const { return path_->hasPath ? path_->remaining : 0; }
 
 void NavAgent::SetStopped(bool stopped) {
   stopped_ = stopped;
@@ -74,7 +74,7 @@ void NavAgent::ResetPath() {
   if (p.mesh) p.corridor.reset(p.corridor.getFirstPoly(), p.corridor.getPos());
 }
 
-bool NavAgent::SetDestination(Vector3 target) {
+bool NavAgent::SetGoal(Vector3 target) {
   if (Place() && Plan(target)) return true;
   ResetPath();
   return false;
@@ -175,7 +175,7 @@ void NavAgent::Step(float dt) {
     // as it stops.
     float budget = stopped_ || dt <= 0 ? 0 : speed * dt;
     for (int i = 0; i < 8 && budget > 1e-6f && nc > 0; ++i) {
-      const float left = p.remaining - stoppingDistance;
+      const float left = p.remaining - stopDistance;
       if (left <= 1e-4f) break;
       const Vector3 from = p.position(), corner = V(corners);
       const float toCorner = Distance(from, corner), step = std::min(budget, left);
@@ -200,7 +200,7 @@ void NavAgent::Step(float dt) {
 
 void NavAgent::Turn(float dt) {
   const Vector3 flat{velocity_.x, 0, velocity_.z};
-  if (!updateRotation || flat.sqrMagnitude() < 1e-6f || dt <= 0) return;
+  if (!updateRotation || flat.squaredMagnitude() < 1e-6f || dt <= 0) return;
   constexpr float kDeg = 180.0f / std::numbers::pi_v<float>;
   const Vector3 f = transform().forward();
   const float current = std::atan2(f.x, f.z) * kDeg, wanted = std::atan2(flat.x, flat.z) * kDeg;
@@ -208,7 +208,7 @@ void NavAgent::Turn(float dt) {
   const float most = angularSpeed * dt;
   delta = std::clamp(delta, -most, most);
   const float yaw = (current + delta) / kDeg;
-  transform().SetRotation(Quaternion::LookRotation({std::sin(yaw), 0, std::cos(yaw)}));
+  transform().SetRotation(Quaternion::Facing({std::sin(yaw), 0, std::cos(yaw)}));
 }
 
 }  // namespace brakmoor

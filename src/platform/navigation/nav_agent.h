@@ -1,6 +1,6 @@
 #pragma once
 // An agent walks its object along the shortest path on the navigation mesh to a
-// destination, at `speed`, turning toward where it goes, and stops `stoppingDistance` short
+// destination, at `speed`, turning toward where it goes, and stops `stopDistance` short
 // of it. It meets nothing but the edges of the mesh. An agent whose destination cannot be
 // reached does not move.
 
@@ -21,23 +21,23 @@ class NavAgent final : public Component {
 
   float speed = 3.5f;          // units per second
   float angularSpeed = 120;    // degrees per second, about the vertical
-  float stoppingDistance = 0;  // the agent stops this far (along its path) from the destination
+  float stopDistance = 0;  // the agent stops this far (along its path) from the destination
   bool updateRotation = true;  // turn the object toward its motion
 
   // Plans a path from where the object stands; false, and the agent stands, when the
   // destination is off the mesh or cannot be reached from here.
-  bool SetDestination(Vector3 target);
+  bool SetGoal(Vector3 target);
   // The destination as placed on the mesh.
   Vector3 destination() const;
   bool hasPath() const;
   // Along the path, from the agent to its destination; 0 without a path.
-  float remainingDistance() const;
+  float distanceLeft() const;
   // The agent's motion in the last step, units per second; zero while it stands.
   Vector3 velocity() const { return velocity_; }
   // Overrides the reported motion until the next step (zero, when an agent is halted).
   void SetVelocity(Vector3 v) { velocity_ = v; }
 
-  bool isStopped() const { return stopped_; }
+  bool halted() const { return stopped_; }
   void SetStopped(bool stopped);
   void Stop() { SetStopped(true); }
   void Resume() { SetStopped(false); }
@@ -47,8 +47,8 @@ class NavAgent final : public Component {
   bool isOnNavMesh() const;
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
 
  private:
   friend class NavigationWorld;

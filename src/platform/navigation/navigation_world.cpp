@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/navigation/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_body.h"
@@ -25,14 +25,14 @@ NavigationWorld& NavigationWorld::Current() { return Device::Current().Subsystem
 
 NavGeometry NavigationWorld::GatherStaticGeometry(const World& world) {
   NavGeometry g;
-  for (const BoxVolume* box : world.FindObjectsOfType<BoxVolume>()) {
-    const GameObject& o = box->gameObject();
-    if (box->isTrigger || !box->enabled() || o.GetComponent<PhysicsBody>() || o.GetComponentInParent<NavAgent>())
+  for (const BoxVolume* box : world.FindAllInWorld<BoxVolume>()) {
+    const SceneObject& o = box->sceneObject();
+    if (box->isTrigger || !box->enabled() || o.FindComponent<PhysicsBody>() || o.FindComponentAbove<NavAgent>())
       continue;
     const Transform& t = o.transform();
-    const Vector3 s = t.lossyScale();
+    const Vector3 s = t.worldScale();
     const Vector3 half = Scale(box->size, Vector3{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) * 0.5f;
-    g.AddBox(t.TransformPoint(box->center), {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)}, t.rotation());
+    g.AddBox(t.ToWorldPoint(box->center), {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)}, t.rotation());
   }
   return g;
 }

@@ -21,9 +21,9 @@ Collider::~Collider() {
   if (physics_) physics_->Remove(*this, true);
 }
 
-void Collider::OnEnable() { device().Subsystem<PhysicsWorld>().Add(*this); }
+void Collider::OnEnabled() { device().Subsystem<PhysicsWorld>().Add(*this); }
 
-void Collider::OnDisable() {
+void Collider::OnDisabled() {
   if (physics_) physics_->Remove(*this, false);
 }
 

@@ -35,8 +35,8 @@ class Collider : public Component {
 
  protected:
   explicit Collider(ColliderShape shape) : shape_(shape) {}
-  void OnEnable() final;
-  void OnDisable() final;
+  void OnEnabled() final;
+  void OnDisabled() final;
 
  private:
   friend class PhysicsWorld;

@@ -7,7 +7,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 struct Contact {
   Collider& collider;      // the other volume
@@ -16,7 +16,7 @@ struct Contact {
   Vector3 point;           // on the other volume's surface
   Vector3 normal;          // unit, pointing from the other volume toward ours
 
-  GameObject& gameObject() const { return collider.gameObject(); }
+  SceneObject& sceneObject() const { return collider.sceneObject(); }
 };
 
 }  // namespace brakmoor

@@ -9,9 +9,9 @@ PhysicsBody::~PhysicsBody() {
   if (physics_) physics_->Remove(*this, true);
 }
 
-void PhysicsBody::OnEnable() { device().Subsystem<PhysicsWorld>().Add(*this); }
+void PhysicsBody::OnEnabled() { device().Subsystem<PhysicsWorld>().Add(*this); }
 
-void PhysicsBody::OnDisable() {
+void PhysicsBody::OnDisabled() {
   if (physics_) physics_->Remove(*this, false);
 }
 

@@ -33,8 +33,8 @@ class PhysicsBody final : public Component {
   void SetAngularVelocity(Vector3 w);
 
  protected:
-  void OnEnable() final;
-  void OnDisable() final;
+  void OnEnabled() final;
+  void OnDisabled() final;
 
  private:
   friend class PhysicsWorld;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/handle.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
@@ -51,9 +51,9 @@ struct Pose {
   Vector3 scale;
 };
 
-Pose PoseOf(const GameObject& o) {
+Pose PoseOf(const SceneObject& o) {
   const Transform& t = o.transform();
-  return {t.position(), t.rotation(), t.lossyScale()};
+  return {t.position(), t.rotation(), t.worldScale()};
 }
 
 btTransform Place(const Pose& p, Vector3 offset) {
@@ -137,16 +137,16 @@ BodyParams ParamsOf(const PhysicsBody& b) {
   return {b.mass, b.isKinematic, b.useGravity, b.freezeRotation, b.drag, b.angularDrag};
 }
 
-bool IsWithin(const GameObject& o, const GameObject* root) {
+bool IsWithin(const SceneObject& o, const SceneObject* root) {
   for (const Transform* t = &o.transform(); t; t = t->parent())
-    if (&t->gameObject() == root) return true;
+    if (&t->sceneObject() == root) return true;
   return false;
 }
 
 }  // namespace
 
-GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
-Transform& RaycastHit::transform() const { return collider->transform(); }
+SceneObject& RayHit::sceneObject() const { return collider->sceneObject(); }
+Transform& RayHit::transform() const { return collider->transform(); }
 
 struct PhysicsWorld::Impl {
   struct Entry;
@@ -163,7 +163,7 @@ struct PhysicsWorld::Impl {
 
   // Everything registered on one scene object: its volumes and its body.
   struct Entry {
-    GameObject* object;
+    SceneObject* object;
     PhysicsBody* body = nullptr;
     std::vector<std::unique_ptr<Volume>> volumes;
     BodyParams bodyParams;
@@ -205,7 +205,7 @@ struct PhysicsWorld::Impl {
 
   // --- Building -------------------------------------------------------------------------
 
-  Entry& EntryOf(GameObject& o) {
+  Entry& EntryOf(SceneObject& o) {
     auto [it, added] = byObject.try_emplace(&o, nullptr);
     if (added) {
       entries.push_back(std::make_unique<Entry>());
@@ -454,12 +454,12 @@ struct PhysicsWorld::Impl {
     for (const Event& ev : batch) {
       if (!ev.a || !ev.b) continue;
       if (ev.trigger) {
-        w.DeliverTriggerEntry(ev.a->gameObject(), *ev.b);
-        if (ev.a && ev.b) w.DeliverTriggerEntry(ev.b->gameObject(), *ev.a);
+        w.DeliverTriggerEntry(ev.a->sceneObject(), *ev.b);
+        if (ev.a && ev.b) w.DeliverTriggerEntry(ev.b->sceneObject(), *ev.a);
       } else {
-        w.DeliverContact(ev.a->gameObject(), Contact{*ev.b, *ev.a, ev.b->shape(), ev.pointOnB, ev.normalOnB});
+        w.DeliverContact(ev.a->sceneObject(), Contact{*ev.b, *ev.a, ev.b->shape(), ev.pointOnB, ev.normalOnB});
         if (ev.a && ev.b)
-          w.DeliverContact(ev.b->gameObject(), Contact{*ev.a, *ev.b, ev.a->shape(), ev.pointOnA, -ev.normalOnB});
+          w.DeliverContact(ev.b->sceneObject(), Contact{*ev.a, *ev.b, ev.a->shape(), ev.pointOnA, -ev.normalOnB});
       }
     }
   }
@@ -481,7 +481,7 @@ struct PhysicsWorld::Impl {
     bool Accepts(const Volume& v) const {
       if (v.params.trigger && !options.hitTriggers) return false;
       if (!(options.layerMask & (1u << (static_cast<unsigned>(v.collider->layer) & 31u)))) return false;
-      return !options.ignore || !IsWithin(v.collider->gameObject(), options.ignore);
+      return !options.ignore || !IsWithin(v.collider->sceneObject(), options.ignore);
     }
 
     void Test(const Volume& v, const btTransform& place) {
@@ -553,7 +553,7 @@ struct PhysicsWorld::Impl {
       const Volume* v = Fixed(static_cast<const btCollisionObject*>(proxy->m_clientObject));
       if (!v || v->params.trigger) return false;
       if (!(options.layerMask & (1u << (static_cast<unsigned>(v->collider->layer) & 31u)))) return false;
-      return !options.ignore || !IsWithin(v->collider->gameObject(), options.ignore);
+      return !options.ignore || !IsWithin(v->collider->sceneObject(), options.ignore);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -576,7 +576,7 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<std::unique_ptr<Entry>> entries;  // in order of first registration
-  std::unordered_map<const GameObject*, Entry*> byObject;
+  std::unordered_map<const SceneObject*, Entry*> byObject;
   std::unordered_map<const Collider*, Volume*> byCollider;
   std::unordered_map<const PhysicsBody*, Entry*> byBody;
   std::unordered_map<PairKey, std::uint64_t, PairHash> pairs;  // touching pairs, by last step seen
@@ -623,7 +623,7 @@ Vector3 PhysicsWorld::SlideMotion(const Collider& volume, Vector3 motion, const 
   constexpr float kSkin = 0.01f;  // kept between the volume and what stops it
   constexpr float kShortest = 1e-5f;
   impl_->SyncFresh();
-  const Pose pose = PoseOf(volume.gameObject());
+  const Pose pose = PoseOf(volume.sceneObject());
   const ShapeParams params = ParamsOf(volume, pose.scale);
   const std::unique_ptr<btCollisionShape> shape = MakeShape(params);
   const auto* convex = static_cast<const btConvexShape*>(shape.get());
@@ -647,7 +647,7 @@ Vector3 PhysicsWorld::SlideMotion(const Collider& volume, Vector3 motion, const 
   return at - start;
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+std::optional<RayHit> PhysicsWorld::CastRay(Vector3 origin, Vector3 direction, float maxDistance,
                                                 const QueryOptions& options) const {
   const Vector3 dir = direction.normalized();
   if (!(maxDistance > 0) || dir == Vector3::zero()) return std::nullopt;
@@ -656,7 +656,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
   Impl::RayCallback cb(options, origin, dir, length);
   impl_->broadphase.rayTest(Bt(origin), Bt(origin + dir * length), cb);
   if (!cb.volume) return std::nullopt;
-  RaycastHit hit;
+  RayHit hit;
   hit.distance = cb.best;
   hit.point = origin + dir * cb.best;
   hit.normal = cb.normal.normalized();
@@ -664,13 +664,13 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
   return hit;
 }
 
-std::optional<RaycastHit> PhysicsWorld::Linecast(Vector3 from, Vector3 to, const QueryOptions& options) const {
-  return Raycast(from, to - from, Distance(from, to), options);
+std::optional<RayHit> PhysicsWorld::CastSegment(Vector3 from, Vector3 to, const QueryOptions& options) const {
+  return CastRay(from, to - from, Distance(from, to), options);
 }
 
 void PhysicsWorld::Add(Collider& c) {
   if (c.physics_) return;
-  Impl::Entry& e = impl_->EntryOf(c.gameObject());
+  Impl::Entry& e = impl_->EntryOf(c.sceneObject());
   e.volumes.push_back(std::make_unique<Impl::Volume>());
   Impl::Volume& v = *e.volumes.back();
   v.collider = &c;
@@ -702,9 +702,9 @@ void PhysicsWorld::Remove(Collider& c, bool tearingDown) {
 
 void PhysicsWorld::Add(PhysicsBody& b) {
   if (b.physics_) return;
-  Impl::Entry& e = impl_->EntryOf(b.gameObject());
+  Impl::Entry& e = impl_->EntryOf(b.sceneObject());
   if (e.body) {
-    device_.log().Error("Only one physics body may move " + b.gameObject().name());
+    device_.log().Error("Only one physics body may move " + b.sceneObject().name());
     return;
   }
   e.body = &b;

@@ -25,17 +25,17 @@ namespace brakmoor {
 
 class Collider;
 class Device;
-class GameObject;
+class SceneObject;
 class PhysicsBody;
 class Transform;
 
-struct RaycastHit {
+struct RayHit {
   Vector3 point;
   Vector3 normal;  // unit, facing the ray
   float distance = 0;
   Collider* collider = nullptr;  // never null in a hit; valid for the frame
 
-  GameObject& gameObject() const;
+  SceneObject& sceneObject() const;
   Transform& transform() const;
 };
 
@@ -44,7 +44,7 @@ struct QueryOptions {
   std::uint32_t layerMask = kAllLayers;  // bit n: volumes of layer n
   bool hitTriggers = false;
   // Volumes of this object and of its descendants are not hit (a shooter's own volumes).
-  const GameObject* ignore = nullptr;
+  const SceneObject* ignore = nullptr;
 };
 
 class PhysicsWorld {
@@ -63,15 +63,15 @@ class PhysicsWorld {
   // The nearest volume along the ray within `maxDistance`. Volumes that contain the
   // origin are not hit. Casts see objects where the last step (or SyncTransforms) left
   // them, and every volume enabled since.
-  std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction,
+  std::optional<RayHit> CastRay(Vector3 origin, Vector3 direction,
                                     float maxDistance = std::numeric_limits<float>::infinity(),
                                     const QueryOptions& options = {}) const;
-  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+  std::optional<RayHit> CastRay(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
                                     const QueryOptions& options = {}) const {
-    return Raycast(ray.origin, ray.direction, maxDistance, options);
+    return CastRay(ray.origin, ray.direction, maxDistance, options);
   }
   // The nearest volume on the segment from `from` to `to`.
-  std::optional<RaycastHit> Linecast(Vector3 from, Vector3 to, const QueryOptions& options = {}) const;
+  std::optional<RayHit> CastSegment(Vector3 from, Vector3 to, const QueryOptions& options = {}) const;
 
   // How far of `motion` a volume (on an object moved by code) may go against the fixed solid
   // volumes (no triggers, no dynamic bodies): up to the first one it meets, then along that

@@ -49,7 +49,7 @@ std::optional<Hit> Capsule(Vector3 o, Vector3 d, float r, float halfLength, int 
   // Inside: nearer to the core segment than the radius.
   Vector3 nearest;
   At(nearest, axis) = std::fmax(-halfLength, std::fmin(halfLength, At(o, axis)));
-  if ((o - nearest).sqrMagnitude() <= r * r) return std::nullopt;
+  if ((o - nearest).squaredMagnitude() <= r * r) return std::nullopt;
 
   std::optional<Hit> best;
   // The side of the cylinder.

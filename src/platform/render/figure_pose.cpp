@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "platform/animation/animation_controller.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/time.h"
 
 namespace brakmoor {
@@ -112,10 +112,10 @@ FigureJoints PoseJoints(FigurePose pose, double seconds) {
 }
 
 void AddFigure(Frame& frame, const Figure& figure) {
-  const GameObject& object = figure.gameObject();
+  const SceneObject& object = figure.sceneObject();
   FigurePose pose = FigurePose::Idle;
   double seconds = figure.time().time;
-  if (const auto* animator = object.GetComponent<AnimationController>()) {
+  if (const auto* animator = object.FindComponent<AnimationController>()) {
     pose = figure.PoseOf(animator->CurrentStateName(figure.layer));
     if (pose != FigurePose::Idle) seconds = animator->StateTime(figure.layer);
   }

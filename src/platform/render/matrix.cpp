@@ -63,7 +63,7 @@ Matrix4 Matrix4::operator*(const Matrix4& o) const {
   return r;
 }
 
-Vector3 Matrix4::TransformPoint(Vector3 p) const {
+Vector3 Matrix4::ToWorldPoint(Vector3 p) const {
   const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
   const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
   const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
@@ -71,7 +71,7 @@ Vector3 Matrix4::TransformPoint(Vector3 p) const {
   return std::abs(w) > 1e-12f ? Vector3{x / w, y / w, z / w} : Vector3{x, y, z};
 }
 
-Vector3 Matrix4::TransformVector(Vector3 v) const {
+Vector3 Matrix4::ToWorldVector(Vector3 v) const {
   return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
           m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }

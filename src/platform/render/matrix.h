@@ -19,8 +19,8 @@ struct Matrix4 {
   static Matrix4 Orthographic(float halfWidth, float halfHeight, float nearPlane, float farPlane);
 
   Matrix4 operator*(const Matrix4& o) const;
-  Vector3 TransformPoint(Vector3 p) const;  // with the perspective divide
-  Vector3 TransformVector(Vector3 v) const;  // no translation
+  Vector3 ToWorldPoint(Vector3 p) const;  // with the perspective divide
+  Vector3 ToWorldVector(Vector3 v) const;  // no translation
   float operator()(int row, int col) const { return m[col * 4 + row]; }
 };
 

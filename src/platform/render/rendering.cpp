@@ -22,7 +22,7 @@ void Rendering::SetDrawableSize(int width, int height) {
   width = std::max(1, width), height = std::max(1, height);
   if (sized_ && width == width_ && height == height_) return;
   width_ = width, height_ = height, sized_ = true;
-  for (Camera* camera : device_->world().FindObjectsOfType<Camera>(true))
+  for (Camera* camera : device_->world().FindAllInWorld<Camera>(true))
     if (camera->targetTexture.empty()) camera->aspect = ScreenAspect(*camera);
 }
 

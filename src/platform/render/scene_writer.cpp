@@ -6,7 +6,7 @@
 
 #include "platform/camera.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/primitive_mesh.h"
 #include "platform/render/figure.h"
 #include "platform/render/figure_pose.h"
@@ -20,7 +20,7 @@ namespace {
 // A shape of `size` (full extents) centred at `center` in the object's space.
 void AddShape(Frame& frame, const Transform& t, MeshShape shape, Vector3 size, Vector3 center, Color color,
               MeshSurface surface) {
-  const Vector3 scale = t.lossyScale();
+  const Vector3 scale = t.worldScale();
   const Quaternion rotation = t.rotation();
   const Vector3 at = t.position() + rotation * Scale(center, scale);
   const Vector3 extents = Scale(size, scale);
@@ -118,7 +118,7 @@ CameraView ViewOf(const Camera& camera, Rendering& rendering) {
 void WriteScene(Device& device, Frame& frame) {
   World& world = device.world();
   Rendering& rendering = device.Subsystem<Rendering>();
-  for (const Camera* camera : world.FindObjectsOfType<Camera>()) {
+  for (const Camera* camera : world.FindAllInWorld<Camera>()) {
     if (!camera->enabled()) continue;
     CameraView v = ViewOf(*camera, rendering);
     if (v.target) {
@@ -131,14 +131,14 @@ void WriteScene(Device& device, Frame& frame) {
   std::stable_sort(frame.cameras.begin(), frame.cameras.end(),
                    [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
 
-  for (const PrimitiveMesh* mesh : world.FindObjectsOfType<PrimitiveMesh>()) {
+  for (const PrimitiveMesh* mesh : world.FindAllInWorld<PrimitiveMesh>()) {
     if (!mesh->enabled()) continue;
     AddShape(frame, mesh->transform(), mesh->shape, mesh->size, mesh->center, mesh->color, mesh->surface);
   }
   const double now = device.time().time;
-  for (const EffectLook* effect : world.FindObjectsOfType<EffectLook>())
+  for (const EffectLook* effect : world.FindAllInWorld<EffectLook>())
     if (effect->enabled()) AddEffect(frame, *effect, effect->transform(), now);
-  for (const Figure* figure : world.FindObjectsOfType<Figure>())
+  for (const Figure* figure : world.FindAllInWorld<Figure>())
     if (figure->enabled()) AddFigure(frame, *figure);
 }
 

@@ -101,11 +101,11 @@ std::optional<std::size_t> FirstNonTextByte(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> TextOf(const GameObject& object) {
-  if (auto* l = object.GetComponent<Label>()) return l->text;
-  if (auto* f = object.GetComponent<InputField>()) return f->text();
-  if (auto* d = object.GetComponent<Dropdown>()) return d->captionText();
-  for (GameObject* child : object.transform().children())
+std::optional<std::string> TextOf(const SceneObject& object) {
+  if (auto* l = object.FindComponent<Label>()) return l->text;
+  if (auto* f = object.FindComponent<InputField>()) return f->text();
+  if (auto* d = object.FindComponent<Dropdown>()) return d->captionText();
+  for (SceneObject* child : object.transform().children())
     if (auto t = TextOf(*child)) return t;
   return std::nullopt;
 }
@@ -143,7 +143,7 @@ struct ScriptRunner::Commands {
     r.framesToYield_ = 1;
     return false;
   }
-  static bool Touch(ScriptRunner& r, const Line& line, GameObject& o) {
+  static bool Touch(ScriptRunner& r, const Line& line, SceneObject& o) {
     std::string why;
     if (!InputOf(r).Tap(o, &why)) return r.Fail(line, line.words[0] + " " + line.words[1] + ": " + why);
     return AfterInput(r);
@@ -179,18 +179,18 @@ struct ScriptRunner::Commands {
 
   static bool Click(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
-    GameObject* o = r.Resolve(line, w[1], true);
+    SceneObject* o = r.Resolve(line, w[1], true);
     if (!o) return false;
-    if (!o->GetComponent<Button>()) return r.Fail(line, "click " + w[1] + ": not a button");
+    if (!o->FindComponent<Button>()) return r.Fail(line, "click " + w[1] + ": not a button");
     return Touch(r, line, *o);
   }
   static bool SetToggle(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
-    GameObject* o = r.Resolve(line, w[1], true);
+    SceneObject* o = r.Resolve(line, w[1], true);
     auto on = Boolean(w[2]);
     if (!o) return false;
     if (!on) return r.Fail(line, "toggle: say on or off");
-    auto* t = o->GetComponent<Toggle>();
+    auto* t = o->FindComponent<Toggle>();
     if (!t) return r.Fail(line, "toggle " + w[1] + ": not a toggle");
     if (t->isOn() == *on) return true;
     return Touch(r, line, *o);
@@ -198,10 +198,10 @@ struct ScriptRunner::Commands {
   static bool SetSlider(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
     Input& input = InputOf(r);
-    GameObject* o = r.Resolve(line, w[1], true);
+    SceneObject* o = r.Resolve(line, w[1], true);
     auto v = Number(w[2]);
     if (!o) return false;
-    auto* s = o->GetComponent<Slider>();
+    auto* s = o->FindComponent<Slider>();
     if (!s || !v) return r.Fail(line, !s ? "slider " + w[1] + ": not a slider" : "slider: bad value");
     std::string why = input.WhyUntouchable(*o);
     ScreenRect rect;
@@ -217,24 +217,24 @@ struct ScriptRunner::Commands {
   // UNITS down the list, up for negative ones.
   static bool Scroll(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
-    GameObject* o = r.Resolve(line, w[1], true);
+    SceneObject* o = r.Resolve(line, w[1], true);
     auto units = Number(w[2]);
     if (!o) return false;
     if (!units) return r.Fail(line, "scroll: bad number \"" + w[2] + "\"");
     ScrollingList* list = nullptr;
-    for (Transform* t = &o->transform(); t && !list; t = t->parent()) list = t->gameObject().GetComponent<ScrollingList>();
+    for (Transform* t = &o->transform(); t && !list; t = t->parent()) list = t->sceneObject().FindComponent<ScrollingList>();
     if (!list) return r.Fail(line, "scroll " + w[1] + ": not in a scrolling list");
-    const std::string why = InputOf(r).WhyUntouchable(list->gameObject());
+    const std::string why = InputOf(r).WhyUntouchable(list->sceneObject());
     if (!why.empty()) return r.Fail(line, "scroll " + w[1] + ": " + why);
-    InputOf(r).Wheel(*InputOf(r).TouchPoint(list->gameObject()), static_cast<float>(-*units) / list->unitsPerNotch);
+    InputOf(r).Wheel(*InputOf(r).TouchPoint(list->sceneObject()), static_cast<float>(-*units) / list->unitsPerNotch);
     return AfterInput(r);
   }
   static bool ChooseOption(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
-    GameObject* o = r.Resolve(line, w[1], true);
+    SceneObject* o = r.Resolve(line, w[1], true);
     auto v = Number(w[2]);
     if (!o) return false;
-    auto* d = o->GetComponent<Dropdown>();
+    auto* d = o->FindComponent<Dropdown>();
     std::string why = InputOf(r).WhyUntouchable(*o);
     if (!d) return r.Fail(line, "dropdown " + w[1] + ": not a dropdown");
     if (!why.empty()) return r.Fail(line, "dropdown " + w[1] + ": " + why);
@@ -243,9 +243,9 @@ struct ScriptRunner::Commands {
   }
   static bool Type(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
-    GameObject* o = r.Resolve(line, w[1], true);
+    SceneObject* o = r.Resolve(line, w[1], true);
     if (!o) return false;
-    auto* f = o->GetComponent<InputField>();
+    auto* f = o->FindComponent<InputField>();
     std::string why = InputOf(r).WhyUntouchable(*o);
     if (!f) return r.Fail(line, "type " + w[1] + ": not an input field");
     if (!why.empty() || !f->Type(w[2]))
@@ -258,7 +258,7 @@ struct ScriptRunner::Commands {
   static bool HoldJoystick(ScriptRunner& r, const Line& line) {
     auto x = Number(line.words[1]), y = Number(line.words[2]);
     if (!x || !y || *x < -1 || *x > 1 || *y < -1 || *y > 1) return r.Fail(line, "joystick: axes are -1..1");
-    Joystick* j = r.device_.world().FindObjectOfType<Joystick>();
+    Joystick* j = r.device_.world().FindFirstInWorld<Joystick>();
     if (!j) return r.Fail(line, "joystick: none on screen");
     InputOf(r).HoldJoystick(*j, {static_cast<float>(*x), static_cast<float>(*y)});
     return AfterInput(r);
@@ -266,11 +266,11 @@ struct ScriptRunner::Commands {
   static bool Look(ScriptRunner& r, const Line& line) {
     auto dx = Number(line.words[1]), dy = Number(line.words[2]);
     if (!dx || !dy) return r.Fail(line, "look: bad numbers");
-    GameObject* area = nullptr;
-    for (GameObject* root : r.device_.world().RootObjects()) {
-      for (auto* c : root->GetComponentsInChildren<Component>())
+    SceneObject* area = nullptr;
+    for (SceneObject* root : r.device_.world().RootObjects()) {
+      for (auto* c : root->FindComponentsBelow<Component>())
         if (dynamic_cast<LookArea*>(c)) {
-          area = &c->gameObject();
+          area = &c->sceneObject();
           break;
         }
       if (area) break;
@@ -287,14 +287,14 @@ struct ScriptRunner::Commands {
     return AfterInput(r);
   }
   static bool Press(ScriptRunner& r, const Line& line) {
-    GameObject* o = r.Resolve(line, line.words[1], true);
+    SceneObject* o = r.Resolve(line, line.words[1], true);
     if (!o) return false;
     std::string why;
     if (!InputOf(r).Press(*o, &why)) return r.Fail(line, "press " + line.words[1] + ": " + why);
     return AfterInput(r);
   }
   static bool Release(ScriptRunner& r, const Line& line) {
-    GameObject* o = r.Resolve(line, line.words[1], false);
+    SceneObject* o = r.Resolve(line, line.words[1], false);
     if (!o) return false;
     InputOf(r).Release(*o);
     return AfterInput(r);
@@ -304,7 +304,7 @@ struct ScriptRunner::Commands {
 
   static bool ExpectText(ScriptRunner& r, const Line& line) {
     const auto& w = line.words;
-    GameObject* o = r.Resolve(line, w[1], false);
+    SceneObject* o = r.Resolve(line, w[1], false);
     if (!o) return false;
     auto text = TextOf(*o);
     if (!text) return r.Fail(line, "expect-text " + w[1] + ": has no text");
@@ -316,8 +316,8 @@ struct ScriptRunner::Commands {
     const auto& w = line.words;
     auto want = Boolean(w[2]);
     if (!want) return r.Fail(line, "expect-active: say true or false");
-    GameObject* o = r.device_.world().FindAny(w[1]);
-    const bool active = o && o->activeInHierarchy();
+    SceneObject* o = r.device_.world().FindAny(w[1]);
+    const bool active = o && o->activeInScene();
     if (!o && *want) return r.Fail(line, "expect-active " + w[1] + ": no such object");
     if (active != *want) return r.Fail(line, "expect-active " + w[1] + ": is " + (active ? "active" : "hidden"));
     return true;
@@ -328,11 +328,11 @@ struct ScriptRunner::Commands {
   }
   static bool PrintTree(ScriptRunner& r, const Line& line) {
     if (line.words.size() > 1) {
-      GameObject* o = r.Resolve(line, line.words[1], false);
+      SceneObject* o = r.Resolve(line, line.words[1], false);
       if (!o) return false;
       r.Tree(*o, 0);
     } else {
-      for (GameObject* root : r.device_.world().RootObjects()) r.Tree(*root, 0);
+      for (SceneObject* root : r.device_.world().RootObjects()) r.Tree(*root, 0);
     }
     return true;
   }
@@ -414,8 +414,8 @@ bool ScriptRunner::Fail(const Line& line, const std::string& why) {
   return false;
 }
 
-GameObject* ScriptRunner::Resolve(const Line& line, const std::string& path, bool mustBeActive) {
-  GameObject* o = mustBeActive ? device_.world().Find(path) : device_.world().FindAny(path);
+SceneObject* ScriptRunner::Resolve(const Line& line, const std::string& path, bool mustBeActive) {
+  SceneObject* o = mustBeActive ? device_.world().Find(path) : device_.world().FindAny(path);
   if (!o) Fail(line, line.words[0] + " " + path + ": " + (device_.world().FindAny(path) ? "hidden" : "no such object"));
   return o;
 }
@@ -452,13 +452,13 @@ bool ScriptRunner::Run(const Line& line) {
   return s ? s->run(*this, line) : true;  // the parser let only known commands through
 }
 
-void ScriptRunner::Tree(GameObject& o, int depth) {
+void ScriptRunner::Tree(SceneObject& o, int depth) {
   std::string line(static_cast<std::size_t>(depth) * 2, ' ');
   line += o.name();
-  if (!o.activeSelf()) line += " (hidden)";
-  if (auto* l = o.GetComponent<Label>()) line += " \"" + l->text + "\"";
+  if (!o.activeFlag()) line += " (hidden)";
+  if (auto* l = o.FindComponent<Label>()) line += " \"" + l->text + "\"";
   out_(line);
-  for (GameObject* child : o.transform().children()) Tree(*child, depth + 1);
+  for (SceneObject* child : o.transform().children()) Tree(*child, depth + 1);
 }
 
 }  // namespace brakmoor

@@ -12,7 +12,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 
 class ScriptRunner {
  public:
@@ -49,8 +49,8 @@ class ScriptRunner {
 
   bool Run(const Line& line);                           // false: the runner must stop stepping this frame
   bool Fail(const Line& line, const std::string& why);  // always false
-  GameObject* Resolve(const Line& line, const std::string& path, bool mustBeActive);
-  void Tree(GameObject& o, int depth);
+  SceneObject* Resolve(const Line& line, const std::string& path, bool mustBeActive);
+  void Tree(SceneObject& o, int depth);
 
   Device& device_;
   std::string name_;
@@ -65,6 +65,6 @@ class ScriptRunner {
 
 // The visible text of an object: a label's, an input field's or a dropdown's, on the object
 // or, failing that, on its first descendant that has one.
-std::optional<std::string> TextOf(const GameObject& object);
+std::optional<std::string> TextOf(const SceneObject& object);
 
 }  // namespace brakmoor

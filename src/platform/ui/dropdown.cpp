@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_rect.h"
@@ -17,12 +17,12 @@ constexpr Color kChosenColor{0.85f, 0.65f, 0.2f, 1};
 constexpr Color kChosenTextColor{0.08f, 0.08f, 0.08f, 1};
 constexpr float kGap = 4;  // between rows, and round them
 
-UiRect& Placed(GameObject& o, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 at) {
-  auto& r = o.AddComponent<UiRect>();
+UiRect& Placed(SceneObject& o, Vector2 anchor, Vector2 pivot, Vector2 size, Vector2 at) {
+  auto& r = o.Attach<UiRect>();
   r.anchorMin = r.anchorMax = anchor;
   r.pivot = pivot;
-  r.sizeDelta = size;
-  r.anchoredPosition = at;
+  r.sizeOverAnchors = size;
+  r.anchorOffset = at;
   return r;
 }
 }  // namespace
@@ -49,18 +49,18 @@ void Dropdown::PointerClicked(const PointerEvent&) {
 }
 
 void Dropdown::Open() {
-  const Canvas* own = CanvasOf(gameObject());
+  const Canvas* own = CanvasOf(sceneObject());
   ScreenRect at;
-  if (isOpen() || options.empty() || !own || !ScreenRectOf(gameObject(), &at)) return;
+  if (isOpen() || options.empty() || !own || !ScreenRectOf(sceneObject(), &at)) return;
   World& w = world();
-  GameObject& list = w.CreateObject("OptionList", &gameObject());
-  auto& canvas = list.AddComponent<Canvas>();
+  SceneObject& list = w.CreateObject("OptionList", &sceneObject());
+  auto& canvas = list.Attach<Canvas>();
   canvas.size = own->size;
   canvas.sortingOrder = own->sortingOrder + kListSortingOffset;
   // The cover: a tap beside the options closes the list.
-  list.AddComponent<Image>().color = Color::clear();
+  list.Attach<Image>().color = Color::clear();
   Ref<Dropdown> self(*this);
-  list.AddComponent<Button>().clickActions.Add([self] {
+  list.Attach<Button>().clickActions.Add([self] {
     if (self) self->Close();
   });
 
@@ -69,33 +69,33 @@ void Dropdown::Open() {
   const ScreenRect screen = canvas.screenRect();
   // Below the dropdown, or above it where the screen ends first.
   const bool below = at.yMin - height >= screen.yMin || at.yMax + height > screen.yMax;
-  GameObject& panel = w.CreateObject("Options", &list);
+  SceneObject& panel = w.CreateObject("Options", &list);
   Placed(panel, {0, 0}, {0, below ? 1.0f : 0.0f}, {at.width(), height}, {at.xMin, below ? at.yMin : at.yMax});
-  panel.AddComponent<Image>().color = kListColor;
+  panel.Attach<Image>().color = kListColor;
   for (std::size_t i = 0; i < options.size(); ++i) {
     const bool chosen = static_cast<int>(i) == value_;
-    GameObject& option = w.CreateObject("Option" + std::to_string(i), &panel);
+    SceneObject& option = w.CreateObject("Option" + std::to_string(i), &panel);
     Placed(option, {0.5f, 1}, {0.5f, 1}, {at.width() - 2 * kGap, row},
            {0, -kGap - static_cast<float>(i) * (row + kGap)});
-    option.AddComponent<Image>().color = chosen ? kChosenColor : kRowColor;
+    option.Attach<Image>().color = chosen ? kChosenColor : kRowColor;
     const int index = static_cast<int>(i);
-    option.AddComponent<Button>().clickActions.Add([self, index] {
+    option.Attach<Button>().clickActions.Add([self, index] {
       if (!self) return;
       self->Choose(index);
       self->Close();
     });
-    GameObject& text = w.CreateObject("Text", &option);
-    auto& label = text.AddComponent<Label>();
+    SceneObject& text = w.CreateObject("Text", &option);
+    auto& label = text.Attach<Label>();
     label.text = options[i];
     label.fontSize = std::clamp(row * 0.45f, 12.0f, 30.0f);
     label.color = chosen ? kChosenTextColor : Color::white();
   }
-  list_ = Ref<GameObject>(list);
+  list_ = Ref<SceneObject>(list);
 }
 
 void Dropdown::Close() {
   // A destroyed list is neither drawn nor touched from now on.
-  if (GameObject* list = list_.get(); list && !list->destroying()) world().Destroy(*list);
+  if (SceneObject* list = list_.get(); list && !list->destroying()) world().Destroy(*list);
   list_.reset();
 }
 

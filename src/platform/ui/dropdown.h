@@ -18,7 +18,7 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 
 class Dropdown : public Component, public PointerHandler {
  public:
@@ -32,7 +32,7 @@ class Dropdown : public Component, public PointerHandler {
   // Chooses an option as the player would from the opened list; an index outside the
   // options is refused (false).
   bool Choose(int index);
-  void SetValueWithoutNotify(int index) { value_ = index; }
+  void SetValueQuietly(int index) { value_ = index; }
 
   bool isOpen() const { return static_cast<bool>(list_); }
   void Open();
@@ -43,11 +43,11 @@ class Dropdown : public Component, public PointerHandler {
   static constexpr int kListSortingOffset = 1000;  // the open list's canvas over the dropdown's
 
  protected:
-  void OnDisable() override { Close(); }
+  void OnDisabled() override { Close(); }
 
  private:
   int value_ = 0;
-  Ref<GameObject> list_;
+  Ref<SceneObject> list_;
 };
 
 }  // namespace brakmoor

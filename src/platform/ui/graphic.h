@@ -12,7 +12,7 @@ namespace brakmoor {
 class Graphic : public Component {
  public:
   Color color = Color::white();
-  bool raycastTarget = true;  // the touch-target flag
+  bool catchesPointer = true;  // the touch-target flag
 };
 
 // Where a label's lines sit in its rectangle.
@@ -20,7 +20,7 @@ enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCen
 
 class Label : public Graphic {
  public:
-  Label() { raycastTarget = false; }
+  Label() { catchesPointer = false; }
   std::string text;  // UTF-8
   float fontSize = 28;
   bool bold = false;

@@ -18,30 +18,30 @@ PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler
 // How far a finger travels before a press inside a scrolling list becomes its scroll.
 constexpr float kDragThreshold = 12;
 
-ScrollingList* EnclosingScrollingList(GameObject* o) {
-  for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-    if (auto* s = o->GetComponent<ScrollingList>(); s && s->enabled()) return s;
+ScrollingList* EnclosingScrollingList(SceneObject* o) {
+  for (; o; o = o->transform().parent() ? &o->transform().parent()->sceneObject() : nullptr)
+    if (auto* s = o->FindComponent<ScrollingList>(); s && s->enabled()) return s;
   return nullptr;
 }
 
 // Depth first, in child order: later objects are drawn over earlier ones. A canvas nested
 // under this one is hit on its own, in its sorting order.
-void Collect(GameObject& o, Vector2 p, GameObject*& top) {
-  if (!o.activeInHierarchy() || o.destroying()) return;
-  for (Graphic* g : o.GetComponents<Graphic>()) {
+void Collect(SceneObject& o, Vector2 p, SceneObject*& top) {
+  if (!o.activeInScene() || o.destroying()) return;
+  for (Graphic* g : o.FindComponents<Graphic>()) {
     ScreenRect r;
-    if (g->enabled() && g->raycastTarget && ScreenRectOf(o, &r) && r.Contains(p)) {
+    if (g->enabled() && g->catchesPointer && ScreenRectOf(o, &r) && r.Contains(p)) {
       top = &o;
       break;
     }
   }
   // A scrolling list's rows are touched only inside its window.
-  if (o.GetComponent<ScrollingList>()) {
+  if (o.FindComponent<ScrollingList>()) {
     ScreenRect window;
     if (!ScreenRectOf(o, &window) || !window.Contains(p)) return;
   }
-  for (GameObject* child : o.transform().children())
-    if (!child->GetComponent<Canvas>()) Collect(*child, p, top);
+  for (SceneObject* child : o.transform().children())
+    if (!child->FindComponent<Canvas>()) Collect(*child, p, top);
 }
 
 }  // namespace
@@ -71,51 +71,51 @@ Vector2 Input::PointerPosition(int id) const {
   return it == pointers_.end() ? Vector2{} : it->second.position;
 }
 
-GameObject* Input::HitTest(Vector2 p) const {
+SceneObject* Input::HitTest(Vector2 p) const {
   // Every active canvas, roots and those nested under scene objects (a character's own
   // game-play interface) alike, in creation order before sorting.
-  std::vector<std::pair<int, GameObject*>> canvases;
-  for (Canvas* c : device_->world().FindObjectsOfType<Canvas>())
-    canvases.emplace_back(c->sortingOrder, &c->gameObject());
+  std::vector<std::pair<int, SceneObject*>> canvases;
+  for (Canvas* c : device_->world().FindAllInWorld<Canvas>())
+    canvases.emplace_back(c->sortingOrder, &c->sceneObject());
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  GameObject* top = nullptr;
+  SceneObject* top = nullptr;
   for (auto& [order, root] : canvases) Collect(*root, p, top);
   return top;
 }
 
 Component* Input::HandlerAt(Vector2 p) const {
-  for (GameObject* o = HitTest(p); o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+  for (SceneObject* o = HitTest(p); o; o = o->transform().parent() ? &o->transform().parent()->sceneObject() : nullptr)
     for (const auto& c : o->components())
       if (c->enabled() && !o->destroying() && AsHandler(c.get())) return c.get();
   return nullptr;
 }
 
-std::optional<Vector2> Input::TouchPoint(const GameObject& object) const {
+std::optional<Vector2> Input::TouchPoint(const SceneObject& object) const {
   ScreenRect r;
   if (!ScreenRectOf(object, &r)) return std::nullopt;
   return r.center();
 }
 
-std::string Input::WhyUntouchable(const GameObject& object) const {
-  if (!object.activeInHierarchy()) return "hidden";
+std::string Input::WhyUntouchable(const SceneObject& object) const {
+  if (!object.activeInScene()) return "hidden";
   const auto point = TouchPoint(object);
   if (!point) return "not on a canvas";
   Component* handler = HandlerAt(*point);
   if (!handler) return "nothing to touch there";
   // The handler must be the object's own, or the object must sit inside the handler's.
-  const Transform& handlerT = handler->gameObject().transform();
+  const Transform& handlerT = handler->sceneObject().transform();
   // A scrolling list takes drags over its rows, not their taps.
-  const bool listOnly = dynamic_cast<ScrollingList*>(handler) && &handler->gameObject() != &object;
+  const bool listOnly = dynamic_cast<ScrollingList*>(handler) && &handler->sceneObject() != &object;
   if (listOnly) return "nothing to touch there";
-  if (&handler->gameObject() != &object && !object.transform().IsChildOf(handlerT)) {
-    GameObject* hit = HitTest(*point);
+  if (&handler->sceneObject() != &object && !object.transform().IsChildOf(handlerT)) {
+    SceneObject* hit = HitTest(*point);
     return "covered by " + (hit ? hit->name() : std::string("another widget"));
   }
   if (auto* b = dynamic_cast<Button*>(handler); b && !b->acceptsInput) return "not accepting input";
   return {};
 }
 
-bool Input::Press(const GameObject& object, std::string* why, int id) {
+bool Input::Press(const SceneObject& object, std::string* why, int id) {
   std::string reason = WhyUntouchable(object);
   if (!reason.empty()) {
     if (why) *why = reason;
@@ -125,20 +125,20 @@ bool Input::Press(const GameObject& object, std::string* why, int id) {
   return true;
 }
 
-bool Input::Release(const GameObject& object, int id) {
+bool Input::Release(const SceneObject& object, int id) {
   const auto point = TouchPoint(object);
   PointerUp(id, point ? *point : PointerPosition(id));
   return true;
 }
 
-bool Input::Tap(const GameObject& object, std::string* why, int id) {
+bool Input::Tap(const SceneObject& object, std::string* why, int id) {
   if (!Press(object, why, id)) return false;
   return Release(object, id);
 }
 
 bool Input::HoldJoystick(const Joystick& joystick, Vector2 axes, int id) {
   ScreenRect r;
-  if (!joystick.gameObject().activeInHierarchy() || !ScreenRectOf(joystick.gameObject(), &r)) return false;
+  if (!joystick.sceneObject().activeInScene() || !ScreenRectOf(joystick.sceneObject(), &r)) return false;
   const Vector2 c = r.center();
   const float radius = std::max(1.0f, std::min(r.width(), r.height()) / 2) * std::max(joystick.handleRange, 0.01f);
   if (axes.x == 0 && axes.y == 0) {
@@ -155,7 +155,7 @@ void Input::Drag(Pointer& p, const PointerEvent& e) {
   PointerHandler* h = AsHandler(target);
   if (h && !h->TakesDrags() && (e.position - p.downAt).magnitude() > kDragThreshold) {
     // A press inside a scrolling list that drags away is the list's scroll from here on.
-    if (ScrollingList* list = EnclosingScrollingList(&target->gameObject())) {
+    if (ScrollingList* list = EnclosingScrollingList(&target->sceneObject())) {
       h->PointerReleased(e);
       p.target = Ref<Component>(static_cast<Component*>(list));
       list->PointerDragged({e.pointerId, e.position, e.position - p.downAt});

@@ -17,7 +17,7 @@ namespace brakmoor {
 
 class Component;
 class Device;
-class GameObject;
+class SceneObject;
 class Joystick;
 
 class Input {
@@ -37,16 +37,16 @@ class Input {
   Vector2 PointerPosition(int pointerId) const;
 
   // The top-most touch target at a screen point, or null.
-  GameObject* HitTest(Vector2 position) const;
+  SceneObject* HitTest(Vector2 position) const;
   // Empty when a player could touch `object` now; otherwise why not (hidden, not laid out,
   // covered, not accepting input).
-  std::string WhyUntouchable(const GameObject& object) const;
-  std::optional<Vector2> TouchPoint(const GameObject& object) const;
+  std::string WhyUntouchable(const SceneObject& object) const;
+  std::optional<Vector2> TouchPoint(const SceneObject& object) const;
 
   // Conveniences for scripts and bots, built on the pointer events above.
-  bool Tap(const GameObject& object, std::string* why = nullptr, int pointerId = 0);
-  bool Press(const GameObject& object, std::string* why = nullptr, int pointerId = 0);
-  bool Release(const GameObject& object, int pointerId = 0);
+  bool Tap(const SceneObject& object, std::string* why = nullptr, int pointerId = 0);
+  bool Press(const SceneObject& object, std::string* why = nullptr, int pointerId = 0);
+  bool Release(const SceneObject& object, int pointerId = 0);
   // Holds a joystick deflected by `axes` (-1..1 each); (0, 0) lets go.
   bool HoldJoystick(const Joystick& joystick, Vector2 axes, int pointerId = 1);
 

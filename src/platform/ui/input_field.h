@@ -20,7 +20,7 @@ class InputField : public Component, public PointerHandler {
   // As typed by the player: cut to the character limit (in UTF-8 characters), then the
   // change and end-of-edit actions run.
   bool Type(const std::string& text);
-  void SetTextWithoutNotify(std::string text) { text_ = std::move(text); }
+  void SetTextQuietly(std::string text) { text_ = std::move(text); }
   // Letter by letter, as a keyboard types into the field (see TextEntry): appends within the
   // character limit, or removes the last letter; the change actions run when the text changes.
   void Append(std::string_view letters);

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/ui_rect.h"
 
 namespace brakmoor {
 
 float Joystick::Radius() const {
   ScreenRect r;
-  if (!ScreenRectOf(gameObject(), &r)) return 1;
+  if (!ScreenRectOf(sceneObject(), &r)) return 1;
   return std::max(1.0f, std::min(r.width(), r.height()) / 2);
 }
 
 void Joystick::PointerPressed(const PointerEvent& e) {
   ScreenRect r;
-  ScreenRectOf(gameObject(), &r);
+  ScreenRectOf(sceneObject(), &r);
   base_ = kind == JoystickKind::Fixed ? r.center() : e.position;
   held_ = true;
   Track(e.position);
@@ -30,7 +30,7 @@ void Joystick::PointerReleased(const PointerEvent&) {
   input_ = {};
 }
 
-void Joystick::OnDisable() {
+void Joystick::OnDisabled() {
   held_ = false;
   input_ = {};
 }

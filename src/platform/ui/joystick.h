@@ -31,7 +31,7 @@ class Joystick : public Component, public PointerHandler {
   bool TakesDrags() const override { return true; }
 
  protected:
-  void OnDisable() override;
+  void OnDisabled() override;
 
  private:
   float Radius() const;

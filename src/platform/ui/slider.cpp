@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/ui_rect.h"
 
 namespace brakmoor {
@@ -28,7 +28,7 @@ float Slider::normalizedValue() const {
 void Slider::DragTo(const PointerEvent& e) {
   if (!acceptsInput) return;
   ScreenRect r;
-  if (!ScreenRectOf(gameObject(), &r) || r.width() <= 0) return;
+  if (!ScreenRectOf(sceneObject(), &r) || r.width() <= 0) return;
   const float t = std::clamp((e.position.x - r.xMin) / r.width(), 0.0f, 1.0f);
   SetValue(minValue + t * (maxValue - minValue));
 }

@@ -17,7 +17,7 @@ class Slider : public Component, public PointerHandler {
   float value() const { return value_; }
   // Clamps (and rounds for whole numbers); notifies when the value changes.
   void SetValue(float v);
-  void SetValueWithoutNotify(float v) { value_ = Clamp(v); }
+  void SetValueQuietly(float v) { value_ = Clamp(v); }
   // 0..1 along the range.
   float normalizedValue() const;
 

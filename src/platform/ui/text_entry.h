@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/handle.h"
 #include "platform/ui/input_field.h"
 
@@ -20,7 +20,7 @@ class TextEntry {
   void Focus(InputField& field) { focused_ = Ref<InputField>(field); }
   InputField* focused() const {
     InputField* f = focused_.get();
-    return f && f->gameObject().activeInHierarchy() && f->acceptsInput ? f : nullptr;
+    return f && f->sceneObject().activeInScene() && f->acceptsInput ? f : nullptr;
   }
   void Type(std::string_view utf8) {
     if (InputField* f = focused()) f->Append(utf8);

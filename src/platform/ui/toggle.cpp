@@ -10,7 +10,7 @@ void Toggle::SetIsOn(bool on) {
   if (!on && g && !g->allowSwitchOff) return;
   isOn_ = on;
   if (on && g) {
-    for (Toggle* other : world().FindObjectsOfType<Toggle>(true))
+    for (Toggle* other : world().FindAllInWorld<Toggle>(true))
       if (other != this && other->group.get() == g && other->isOn_) {
         other->isOn_ = false;
         other->changeActions.Run(false);

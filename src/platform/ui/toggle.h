@@ -19,7 +19,7 @@ class Toggle : public Component, public PointerHandler {
   // Turning a grouped toggle on turns the others of its group off; a group that does not
   // allow all off keeps its last toggle on.
   void SetIsOn(bool on);
-  void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+  void SetIsOnQuietly(bool on) { isOn_ = on; }
 
   void PointerClicked(const PointerEvent&) override {
     if (acceptsInput) SetIsOn(!isOn_);

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/render/rendering.h"
 
 namespace brakmoor {
 
-Canvas* CanvasOf(const GameObject& object) {
+Canvas* CanvasOf(const SceneObject& object) {
   for (const Transform* t = &object.transform(); t; t = t->parent())
-    if (auto* c = t->gameObject().GetComponent<Canvas>()) return c;
+    if (auto* c = t->sceneObject().FindComponent<Canvas>()) return c;
   return nullptr;
 }
 
@@ -42,27 +42,27 @@ float Canvas::pixelScale() const {
   return std::min(px.x / size.x, px.y / size.y);
 }
 
-bool ScreenRectOf(const GameObject& object, ScreenRect* out) {
-  if (auto* canvas = object.GetComponent<Canvas>()) {
+bool ScreenRectOf(const SceneObject& object, ScreenRect* out) {
+  if (auto* canvas = object.FindComponent<Canvas>()) {
     *out = canvas->screenRect();
     return true;
   }
   const Transform* parent = object.transform().parent();
   if (!parent) return false;
   ScreenRect p;
-  if (!ScreenRectOf(parent->gameObject(), &p)) return false;
-  const UiRect* r = object.GetComponent<UiRect>();
+  if (!ScreenRectOf(parent->sceneObject(), &p)) return false;
+  const UiRect* r = object.FindComponent<UiRect>();
   if (!r) {
     *out = p;
     return true;
   }
   const Vector2 psize{p.width(), p.height()};
-  const Vector2 size{(r->anchorMax.x - r->anchorMin.x) * psize.x + r->sizeDelta.x,
-                     (r->anchorMax.y - r->anchorMin.y) * psize.y + r->sizeDelta.y};
+  const Vector2 size{(r->anchorMax.x - r->anchorMin.x) * psize.x + r->sizeOverAnchors.x,
+                     (r->anchorMax.y - r->anchorMin.y) * psize.y + r->sizeOverAnchors.y};
   // The anchors' reference point is where the pivot sits within the anchor box.
   const Vector2 ref{p.xMin + psize.x * (r->anchorMin.x + (r->anchorMax.x - r->anchorMin.x) * r->pivot.x),
                     p.yMin + psize.y * (r->anchorMin.y + (r->anchorMax.y - r->anchorMin.y) * r->pivot.y)};
-  const Vector2 pivotPos = ref + r->anchoredPosition;
+  const Vector2 pivotPos = ref + r->anchorOffset;
   out->xMin = pivotPos.x - size.x * r->pivot.x;
   out->yMin = pivotPos.y - size.y * r->pivot.y;
   out->xMax = out->xMin + size.x;

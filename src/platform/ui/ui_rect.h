@@ -37,22 +37,22 @@ class UiRect : public Component {
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
-  Vector2 sizeDelta{100, 100};  // size beyond the anchors' span
-  Vector2 anchoredPosition;     // pivot offset from the anchors' reference point
+  Vector2 sizeOverAnchors{100, 100};  // size beyond the anchors' span
+  Vector2 anchorOffset;     // pivot offset from the anchors' reference point
 
   // Fills the parent.
   void Stretch() {
     anchorMin = {0, 0};
     anchorMax = {1, 1};
-    sizeDelta = {0, 0};
-    anchoredPosition = {0, 0};
+    sizeOverAnchors = {0, 0};
+    anchorOffset = {0, 0};
   }
 };
 
 // The rectangle of an object under a canvas: its own UiRect placed in its parent's
 // rectangle; an object without a UiRect covers its parent's rectangle. None when the object
 // is not under a canvas.
-bool ScreenRectOf(const GameObject& object, ScreenRect* out);
-Canvas* CanvasOf(const GameObject& object);
+bool ScreenRectOf(const SceneObject& object, ScreenRect* out);
+Canvas* CanvasOf(const SceneObject& object);
 
 }  // namespace brakmoor

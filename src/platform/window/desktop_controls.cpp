@@ -54,10 +54,10 @@ DesktopControls::DesktopControls(Device& device, std::vector<ControlAction> acti
   Preferences& prefs = device.prefs();
   for (const ControlAction& a : actions_) {
     const std::string key = "Controls." + a.name;
-    if (!prefs.HasKey(key)) prefs.SetString(key, a.keys);  // shown to a player who edits them
-    std::vector<SDL_Keycode> keys = ParseKeys(prefs.GetString(key, a.keys));
+    if (!prefs.Has(key)) prefs.WriteString(key, a.keys);  // shown to a player who edits them
+    std::vector<SDL_Keycode> keys = ParseKeys(prefs.ReadString(key, a.keys));
     if (keys.empty() && !a.keys.empty()) {
-      device.log().Error("the keys \"" + prefs.GetString(key) + "\" of " + a.name + " are not known; using " + a.keys);
+      device.log().Error("the keys \"" + prefs.ReadString(key) + "\" of " + a.name + " are not known; using " + a.keys);
       keys = ParseKeys(a.keys);
     }
     bound_.push_back(std::move(keys));
@@ -76,7 +76,7 @@ DesktopControls::~DesktopControls() {
 Vector2 DesktopControls::ScreenPoint(float x, float y) const {
   // The interface's units cover the window (the reference size widened to its aspect).
   Vector2 screen = screen_;
-  if (const Canvas* c = device_ ? device_->world().FindObjectOfType<Canvas>() : nullptr) {
+  if (const Canvas* c = device_ ? device_->world().FindFirstInWorld<Canvas>() : nullptr) {
     const ScreenRect r = c->screenRect();
     screen = {r.width(), r.height()};
   }
@@ -84,15 +84,15 @@ Vector2 DesktopControls::ScreenPoint(float x, float y) const {
           (static_cast<float>(windowH_) - y) * screen.y / static_cast<float>(std::max(1, windowH_))};
 }
 
-GameObject* DesktopControls::Target(const ControlAction& a) const {
+SceneObject* DesktopControls::Target(const ControlAction& a) const {
   const Input& input = device_->Subsystem<Input>();
   for (const std::string& name : a.widgets)
-    if (GameObject* o = device_->world().Find(name); o && input.WhyUntouchable(*o).empty()) return o;
+    if (SceneObject* o = device_->world().Find(name); o && input.WhyUntouchable(*o).empty()) return o;
   return nullptr;
 }
 
-GameObject* DesktopControls::LookField() const {
-  GameObject* o = device_->world().Find("TouchField");
+SceneObject* DesktopControls::LookField() const {
+  SceneObject* o = device_->world().Find("TouchField");
   return o && device_->Subsystem<Input>().WhyUntouchable(*o).empty() ? o : nullptr;
 }
 
@@ -109,7 +109,7 @@ void DesktopControls::Press(std::size_t i, bool down) {
       break;
     case ControlKind::Hold:
       if (down) {
-        if (GameObject* o = Target(a)) input.Press(*o, nullptr, pointer);
+        if (SceneObject* o = Target(a)) input.Press(*o, nullptr, pointer);
       } else if (input.IsPressed(pointer)) {
         input.PointerUp(pointer, input.PointerPosition(pointer));
       }
@@ -118,7 +118,7 @@ void DesktopControls::Press(std::size_t i, bool down) {
       if (!down) break;
       [[fallthrough]];
     case ControlKind::TapTwice:
-      if (GameObject* o = Target(a)) input.Tap(*o, nullptr, pointer);
+      if (SceneObject* o = Target(a)) input.Tap(*o, nullptr, pointer);
       break;
   }
 }
@@ -220,7 +220,7 @@ void DesktopControls::Handle(const SDL_Event& e) {
 
 void DesktopControls::Step() {
   Input& input = device_->Subsystem<Input>();
-  GameObject* field = LookField();
+  SceneObject* field = LookField();
   const bool looking = field && device_->time().timeScale > 0;
   if (looking_ && !looking) {
     // Out of play: let go of the look field and of every held action.
@@ -240,8 +240,8 @@ void DesktopControls::Step() {
     if (actions_[i].kind == ControlKind::Move && held_[i] > 0) move += actions_[i].direction;
   if (move.magnitude() > 1) move = move / move.magnitude();
   Joystick* shown = nullptr;
-  for (Joystick* j : device_->world().FindObjectsOfType<Joystick>())
-    if (input.WhyUntouchable(j->gameObject()).empty()) {
+  for (Joystick* j : device_->world().FindAllInWorld<Joystick>())
+    if (input.WhyUntouchable(j->sceneObject()).empty()) {
       shown = j;
       break;
     }
@@ -266,7 +266,7 @@ void DesktopControls::Step() {
   }
   // The look field turns by drag x frame time x 4 degrees: a mouse pixel turns by a fixed angle
   // whatever the frame rate.
-  const float dt = std::max(device_->time().unscaledDeltaTime, 1.0f / 240.0f);
+  const float dt = std::max(device_->time().realDeltaTime, 1.0f / 240.0f);
   const Vector2 degrees = pendingLook_ * kMouseDegreesPerPixel + rightStick_ * (kStickDegreesPerSecond * dt);
   pendingLook_ = {};
   if (degrees.magnitude() == 0) return;

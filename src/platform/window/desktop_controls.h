@@ -19,7 +19,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 
 enum class ControlKind : std::uint8_t {
   Move,     // holds the shown joystick toward `direction`
@@ -64,9 +64,9 @@ class DesktopControls {
   static constexpr int kFirstActionPointer = 8;
 
  private:
-  GameObject* Target(const ControlAction& a) const;
+  SceneObject* Target(const ControlAction& a) const;
   void Press(std::size_t action, bool down);
-  GameObject* LookField() const;
+  SceneObject* LookField() const;
 
   Device* device_;
   std::vector<ControlAction> actions_;

@@ -279,7 +279,7 @@ void GlRenderer::FillInstances(const Frame& frame) {
   distance_.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const float* m = items[i].model.m;
-    distance_[i] = (Vector3{m[12], m[13], m[14]} - eye).sqrMagnitude();
+    distance_[i] = (Vector3{m[12], m[13], m[14]} - eye).squaredMagnitude();
   }
   order_.resize(items.size());
   for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -342,11 +342,11 @@ Matrix4 GlRenderer::LightMatrix(const Frame& frame) const {
   constexpr float kReach = 36;
   const Vector3 sun = frame.lighting.sunDirection.normalized();
   const Vector3 up = std::abs(sun.y) > 0.95f ? Vector3::forward() : Vector3::up();
-  const Quaternion facing = Quaternion::LookRotation(sun, up);
+  const Quaternion facing = Quaternion::Facing(sun, up);
   // Whole shadow-map texels, so shadows do not shimmer as the camera moves.
   const Matrix4 view = Matrix4::View(focus - sun * 120.0f, facing);
   Matrix4 projection = Matrix4::Orthographic(kReach, kReach, 1, 260);
-  const Vector3 snapped = (projection * view).TransformPoint(Vector3{0, 0, 0});
+  const Vector3 snapped = (projection * view).ToWorldPoint(Vector3{0, 0, 0});
   const float texel = 2.0f / kShadowSize;
   projection.m[12] -= std::fmod(snapped.x, texel);
   projection.m[13] -= std::fmod(snapped.y, texel);

@@ -191,8 +191,8 @@ Outcome<SignedIn> Backend::SignIn(std::string_view operation, std::string_view p
   return SignedIn{NewSession(p.row, p.playerId), LoginResult{p.playerId, p.displayName, created}};
 }
 
-Outcome<SignedIn> Backend::LoginWithCustomId(std::string_view customId, bool createAccount) {
-  constexpr std::string_view op = "LoginWithCustomId";
+Outcome<SignedIn> Backend::SignInByCustomIdentifier(std::string_view customId, bool createAccount) {
+  constexpr std::string_view op = "SignInByCustomIdentifier";
   if (customId.size() > kMaxCustomIdBytes)
     return TooLong(op, "the custom identifier", customId.size(), kMaxCustomIdBytes);
   if (customId.empty() || !PrintableAscii(customId))
@@ -229,20 +229,20 @@ Outcome<SignedIn> Backend::LoginWithProvider(std::string_view op, signin::Provid
 }
 
 Outcome<SignedIn> Backend::LoginWithGoogle(std::string_view serverAuthCode, bool createAccount) {
-  return LoginWithProvider("LoginWithGoogleAccount", signin::Provider::Google, serverAuthCode, createAccount);
+  return LoginWithProvider("SignInByGoogle", signin::Provider::Google, serverAuthCode, createAccount);
 }
 
-Outcome<SignedIn> Backend::LoginWithFacebook(std::string_view accessToken, bool createAccount) {
-  return LoginWithProvider("LoginWithFacebook", signin::Provider::Facebook, accessToken, createAccount);
+Outcome<SignedIn> Backend::SignInByFacebook(std::string_view accessToken, bool createAccount) {
+  return LoginWithProvider("SignInByFacebook", signin::Provider::Facebook, accessToken, createAccount);
 }
 
-Outcome<GetPlayerStatisticsResult> Backend::GetPlayerStatistics(std::string_view ticket) {
-  constexpr std::string_view op = "GetPlayerStatistics";
+Outcome<StatisticsResult> Backend::ReadPlayerStatistics(std::string_view ticket) {
+  constexpr std::string_view op = "ReadPlayerStatistics";
   std::lock_guard lock(mutex_);
   const Session* s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   try {
-    GetPlayerStatisticsResult r;
+    StatisticsResult r;
     storage_->ReadStatistics(s->row, r.statistics);
     return r;
   } catch (const std::exception& e) {
@@ -250,14 +250,14 @@ Outcome<GetPlayerStatisticsResult> Backend::GetPlayerStatistics(std::string_view
   }
 }
 
-Outcome<ExecuteFunctionResult> Backend::ExecuteFunction(std::string_view ticket, std::string_view name,
+Outcome<ServerFunctionResult> Backend::CallServerFunction(std::string_view ticket, std::string_view name,
                                                         std::string_view argumentJson, bool recordEvent) {
   std::lock_guard lock(mutex_);
   return ExecuteFunctionLocked(ticket, name, argumentJson, recordEvent, false);
 }
 
-std::vector<Outcome<ExecuteFunctionResult>> Backend::ExecuteFunctions(std::span<const FunctionCall> calls) {
-  std::vector<Outcome<ExecuteFunctionResult>> out;
+std::vector<Outcome<ServerFunctionResult>> Backend::ExecuteFunctions(std::span<const FunctionCall> calls) {
+  std::vector<Outcome<ServerFunctionResult>> out;
   out.reserve(calls.size());
   std::lock_guard lock(mutex_);
   std::string failure;
@@ -277,15 +277,15 @@ std::vector<Outcome<ExecuteFunctionResult>> Backend::ExecuteFunctions(std::span<
     if (i >= out.size())
       out.emplace_back(std::move(e));
     else if (out[i].ok())
-      out[i] = Outcome<ExecuteFunctionResult>(std::move(e));
+      out[i] = Outcome<ServerFunctionResult>(std::move(e));
   }
   return out;
 }
 
-Outcome<ExecuteFunctionResult> Backend::ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
+Outcome<ServerFunctionResult> Backend::ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
                                                               std::string_view argumentJson, bool recordEvent,
                                                               bool nested) {
-  constexpr std::string_view op = "ExecuteFunction";
+  constexpr std::string_view op = "CallServerFunction";
   const Session* s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   if (name.size() > kMaxFunctionNameBytes) return TooLong(op, "the function name", name.size(), kMaxFunctionNameBytes);
@@ -304,7 +304,7 @@ Outcome<ExecuteFunctionResult> Backend::ExecuteFunctionLocked(std::string_view t
     return Error(BackendErrorCode::InvalidRequest, fname, "the argument must be " + expects);
   const json& value = arg->begin().value();
 
-  ExecuteFunctionResult result;
+  ServerFunctionResult result;
   result.functionName = fname;
   const std::int64_t now = options_.clock();
   const std::int64_t caller = s->row;
@@ -384,8 +384,8 @@ Outcome<std::int32_t> Backend::RedeemGoldPack(const ServerFunction& f, std::int6
   }, nested);
 }
 
-Outcome<GetLeaderboardResult> Backend::GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request) {
-  constexpr std::string_view op = "GetLeaderboard";
+Outcome<LeaderboardResult> Backend::ReadLeaderboard(std::string_view ticket, const LeaderboardRequest& request) {
+  constexpr std::string_view op = "ReadLeaderboard";
   std::lock_guard lock(mutex_);
   if (!FindSession(ticket)) return NotSignedIn(op);
   if (!IsKnownStatistic(request.statisticName))
@@ -396,7 +396,7 @@ Outcome<GetLeaderboardResult> Backend::GetLeaderboard(std::string_view ticket, c
   if (request.maxResultsCount < 1 || request.maxResultsCount > kMaxLeaderboardResults)
     return Error(BackendErrorCode::InvalidRequest, op, "the maximum result count must be from 1 to 100");
   try {
-    GetLeaderboardResult r;
+    LeaderboardResult r;
     std::int32_t position = request.startPosition;
     for (auto& row : storage_->Leaderboard(request.statisticName, request.startPosition, request.maxResultsCount))
       r.leaderboard.push_back(
@@ -407,13 +407,13 @@ Outcome<GetLeaderboardResult> Backend::GetLeaderboard(std::string_view ticket, c
   }
 }
 
-Outcome<GetFriendsListResult> Backend::GetFriendsList(std::string_view ticket, const GetFriendsListRequest&) {
-  constexpr std::string_view op = "GetFriendsList";
+Outcome<FriendListResult> Backend::ReadFriendList(std::string_view ticket, const FriendListRequest&) {
+  constexpr std::string_view op = "ReadFriendList";
   std::lock_guard lock(mutex_);
   const Session* s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   try {
-    GetFriendsListResult r;
+    FriendListResult r;
     for (auto& p : storage_->Friends(s->row)) r.friends.push_back(FriendInfo{p.playerId, p.displayName, p.displayName});
     return r;
   } catch (const std::exception& e) {

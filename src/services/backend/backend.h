@@ -84,20 +84,20 @@ class Backend {
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
-  Outcome<SignedIn> LoginWithCustomId(std::string_view customId, bool createAccount);
+  Outcome<SignedIn> SignInByCustomIdentifier(std::string_view customId, bool createAccount);
   Outcome<SignedIn> LoginWithGoogle(std::string_view serverAuthCode, bool createAccount);
-  Outcome<SignedIn> LoginWithFacebook(std::string_view accessToken, bool createAccount);
+  Outcome<SignedIn> SignInByFacebook(std::string_view accessToken, bool createAccount);
 
-  Outcome<GetPlayerStatisticsResult> GetPlayerStatistics(std::string_view ticket);
+  Outcome<StatisticsResult> ReadPlayerStatistics(std::string_view ticket);
   // `argumentJson` is the argument object as JSON text, as a transport carries it.
-  Outcome<ExecuteFunctionResult> ExecuteFunction(std::string_view ticket, std::string_view functionName,
+  Outcome<ServerFunctionResult> CallServerFunction(std::string_view ticket, std::string_view functionName,
                                                  std::string_view argumentJson, bool recordEvent);
   // Runs the calls in order in one transaction, each in a savepoint of its own (so a refused
   // call changes nothing and does not hinder the others), and answers once it is committed:
   // many writes share one commit. A failed commit fails every call that had worked.
-  std::vector<Outcome<ExecuteFunctionResult>> ExecuteFunctions(std::span<const FunctionCall> calls);
-  Outcome<GetLeaderboardResult> GetLeaderboard(std::string_view ticket, const GetLeaderboardRequest& request);
-  Outcome<GetFriendsListResult> GetFriendsList(std::string_view ticket, const GetFriendsListRequest& request);
+  std::vector<Outcome<ServerFunctionResult>> ExecuteFunctions(std::span<const FunctionCall> calls);
+  Outcome<LeaderboardResult> ReadLeaderboard(std::string_view ticket, const LeaderboardRequest& request);
+  Outcome<FriendListResult> ReadFriendList(std::string_view ticket, const FriendListRequest& request);
   Outcome<AddFriendResult> AddFriend(std::string_view ticket, const AddFriendRequest& request);
   Outcome<UpdateDisplayNameResult> UpdateDisplayName(std::string_view ticket, std::string_view displayName);
   // Whose the ticket is: the player's identifier and display name (for services beside the
@@ -120,7 +120,7 @@ class Backend {
   Outcome<SignedIn> LoginWithProvider(std::string_view operation, signin::Provider provider,
                                       std::string_view credential, bool createAccount);
   std::string NewSession(std::int64_t row, const std::string& playerId);
-  Outcome<ExecuteFunctionResult> ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
+  Outcome<ServerFunctionResult> ExecuteFunctionLocked(std::string_view ticket, std::string_view name,
                                                        std::string_view argumentJson, bool recordEvent, bool nested);
   Outcome<std::int32_t> RedeemGoldPack(const ServerFunction& f, std::int64_t player, const nlohmann::json& receipt,
                                        bool recordEvent, std::int64_t now, bool nested);

@@ -89,61 +89,61 @@ void EmbeddedBackendClient::SendLogin(backend::Outcome<backend::SignedIn> outcom
   });
 }
 
-void EmbeddedBackendClient::LoginWithCustomId(const std::string& customId, bool createAccount,
+void EmbeddedBackendClient::SignInByCustomIdentifier(const std::string& customId, bool createAccount,
                                               BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                               const Referenceable* owner) {
-  const std::string op = "LoginWithCustomId";
+  const std::string op = "SignInByCustomIdentifier";
   if (TakeFailure(kSignIn) || TakeFailure(op))
     return Send<LoginResult>(InjectedFailure(op), std::move(onResult), std::move(onError), owner);
-  SendLogin(backend_->LoginWithCustomId(customId, createAccount), std::move(onResult), std::move(onError), owner);
+  SendLogin(backend_->SignInByCustomIdentifier(customId, createAccount), std::move(onResult), std::move(onError), owner);
 }
 
-void EmbeddedBackendClient::LoginWithGoogleAccount(const std::string& serverAuthCode, bool createAccount,
+void EmbeddedBackendClient::SignInByGoogle(const std::string& serverAuthCode, bool createAccount,
                                                    BackendResultHandler<LoginResult> onResult,
                                                    BackendErrorHandler onError, const Referenceable* owner) {
-  const std::string op = "LoginWithGoogleAccount";
+  const std::string op = "SignInByGoogle";
   if (TakeFailure(kSignIn) || TakeFailure(op))
     return Send<LoginResult>(InjectedFailure(op), std::move(onResult), std::move(onError), owner);
   SendLogin(backend_->LoginWithGoogle(serverAuthCode, createAccount), std::move(onResult), std::move(onError), owner);
 }
 
-void EmbeddedBackendClient::LoginWithFacebook(const std::string& accessToken, bool createAccount,
+void EmbeddedBackendClient::SignInByFacebook(const std::string& accessToken, bool createAccount,
                                               BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                               const Referenceable* owner) {
-  const std::string op = "LoginWithFacebook";
+  const std::string op = "SignInByFacebook";
   if (TakeFailure(kSignIn) || TakeFailure(op))
     return Send<LoginResult>(InjectedFailure(op), std::move(onResult), std::move(onError), owner);
-  SendLogin(backend_->LoginWithFacebook(accessToken, createAccount), std::move(onResult), std::move(onError), owner);
+  SendLogin(backend_->SignInByFacebook(accessToken, createAccount), std::move(onResult), std::move(onError), owner);
 }
 
-void EmbeddedBackendClient::GetPlayerStatistics(BackendResultHandler<GetPlayerStatisticsResult> onResult,
+void EmbeddedBackendClient::ReadPlayerStatistics(BackendResultHandler<StatisticsResult> onResult,
                                                 BackendErrorHandler onError, const Referenceable* owner) {
-  if (Refused("GetPlayerStatistics", onResult, onError, owner)) return;
-  Send(backend_->GetPlayerStatistics(session_->ticket), std::move(onResult), std::move(onError), owner);
+  if (Refused("ReadPlayerStatistics", onResult, onError, owner)) return;
+  Send(backend_->ReadPlayerStatistics(session_->ticket), std::move(onResult), std::move(onError), owner);
 }
 
-void EmbeddedBackendClient::ExecuteFunction(const ExecuteFunctionRequest& request,
-                                            BackendResultHandler<ExecuteFunctionResult> onResult,
+void EmbeddedBackendClient::CallServerFunction(const ServerFunctionCall& request,
+                                            BackendResultHandler<ServerFunctionResult> onResult,
                                             BackendErrorHandler onError, const Referenceable* owner) {
   if (Refused(request.functionName, onResult, onError, owner)) return;
   // The argument travels as JSON text, as it would over a network.
   const std::string argument = request.functionParameter.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  Send(backend_->ExecuteFunction(session_->ticket, request.functionName, argument, request.recordEvent),
+  Send(backend_->CallServerFunction(session_->ticket, request.functionName, argument, request.recordEvent),
        std::move(onResult), std::move(onError), owner);
 }
 
-void EmbeddedBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
-                                           BackendResultHandler<GetLeaderboardResult> onResult,
+void EmbeddedBackendClient::ReadLeaderboard(const LeaderboardRequest& request,
+                                           BackendResultHandler<LeaderboardResult> onResult,
                                            BackendErrorHandler onError, const Referenceable* owner) {
-  if (Refused("GetLeaderboard", onResult, onError, owner)) return;
-  Send(backend_->GetLeaderboard(session_->ticket, request), std::move(onResult), std::move(onError), owner);
+  if (Refused("ReadLeaderboard", onResult, onError, owner)) return;
+  Send(backend_->ReadLeaderboard(session_->ticket, request), std::move(onResult), std::move(onError), owner);
 }
 
-void EmbeddedBackendClient::GetFriendsList(const GetFriendsListRequest& request,
-                                           BackendResultHandler<GetFriendsListResult> onResult,
+void EmbeddedBackendClient::ReadFriendList(const FriendListRequest& request,
+                                           BackendResultHandler<FriendListResult> onResult,
                                            BackendErrorHandler onError, const Referenceable* owner) {
-  if (Refused("GetFriendsList", onResult, onError, owner)) return;
-  Send(backend_->GetFriendsList(session_->ticket, request), std::move(onResult), std::move(onError), owner);
+  if (Refused("ReadFriendList", onResult, onError, owner)) return;
+  Send(backend_->ReadFriendList(session_->ticket, request), std::move(onResult), std::move(onError), owner);
 }
 
 void EmbeddedBackendClient::AddFriend(const AddFriendRequest& request, BackendResultHandler<AddFriendResult> onResult,

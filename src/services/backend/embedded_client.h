@@ -27,20 +27,20 @@ class EmbeddedBackendClient final : public BackendClient {
   EmbeddedBackendClient(const EmbeddedBackendClient&) = delete;
   EmbeddedBackendClient& operator=(const EmbeddedBackendClient&) = delete;
 
-  void LoginWithCustomId(const std::string& customId, bool createAccount, BackendResultHandler<LoginResult> onResult,
+  void SignInByCustomIdentifier(const std::string& customId, bool createAccount, BackendResultHandler<LoginResult> onResult,
                          BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void LoginWithGoogleAccount(const std::string& serverAuthCode, bool createAccount,
+  void SignInByGoogle(const std::string& serverAuthCode, bool createAccount,
                               BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                               const Referenceable* owner = nullptr) override;
-  void LoginWithFacebook(const std::string& accessToken, bool createAccount, BackendResultHandler<LoginResult> onResult,
+  void SignInByFacebook(const std::string& accessToken, bool createAccount, BackendResultHandler<LoginResult> onResult,
                          BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void GetPlayerStatistics(BackendResultHandler<GetPlayerStatisticsResult> onResult, BackendErrorHandler onError,
+  void ReadPlayerStatistics(BackendResultHandler<StatisticsResult> onResult, BackendErrorHandler onError,
                            const Referenceable* owner = nullptr) override;
-  void ExecuteFunction(const ExecuteFunctionRequest& request, BackendResultHandler<ExecuteFunctionResult> onResult,
+  void CallServerFunction(const ServerFunctionCall& request, BackendResultHandler<ServerFunctionResult> onResult,
                        BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void GetLeaderboard(const GetLeaderboardRequest& request, BackendResultHandler<GetLeaderboardResult> onResult,
+  void ReadLeaderboard(const LeaderboardRequest& request, BackendResultHandler<LeaderboardResult> onResult,
                       BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void GetFriendsList(const GetFriendsListRequest& request, BackendResultHandler<GetFriendsListResult> onResult,
+  void ReadFriendList(const FriendListRequest& request, BackendResultHandler<FriendListResult> onResult,
                       BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
   void AddFriend(const AddFriendRequest& request, BackendResultHandler<AddFriendResult> onResult,
                  BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
@@ -53,11 +53,11 @@ class EmbeddedBackendClient final : public BackendClient {
   void SetLatency(double seconds) { options_.latencySeconds = seconds < 0 ? 0 : seconds; }
   static constexpr int kAlways = -1;
   // Fails the next `count` calls (kAlways: every call until cleared) of `name`: a server
-  // function ("UpdateGoldAmount") or an operation ("GetPlayerStatistics", "GetLeaderboard",
-  // "GetFriendsList", "AddFriend", "UpdateDisplayName", "LoginWithCustomId",
-  // "LoginWithGoogleAccount", "LoginWithFacebook"). A failed call changes nothing.
+  // function ("UpdateGoldAmount") or an operation ("ReadPlayerStatistics", "ReadLeaderboard",
+  // "ReadFriendList", "AddFriend", "UpdateDisplayName", "SignInByCustomIdentifier",
+  // "SignInByGoogle", "SignInByFacebook"). A failed call changes nothing.
   void FailNextCalls(const std::string& name, int count) { failures_[name] = count; }
-  void FailStatisticsReads(int count) { FailNextCalls("GetPlayerStatistics", count); }
+  void FailStatisticsReads(int count) { FailNextCalls("ReadPlayerStatistics", count); }
   void RefuseSignIns(int count) { FailNextCalls(kSignIn, count); }  // every kind of sign-in
   void ClearFailures() { failures_.clear(); }
 

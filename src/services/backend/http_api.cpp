@@ -12,13 +12,13 @@ namespace {
 using nlohmann::json;
 
 constexpr Endpoint kEndpoints[] = {
-    {Operation::LoginWithCustomId, "/v1/login/custom", "LoginWithCustomId", true},
-    {Operation::LoginWithGoogleAccount, "/v1/login/google", "LoginWithGoogleAccount", true},
-    {Operation::LoginWithFacebook, "/v1/login/facebook", "LoginWithFacebook", true},
-    {Operation::GetPlayerStatistics, "/v1/statistics", "GetPlayerStatistics", false},
-    {Operation::ExecuteFunction, "/v1/function", "ExecuteFunction", false},
-    {Operation::GetLeaderboard, "/v1/leaderboard", "GetLeaderboard", false},
-    {Operation::GetFriendsList, "/v1/friends", "GetFriendsList", false},
+    {Operation::SignInByCustomIdentifier, "/v1/login/custom", "SignInByCustomIdentifier", true},
+    {Operation::SignInByGoogle, "/v1/login/google", "SignInByGoogle", true},
+    {Operation::SignInByFacebook, "/v1/login/facebook", "SignInByFacebook", true},
+    {Operation::ReadPlayerStatistics, "/v1/statistics", "ReadPlayerStatistics", false},
+    {Operation::CallServerFunction, "/v1/function", "CallServerFunction", false},
+    {Operation::ReadLeaderboard, "/v1/leaderboard", "ReadLeaderboard", false},
+    {Operation::ReadFriendList, "/v1/friends", "ReadFriendList", false},
     {Operation::AddFriend, "/v1/friends/add", "AddFriend", false},
     {Operation::UpdateDisplayName, "/v1/display-name", "UpdateDisplayName", false},
     {Operation::GetOtherPlayerStatistics, "/v1/players/statistics", "GetOtherPlayerStatistics", false},
@@ -183,32 +183,32 @@ std::variant<Request, BackendError> DecodeRequest(std::string_view path, std::st
   Members m(*doc, op);
   std::string kind;
   switch (r.operation) {
-    case Operation::LoginWithCustomId:
+    case Operation::SignInByCustomIdentifier:
       m.String("customId", r.credential);
       m.Bool("createAccount", r.createAccount);
       break;
-    case Operation::LoginWithGoogleAccount:
+    case Operation::SignInByGoogle:
       m.String("serverAuthCode", r.credential);
       m.Bool("createAccount", r.createAccount);
       break;
-    case Operation::LoginWithFacebook:
+    case Operation::SignInByFacebook:
       m.String("accessToken", r.credential);
       m.Bool("createAccount", r.createAccount);
       break;
-    case Operation::GetPlayerStatistics:
+    case Operation::ReadPlayerStatistics:
       break;
-    case Operation::ExecuteFunction:
+    case Operation::CallServerFunction:
       r.argument = "{}";
       m.String("functionName", r.functionName);
       m.String("argument", r.argument, false);
       m.Bool("recordEvent", r.recordEvent);
       break;
-    case Operation::GetLeaderboard:
+    case Operation::ReadLeaderboard:
       m.String("statisticName", r.leaderboard.statisticName);
       m.Int32("startPosition", r.leaderboard.startPosition);
       m.Int32("maxResultsCount", r.leaderboard.maxResultsCount);
       break;
-    case Operation::GetFriendsList:
+    case Operation::ReadFriendList:
       m.Bool("excludeOtherNetworkFriends", r.friends.excludeOtherNetworkFriends);
       break;
     case Operation::AddFriend: {
@@ -248,26 +248,26 @@ std::variant<Request, BackendError> DecodeRequest(std::string_view path, std::st
 std::string EncodeRequest(const Request& r) {
   json j = json::object();
   switch (r.operation) {
-    case Operation::LoginWithCustomId:
+    case Operation::SignInByCustomIdentifier:
       j = {{"customId", r.credential}, {"createAccount", r.createAccount}};
       break;
-    case Operation::LoginWithGoogleAccount:
+    case Operation::SignInByGoogle:
       j = {{"serverAuthCode", r.credential}, {"createAccount", r.createAccount}};
       break;
-    case Operation::LoginWithFacebook:
+    case Operation::SignInByFacebook:
       j = {{"accessToken", r.credential}, {"createAccount", r.createAccount}};
       break;
-    case Operation::GetPlayerStatistics:
+    case Operation::ReadPlayerStatistics:
       break;
-    case Operation::ExecuteFunction:
+    case Operation::CallServerFunction:
       j = {{"functionName", r.functionName}, {"argument", r.argument}, {"recordEvent", r.recordEvent}};
       break;
-    case Operation::GetLeaderboard:
+    case Operation::ReadLeaderboard:
       j = {{"statisticName", r.leaderboard.statisticName},
            {"startPosition", r.leaderboard.startPosition},
            {"maxResultsCount", r.leaderboard.maxResultsCount}};
       break;
-    case Operation::GetFriendsList:
+    case Operation::ReadFriendList:
       j = {{"excludeOtherNetworkFriends", r.friends.excludeOtherNetworkFriends}};
       break;
     case Operation::AddFriend:
@@ -328,19 +328,19 @@ LoginAnswer DecodeLogin(std::string_view body) {
                                  j.at("newlyCreated").get<bool>()}};
 }
 
-std::string EncodeResult(const GetPlayerStatisticsResult& r) {
+std::string EncodeResult(const StatisticsResult& r) {
   json list = json::array();
   for (const auto& s : r.statistics) list.push_back({{"statisticName", s.statisticName}, {"value", s.value}});
   return Dump(json{{"statistics", std::move(list)}});
 }
 
-std::string EncodeResult(const ExecuteFunctionResult& r) {
+std::string EncodeResult(const ServerFunctionResult& r) {
   json j = {{"functionName", r.functionName}};
   if (r.functionResult) j["functionResult"] = *r.functionResult;
   return Dump(j);
 }
 
-std::string EncodeResult(const GetLeaderboardResult& r) {
+std::string EncodeResult(const LeaderboardResult& r) {
   json list = json::array();
   for (const auto& e : r.leaderboard)
     list.push_back(
@@ -348,7 +348,7 @@ std::string EncodeResult(const GetLeaderboardResult& r) {
   return Dump(json{{"leaderboard", std::move(list)}});
 }
 
-std::string EncodeResult(const GetFriendsListResult& r) {
+std::string EncodeResult(const FriendListResult& r) {
   json list = json::array();
   for (const auto& f : r.friends)
     list.push_back({{"friendPlayerId", f.friendPlayerId},
@@ -362,27 +362,27 @@ std::string EncodeResult(const AddFriendResult& r) { return Dump(json{{"created"
 std::string EncodeResult(const UpdateDisplayNameResult& r) { return Dump(json{{"displayName", r.displayName}}); }
 
 template <>
-GetPlayerStatisticsResult DecodeResult(std::string_view body) {
+StatisticsResult DecodeResult(std::string_view body) {
   const json j = json::parse(body);
-  GetPlayerStatisticsResult r;
+  StatisticsResult r;
   for (const auto& s : j.at("statistics"))
     r.statistics.push_back(StatisticValue{s.at("statisticName").get<std::string>(), s.at("value").get<std::int32_t>()});
   return r;
 }
 
 template <>
-ExecuteFunctionResult DecodeResult(std::string_view body) {
+ServerFunctionResult DecodeResult(std::string_view body) {
   const json j = json::parse(body);
-  ExecuteFunctionResult r;
+  ServerFunctionResult r;
   r.functionName = j.at("functionName").get<std::string>();
   if (j.contains("functionResult")) r.functionResult = j["functionResult"];
   return r;
 }
 
 template <>
-GetLeaderboardResult DecodeResult(std::string_view body) {
+LeaderboardResult DecodeResult(std::string_view body) {
   const json j = json::parse(body);
-  GetLeaderboardResult r;
+  LeaderboardResult r;
   for (const auto& e : j.at("leaderboard"))
     r.leaderboard.push_back(LeaderboardEntry{e.at("position").get<std::int32_t>(), e.at("displayName").get<std::string>(),
                                              e.at("playerId").get<std::string>(), e.at("value").get<std::int32_t>()});
@@ -390,9 +390,9 @@ GetLeaderboardResult DecodeResult(std::string_view body) {
 }
 
 template <>
-GetFriendsListResult DecodeResult(std::string_view body) {
+FriendListResult DecodeResult(std::string_view body) {
   const json j = json::parse(body);
-  GetFriendsListResult r;
+  FriendListResult r;
   for (const auto& f : j.at("friends"))
     r.friends.push_back(FriendInfo{f.at("friendPlayerId").get<std::string>(), f.at("titleDisplayName").get<std::string>(),
                                    f.at("profileDisplayName").get<std::string>()});

@@ -20,13 +20,13 @@
 namespace brakmoor::backend::api {
 
 enum class Operation {
-  LoginWithCustomId,
-  LoginWithGoogleAccount,
-  LoginWithFacebook,
-  GetPlayerStatistics,
-  ExecuteFunction,
-  GetLeaderboard,
-  GetFriendsList,
+  SignInByCustomIdentifier,
+  SignInByGoogle,
+  SignInByFacebook,
+  ReadPlayerStatistics,
+  CallServerFunction,
+  ReadLeaderboard,
+  ReadFriendList,
   AddFriend,
   UpdateDisplayName,
   GetOtherPlayerStatistics,
@@ -50,14 +50,14 @@ inline constexpr std::string_view kTicketScheme = "Bearer ";
 
 // One decoded request; only the members of its operation are set.
 struct Request {
-  Operation operation = Operation::GetPlayerStatistics;
+  Operation operation = Operation::ReadPlayerStatistics;
   std::string credential;  // custom identifier, Google code or Facebook token
   bool createAccount = false;
   std::string functionName;
   std::string argument;  // a server function's argument object, as JSON text
   bool recordEvent = false;
-  GetLeaderboardRequest leaderboard;
-  GetFriendsListRequest friends;
+  LeaderboardRequest leaderboard;
+  FriendListRequest friends;
   AddFriendRequest addFriend;
   std::string displayName;
   std::string playerId;  // GetOtherPlayerStatistics
@@ -87,10 +87,10 @@ struct LoginAnswer {
 };
 std::string EncodeLogin(const LoginAnswer& answer);
 LoginAnswer DecodeLogin(std::string_view body);
-std::string EncodeResult(const GetPlayerStatisticsResult& result);
-std::string EncodeResult(const ExecuteFunctionResult& result);
-std::string EncodeResult(const GetLeaderboardResult& result);
-std::string EncodeResult(const GetFriendsListResult& result);
+std::string EncodeResult(const StatisticsResult& result);
+std::string EncodeResult(const ServerFunctionResult& result);
+std::string EncodeResult(const LeaderboardResult& result);
+std::string EncodeResult(const FriendListResult& result);
 std::string EncodeResult(const AddFriendResult& result);
 std::string EncodeResult(const UpdateDisplayNameResult& result);
 template <class T>

@@ -396,59 +396,59 @@ api::Request SignInRequest(api::Operation op, const std::string& credential, boo
 }
 }  // namespace
 
-void NetworkBackendClient::LoginWithCustomId(const std::string& customId, bool createAccount,
+void NetworkBackendClient::SignInByCustomIdentifier(const std::string& customId, bool createAccount,
                                              BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                              const Referenceable* owner) {
-  impl_->Login(SignInRequest(api::Operation::LoginWithCustomId, customId, createAccount), std::move(onResult),
+  impl_->Login(SignInRequest(api::Operation::SignInByCustomIdentifier, customId, createAccount), std::move(onResult),
                std::move(onError), owner);
 }
 
-void NetworkBackendClient::LoginWithGoogleAccount(const std::string& serverAuthCode, bool createAccount,
+void NetworkBackendClient::SignInByGoogle(const std::string& serverAuthCode, bool createAccount,
                                                   BackendResultHandler<LoginResult> onResult,
                                                   BackendErrorHandler onError, const Referenceable* owner) {
-  impl_->Login(SignInRequest(api::Operation::LoginWithGoogleAccount, serverAuthCode, createAccount),
+  impl_->Login(SignInRequest(api::Operation::SignInByGoogle, serverAuthCode, createAccount),
                std::move(onResult), std::move(onError), owner);
 }
 
-void NetworkBackendClient::LoginWithFacebook(const std::string& accessToken, bool createAccount,
+void NetworkBackendClient::SignInByFacebook(const std::string& accessToken, bool createAccount,
                                              BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                                              const Referenceable* owner) {
-  impl_->Login(SignInRequest(api::Operation::LoginWithFacebook, accessToken, createAccount), std::move(onResult),
+  impl_->Login(SignInRequest(api::Operation::SignInByFacebook, accessToken, createAccount), std::move(onResult),
                std::move(onError), owner);
 }
 
-void NetworkBackendClient::GetPlayerStatistics(BackendResultHandler<GetPlayerStatisticsResult> onResult,
+void NetworkBackendClient::ReadPlayerStatistics(BackendResultHandler<StatisticsResult> onResult,
                                                BackendErrorHandler onError, const Referenceable* owner) {
   api::Request r;
-  r.operation = api::Operation::GetPlayerStatistics;
+  r.operation = api::Operation::ReadPlayerStatistics;
   impl_->Call(r, "read", std::move(onResult), std::move(onError), owner);
 }
 
-void NetworkBackendClient::ExecuteFunction(const ExecuteFunctionRequest& request,
-                                           BackendResultHandler<ExecuteFunctionResult> onResult,
+void NetworkBackendClient::CallServerFunction(const ServerFunctionCall& request,
+                                           BackendResultHandler<ServerFunctionResult> onResult,
                                            BackendErrorHandler onError, const Referenceable* owner) {
   api::Request r;
-  r.operation = api::Operation::ExecuteFunction;
+  r.operation = api::Operation::CallServerFunction;
   r.functionName = request.functionName;
   r.argument = request.functionParameter.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   r.recordEvent = request.recordEvent;
   impl_->Call(r, "function " + request.functionName, std::move(onResult), std::move(onError), owner);
 }
 
-void NetworkBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
-                                          BackendResultHandler<GetLeaderboardResult> onResult,
+void NetworkBackendClient::ReadLeaderboard(const LeaderboardRequest& request,
+                                          BackendResultHandler<LeaderboardResult> onResult,
                                           BackendErrorHandler onError, const Referenceable* owner) {
   api::Request r;
-  r.operation = api::Operation::GetLeaderboard;
+  r.operation = api::Operation::ReadLeaderboard;
   r.leaderboard = request;
   impl_->Call(r, "read", std::move(onResult), std::move(onError), owner);
 }
 
-void NetworkBackendClient::GetFriendsList(const GetFriendsListRequest& request,
-                                          BackendResultHandler<GetFriendsListResult> onResult,
+void NetworkBackendClient::ReadFriendList(const FriendListRequest& request,
+                                          BackendResultHandler<FriendListResult> onResult,
                                           BackendErrorHandler onError, const Referenceable* owner) {
   api::Request r;
-  r.operation = api::Operation::GetFriendsList;
+  r.operation = api::Operation::ReadFriendList;
   r.friends = request;
   impl_->Call(r, "friends", std::move(onResult), std::move(onError), owner);
 }

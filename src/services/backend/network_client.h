@@ -58,20 +58,20 @@ class NetworkBackendClient final : public BackendClient {
   NetworkBackendClient(const NetworkBackendClient&) = delete;
   NetworkBackendClient& operator=(const NetworkBackendClient&) = delete;
 
-  void LoginWithCustomId(const std::string& customId, bool createAccount, BackendResultHandler<LoginResult> onResult,
+  void SignInByCustomIdentifier(const std::string& customId, bool createAccount, BackendResultHandler<LoginResult> onResult,
                          BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void LoginWithGoogleAccount(const std::string& serverAuthCode, bool createAccount,
+  void SignInByGoogle(const std::string& serverAuthCode, bool createAccount,
                               BackendResultHandler<LoginResult> onResult, BackendErrorHandler onError,
                               const Referenceable* owner = nullptr) override;
-  void LoginWithFacebook(const std::string& accessToken, bool createAccount, BackendResultHandler<LoginResult> onResult,
+  void SignInByFacebook(const std::string& accessToken, bool createAccount, BackendResultHandler<LoginResult> onResult,
                          BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void GetPlayerStatistics(BackendResultHandler<GetPlayerStatisticsResult> onResult, BackendErrorHandler onError,
+  void ReadPlayerStatistics(BackendResultHandler<StatisticsResult> onResult, BackendErrorHandler onError,
                            const Referenceable* owner = nullptr) override;
-  void ExecuteFunction(const ExecuteFunctionRequest& request, BackendResultHandler<ExecuteFunctionResult> onResult,
+  void CallServerFunction(const ServerFunctionCall& request, BackendResultHandler<ServerFunctionResult> onResult,
                        BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void GetLeaderboard(const GetLeaderboardRequest& request, BackendResultHandler<GetLeaderboardResult> onResult,
+  void ReadLeaderboard(const LeaderboardRequest& request, BackendResultHandler<LeaderboardResult> onResult,
                       BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
-  void GetFriendsList(const GetFriendsListRequest& request, BackendResultHandler<GetFriendsListResult> onResult,
+  void ReadFriendList(const FriendListRequest& request, BackendResultHandler<FriendListResult> onResult,
                       BackendErrorHandler onError, const Referenceable* owner = nullptr) override;
   void AddFriend(const AddFriendRequest& request, BackendResultHandler<AddFriendResult> onResult,
                  BackendErrorHandler onError, const Referenceable* owner = nullptr) override;

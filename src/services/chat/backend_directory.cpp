@@ -12,7 +12,7 @@ std::optional<Directory::Identity> BackendDirectory::WhoIs(const std::string& ti
 }
 
 std::optional<std::vector<std::string>> BackendDirectory::FriendNames(const std::string& ticket) {
-  auto list = backend_->GetFriendsList(ticket, GetFriendsListRequest{});
+  auto list = backend_->ReadFriendList(ticket, FriendListRequest{});
   if (!list.ok()) return std::nullopt;
   std::vector<std::string> names;
   for (const FriendInfo& f : list.value().friends)

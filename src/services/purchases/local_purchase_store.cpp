@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_rect.h"
@@ -16,25 +16,25 @@ namespace {
 
 constexpr int kOverEverything = 1000;  // the dialog's canvas is drawn over the game's
 
-GameObject& Placed(GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  auto& r = o.AddComponent<UiRect>();
-  r.sizeDelta = size;
-  r.anchoredPosition = at;
+SceneObject& Placed(SceneObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+  SceneObject& o = parent.world().CreateObject(name, &parent);
+  auto& r = o.Attach<UiRect>();
+  r.sizeOverAnchors = size;
+  r.anchorOffset = at;
   return o;
 }
 
-Label& Caption(GameObject& parent, const std::string& name, const std::string& text, Vector2 at, Vector2 size) {
-  Label& l = Placed(parent, name, at, size).AddComponent<Label>();
+Label& Caption(SceneObject& parent, const std::string& name, const std::string& text, Vector2 at, Vector2 size) {
+  Label& l = Placed(parent, name, at, size).Attach<Label>();
   l.text = text;
   return l;
 }
 
-Button& DialogButton(GameObject& parent, const std::string& name, const std::string& text, Vector2 at) {
-  GameObject& o = Placed(parent, name, at, {320, 100});
-  o.AddComponent<Image>().color = {0.2f, 0.25f, 0.2f, 1};
+Button& DialogButton(SceneObject& parent, const std::string& name, const std::string& text, Vector2 at) {
+  SceneObject& o = Placed(parent, name, at, {320, 100});
+  o.Attach<Image>().color = {0.2f, 0.25f, 0.2f, 1};
   Caption(o, "Text", text, {0, 0}, {320, 100});
-  return o.AddComponent<Button>();
+  return o.Attach<Button>();
 }
 
 }  // namespace
@@ -56,20 +56,20 @@ void LocalPurchaseStore::Purchase(const std::string& productId, const std::strin
 
 void LocalPurchaseStore::ShowDialog(const std::string& title) {
   World& w = device_.world();
-  GameObject& canvas = w.CreateObject(kDialog);
-  canvas.AddComponent<Canvas>().sortingOrder = kOverEverything;
-  GameObject& cover = Placed(canvas, "Cover", {0, 0}, {0, 0});
-  cover.GetComponent<UiRect>()->Stretch();
-  cover.AddComponent<Image>().color = {0, 0, 0, 0.7f};
-  GameObject& box = Placed(cover, "Box", {0, 0}, {1100, 520});
-  box.AddComponent<Image>().color = {0.1f, 0.12f, 0.1f, 1};
+  SceneObject& canvas = w.CreateObject(kDialog);
+  canvas.Attach<Canvas>().sortingOrder = kOverEverything;
+  SceneObject& cover = Placed(canvas, "Cover", {0, 0}, {0, 0});
+  cover.FindComponent<UiRect>()->Stretch();
+  cover.Attach<Image>().color = {0, 0, 0, 0.7f};
+  SceneObject& box = Placed(cover, "Box", {0, 0}, {1100, 520});
+  box.Attach<Image>().color = {0.1f, 0.12f, 0.1f, 1};
   Caption(box, "Title", "BUY " + title + "?", {0, 170}, {1000, 80}).fontSize = 44;
   Caption(box, "Notice", kNoMoneyCharged, {0, 50}, {1000, 80});
   DialogButton(box, "LocalStoreConfirm", "CONFIRM", {-200, -150})
       .clickActions.Add([this] { Answer(PurchaseAnswer::Outcome::Purchased); });
   DialogButton(box, "LocalStoreCancel", "CANCEL", {200, -150})
       .clickActions.Add([this] { Answer(PurchaseAnswer::Outcome::Cancelled); });
-  dialog_ = Ref<GameObject>(canvas);
+  dialog_ = Ref<SceneObject>(canvas);
 }
 
 void LocalPurchaseStore::Answer(PurchaseAnswer::Outcome outcome) {

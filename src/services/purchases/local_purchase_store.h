@@ -15,7 +15,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 
 class LocalPurchaseStore final : public PurchaseClient {
  public:
@@ -37,7 +37,7 @@ class LocalPurchaseStore final : public PurchaseClient {
   Device& device_;
   signin::SigningKey key_;
   signin::Clock clock_;
-  Ref<GameObject> dialog_;
+  Ref<SceneObject> dialog_;
   std::string productId_;
   std::function<void(const PurchaseAnswer&)> done_;
 };

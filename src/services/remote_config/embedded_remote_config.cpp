@@ -53,7 +53,7 @@ void EmbeddedRemoteConfig::SubscribeFetchCompleted(Component& owner, std::functi
   }
 }
 
-std::optional<std::string> EmbeddedRemoteConfig::GetString(std::string_view key) const {
+std::optional<std::string> EmbeddedRemoteConfig::ReadString(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return std::nullopt;
   return it->second;

@@ -26,7 +26,7 @@ class EmbeddedRemoteConfig : public RemoteConfig {
   EmbeddedRemoteConfig(Device& device, RemoteConfigOptions options);
 
   void SubscribeFetchCompleted(Component& owner, std::function<void(int)> handler) override;
-  std::optional<std::string> GetString(std::string_view key) const override;
+  std::optional<std::string> ReadString(std::string_view key) const override;
   bool fetched() const override { return completed_; }
   int statusCode() const { return status_; }
 

@@ -5,7 +5,7 @@
 
 #include "platform/component.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/scene_loader.h"
 #include "platform/world.h"
 
@@ -248,36 +248,36 @@ void RoomServiceClient::ClearRoom() {
 
 // ---- Networked objects
 
-GameObject* RoomServiceClient::Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
+SceneObject* RoomServiceClient::Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
                                      std::uint8_t group) {
   if (!room_ || spawnCounter_ + 1 >= kObjectsPerMember) {
     Refuse("Spawn");
     return nullptr;
   }
-  GameObject* object = device_.world().Instantiate(templateName, position, rotation);
+  SceneObject* object = device_.world().Spawn(templateName, position, rotation);
   if (!object) return nullptr;
   const std::int32_t id = localNumber_ * kObjectsPerMember + ++spawnCounter_;
   Networked& n = objects_[id];
   n.id = id;
   n.owner = localNumber_;
-  n.object = Ref<GameObject>(object);
+  n.object = Ref<SceneObject>(object);
   Send(rooms::wire::Spawn{id, templateName, position, rotation, group, roomScene_});
   return object;
 }
 
-std::optional<NetworkedObjectInfo> RoomServiceClient::InfoOf(const GameObject& object) const {
+std::optional<NetworkedObjectInfo> RoomServiceClient::InfoOf(const SceneObject& object) const {
   for (const auto& [id, n] : objects_)
     if (n.object.get() == &object) return NetworkedObjectInfo{id, n.owner, n.owner == localNumber_};
   return std::nullopt;
 }
 
-void RoomServiceClient::SetViewStreamHandler(const GameObject& object, ViewStreamHandler handler) {
+void RoomServiceClient::SetViewStreamHandler(const SceneObject& object, ViewStreamHandler handler) {
   for (auto& [id, n] : objects_)
     if (n.object.get() == &object) n.stream = std::move(handler);
 }
 
 void RoomServiceClient::Invoke(const Networked& n, const std::string& method, const CallArgs& args) {
-  GameObject* object = n.object.get();
+  SceneObject* object = n.object.get();
   if (!object) return;  // gone on this device: no effect
   for (const auto& c : object->components()) {
     const CallTable* table = c->calls();
@@ -289,7 +289,7 @@ void RoomServiceClient::Invoke(const Networked& n, const std::string& method, co
   }
 }
 
-void RoomServiceClient::RemoteCall(const GameObject& object, const std::string& method, brakmoor::CallTarget target,
+void RoomServiceClient::RemoteCall(const SceneObject& object, const std::string& method, brakmoor::CallTarget target,
                                    const CallArgs& args, std::int32_t member) {
   if (!room_) return Refuse("RemoteCall");
   const Networked* n = nullptr;
@@ -539,16 +539,16 @@ void RoomServiceClient::Apply(Message& message) {
           FlushCalls();
         } else if constexpr (std::is_same_v<M, Spawned>) {
           if (!room_ || objects_.contains(m.object)) return;
-          GameObject* object = device_.world().Instantiate(m.templateName, m.position, m.rotation);
+          SceneObject* object = device_.world().Spawn(m.templateName, m.position, m.rotation);
           if (!object) return;  // the world has logged the unknown template
           Networked& n = objects_[m.object];
           n.id = m.object;
           n.owner = m.owner;
-          n.object = Ref<GameObject>(object);
+          n.object = Ref<SceneObject>(object);
         } else if constexpr (std::is_same_v<M, Despawned>) {
           auto it = objects_.find(m.object);
           if (it == objects_.end()) return;
-          if (GameObject* object = it->second.object.get()) device_.world().Destroy(*object);
+          if (SceneObject* object = it->second.object.get()) device_.world().Destroy(*object);
           objects_.erase(it);
         } else if constexpr (std::is_same_v<M, CallRelay>) {
           auto it = objects_.find(m.object);

@@ -25,7 +25,7 @@
 namespace brakmoor {
 
 class Device;
-class GameObject;
+class SceneObject;
 struct SceneLoad;
 
 struct RoomServiceClientOptions {
@@ -90,12 +90,12 @@ class RoomServiceClient : public RoomClient {
 
   void LoadRoomScene(const std::string& sceneName) override;
 
-  GameObject* Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
+  SceneObject* Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
                     std::uint8_t group) override;
-  std::optional<NetworkedObjectInfo> InfoOf(const GameObject& object) const override;
-  void RemoteCall(const GameObject& object, const std::string& method, CallTarget target, const CallArgs& args,
+  std::optional<NetworkedObjectInfo> InfoOf(const SceneObject& object) const override;
+  void RemoteCall(const SceneObject& object, const std::string& method, CallTarget target, const CallArgs& args,
                   std::int32_t member) override;
-  void SetViewStreamHandler(const GameObject& object, ViewStreamHandler handler) override;
+  void SetViewStreamHandler(const SceneObject& object, ViewStreamHandler handler) override;
   void SendRoomEvent(std::uint8_t code, const std::vector<std::uint8_t>& content, EventAudience audience,
                      EventKeeping keeping, bool reliable) override;
 
@@ -115,7 +115,7 @@ class RoomServiceClient : public RoomClient {
   struct Networked {
     std::int32_t id = 0;
     std::int32_t owner = 0;
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     ViewStreamHandler stream;
     std::uint32_t sequence = 0;  // last sent (owner) or last applied (others)
   };

@@ -12,13 +12,13 @@ bool LocalGoogleProvider::Authenticate() {
   return authenticated_;
 }
 
-std::optional<std::string> LocalGoogleProvider::GetServerAuthCode() const {
+std::optional<std::string> LocalGoogleProvider::ServerAuthenticationCode() const {
   if (!authenticated_) return std::nullopt;
   return IssueCredential(options_.key, Credential{Provider::Google, options_.account,
                                                   options_.clock() + options_.codeLifetimeMs, RandomHex(kNonceBytes)});
 }
 
-FacebookLoginResult LocalFacebookProvider::LogInWithReadPermissions(const std::vector<std::string>& permissions) {
+FacebookLoginResult LocalFacebookProvider::LogInAskingFor(const std::vector<std::string>& permissions) {
   FacebookLoginResult r;
   if (!options_.initialized) {
     r.error = "The login is not initialised";

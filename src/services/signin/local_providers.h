@@ -27,7 +27,7 @@ class LocalGoogleProvider {
   bool authenticated() const { return authenticated_; }
   // A new one-time server authentication code for the authenticated account; none before
   // Authenticate succeeded.
-  std::optional<std::string> GetServerAuthCode() const;
+  std::optional<std::string> ServerAuthenticationCode() const;
 
  private:
   LocalGoogleOptions options_;
@@ -55,7 +55,7 @@ class LocalFacebookProvider {
 
   // Logs the account in and issues a fresh access token (the backend accepts each token
   // once). "public_profile" must be among the permissions.
-  FacebookLoginResult LogInWithReadPermissions(const std::vector<std::string>& permissions);
+  FacebookLoginResult LogInAskingFor(const std::vector<std::string>& permissions);
   bool IsInitialized() const { return options_.initialized; }
   bool IsLoggedIn() const { return !accessToken_.empty(); }
   const std::string& accessToken() const { return accessToken_; }

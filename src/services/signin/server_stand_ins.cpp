@@ -29,7 +29,7 @@ ServerFacebookLogin::ServerFacebookLogin(Device& device, std::shared_ptr<Network
                                          std::string account)
     : device_(device), backend_(std::move(backend)), account_(std::move(account)) {}
 
-void ServerFacebookLogin::LogInWithReadPermissions(const std::vector<std::string>& permissions,
+void ServerFacebookLogin::LogInAskingFor(const std::vector<std::string>& permissions,
                                                    std::function<void(const FacebookLoginAnswer&)> done) {
   FacebookLoginAnswer answer;
   if (account_.empty())

@@ -19,7 +19,7 @@ class ServerGoogleSignIn : public GoogleSignInClient {
  public:
   ServerGoogleSignIn(Device& device, std::shared_ptr<NetworkBackendClient> backend, std::string account);
   void Authenticate(std::function<void(bool)> done) override;
-  std::string GetServerAuthCode() override { return *code_; }
+  std::string ServerAuthenticationCode() override { return *code_; }
 
  private:
   Device& device_;
@@ -31,7 +31,7 @@ class ServerGoogleSignIn : public GoogleSignInClient {
 class ServerFacebookLogin : public FacebookLogin {
  public:
   ServerFacebookLogin(Device& device, std::shared_ptr<NetworkBackendClient> backend, std::string account);
-  void LogInWithReadPermissions(const std::vector<std::string>& permissions,
+  void LogInAskingFor(const std::vector<std::string>& permissions,
                                 std::function<void(const FacebookLoginAnswer&)> done) override;
   bool IsInitialized() const override { return true; }
   bool IsLoggedIn() const override { return !token_->empty(); }

@@ -10,7 +10,7 @@ void LocalGoogleSignIn::Authenticate(std::function<void(bool)> done) {
   device_.Post([done = std::move(done), ok] { done(ok); });
 }
 
-std::string LocalGoogleSignIn::GetServerAuthCode() { return provider_.GetServerAuthCode().value_or(""); }
+std::string LocalGoogleSignIn::ServerAuthenticationCode() { return provider_.ServerAuthenticationCode().value_or(""); }
 
 namespace {
 signin::LocalFacebookOptions WithCancelWhenUnset(signin::LocalFacebookOptions o) {
@@ -22,9 +22,9 @@ signin::LocalFacebookOptions WithCancelWhenUnset(signin::LocalFacebookOptions o)
 LocalFacebookLogin::LocalFacebookLogin(Device& device, signin::LocalFacebookOptions options)
     : device_(device), provider_(WithCancelWhenUnset(std::move(options))) {}
 
-void LocalFacebookLogin::LogInWithReadPermissions(const std::vector<std::string>& permissions,
+void LocalFacebookLogin::LogInAskingFor(const std::vector<std::string>& permissions,
                                                   std::function<void(const FacebookLoginAnswer&)> done) {
-  const signin::FacebookLoginResult r = provider_.LogInWithReadPermissions(permissions);
+  const signin::FacebookLoginResult r = provider_.LogInAskingFor(permissions);
   FacebookLoginAnswer answer{r.cancelled, r.error, r.accessToken};
   device_.Post([done = std::move(done), answer] { done(answer); });
 }

@@ -18,7 +18,7 @@ class LocalGoogleSignIn : public GoogleSignInClient {
   LocalGoogleSignIn(Device& device, signin::LocalGoogleOptions options)
       : device_(device), provider_(std::move(options)) {}
   void Authenticate(std::function<void(bool)> done) override;
-  std::string GetServerAuthCode() override;
+  std::string ServerAuthenticationCode() override;
 
  private:
   Device& device_;
@@ -28,7 +28,7 @@ class LocalGoogleSignIn : public GoogleSignInClient {
 class LocalFacebookLogin : public FacebookLogin {
  public:
   LocalFacebookLogin(Device& device, signin::LocalFacebookOptions options);
-  void LogInWithReadPermissions(const std::vector<std::string>& permissions,
+  void LogInAskingFor(const std::vector<std::string>& permissions,
                                 std::function<void(const FacebookLoginAnswer&)> done) override;
   bool IsInitialized() const override { return provider_.IsInitialized(); }
   bool IsLoggedIn() const override { return provider_.IsLoggedIn(); }

@@ -30,15 +30,15 @@ struct Arena : test::Range {
     EXPECT_TRUE(BuildNavigation());
     player = &Make(kPlayerTemplates[0], {0, 0, 0});
     enemy = &Make(kEnemyTemplates[static_cast<int>(kind)], {0, 0, distance}, Quaternion::Euler(0, 90, 0));
-    movement = enemy->GetComponent<EnemyMovement>();
-    animator = enemy->GetComponent<AnimationController>();
+    movement = enemy->FindComponent<EnemyMovement>();
+    animator = enemy->FindComponent<AnimationController>();
     Frames(1);
   }
   std::string State() const { return animator->CurrentStateName(0); }
   // Game times of the enemy's rifle sounds (one per shot).
   std::vector<double> Shots() const {
     std::vector<double> out;
-    for (const PlayedSound& p : enemy->GetComponent<SoundSource>()->history())
+    for (const PlayedSound& p : enemy->FindComponent<SoundSource>()->history())
       if (p.clip.rfind("RifleState", 0) == 0) out.push_back(p.time);
     return out;
   }
@@ -53,8 +53,8 @@ struct Arena : test::Range {
     return true;
   }
 
-  GameObject* player = nullptr;
-  GameObject* enemy = nullptr;
+  SceneObject* player = nullptr;
+  SceneObject* enemy = nullptr;
   EnemyMovement* movement = nullptr;
   AnimationController* animator = nullptr;
 };
@@ -103,7 +103,7 @@ TEST(EnemyMovement, Enemy1At44TurnsPausesFiresTwoBurstsThenWalks) {
   const double secondPause = bursts[1].front() - bursts[0].back();
   EXPECT_GE(secondPause, 4);
   EXPECT_LE(secondPause, 8 + 1 / kFireRate + kFrame);
-  EXPECT_TRUE(a.enemy->GetComponent<NavAgent>()->hasPath());
+  EXPECT_TRUE(a.enemy->FindComponent<NavAgent>()->hasPath());
 }
 
 TEST(EnemyMovement, Enemy3ThrowsAtTheEndOfItsBurstsThenFourSecondsLaterThenWalksFourSecondsAfter) {
@@ -145,13 +145,13 @@ TEST(EnemyMovement, EachSpecialWeaponLeavesTheHand) {
     ASSERT_TRUE(a.RunUntil([&] { return a.movement->enemyState == EnemyState::ConsumableAttack; }, 40));
     ASSERT_TRUE(a.RunUntil([&] { return a.Count(c.made) > 0; }, 2));
     if (c.kind == Enemy::enemy4) {
-      GameObject* missile = a.world().Find(kEnemyMissileTemplate);
+      SceneObject* missile = a.world().Find(kEnemyMissileTemplate);
       const Vector3 expected = a.enemy->transform().forward() * 20 - a.enemy->transform().up();
       a.Frames(1);
-      const Vector3 v = missile->GetComponent<PhysicsBody>()->velocity();
+      const Vector3 v = missile->FindComponent<PhysicsBody>()->velocity();
       EXPECT_NEAR(Distance(v, expected), 0, 0.5f);
-      EXPECT_TRUE(a.movement->enemyWeaponManager->consumable->activeSelf()) << "the bazooka in hand";
-      EXPECT_FALSE(a.movement->enemyWeaponManager->weapon->activeSelf());
+      EXPECT_TRUE(a.movement->enemyWeaponManager->consumable->activeFlag()) << "the bazooka in hand";
+      EXPECT_FALSE(a.movement->enemyWeaponManager->weapon->activeFlag());
     }
   }
 }
@@ -184,18 +184,18 @@ TEST(EnemyMovement, AimsDownOnlyAtACrouchedPlayerByDistance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.distance) + (c.crouched ? " crouched" : " standing"));
     Arena a(Enemy::enemy2, c.distance);
-    a.player->GetComponent<PlayerMovement>()->Crouch = c.crouched;
+    a.player->FindComponent<PlayerMovement>()->Crouch = c.crouched;
     bool aimed = false;
     ASSERT_TRUE(a.RunUntil(
         [&] {
-          if (a.animator->GetBool("Aiming")) aimed = true;
+          if (a.animator->ReadBool("Aiming")) aimed = true;
           return a.State() == "Firing Rifle" && a.movement->attacking;
         },
         10));
     a.Frames(1);
-    EXPECT_EQ(a.animator->GetBool("Aiming"), c.aims);
+    EXPECT_EQ(a.animator->ReadBool("Aiming"), c.aims);
     if (c.aims) {
-      EXPECT_FLOAT_EQ(a.animator->GetFloat("AimAngle"), c.angle);
+      EXPECT_FLOAT_EQ(a.animator->ReadFloat("AimAngle"), c.angle);
     } else {
       EXPECT_FALSE(aimed) << "never aims at a standing player";
     }

@@ -22,7 +22,7 @@
 #include "platform/application.h"
 #include "platform/audio/sound_source.h"
 #include "platform/device.h"
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/scene_loader.h"
 #include "platform/ui/graphic.h"
@@ -49,10 +49,10 @@ struct LevelStart {
 struct CampaignLevel : test::LevelFixture {
   Manager* manager = nullptr;
   PauseMenu* pause = nullptr;
-  GameObject* completeScreen = nullptr;
-  GameObject* incompleteScreen = nullptr;
-  GameObject* noNetwork = nullptr;
-  GameObject* pausePanel = nullptr;
+  SceneObject* completeScreen = nullptr;
+  SceneObject* incompleteScreen = nullptr;
+  SceneObject* noNetwork = nullptr;
+  SceneObject* pausePanel = nullptr;
   Image* logos[3] = {};
   Label* silver = nullptr;
   Label* counter = nullptr;
@@ -69,37 +69,37 @@ struct CampaignLevel : test::LevelFixture {
     hub->GrenadeAmount = s.grenades, hub->BazookaAmount = s.bazookas;
     hub->LoadLevel();
     World& w = t.world();
-    GameObject& ground = Point("Ground", {0, -0.5f, 0});
-    ground.AddComponent<BoxVolume>(Vector3{80, 1, 80});
+    SceneObject& ground = Point("Ground", {0, -0.5f, 0});
+    ground.Attach<BoxVolume>(Vector3{80, 1, 80});
 
-    GameObject& ui = w.CreateObject("Level UI");
-    GameObject& bar = w.CreateObject("HealthBar", &ui);
-    bar.AddComponent<Image>();
-    healthBar = &bar.AddComponent<PlayerHealthUI>();
-    counter = &w.CreateObject("EnemiesCounting", &ui).AddComponent<Label>();
+    SceneObject& ui = w.CreateObject("Level UI");
+    SceneObject& bar = w.CreateObject("HealthBar", &ui);
+    bar.Attach<Image>();
+    healthBar = &bar.Attach<PlayerHealthUI>();
+    counter = &w.CreateObject("EnemiesCounting", &ui).Attach<Label>();
     completeScreen = &Panel("LevelComplete", &ui);
     incompleteScreen = &Panel("LevelInComplete", &ui);
-    silver = &w.CreateObject("SilverAmount", completeScreen).AddComponent<Label>();
+    silver = &w.CreateObject("SilverAmount", completeScreen).Attach<Label>();
     for (int i = 0; i < 3; ++i)
-      logos[i] = &Panel("Mission" + std::to_string(i + 1) + "Logo", completeScreen).AddComponent<Image>();
-    GameObject& p = w.CreateObject("Pause", &ui);
-    pause = &p.AddComponent<PauseMenu>();
+      logos[i] = &Panel("Mission" + std::to_string(i + 1) + "Logo", completeScreen).Attach<Image>();
+    SceneObject& p = w.CreateObject("Pause", &ui);
+    pause = &p.Attach<PauseMenu>();
     pausePanel = &Panel("PausePanel", &ui);
     noNetwork = &Panel("NoConnection", &ui);
     pause->menuScreen = pausePanel;
     pause->InternetConnectionDisplay = noNetwork;
     pause->LoadScreen = &Panel("Loading", &ui);
 
-    GameObject& m = w.CreateObject("Manager");
-    manager = &m.AddComponent<Manager>();
+    SceneObject& m = w.CreateObject("Manager");
+    manager = &m.Attach<Manager>();
     manager->levelCompleteScreen = completeScreen;
     manager->levelInCompleteScreen = incompleteScreen;
     manager->silverAmount = silver;
     manager->mission1Logo = logos[0], manager->mission2Logo = logos[1], manager->mission3Logo = logos[2];
     manager->EnemiesCounting = counter;
-    GameObject& spawnParent = Point("SpawnParent", {0, 0, 0});
+    SceneObject& spawnParent = Point("SpawnParent", {0, 0, 0});
     spawnParent.transform().SetRotation(Quaternion::Euler({0, 90, 0}));
-    GameObject& spawn = t.world().CreateObject("PlayerSpawn", &spawnParent);
+    SceneObject& spawn = t.world().CreateObject("PlayerSpawn", &spawnParent);
     spawn.transform().SetLocalRotation(Quaternion::Euler({0, 45, 0}));
     manager->playerSpawnPoint = &spawn;
     manager->enemy1SpawnPoint = {&Point("E1a", {12, 0, 30}), &Point("E1b", {-12, 0, 30})};
@@ -138,8 +138,8 @@ TEST_F(CampaignLevel, TheLevelEntryIsCountedAndASecondManagerRemovesItself) {
   Play();
   t.Frames(3);
   EXPECT_EQ(BackendStats()["VISITInsideCampaignSurvival"], 1);
-  GameObject& second = t.world().CreateObject("Manager2");
-  second.AddComponent<Manager>();
+  SceneObject& second = t.world().CreateObject("Manager2");
+  second.Attach<Manager>();
   t.Frames(1);
   EXPECT_EQ(t.world().Find("Manager2"), nullptr);  // removed with its object
   EXPECT_EQ(Manager::Instance(), manager);
@@ -171,18 +171,18 @@ TEST_P(CampaignWin, JudgesTheMissionsPaysSendsSavesAndUnlocks) {
     hub->medicineInitialize -= 1;  // one kit used
     const auto consumables = Consumables();
     Seconds(1.9);
-    EXPECT_FALSE(completeScreen->activeSelf());
+    EXPECT_FALSE(completeScreen->activeFlag());
     Seconds(0.2);
-    ASSERT_TRUE(completeScreen->activeSelf());
+    ASSERT_TRUE(completeScreen->activeFlag());
     EXPECT_EQ(t.device->time().timeScale, 0);
-    EXPECT_FALSE(manager->player()->transform().Find("GamePlay UI")->gameObject().activeSelf());
+    EXPECT_FALSE(manager->player()->transform().Find("GamePlay UI")->sceneObject().activeFlag());
     EXPECT_FALSE(manager->playerAttack->enabled());
-    EXPECT_FALSE(incompleteScreen->activeSelf());
+    EXPECT_FALSE(incompleteScreen->activeFlag());
 
     int paid = 35;
     const auto& flags = hub->CampaignChapterMissions(c.level[5] - '0');
     for (int m = 0; m < 3; ++m) {
-      EXPECT_EQ(logos[m]->gameObject().activeSelf(), c.missions[m]) << "mission " << m + 1;
+      EXPECT_EQ(logos[m]->sceneObject().activeFlag(), c.missions[m]) << "mission " << m + 1;
       EXPECT_EQ(flags.Flag(c.level[7] - '0', m + 1), c.missions[m]) << "mission " << m + 1;
       paid += c.missions[m] ? 200 : 0;
     }
@@ -233,7 +233,7 @@ TEST_F(CampaignLevel, TotalsAtTheirLargestStayThereWhenALevelAddsToThem) {
   hub->headShotInTheScene = 8;
   hub->diamondsInTheScene = kMax - 100;  // the missions' diamonds on top go past the largest count
   Seconds(2.1);
-  ASSERT_TRUE(completeScreen->activeSelf());
+  ASSERT_TRUE(completeScreen->activeFlag());
   EXPECT_EQ(silver->text, std::to_string(kMax));
   t.Frames(3);
   const auto after = BackendStats();
@@ -249,7 +249,7 @@ TEST_F(CampaignLevel, AnUnknownLevelNameStillPaysTheHitsButJudgesNoMission) {
   hub->diamondsInTheScene = 50;
   Seconds(2.1);
   EXPECT_TRUE(t.log().Contains("unexpectd error occur"));
-  for (Image* logo : logos) EXPECT_FALSE(logo->gameObject().activeSelf());
+  for (Image* logo : logos) EXPECT_FALSE(logo->sceneObject().activeFlag());
   EXPECT_EQ(silver->text, "50");
   ExpectExactly(before, With(Consumables(), {{Stat::CampKills, 4}, {Stat::CampMissions, 1}, {Stat::Diamond, 50}}));
 }
@@ -278,8 +278,8 @@ TEST_F(CampaignLevel, DeathLosesTheDiamondsButKeepsTheConsumablesSpent) {
   EXPECT_FALSE(manager->playerAttack->enabled());
   EXPECT_FALSE(manager->playerAnimation->enabled());
   Seconds(2.1);
-  ASSERT_TRUE(incompleteScreen->activeSelf());
-  EXPECT_FALSE(completeScreen->activeSelf());
+  ASSERT_TRUE(incompleteScreen->activeFlag());
+  EXPECT_FALSE(completeScreen->activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 0);
   for (const auto& e : manager->enemyHealth) EXPECT_FALSE(e->enabled());
   for (const auto& m : manager->enemyMovement) EXPECT_FALSE(m->enabled());
@@ -320,23 +320,23 @@ TEST_F(CampaignLevel, PauseHidesTheCounterAndTheNetworkLossFreezesUntilItReturns
   Play();
   pause->Pause();
   t.Frames(1);
-  EXPECT_FALSE(counter->gameObject().activeSelf());
-  EXPECT_TRUE(pausePanel->activeSelf());
+  EXPECT_FALSE(counter->sceneObject().activeFlag());
+  EXPECT_TRUE(pausePanel->activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 0);
 
   t.device->app().SetReachability(Reachability::NotReachable);
   t.Frames(1);
-  EXPECT_TRUE(noNetwork->activeSelf());
+  EXPECT_TRUE(noNetwork->activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 0);
   t.device->app().SetReachability(Reachability::ViaCarrier);
   t.Frames(1);
-  EXPECT_FALSE(noNetwork->activeSelf());
+  EXPECT_FALSE(noNetwork->activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 0);  // still paused
 
   pause->QuiteMenu();
   t.Frames(1);
-  EXPECT_TRUE(counter->gameObject().activeSelf());
-  EXPECT_FALSE(pausePanel->activeSelf());
+  EXPECT_TRUE(counter->sceneObject().activeFlag());
+  EXPECT_FALSE(pausePanel->activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 1);
 
   // Offline while playing: frozen, and the enemies' deaths do not settle the level.
@@ -344,25 +344,25 @@ TEST_F(CampaignLevel, PauseHidesTheCounterAndTheNetworkLossFreezesUntilItReturns
   KillAll();
   Seconds(3);
   EXPECT_EQ(t.device->time().timeScale, 0);
-  EXPECT_FALSE(completeScreen->activeSelf());
+  EXPECT_FALSE(completeScreen->activeFlag());
   t.device->app().SetReachability(Reachability::ViaLocalArea);
   Seconds(2.2);
-  EXPECT_TRUE(completeScreen->activeSelf());
+  EXPECT_TRUE(completeScreen->activeFlag());
 }
 
 TEST_F(CampaignLevel, TheMainMenuButtonsLoadTheMenuWithTheSliderAndTimeRunning) {
   Play();
   KillAll();
   Seconds(2.1);
-  GameObject& o = t.world().CreateObject("ResultButtons");
-  auto& ui = o.AddComponent<ManagerUI>();
-  GameObject& loading = Panel("Loading", nullptr);
+  SceneObject& o = t.world().CreateObject("ResultButtons");
+  auto& ui = o.Attach<ManagerUI>();
+  SceneObject& loading = Panel("Loading", nullptr);
   ui.LoadScreen = &loading;
-  ui.slider = &t.world().CreateObject("Slider", &loading).AddComponent<Slider>();
+  ui.slider = &t.world().CreateObject("Slider", &loading).Attach<Slider>();
   t.Frames(1);
   ui.MainMenu();
   EXPECT_EQ(t.device->time().timeScale, 1);
-  EXPECT_TRUE(loading.activeSelf());
+  EXPECT_TRUE(loading.activeFlag());
   float last = 0;
   for (int i = 0; i < 20 && t.device->scenes().activeSceneName() != kMainMenuScene; ++i) {
     if (ui.slider) {
@@ -377,10 +377,10 @@ TEST_F(CampaignLevel, TheMainMenuButtonsLoadTheMenuWithTheSliderAndTimeRunning) 
 
 TEST_F(CampaignLevel, TheMinimapFollowsThePlayerFromAboveWithItsHeading) {
   Play();
-  GameObject& cam = t.world().CreateObject("MiniMapCamera");
+  SceneObject& cam = t.world().CreateObject("MiniMapCamera");
   cam.transform().SetPosition({0, 40, 0});
-  cam.AddComponent<MiniMapScript>().player = manager->player();
-  manager->player()->transform().SetPositionAndRotation({5, 0, -7}, Quaternion::Euler({0, 30, 0}));
+  cam.Attach<MiniMapScript>().player = manager->player();
+  manager->player()->transform().SetPose({5, 0, -7}, Quaternion::Euler({0, 30, 0}));
   t.Frames(1);
   const Vector3 p = cam.transform().position();
   EXPECT_NEAR(p.x, 5, 1e-3);
@@ -403,7 +403,7 @@ TEST_F(CampaignLevel, OnlyChapterOneTakesTheSpawnPointsFacing) {
   } cases[] = {{"Level1.4", 0, 135}, {"Level1.4", 1, 45}, {"Level2.1", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " character " + std::to_string(c.avatar));
-    for (GameObject* o : t.world().RootObjects())
+    for (SceneObject* o : t.world().RootObjects())
       if (o->name() != "GameManager") t.world().Destroy(*o);
     t.Frames(1);
     Play({.level = c.level, .equippedAvatar = c.avatar});
@@ -417,9 +417,9 @@ TEST_F(CampaignLevel, OnlyChapterOneTakesTheSpawnPointsFacing) {
 
 TEST_F(CampaignLevel, BackgroundMusicPlaysTheHubsClip) {
   hub->GamePlayBacgroundMusic = hub->SmgSfx;
-  GameObject& o = t.world().CreateObject("Music");
-  auto& source = o.AddComponent<SoundSource>();
-  o.AddComponent<BackgroundMusic>();
+  SceneObject& o = t.world().CreateObject("Music");
+  auto& source = o.Attach<SoundSource>();
+  o.Attach<BackgroundMusic>();
   t.Frames(2);
   EXPECT_TRUE(source.isPlaying());
   EXPECT_FALSE(source.clip.name.empty());

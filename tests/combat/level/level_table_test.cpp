@@ -51,12 +51,12 @@ struct Briefing : ::testing::Test {
   test::TestDevice t;
   std::vector<Label*> labels;
   LevelLoaderScript& loader = [this]() -> LevelLoaderScript& {
-    GameObject& o = t.world().CreateObject("LevelLoader");
-    auto& l = o.AddComponent<LevelLoaderScript>();
+    SceneObject& o = t.world().CreateObject("LevelLoader");
+    auto& l = o.Attach<LevelLoaderScript>();
     Ref<Label>* fields[] = {&l.LevelText,     &l.Mission1Text,   &l.Mission2Text,  &l.Mission3Text,
                             &l.Mission1Reward, &l.Mission2Reward, &l.Mission3Reward};
     for (auto* f : fields) {
-      labels.push_back(&t.world().CreateObject("label", &o).AddComponent<Label>());
+      labels.push_back(&t.world().CreateObject("label", &o).Attach<Label>());
       *f = Ref<Label>(labels.back());
       labels.back()->text = "before";
     }
@@ -84,14 +84,14 @@ TEST_F(Briefing, AnUnknownNameChangesNothing) {
 
 TEST_F(Briefing, OneLiveInstanceAndANewOneAfterItsSceneIsGone) {
   EXPECT_EQ(LevelLoaderScript::Instance(), &loader);
-  GameObject& other = t.world().CreateObject("Other");
-  other.AddComponent<LevelLoaderScript>();
+  SceneObject& other = t.world().CreateObject("Other");
+  other.Attach<LevelLoaderScript>();
   t.Frames(1);
-  EXPECT_EQ(other.GetComponent<LevelLoaderScript>(), nullptr);  // the component removed itself
+  EXPECT_EQ(other.FindComponent<LevelLoaderScript>(), nullptr);  // the component removed itself
   EXPECT_EQ(LevelLoaderScript::Instance(), &loader);
-  t.world().Destroy(loader.gameObject());
+  t.world().Destroy(loader.sceneObject());
   t.Frames(1);
-  auto& third = t.world().CreateObject("Third").AddComponent<LevelLoaderScript>();
+  auto& third = t.world().CreateObject("Third").Attach<LevelLoaderScript>();
   EXPECT_EQ(LevelLoaderScript::Instance(), &third);
 }
 
@@ -108,21 +108,21 @@ TEST(SharedChapterScene, KeepsOnlyTheLaunchedLevelsManager) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     test::TestDevice t;
-    GameManager& hub = t.world().CreateObject("GameManager").AddComponent<GameManager>();
+    GameManager& hub = t.world().CreateObject("GameManager").Attach<GameManager>();
     hub.level = c.level;
-    std::vector<Ref<GameObject>> campaign, survival;
+    std::vector<Ref<SceneObject>> campaign, survival;
     LevelManager* lm;
     {
       World::Build build(t.world());
       for (int i = 0; i < 6; ++i) {
-        GameObject& cm = t.world().CreateObject("CampaignManager" + std::to_string(i));
+        SceneObject& cm = t.world().CreateObject("CampaignManager" + std::to_string(i));
         cm.SetActive(false);
         campaign.emplace_back(cm);
-        GameObject& sm = t.world().CreateObject("SurvivalManager" + std::to_string(i));
+        SceneObject& sm = t.world().CreateObject("SurvivalManager" + std::to_string(i));
         sm.SetActive(false);
         survival.emplace_back(sm);
       }
-      lm = &t.world().CreateObject("LevelManager").AddComponent<LevelManager>();
+      lm = &t.world().CreateObject("LevelManager").Attach<LevelManager>();
       for (int i = 0; i < 6; ++i) {
         lm->_campaignManagerItems.Item.push_back({campaign[static_cast<std::size_t>(i)]});
         lm->_surivalManagerItems.Item.push_back({survival[static_cast<std::size_t>(i)]});
@@ -134,10 +134,10 @@ TEST(SharedChapterScene, KeepsOnlyTheLaunchedLevelsManager) {
       EXPECT_EQ(static_cast<bool>(campaign[k]), i == c.campaignKept);
       EXPECT_EQ(static_cast<bool>(survival[k]), i == c.survivalKept);
       if (campaign[k]) {
-        EXPECT_TRUE(campaign[k]->activeSelf());
+        EXPECT_TRUE(campaign[k]->activeFlag());
       }
       if (survival[k]) {
-        EXPECT_TRUE(survival[k]->activeSelf());
+        EXPECT_TRUE(survival[k]->activeFlag());
       }
     }
     EXPECT_EQ(t.log().Count("unexpectd error occur") + t.log().Count("unexpectd error occur!"),

@@ -58,8 +58,8 @@ struct SurvivalStart {
 struct SurvivalLevel : test::LevelFixture {
   SurvivalManager* manager = nullptr;
   PauseMenu* pause = nullptr;
-  GameObject* completeScreen = nullptr;
-  GameObject* incompleteScreen = nullptr;
+  SceneObject* completeScreen = nullptr;
+  SceneObject* incompleteScreen = nullptr;
   Image* logos[3] = {};
   Label* silver = nullptr;
   Label* countDown = nullptr;
@@ -70,27 +70,27 @@ struct SurvivalLevel : test::LevelFixture {
     hub->MedAmount = 3, hub->KnifeAmount = 4, hub->GrenadeAmount = 2, hub->BazookaAmount = 1;
     hub->LoadLevel();
     World& w = t.world();
-    Point("Ground", {0, -0.5f, 0}).AddComponent<BoxVolume>(Vector3{120, 1, 120});
+    Point("Ground", {0, -0.5f, 0}).Attach<BoxVolume>(Vector3{120, 1, 120});
 
-    GameObject& ui = w.CreateObject("Level UI");
-    countDown = &w.CreateObject("CountDown", &ui).AddComponent<Label>();
+    SceneObject& ui = w.CreateObject("Level UI");
+    countDown = &w.CreateObject("CountDown", &ui).Attach<Label>();
     completeScreen = &Panel("LevelComplete", &ui);
     incompleteScreen = &Panel("LevelInComplete", &ui);
-    silver = &w.CreateObject("SilverAmount", completeScreen).AddComponent<Label>();
+    silver = &w.CreateObject("SilverAmount", completeScreen).Attach<Label>();
     for (int i = 0; i < 3; ++i)
-      logos[i] = &Panel("Mission" + std::to_string(i + 1) + "Logo", completeScreen).AddComponent<Image>();
-    pause = &w.CreateObject("Pause", &ui).AddComponent<PauseMenu>();
+      logos[i] = &Panel("Mission" + std::to_string(i + 1) + "Logo", completeScreen).Attach<Image>();
+    pause = &w.CreateObject("Pause", &ui).Attach<PauseMenu>();
     pause->menuScreen = &Panel("PausePanel", &ui);
     pause->LoadScreen = &Panel("Loading", &ui);
 
-    manager = &w.CreateObject("SurvivalManager").AddComponent<SurvivalManager>();
+    manager = &w.CreateObject("SurvivalManager").Attach<SurvivalManager>();
     manager->startingTime = s.startingTime;
     manager->countDown = countDown;
     manager->levelCompleteScreen = completeScreen;
     manager->levelInCompleteScreen = incompleteScreen;
     manager->silverAmount = silver;
     manager->mission1Logo = logos[0], manager->mission2Logo = logos[1], manager->mission3Logo = logos[2];
-    GameObject& spawn = Point("PlayerSpawn", {0, 0, 0});
+    SceneObject& spawn = Point("PlayerSpawn", {0, 0, 0});
     spawn.transform().SetRotation(Quaternion::Euler({0, 90, 0}));
     manager->playerSpawnPoint = &spawn;
     Place(1, 1, {-10, 0, 40}), Place(1, 1, {10, 0, 40});
@@ -107,7 +107,7 @@ struct SurvivalLevel : test::LevelFixture {
   // The enemies alive now, by where they stand.
   std::vector<Vector3> LiveEnemies() const {
     std::vector<Vector3> out;
-    for (EnemyHealth* h : t.device->world().FindObjectsOfType<EnemyHealth>())
+    for (EnemyHealth* h : t.device->world().FindAllInWorld<EnemyHealth>())
       if (!h->enemyDied) out.push_back(h->transform().position());
     return out;
   }
@@ -115,7 +115,7 @@ struct SurvivalLevel : test::LevelFixture {
     for (const auto& h : manager->enemyHealth)
       if (h) h->TakeDamage(1000, "non-headshot");
   }
-  bool GamePlayUIShown() const { return manager->player()->transform().Find("GamePlay UI")->gameObject().activeSelf(); }
+  bool GamePlayUIShown() const { return manager->player()->transform().Find("GamePlay UI")->sceneObject().activeFlag(); }
   // The end of the countdown comes in the next frame.
   void RunOut() {
     manager->currentTime = kFrame / 2;
@@ -135,7 +135,7 @@ TEST_F(SurvivalLevel, SpawnsThePlayerUnrotatedAndTheFirstWaveAtVenueOne) {
   ASSERT_EQ(manager->SurvivalEnemyMovement.size(), 2u);
   for (const auto& h : manager->enemyHealth) {
     EXPECT_EQ(h->Health, SurvivalStrengthOf(hub->CampChap).health) << "the template's health is kept";
-    EXPECT_EQ(h->gameObject().name().rfind(hub->SurvEnemy1, 0), 0u);
+    EXPECT_EQ(h->sceneObject().name().rfind(hub->SurvEnemy1, 0), 0u);
   }
   EXPECT_TRUE(manager->playerHealth && manager->playerAttack && manager->playerMovement && manager->playerAnimation &&
               manager->animator);
@@ -146,8 +146,8 @@ TEST_F(SurvivalLevel, TheEntryCountsTenAndASecondManagerRemovesItself) {
   Play();
   t.Frames(3);
   EXPECT_EQ(BackendStats()["VISITInsideCampaignSurvival"], 10);
-  GameObject& second = t.world().CreateObject("SurvivalManager2");
-  second.AddComponent<SurvivalManager>();
+  SceneObject& second = t.world().CreateObject("SurvivalManager2");
+  second.Attach<SurvivalManager>();
   t.Frames(1);
   EXPECT_EQ(t.world().Find("SurvivalManager2"), nullptr);
   EXPECT_EQ(SurvivalManager::Instance(), manager);
@@ -160,11 +160,11 @@ TEST_F(SurvivalLevel, CountsDownFromJustUnderAHundredAndWinsInTheFrameTheTimeRun
   const double started = t.device->time().time - 2 * kFrame;  // before the manager's first frame
   EXPECT_EQ(countDown->text, Local("99.97"));                 // two frames taken off
   std::string before;
-  while (!completeScreen->activeSelf() && t.device->time().time < started + 101) {
+  while (!completeScreen->activeFlag() && t.device->time().time < started + 101) {
     before = countDown->text;
     t.Frames(1);
   }
-  ASSERT_TRUE(completeScreen->activeSelf());
+  ASSERT_TRUE(completeScreen->activeFlag());
   EXPECT_NEAR(t.device->time().time - started, 100, kFrame + 1e-3) << "the win is not delayed";
   EXPECT_EQ(countDown->text, Local("0.00"));
   EXPECT_NE(before, Local("0.00")) << "the frame before still counted";
@@ -204,7 +204,7 @@ TEST_F(SurvivalLevel, WavesComeAtAnotherOfTheFirstThreeVenues) {
   // The dead of the last waves are taken in again until their objects go, and count as dead.
   EXPECT_GT(manager->enemyHealth.size(), venuePoints[venues.back()].size());
   EXPECT_EQ(manager->SurvivalEnemyMovement.size(), manager->enemyHealth.size());
-  EXPECT_FALSE(completeScreen->activeSelf());
+  EXPECT_FALSE(completeScreen->activeFlag());
 }
 
 using test::WinCase;
@@ -231,8 +231,8 @@ TEST_P(SurvivalWin, JudgesTheMissionsPaysSendsSavesAndUnlocks) {
   hub->medicineInitialize -= 1;
   const auto consumables = Consumables();
   RunOut();
-  ASSERT_TRUE(completeScreen->activeSelf());
-  EXPECT_FALSE(incompleteScreen->activeSelf());
+  ASSERT_TRUE(completeScreen->activeFlag());
+  EXPECT_FALSE(incompleteScreen->activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 0);
   for (Component* stopped :
        {static_cast<Component*>(manager->playerAttack.get()), static_cast<Component*>(manager->playerMovement.get()),
@@ -244,7 +244,7 @@ TEST_P(SurvivalWin, JudgesTheMissionsPaysSendsSavesAndUnlocks) {
   int paid = 35;
   const ChapterMissions& flags = hub->SurvivalChapterMissions(chapter);
   for (int m = 0; m < 3; ++m) {
-    EXPECT_EQ(logos[m]->gameObject().activeSelf(), c.missions[m]) << "mission " << m + 1;
+    EXPECT_EQ(logos[m]->sceneObject().activeFlag(), c.missions[m]) << "mission " << m + 1;
     EXPECT_EQ(flags.Flag(level, m + 1), c.missions[m]) << "mission " << m + 1;
     EXPECT_FALSE(hub->CampaignChapterMissions(chapter).Flag(level, m + 1));
     paid += c.missions[m] ? 200 : 0;
@@ -297,7 +297,7 @@ TEST_F(SurvivalLevel, ACampaignLevelNameStillPaysTheHitsButJudgesNoMission) {
   hub->headShotInTheScene = 4;
   RunOut();
   EXPECT_TRUE(t.log().Contains("unexpectd error occur!"));
-  for (Image* logo : logos) EXPECT_FALSE(logo->gameObject().activeSelf());
+  for (Image* logo : logos) EXPECT_FALSE(logo->sceneObject().activeFlag());
   EXPECT_EQ(silver->text, "50");
   EXPECT_EQ(hub->SurvivalUnlocks(2), unlocks);
   ExpectExactly(before, With(Consumables(), {{Stat::SurvHeadshots, 4}, {Stat::SurvMissions, 1}, {Stat::Diamond, 50}}));
@@ -307,7 +307,7 @@ TEST_F(SurvivalLevel, ACampaignLevelNameStillPaysTheHitsButJudgesNoMission) {
 TEST_F(SurvivalLevel, DeathWritesTheConsumablesButNoDiamondsOrStatistics) {
   for (const float left : {5.0f, 1.0f}) {
     SCOPED_TRACE(left);
-    for (GameObject* o : t.world().RootObjects())
+    for (SceneObject* o : t.world().RootObjects())
       if (o->name() != "GameManager") t.world().Destroy(*o);
     t.device->time().timeScale = 1;
     t.Frames(1);
@@ -322,10 +322,10 @@ TEST_F(SurvivalLevel, DeathWritesTheConsumablesButNoDiamondsOrStatistics) {
     t.Frames(1);
     EXPECT_FALSE(GamePlayUIShown());
     Seconds(1.9);
-    EXPECT_FALSE(incompleteScreen->activeSelf());
+    EXPECT_FALSE(incompleteScreen->activeFlag());
     Seconds(0.2);
-    ASSERT_TRUE(incompleteScreen->activeSelf());
-    EXPECT_FALSE(completeScreen->activeSelf());
+    ASSERT_TRUE(incompleteScreen->activeFlag());
+    EXPECT_FALSE(completeScreen->activeFlag());
     EXPECT_FALSE(manager->assigned);
     EXPECT_EQ(t.device->time().timeScale, 0);
     EXPECT_FALSE(manager->playerAttack->enabled());
@@ -342,7 +342,7 @@ TEST_F(SurvivalLevel, OnlyLeavingForTheMainMenuHidesTheCountdown) {
   Play();
   pause->Pause();
   t.Frames(1);
-  EXPECT_TRUE(countDown->gameObject().activeSelf());
+  EXPECT_TRUE(countDown->sceneObject().activeFlag());
   EXPECT_EQ(t.device->time().timeScale, 0);
   const std::string held = countDown->text;
   t.Frames(10);
@@ -351,7 +351,7 @@ TEST_F(SurvivalLevel, OnlyLeavingForTheMainMenuHidesTheCountdown) {
   t.Frames(1);
   EXPECT_EQ(t.device->time().timeScale, 1);
   pause->MainMenu();
-  EXPECT_FALSE(countDown->gameObject().activeSelf());
+  EXPECT_FALSE(countDown->sceneObject().activeFlag());
 }
 
 // ---- The Survival enemy
@@ -365,18 +365,18 @@ struct SurvivalArena : test::Range {
     EXPECT_TRUE(BuildNavigation());
     player = &Make(kPlayerTemplates[0], {0, 0, 0});
     // Turned away from the player.
-    enemy = &Make(enemyTemplate, at, Quaternion::LookRotation(at));
-    script = enemy->GetComponent<SurvivalEnemyScript>();
-    animator = enemy->GetComponent<AnimationController>();
+    enemy = &Make(enemyTemplate, at, Quaternion::Facing(at));
+    script = enemy->FindComponent<SurvivalEnemyScript>();
+    animator = enemy->FindComponent<AnimationController>();
   }
   std::vector<double> Shots() const {
     std::vector<double> out;
-    for (const PlayedSound& p : enemy->GetComponent<SoundSource>()->history())
+    for (const PlayedSound& p : enemy->FindComponent<SoundSource>()->history())
       if (p.clip.rfind("RifleState", 0) == 0) out.push_back(p.time);
     return out;
   }
-  GameObject* player = nullptr;
-  GameObject* enemy = nullptr;
+  SceneObject* player = nullptr;
+  SceneObject* enemy = nullptr;
   SurvivalEnemyScript* script = nullptr;
   AnimationController* animator = nullptr;
 };
@@ -385,7 +385,7 @@ TEST(SurvivalEnemy, FacesThePlayerFromItsFirstFrame) {
   SurvivalArena a(kSurvivalEnemyTemplates[0], {0, 0, 60});  // beyond the Campaign enemy's sight
   a.Frames(1);
   ASSERT_NE(a.script, nullptr);
-  EXPECT_EQ(a.enemy->GetComponent<EnemyMovement>(), nullptr);
+  EXPECT_EQ(a.enemy->FindComponent<EnemyMovement>(), nullptr);
   EXPECT_EQ(a.script->survivalEnemyState, SurvivalEnemyState::Attack);
   EXPECT_EQ(a.script->timeLeft, 10);
   const Vector3 toPlayer = (a.player->transform().position() - a.enemy->transform().position()).normalized();
@@ -434,7 +434,7 @@ TEST(SurvivalEnemy, ThrowsItsSpecialsThenReturnsToItsBurstsWithoutWalking) {
         const std::string state = a.animator->CurrentStateName(0);
         if (state != last && state == "Throw Grenade Enemy") throws.push_back(a.now());
         last = state;
-        ran = ran || a.animator->GetBool("Run");
+        ran = ran || a.animator->ReadBool("Run");
         if (specialsOver == 0 && throws.size() == 2 && a.script->survivalEnemyState == SurvivalEnemyState::Attack)
           specialsOver = a.now();
         return specialsOver > 0;
@@ -448,7 +448,7 @@ TEST(SurvivalEnemy, ThrowsItsSpecialsThenReturnsToItsBurstsWithoutWalking) {
   const auto firstCycle = a.Shots().size();
   ASSERT_TRUE(a.RunFor([&] { return a.Shots().size() > firstCycle; }, 10)) << "the bursts come again";
   EXPECT_FALSE(ran);
-  EXPECT_FALSE(a.enemy->GetComponent<NavAgent>()->hasPath());
+  EXPECT_FALSE(a.enemy->FindComponent<NavAgent>()->hasPath());
   const Vector3 at = a.enemy->transform().position();  // the agent only holds it on the mesh
   EXPECT_LT(Distance(Vector3{at.x, 0, at.z}, Vector3{start.x, 0, start.z}), 1e-3f) << "never walks";
 }
@@ -457,9 +457,9 @@ TEST(SurvivalEnemy, TheTemplatesStartWithTheirHealthAndTheDeathStopsTheScript) {
   SurvivalArena a(kSurvivalEnemyTemplates[0]);
   for (const char* name : kSurvivalEnemyTemplates) {
     SCOPED_TRACE(name);
-    GameObject& e = a.Make(name, {20, 0, 20});
-    auto* health = e.GetComponent<EnemyHealth>();
-    auto* script = e.GetComponent<SurvivalEnemyScript>();
+    SceneObject& e = a.Make(name, {20, 0, 20});
+    auto* health = e.FindComponent<EnemyHealth>();
+    auto* script = e.FindComponent<SurvivalEnemyScript>();
     ASSERT_TRUE(health && script);
     EXPECT_EQ(health->Health, SurvivalStrengthOf(GameManager::Instance()->CampChap).health);
     for (int hit = 0; hit < 3; ++hit) health->TakeDamage(30, "non-headshot");  // the starting rifle
@@ -491,7 +491,7 @@ TEST(SurvivalDifficulty, APassivePlayerSurvivesChapterOneButLosesChaptersFourToS
     test::LevelDevice d;
     d.Launch(c.level);
     ASSERT_TRUE(d.player);
-    if (c.crouch) d.player->GetComponent<PlayerMovement>()->OnCrouchUIClick();
+    if (c.crouch) d.player->FindComponent<PlayerMovement>()->OnCrouchUIClick();
     SurvivalManager& manager = *SurvivalManager::Instance();
     const float enemyHealth = manager.enemyHealth.at(0)->Health;
     EXPECT_EQ(enemyHealth, SurvivalStrengthOf(d.hub->CampChap).health);

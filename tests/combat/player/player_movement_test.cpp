@@ -18,9 +18,9 @@ namespace {
 
 using test::ArenaDevice;
 
-CameraScript& CameraOf(ArenaDevice& a) { return *a.world().FindWithTag("MainCamera")->GetComponent<CameraScript>(); }
+CameraScript& CameraOf(ArenaDevice& a) { return *a.world().FindTagged("MainCamera")->FindComponent<CameraScript>(); }
 SoundSource& FootstepsOf(ArenaDevice& a) {
-  return *a.player->transform().Find("FootSteps")->gameObject().GetComponent<SoundSource>();
+  return *a.player->transform().Find("FootSteps")->sceneObject().FindComponent<SoundSource>();
 }
 
 // A drag across the look field, held: the pointer goes down in one frame and moves in the next.
@@ -39,14 +39,14 @@ TEST(PlayerMovement, StandingStillThenCrouchRaisesMovementForOneFrame) {
   const Vector3 start = a.player->transform().position();
   a.Frames(30);
   EXPECT_EQ(a.player->transform().position(), start);
-  EXPECT_FALSE(a.animator().GetBool("Movement"));
+  EXPECT_FALSE(a.animator().ReadBool("Movement"));
   EXPECT_TRUE(FootstepsOf(a).history().empty());
 
   a.Tap("CrouchButton");
-  EXPECT_TRUE(a.animator().GetBool("Movement"));
-  EXPECT_TRUE(a.animator().GetBool("Crouch"));
+  EXPECT_TRUE(a.animator().ReadBool("Movement"));
+  EXPECT_TRUE(a.animator().ReadBool("Crouch"));
   a.Frames(1);
-  EXPECT_FALSE(a.animator().GetBool("Movement"));
+  EXPECT_FALSE(a.animator().ReadBool("Movement"));
   EXPECT_EQ(a.player->transform().position(), start);
 }
 
@@ -54,8 +54,8 @@ TEST(PlayerMovement, TheJoystickSettingChoosesTheJoystickThatMoves) {
   const char* sticks[] = {"FixedJoystick", "FloatingJoystick", "VariableJoystick"};
   for (int mode = 0; mode < 3; ++mode) {
     ArenaDevice a([&](GameManager& hub) { hub.JoystickMode = mode; });
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.Ui(sticks[i]).activeSelf(), i == mode) << mode;
-    ASSERT_EQ(&a.joystick().gameObject(), &a.Ui(sticks[mode]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.Ui(sticks[i]).activeFlag(), i == mode) << mode;
+    ASSERT_EQ(&a.joystick().sceneObject(), &a.Ui(sticks[mode]));
     a.input().HoldJoystick(a.joystick(), {1, 0});
     a.Frames(30);
     EXPECT_GT(a.player->transform().position().x, 1.5f) << mode;
@@ -78,14 +78,14 @@ TEST(PlayerMovement, AFiringStateStopsWalkingButNotTurningOrPitching) {
   a.Frames(5);
   ASSERT_EQ(a.animator().CurrentStateName(), "Bullet Fire");
   EXPECT_EQ(a.player->transform().position(), held);
-  EXPECT_TRUE(a.animator().GetBool("Aiming"));
+  EXPECT_TRUE(a.animator().ReadBool("Aiming"));
   EXPECT_NEAR(a.player->transform().eulerAngles().y - yaw, 200 * (1 / 60.0f) * 4, 1e-3);
   EXPECT_LT(CameraOf(a).rotationY, 0) << "an upward drag pitches the camera up";
 
   a.Release("FireButton");
   a.Frames(30);
   EXPECT_NE(a.animator().CurrentStateName(), "Bullet Fire");
-  EXPECT_FALSE(a.animator().GetBool("Aiming"));
+  EXPECT_FALSE(a.animator().ReadBool("Aiming"));
   EXPECT_GT(Distance(a.player->transform().position(), held), 0.5f) << "walking resumes after the firing state";
 }
 
@@ -132,14 +132,14 @@ TEST(PlayerMovement, PitchIsClampedAndAimAngleIsItsNegative) {
     ArenaDevice a;
     Drag(a, {0, c.dy});
     EXPECT_NEAR(CameraOf(a).rotationY, c.pitch, 1e-4) << c.dy;
-    EXPECT_NEAR(a.animator().GetFloat("AimAngle"), -c.pitch, 1e-4) << c.dy;
+    EXPECT_NEAR(a.animator().ReadFloat("AimAngle"), -c.pitch, 1e-4) << c.dy;
   }
 }
 
 TEST(PlayerMovement, CrouchOverridesSprintAndSprintResumesOnStandingUp) {
   ArenaDevice a;
   PlayerMovement& m = a.Get<PlayerMovement>();
-  auto* capsule = a.player->GetComponent<CapsuleVolume>();
+  auto* capsule = a.player->FindComponent<CapsuleVolume>();
   struct Step {
     const char* tap;
     bool crouch, sprint;
@@ -157,7 +157,7 @@ TEST(PlayerMovement, CrouchOverridesSprintAndSprintResumesOnStandingUp) {
     EXPECT_EQ(m.Sprint, s.sprint);
     EXPECT_EQ(m.speed, s.speed);
     EXPECT_EQ(capsule->height, s.height);
-    EXPECT_EQ(a.animator().GetBool("Sprint"), s.sprint);
+    EXPECT_EQ(a.animator().ReadBool("Sprint"), s.sprint);
     EXPECT_EQ(m.SprintImage->color, s.sprint ? m.sprintColor : m.walkColor);
   }
   // Sprinting speed is what the joystick gives: 7 units per second at full deflection.
@@ -180,12 +180,12 @@ TEST(CameraScript, AWallBehindThePlayerPullsTheCameraInFrontOfIt) {
   for (const Case& c : cases) {
     ArenaDevice a;
     if (c.wall) {
-      GameObject& wall = a.world().CreateObject("Wall");
+      SceneObject& wall = a.world().CreateObject("Wall");
       wall.transform().SetPosition({0, 2, -2});
-      wall.AddComponent<BoxVolume>(Vector3{10, 4, 0.5f});
+      wall.Attach<BoxVolume>(Vector3{10, 4, 0.5f});
     }
     a.Frames(2);
-    const Vector3 at = a.world().FindWithTag("MainCamera")->transform().position();
+    const Vector3 at = a.world().FindTagged("MainCamera")->transform().position();
     EXPECT_NEAR(at.x, c.camera.x, 1e-4) << c.wall;
     EXPECT_NEAR(at.y, c.camera.y, 1e-4) << c.wall;
     EXPECT_NEAR(at.z, c.camera.z, 1e-4) << c.wall;
@@ -222,10 +222,10 @@ TEST(PlayerCharacter, EveryVisiblePartHasAShapeToDraw) {
   for (int character = 0; character < 4; ++character) {
     ArenaDevice a([&](GameManager& hub) { hub.equippedAvatar = character; });
     EXPECT_EQ(a.player->name(), kPlayerTemplates[character]);
-    EXPECT_NE(a.player->GetComponent<Figure>(), nullptr);  // the body, posed by its animation
+    EXPECT_NE(a.player->FindComponent<Figure>(), nullptr);  // the body, posed by its animation
     for (const char* part : {"RightHand/HandKnife", "WeaponManager/Consumables/Bazooka"})
-      EXPECT_NE(a.player->transform().Find(part)->gameObject().GetComponent<PrimitiveMesh>(), nullptr) << part;
-    EXPECT_EQ(a.player->GetComponentsInChildren<RifleState>(true).size(), 17u);
+      EXPECT_NE(a.player->transform().Find(part)->sceneObject().FindComponent<PrimitiveMesh>(), nullptr) << part;
+    EXPECT_EQ(a.player->FindComponentsBelow<RifleState>(true).size(), 17u);
   }
 }
 

@@ -91,9 +91,9 @@ TEST(EnemyHealth, HitsAndKillsCountTowardTheLevelTallies) {
 
 TEST(EnemyHealth, DeathStopsTheEnemyAndRemovesItFiveSecondsLater) {
   Range r;
-  GameObject& enemy = r.Make(kEnemyTemplates[0], {0, 0, 0});
+  SceneObject& enemy = r.Make(kEnemyTemplates[0], {0, 0, 0});
   r.Frames(1);
-  auto& health = *enemy.GetComponent<EnemyHealth>();
+  auto& health = *enemy.FindComponent<EnemyHealth>();
   health.Health = 40;
   health.TakeDamage(40, "non-headshot");
   EXPECT_FALSE(health.enabled());
@@ -101,10 +101,10 @@ TEST(EnemyHealth, DeathStopsTheEnemyAndRemovesItFiveSecondsLater) {
   EXPECT_FALSE(health.enemyAnimation->enabled());
   EXPECT_FALSE(health.boxCollider->enabled());
   EXPECT_FALSE(health.capsuleCollider->enabled());
-  EXPECT_TRUE(health.navMeshAgent->isStopped());
+  EXPECT_TRUE(health.navMeshAgent->halted());
   r.Frames(2);
   EXPECT_EQ(health.enemyAnimation->animator->CurrentStateName(), "Death");
-  Ref<GameObject> ref(enemy);
+  Ref<SceneObject> ref(enemy);
   r.Seconds(4.9);
   EXPECT_TRUE(ref);
   r.Seconds(0.2);
@@ -122,21 +122,21 @@ TEST(EnemyBullet, DamagesThePlayerHitsCoverAndEndsAtAWall) {
     SCOPED_TRACE(c.target);
     Range r;
     PlayerHealth& player = r.PlayerDummy({0, 0, std::string(c.target) == "player" ? 5.0f : 20.0f});
-    GameObject& cover = r.Cover({std::string(c.target) == "cover" ? 0.0f : 10.0f, 1, 5});
+    SceneObject& cover = r.Cover({std::string(c.target) == "cover" ? 0.0f : 10.0f, 1, 5});
     if (std::string(c.target) == "wall") r.Box("Wall", {0, 1, 5}, {3, 2, 0.5f});
-    GameObject& bullet = r.Launch(kEnemyBulletTemplate, {0, 1.2f, 0}, {0, 0, 50});
-    bullet.GetComponent<BulletScript>()->damage = 12;
-    Ref<GameObject> ref(bullet);
+    SceneObject& bullet = r.Launch(kEnemyBulletTemplate, {0, 1.2f, 0}, {0, 0, 50});
+    bullet.FindComponent<BulletScript>()->damage = 12;
+    Ref<SceneObject> ref(bullet);
     r.Seconds(0.3);
     EXPECT_FALSE(ref) << "the first contact ends the bullet";
     EXPECT_FLOAT_EQ(player.health, c.playerHealthAfter);
-    EXPECT_EQ(cover.GetComponent<DestroyProtection>()->health, c.coverHealthAfter);
+    EXPECT_EQ(cover.FindComponent<DestroyProtection>()->health, c.coverHealthAfter);
   }
 }
 
 TEST(EnemyBullet, ThreeHitsRemoveCoverAndAMissLastsFiveSeconds) {
   Range r;
-  Ref<GameObject> cover(r.Cover({0, 1, 5}));
+  Ref<SceneObject> cover(r.Cover({0, 1, 5}));
   for (int shot = 1; shot <= 3; ++shot) {
     ASSERT_TRUE(cover) << "removed after " << shot - 1 << " hits";
     r.Launch(kEnemyBulletTemplate, {0, 1.2f, 0}, {0, 0, 50});
@@ -144,7 +144,7 @@ TEST(EnemyBullet, ThreeHitsRemoveCoverAndAMissLastsFiveSeconds) {
   }
   EXPECT_FALSE(cover);
 
-  Ref<GameObject> miss(r.Launch(kEnemyBulletTemplate, {0, 30, 0}, {0, 0, 50}));
+  Ref<SceneObject> miss(r.Launch(kEnemyBulletTemplate, {0, 30, 0}, {0, 0, 50}));
   r.Seconds(4.95);
   EXPECT_TRUE(miss);
   r.Seconds(0.1);
@@ -154,15 +154,15 @@ TEST(EnemyBullet, ThreeHitsRemoveCoverAndAMissLastsFiveSeconds) {
 TEST(EnemyBlast, HurtsThePlayerFifteenAndEndsAtCover) {
   Range r;
   PlayerHealth& player = r.PlayerDummy({0, 0, 0});
-  GameObject& blast = r.Make(kEnemyBlastTemplate, {0, 0.5f, 1});
+  SceneObject& blast = r.Make(kEnemyBlastTemplate, {0, 0.5f, 1});
   r.Frames(2);
   EXPECT_FLOAT_EQ(player.health, 85);
-  EXPECT_EQ(blast.GetComponent<SoundSource>()->history().back().clip, "ExplosionGrenade");
+  EXPECT_EQ(blast.FindComponent<SoundSource>()->history().back().clip, "ExplosionGrenade");
 
-  GameObject& cover = r.Cover({20, 1, 0});
-  Ref<GameObject> second(r.Make(kEnemyBlastTemplate, {20, 0.5f, 1}));
+  SceneObject& cover = r.Cover({20, 1, 0});
+  Ref<SceneObject> second(r.Make(kEnemyBlastTemplate, {20, 0.5f, 1}));
   r.Frames(2);
-  EXPECT_EQ(cover.GetComponent<DestroyProtection>()->health, 2);
+  EXPECT_EQ(cover.FindComponent<DestroyProtection>()->health, 2);
   EXPECT_FALSE(second) << "cover ends the blast";
   EXPECT_FLOAT_EQ(player.health, 85);
 }
@@ -170,12 +170,12 @@ TEST(EnemyBlast, HurtsThePlayerFifteenAndEndsAtCover) {
 TEST(EnemyGrenade, FliesThroughEnemiesAndGoesOffAtTheGroundWithOneBlastForTwoSeconds) {
   Range r;
   // The thrower faces +z; a tall enemy stands in the grenade's path.
-  GameObject& thrower = r.world().CreateObject("Thrower");
+  SceneObject& thrower = r.world().CreateObject("Thrower");
   EnemyHealth& inTheWay = r.EnemyDummy({0, 0, 2});
-  inTheWay.gameObject().GetComponent<CapsuleVolume>()->height = 8;
-  GameObject& grenade = r.Make(kEnemyGrenadeTemplate, {0, 1.1f, 0});
-  grenade.GetComponent<EnemyGrenadeScript>()->grenadePosition = thrower;
-  Ref<GameObject> ref(grenade);
+  inTheWay.sceneObject().FindComponent<CapsuleVolume>()->height = 8;
+  SceneObject& grenade = r.Make(kEnemyGrenadeTemplate, {0, 1.1f, 0});
+  grenade.FindComponent<EnemyGrenadeScript>()->grenadePosition = thrower;
+  Ref<SceneObject> ref(grenade);
   bool passed = false;
   while (ref && r.now() < 3) {
     r.Frames(1);
@@ -194,7 +194,7 @@ TEST(EnemyGrenade, FliesThroughEnemiesAndGoesOffAtTheGroundWithOneBlastForTwoSec
 TEST(EnemyMissile, ItsFirstContactLeavesOneBlastForTwoSeconds) {
   Range r;
   r.Box("Wall", {0, 1, 6}, {4, 4, 0.5f});
-  Ref<GameObject> missile(r.Launch(kEnemyMissileTemplate, {0, 1.2f, 0}, {0, 0, 20}));
+  Ref<SceneObject> missile(r.Launch(kEnemyMissileTemplate, {0, 1.2f, 0}, {0, 0, 20}));
   r.Seconds(0.4);
   EXPECT_FALSE(missile);
   EXPECT_EQ(r.Count(kEnemyBlastTemplate), 1);
@@ -206,10 +206,10 @@ TEST(EnemyKnife, LeavesTheHandWhenItsSpawnerIsEnabledAndHurtsThePlayerByTheConsu
   Range r;
   PlayerHealth& player = r.PlayerDummy({0, 0, 6});
   std::optional<World::Build> build(r.world());  // the fields are set before the hooks run
-  GameObject& enemy = r.world().CreateObject("Thrower");
-  auto& weapons = r.world().CreateObject("EnemyWeaponManager", &enemy).AddComponent<EnemyWeaponManager>();
+  SceneObject& enemy = r.world().CreateObject("Thrower");
+  auto& weapons = r.world().CreateObject("EnemyWeaponManager", &enemy).Attach<EnemyWeaponManager>();
   weapons.enemy = Enemy::enemy2;
-  auto& spawner = r.world().CreateObject("KnifeSpawner", &enemy).AddComponent<EnemyKnifeInitializer>();
+  auto& spawner = r.world().CreateObject("KnifeSpawner", &enemy).Attach<EnemyKnifeInitializer>();
   spawner.transform().SetPosition({0, 1.1f, 0.5f});
   spawner.knife = kEnemyKnifeTemplate;
   spawner.enemyWeaponManager = weapons;
@@ -222,8 +222,8 @@ TEST(EnemyKnife, LeavesTheHandWhenItsSpawnerIsEnabledAndHurtsThePlayerByTheConsu
   r.Frames(2);
   auto* knife = r.world().Find(kEnemyKnifeTemplate);
   ASSERT_NE(knife, nullptr);
-  EXPECT_FLOAT_EQ(knife->GetComponent<EnemyKnifeScript>()->damage, 10);
-  const Vector3 v = knife->GetComponent<PhysicsBody>()->velocity();
+  EXPECT_FLOAT_EQ(knife->FindComponent<EnemyKnifeScript>()->damage, 10);
+  const Vector3 v = knife->FindComponent<PhysicsBody>()->velocity();
   EXPECT_NEAR(v.z, 15, 1e-3f);
   EXPECT_NEAR(v.y, -0.5f, 1e-3f);
   r.Seconds(0.5);

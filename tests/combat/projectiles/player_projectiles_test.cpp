@@ -40,16 +40,16 @@ TEST(PlayerBullet, DamagesAndPaysByTheVolumeItHits) {
     const std::string target = c.target;
     EnemyHealth& enemy = r.EnemyDummy({0, 0, 6}, 100);
     if (target == "wall") r.Box("Wall", {0, 1, 4}, {3, 2, 0.5f});
-    GameObject& cover = r.Cover({target == "cover" ? 0.0f : 10.0f, 1, 4});
-    GameObject& bullet = r.Make(kPlayerBulletTemplate, {0, c.height, 0});
-    bullet.GetComponent<PlayerBulletScript>()->LaunchBullet({0, 0, 1}, 30, 70);
-    Ref<GameObject> ref(bullet);
+    SceneObject& cover = r.Cover({target == "cover" ? 0.0f : 10.0f, 1, 4});
+    SceneObject& bullet = r.Make(kPlayerBulletTemplate, {0, c.height, 0});
+    bullet.FindComponent<PlayerBulletScript>()->LaunchBullet({0, 0, 1}, 30, 70);
+    Ref<SceneObject> ref(bullet);
     r.Seconds(0.3);
     EXPECT_FALSE(ref);
     EXPECT_FLOAT_EQ(enemy.Health, c.healthAfter);
     EXPECT_EQ(r.hub->diamondsInTheScene, c.diamonds);
     EXPECT_EQ(r.hub->headShotInTheScene, c.headshots);
-    EXPECT_EQ(cover.GetComponent<DestroyProtection>()->health, c.coverHealthAfter);
+    EXPECT_EQ(cover.FindComponent<DestroyProtection>()->health, c.coverHealthAfter);
   }
 }
 
@@ -57,11 +57,11 @@ TEST(PlayerKnife, LeavesAlongTheViewAndHitsAnEnemyForFiftyAndForty) {
   Range r;
   EnemyHealth& enemy = r.EnemyDummy({0, 0, 8}, 100);
   std::optional<World::Build> build(r.world());
-  GameObject& camera = r.world().CreateObject("Main Camera");
+  SceneObject& camera = r.world().CreateObject("Main Camera");
   camera.SetTag("MainCamera");
   camera.transform().SetPosition({0, 1, -1});
-  camera.AddComponent<Camera>();
-  auto& spawner = r.world().CreateObject("KnifeSpawner").AddComponent<KnifeInitialize>();
+  camera.Attach<Camera>();
+  auto& spawner = r.world().CreateObject("KnifeSpawner").Attach<KnifeInitialize>();
   spawner.transform().SetPosition({0, 1, 0});
   spawner.knife = kPlayerKnifeTemplate;
   spawner.SetEnabled(false);
@@ -79,14 +79,14 @@ TEST(PlayerGrenade, IgnoresThePlayerGoesOffAtTheGroundAndStaysItsFiveSeconds) {
   Range r;
   PlayerHealth& player = r.PlayerDummy({0, 0, 0});
   std::optional<World::Build> build(r.world());
-  auto& spawner = r.world().CreateObject("GrenadeSpawner").AddComponent<GrenadeInitialize>();
+  auto& spawner = r.world().CreateObject("GrenadeSpawner").Attach<GrenadeInitialize>();
   spawner.transform().SetPosition({0, 1.2f, 0.1f});  // inside the player's capsule
   spawner.grenade = kPlayerGrenadeTemplate;
-  spawner.player = player.gameObject();
+  spawner.player = player.sceneObject();
   spawner.SetEnabled(false);
   build.reset();
   spawner.SetEnabled(true);
-  Ref<GameObject> grenade(r.world().Find(kPlayerGrenadeTemplate));
+  Ref<SceneObject> grenade(r.world().Find(kPlayerGrenadeTemplate));
   ASSERT_TRUE(grenade);
   const double thrown = r.now();
   r.Frames(3);
@@ -116,24 +116,24 @@ TEST(PlayerBlast, EachEnemyVolumeEnteringTakesAHundredAndPays) {
     SCOPED_TRACE(c.blast);
     Range r;
     EnemyHealth& enemy = r.EnemyDummy({0, 0, 1}, 1000);
-    GameObject& blast = r.Make(c.blast, {0, 1, 0});
+    SceneObject& blast = r.Make(c.blast, {0, 1, 0});
     r.Frames(2);
     EXPECT_FLOAT_EQ(enemy.Health, 800) << "head and body, 100 each";
     EXPECT_EQ(r.hub->diamondsInTheScene, c.diamonds);
     EXPECT_TRUE(enemy.*c.mark);
-    EXPECT_FALSE(blast.GetComponent<SoundSource>()->history().empty());
+    EXPECT_FALSE(blast.FindComponent<SoundSource>()->history().empty());
   }
 }
 
 TEST(PlayerMissile, FliesAlongTheViewAndLeavesOneBlastForTwoSeconds) {
   Range r;
   r.Box("Wall", {0, 1, 8}, {4, 4, 0.5f});
-  GameObject& camera = r.world().CreateObject("Main Camera");
+  SceneObject& camera = r.world().CreateObject("Main Camera");
   camera.SetTag("MainCamera");
-  camera.AddComponent<Camera>();
-  GameObject& missile = r.Make(kPlayerMissileTemplate, {0, 1.2f, 0});
-  missile.GetComponent<Missile>()->LaunchMissile();
-  Ref<GameObject> ref(missile);
+  camera.Attach<Camera>();
+  SceneObject& missile = r.Make(kPlayerMissileTemplate, {0, 1.2f, 0});
+  missile.FindComponent<Missile>()->LaunchMissile();
+  Ref<SceneObject> ref(missile);
   r.Seconds(0.5);
   EXPECT_FALSE(ref);
   EXPECT_EQ(r.Count(kPlayerMissileBlastTemplate), 1);

@@ -22,11 +22,11 @@ namespace {
 using test::ArenaDevice;
 
 SoundSource& Source(ArenaDevice& a, const char* child) {
-  return child ? *a.player->transform().Find(child)->gameObject().GetComponent<SoundSource>()
-               : *a.player->GetComponent<SoundSource>();
+  return child ? *a.player->transform().Find(child)->sceneObject().FindComponent<SoundSource>()
+               : *a.player->FindComponent<SoundSource>();
 }
-bool Shown(ArenaDevice& a, const std::string& path) { return a.Ui(path).activeInHierarchy(); }
-GameObject& Model(ArenaDevice& a, int weaponIndex) { return *a.Get<PlayerAttack>().weaponManager->Rifle(weaponIndex); }
+bool Shown(ArenaDevice& a, const std::string& path) { return a.Ui(path).activeInScene(); }
+SceneObject& Model(ArenaDevice& a, int weaponIndex) { return *a.Get<PlayerAttack>().weaponManager->Rifle(weaponIndex); }
 
 std::function<void(GameManager&)> Equip(std::vector<std::int32_t> slots, int knives = 0, int grenades = 0,
                                         int missiles = 0) {
@@ -120,7 +120,7 @@ TEST(PlayerWeapons, AShotLaunchesABulletAlongTheViewWithTheSlotsDamage) {
   a.Press("FireButton");
   a.Frames(1);
   a.Release("FireButton");
-  const auto bullets = a.world().FindObjectsOfType<PlayerBulletScript>();
+  const auto bullets = a.world().FindAllInWorld<PlayerBulletScript>();
   ASSERT_EQ(bullets.size(), 1u);
   EXPECT_EQ(bullets[0]->damage, 20);
   const Vector3 muzzle = Model(a, 0).transform().Find("StartPosition")->position();
@@ -128,9 +128,9 @@ TEST(PlayerWeapons, AShotLaunchesABulletAlongTheViewWithTheSlotsDamage) {
   ASSERT_NE(a.world().Find(kMuzzleFlashTemplate), nullptr);
 
   a.Frames(1);
-  const Vector3 v = bullets[0]->gameObject().GetComponent<PhysicsBody>()->velocity();
+  const Vector3 v = bullets[0]->sceneObject().FindComponent<PhysicsBody>()->velocity();
   const Vector3 view =
-      a.world().FindWithTag("MainCamera")->GetComponent<Camera>()->ViewportPointToRay({0.5f, 0.5f, 0}).direction;
+      a.world().FindTagged("MainCamera")->FindComponent<Camera>()->RayThroughViewport({0.5f, 0.5f, 0}).direction;
   EXPECT_NEAR(v.magnitude(), 70, 1e-3);
   EXPECT_NEAR(Dot(v.normalized(), view), 1, 1e-3);
   a.Seconds(1);
@@ -172,29 +172,29 @@ TEST(PlayerWeapons, LoopingAndPerShotFireSounds) {
 TEST(PlayerWeapons, AKnifeThrowLocksOutAndTheKnifeLeavesAtTheRelease) {
   ArenaDevice a(Equip({0, 3, 0}, 2));
   PlayerAttack& attack = a.Get<PlayerAttack>();
-  GameObject& handKnife = a.player->transform().Find("RightHand/HandKnife")->gameObject();
+  SceneObject& handKnife = a.player->transform().Find("RightHand/HandKnife")->sceneObject();
   a.Tap("KnifeButton");
   EXPECT_TRUE(attack.knifeThrowing);
   EXPECT_EQ(a.hub->knifeInitialize, 1);
-  EXPECT_FALSE(Model(a, 0).activeSelf());
-  EXPECT_FALSE(a.joystick().gameObject().activeSelf());
+  EXPECT_FALSE(Model(a, 0).activeFlag());
+  EXPECT_FALSE(a.joystick().sceneObject().activeFlag());
   EXPECT_FALSE(Shown(a, "FireButton"));
   a.Get<PlayerUI>().ChangeWeapon(1);
   EXPECT_EQ(attack.weaponIndex, 0) << "no switch during a throw";
 
   a.Seconds(0.5);
-  EXPECT_TRUE(handKnife.activeSelf());
+  EXPECT_TRUE(handKnife.activeFlag());
   EXPECT_EQ(a.world().Find(kPlayerKnifeTemplate), nullptr);
   a.Seconds(0.5);
-  EXPECT_FALSE(handKnife.activeSelf());
-  GameObject* knife = a.world().Find(kPlayerKnifeTemplate);
+  EXPECT_FALSE(handKnife.activeFlag());
+  SceneObject* knife = a.world().Find(kPlayerKnifeTemplate);
   ASSERT_NE(knife, nullptr) << "released by the throw animation";
-  EXPECT_GT(knife->GetComponent<PhysicsBody>()->velocity().magnitude(), 1);
+  EXPECT_GT(knife->FindComponent<PhysicsBody>()->velocity().magnitude(), 1);
 
   a.Seconds(0.8);
   EXPECT_FALSE(attack.knifeThrowing);
-  EXPECT_TRUE(Model(a, 0).activeSelf());
-  EXPECT_TRUE(a.joystick().gameObject().activeSelf());
+  EXPECT_TRUE(Model(a, 0).activeFlag());
+  EXPECT_TRUE(a.joystick().sceneObject().activeFlag());
   EXPECT_TRUE(Shown(a, "KnifeButton"));
   EXPECT_EQ(a.Text("KnifeButton/KnifeAmount"), "1");
 
@@ -252,11 +252,11 @@ TEST(PlayerUI, SwitchingSlotsKeepsEachSlotsBulletsAndItsRifle) {
   EXPECT_EQ(attack.weaponIndex, 1);
   EXPECT_EQ(attack.damage, 30);
   EXPECT_EQ(attack.fireRate, 12);
-  EXPECT_TRUE(Model(a, 12).activeSelf());
-  EXPECT_FALSE(Model(a, 0).activeSelf());
-  EXPECT_TRUE(a.Ui("WeaponSlots/Slot1/Frame").activeSelf());
-  EXPECT_FALSE(a.Ui("WeaponSlots/Slot0/Frame").activeSelf());
-  EXPECT_EQ(a.Ui("WeaponSlots/Slot1").GetComponent<Image>()->color, a.Get<PlayerUI>().ActiveBackground);
+  EXPECT_TRUE(Model(a, 12).activeFlag());
+  EXPECT_FALSE(Model(a, 0).activeFlag());
+  EXPECT_TRUE(a.Ui("WeaponSlots/Slot1/Frame").activeFlag());
+  EXPECT_FALSE(a.Ui("WeaponSlots/Slot0/Frame").activeFlag());
+  EXPECT_EQ(a.Ui("WeaponSlots/Slot1").FindComponent<Image>()->color, a.Get<PlayerUI>().ActiveBackground);
   a.Seconds(0.2);  // the fire-rate gate of the last shot holds across the switch
   a.Press("FireButton");
   a.Frames(2);
@@ -280,14 +280,14 @@ TEST(PlayerUI, TheBazookaSlotIsOfferedWhileMissilesRemainAndHidesTheJoystick) {
   a.Tap("CrouchButton");
   a.Tap("WeaponSlots/Slot3");
   EXPECT_EQ(attack.weaponIndex, 3);
-  EXPECT_FALSE(a.joystick().gameObject().activeSelf());
+  EXPECT_FALSE(a.joystick().sceneObject().activeFlag());
   for (const char* button : {"CrouchButton", "SprintButton", "KnifeButton", "GrenadeButton"})
     EXPECT_FALSE(Shown(a, button)) << button;
   EXPECT_TRUE(Shown(a, "FireButton"));
   EXPECT_FALSE(movement.Crouch) << "taking up the bazooka stands the player up";
   EXPECT_EQ(movement.stand.z, -1.55f);
-  EXPECT_FALSE(Model(a, 0).activeSelf());
-  EXPECT_TRUE(attack.weaponManager->Bazooka()->activeSelf());
+  EXPECT_FALSE(Model(a, 0).activeFlag());
+  EXPECT_TRUE(attack.weaponManager->Bazooka()->activeFlag());
 
   // One missile per press, until none remain; then the slot is no longer offered.
   for (int left : {1, 0}) {
@@ -298,34 +298,34 @@ TEST(PlayerUI, TheBazookaSlotIsOfferedWhileMissilesRemainAndHidesTheJoystick) {
     a.Release("FireButton");
     a.Frames(1);
   }
-  EXPECT_EQ(a.world().FindObjectsOfType<Missile>().size(), 2u);
+  EXPECT_EQ(a.world().FindAllInWorld<Missile>().size(), 2u);
   EXPECT_EQ(a.Text("WeaponSlots/Slot0/Amount"), "30") << "the rifle did not fire from the bazooka slot";
   EXPECT_FALSE(Shown(a, "WeaponSlots/Slot3"));
 
   a.Tap("WeaponSlots/Slot0");
-  EXPECT_TRUE(a.joystick().gameObject().activeSelf());
+  EXPECT_TRUE(a.joystick().sceneObject().activeFlag());
   EXPECT_EQ(movement.stand.z, -2.5f);
-  EXPECT_TRUE(Model(a, 0).activeSelf());
-  EXPECT_FALSE(attack.weaponManager->Bazooka()->activeSelf());
+  EXPECT_TRUE(Model(a, 0).activeFlag());
+  EXPECT_FALSE(attack.weaponManager->Bazooka()->activeFlag());
 }
 
 TEST(PlayerUI, AMissileIsCountedOffOnlyWhenItIsLaunched) {
   ArenaDevice a(Equip({0, 3, 4}, 0, 0, 2));
   PlayerAttack& attack = a.Get<PlayerAttack>();
   a.Tap("WeaponSlots/Slot3");
-  auto* launcher = attack.weaponManager->Bazooka()->GetComponent<BazookaInitialize>();
+  auto* launcher = attack.weaponManager->Bazooka()->FindComponent<BazookaInitialize>();
   ASSERT_TRUE(launcher);
   const std::string missile = launcher->missile;
   launcher->missile = "no such template";  // the launch cannot happen
   a.Press("FireButton");
   a.Frames(3);
   EXPECT_EQ(a.hub->bazookaInitialize, 2);
-  EXPECT_TRUE(a.world().FindObjectsOfType<Missile>().empty());
+  EXPECT_TRUE(a.world().FindAllInWorld<Missile>().empty());
   EXPECT_TRUE(attack.bulletPressed) << "the press waits for a launch";
   launcher->missile = missile;  // and the held press launches once it can
   a.Frames(2);
   EXPECT_EQ(a.hub->bazookaInitialize, 1);
-  EXPECT_EQ(a.world().FindObjectsOfType<Missile>().size(), 1u);
+  EXPECT_EQ(a.world().FindAllInWorld<Missile>().size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/game_object.h"
+#include "platform/scene_object.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ Transform* Transform::parent() const { return parent_ ? &parent_->transform() : 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition_;
   const Transform& p = parent_->transform();
-  return p.rotation() * Scale(p.lossyScale(), localPosition_) + p.position();
+  return p.rotation() * Scale(p.worldScale(), localPosition_) + p.position();
 }
 
 Quaternion Transform::rotation() const {
@@ -27,9 +27,9 @@ Quaternion Transform::rotation() const {
   return parent_->transform().rotation() * localRotation_;
 }
 
-Vector3 Transform::lossyScale() const {
+Vector3 Transform::worldScale() const {
   if (!parent_) return localScale_;
-  return Scale(parent_->transform().lossyScale(), localScale_);
+  return Scale(parent_->transform().worldScale(), localScale_);
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -38,17 +38,17 @@ void Transform::SetPosition(Vector3 p) {
     return;
   }
   const Transform& t = parent_->transform();
-  localPosition_ = SafeDivide(t.rotation().inverse() * (p - t.position()), t.lossyScale());
+  localPosition_ = SafeDivide(t.rotation().inverse() * (p - t.position()), t.worldScale());
 }
 
 void Transform::SetRotation(Quaternion r) {
   localRotation_ = parent_ ? (parent_->transform().rotation().inverse() * r).normalized() : r.normalized();
 }
 
-Vector3 Transform::TransformPoint(Vector3 local) const { return rotation() * Scale(lossyScale(), local) + position(); }
+Vector3 Transform::ToWorldPoint(Vector3 local) const { return rotation() * Scale(worldScale(), local) + position(); }
 
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  return SafeDivide(rotation().inverse() * (world - position()), lossyScale());
+Vector3 Transform::ToLocalPoint(Vector3 world) const {
+  return SafeDivide(rotation().inverse() * (world - position()), worldScale());
 }
 
 Transform* Transform::root() {
@@ -67,7 +67,7 @@ bool Transform::IsChildOf(const Transform& other) const {
 Transform* Transform::Find(std::string_view path) const {
   const auto slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
-  for (GameObject* child : children_) {
+  for (SceneObject* child : children_) {
     if (child->destroying() || child->name() != head) continue;
     if (slash == std::string_view::npos) return &child->transform();
     if (Transform* t = child->transform().Find(path.substr(slash + 1))) return t;
@@ -76,7 +76,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
-  GameObject* np = newParent ? &newParent->gameObject() : nullptr;
+  SceneObject* np = newParent ? &newParent->sceneObject() : nullptr;
   if (np == parent_) return;
   if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
   const Vector3 worldPos = position();
@@ -88,42 +88,42 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
   }
-  GameObject& o = *owner_;
+  SceneObject& o = *owner_;
   if (parent_) {
     // Children belong to their root's scene.
-    std::vector<GameObject*> stack{&o};
+    std::vector<SceneObject*> stack{&o};
     while (!stack.empty()) {
-      GameObject* g = stack.back();
+      SceneObject* g = stack.back();
       stack.pop_back();
       g->scene_ = parent_->scene_;
-      for (GameObject* c : g->transform().children_) stack.push_back(c);
+      for (SceneObject* c : g->transform().children_) stack.push_back(c);
     }
   }
-  o.RefreshActiveInHierarchy();
+  o.RefreshActiveInScene();
   o.world().RefreshTree(o);
 }
 
-// --- GameObject ------------------------------------------------------------------------
+// --- SceneObject ------------------------------------------------------------------------
 
-GameObject::GameObject(World& world, std::string name)
+SceneObject::SceneObject(World& world, std::string name)
     : world_(&world), transform_(*this), name_(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-void GameObject::SetActive(bool active) {
-  if (activeSelf_ == active) return;
-  activeSelf_ = active;
-  RefreshActiveInHierarchy();
+void SceneObject::SetActive(bool active) {
+  if (activeFlag_ == active) return;
+  activeFlag_ = active;
+  RefreshActiveInScene();
   world_->RefreshTree(*this);
 }
 
-void GameObject::RefreshActiveInHierarchy() {
-  const GameObject* p = transform_.parent_;
-  activeInHierarchy_ = activeSelf_ && (!p || p->activeInHierarchy_);
-  for (GameObject* c : transform_.children_) c->RefreshActiveInHierarchy();
+void SceneObject::RefreshActiveInScene() {
+  const SceneObject* p = transform_.parent_;
+  activeInScene_ = activeFlag_ && (!p || p->activeInScene_);
+  for (SceneObject* c : transform_.children_) c->RefreshActiveInScene();
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void SceneObject::Adopt(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
   components_.push_back(std::move(c));

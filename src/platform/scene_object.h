@@ -14,15 +14,15 @@
 
 namespace brakmoor {
 
-class GameObject;
+class SceneObject;
 class World;
 
 // Position, rotation and scale relative to the parent, and the hierarchy itself.
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
 
-  GameObject& gameObject() const { return *owner_; }
+  SceneObject& sceneObject() const { return *owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
   Quaternion localRotation() const { return localRotation_; }
@@ -36,12 +36,12 @@ class Transform {
   // In world space.
   Vector3 position() const;
   Quaternion rotation() const;
-  Vector3 lossyScale() const;
+  Vector3 worldScale() const;
   void SetPosition(Vector3 p);
   void SetRotation(Quaternion r);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
-  void SetPositionAndRotation(Vector3 p, Quaternion r) {
+  void SetPose(Vector3 p, Quaternion r) {
     SetPosition(p);
     SetRotation(r);
   }
@@ -53,10 +53,10 @@ class Transform {
   void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
   void Rotate(Vector3 localEulerDeg) { SetLocalRotation(localRotation_ * Quaternion::Euler(localEulerDeg)); }
   void LookAt(Vector3 worldTarget, Vector3 up = Vector3::up()) {
-    SetRotation(Quaternion::LookRotation(worldTarget - position(), up));
+    SetRotation(Quaternion::Facing(worldTarget - position(), up));
   }
-  Vector3 TransformPoint(Vector3 local) const;
-  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 ToWorldPoint(Vector3 local) const;
+  Vector3 ToLocalPoint(Vector3 world) const;
 
   // Hierarchy.
   Transform* parent() const;
@@ -65,27 +65,27 @@ class Transform {
   Transform* root();
   std::size_t childCount() const { return children_.size(); }
   Transform& GetChild(std::size_t i) const;
-  const std::vector<GameObject*>& children() const { return children_; }
+  const std::vector<SceneObject*>& children() const { return children_; }
   // A descendant by name, or by a path of names separated by '/'. Inactive ones count too.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& other) const;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class World;
 
-  GameObject* owner_;
-  GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  SceneObject* owner_;
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
 };
 
-class GameObject : public Referenceable {
+class SceneObject : public Referenceable {
  public:
-  GameObject(World& world, std::string name);
-  ~GameObject() override;
+  SceneObject(World& world, std::string name);
+  ~SceneObject() override;
 
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
@@ -95,10 +95,10 @@ class GameObject : public Referenceable {
   void SetName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string t) { tag_ = std::move(t); }
-  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  bool HasTag(std::string_view t) const { return tag_ == t; }
 
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const { return activeInHierarchy_; }
+  bool activeFlag() const { return activeFlag_; }
+  bool activeInScene() const { return activeInScene_; }
   void SetActive(bool active);
   // Marked by World::Destroy; the object goes at the end of the frame.
   bool destroying() const { return destroying_; }
@@ -106,23 +106,23 @@ class GameObject : public Referenceable {
   int sceneHandle() const { return scene_; }
 
   template <class T, class... Args>
-  T& AddComponent(Args&&... args) {
+  T& Attach(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(std::move(c));
+    Adopt(std::move(c));
     return ref;
   }
 
   template <class T>
-  T* GetComponent() const {
+  T* FindComponent() const {
     for (const auto& c : components_)
       if (!c->destroying_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> GetComponents() const {
+  std::vector<T*> FindComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (!c->destroying_)
@@ -131,23 +131,23 @@ class GameObject : public Referenceable {
   }
   // On this object or its descendants, depth first; inactive objects only when asked.
   template <class T>
-  T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (auto* t = GetComponent<T>()) return t;
-    for (GameObject* child : transform_.children_)
-      if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  T* FindComponentBelow(bool includeInactive = false) const {
+    if (!includeInactive && !activeInScene_) return nullptr;
+    if (auto* t = FindComponent<T>()) return t;
+    for (SceneObject* child : transform_.children_)
+      if (auto* t = child->FindComponentBelow<T>(includeInactive)) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+  std::vector<T*> FindComponentsBelow(bool includeInactive = false) const {
     std::vector<T*> out;
     CollectInChildren<T>(out, includeInactive);
     return out;
   }
   template <class T>
-  T* GetComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->transform_.parent_)
-      if (auto* t = o->GetComponent<T>()) return t;
+  T* FindComponentAbove() const {
+    for (const SceneObject* o = this; o; o = o->transform_.parent_)
+      if (auto* t = o->FindComponent<T>()) return t;
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -159,19 +159,19 @@ class GameObject : public Referenceable {
 
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (auto* t : GetComponents<T>()) out.push_back(t);
-    for (GameObject* child : transform_.children_) child->template CollectInChildren<T>(out, includeInactive);
+    if (!includeInactive && !activeInScene_) return;
+    for (auto* t : FindComponents<T>()) out.push_back(t);
+    for (SceneObject* child : transform_.children_) child->template CollectInChildren<T>(out, includeInactive);
   }
-  void Attach(std::unique_ptr<Component> c);
-  void RefreshActiveInHierarchy();
+  void Adopt(std::unique_ptr<Component> c);
+  void RefreshActiveInScene();
 
   World* world_;
   Transform transform_;
   std::string name_;
   std::string tag_ = "Untagged";
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
+  bool activeFlag_ = true;
+  bool activeInScene_ = true;
   bool building_ = false;    // made by a builder that has not finished; hooks wait
   bool destroying_ = false;
   int scene_ = 0;
