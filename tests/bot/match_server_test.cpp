@@ -131,8 +131,10 @@ class MatchOverServer : public ::testing::Test {
     const std::string text = Slurp(p.report);
     return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text, nullptr, false);
   }
-  // Every phone that was not killed ended well, with one match in the same room; exactly one won.
-  void ExpectOneMatchWithOneWinner(const Phone* killed = nullptr) {
+  // Every phone that was not killed ended well, with one match in the same room; exactly one won,
+  // or, where `tradeMayLeaveNoWinner`, at most one: over a lossy link the last two may kill each
+  // other before either hears of the other's death, and a dead member does not win.
+  void ExpectOneMatchWithOneWinner(const Phone* killed = nullptr, bool tradeMayLeaveNoWinner = false) {
     std::string room;
     int winners = 0, kills = 0, losers = 0;
     for (const Phone& p : phones) {
@@ -147,7 +149,11 @@ class MatchOverServer : public ::testing::Test {
       losers += r[0]["result"] == "lost";
       kills += r[0]["kills"].get<int>();
     }
-    EXPECT_EQ(winners, 1);
+    if (tradeMayLeaveNoWinner) {
+      EXPECT_LE(winners, 1);
+    } else {
+      EXPECT_EQ(winners, 1);
+    }
     if (!killed) {
       EXPECT_EQ(kills, losers) << "every member but the winner died once, to a kill";
     }
@@ -164,7 +170,7 @@ TEST_F(MatchOverServer, SixPhonesPlayItThroughFivePercentLoss) {
   LossyUdpRelay relay(roomsPort, 0.05, 7);
   StartPhones(relay.port());
   WaitAll();
-  ExpectOneMatchWithOneWinner();
+  ExpectOneMatchWithOneWinner(nullptr, /*tradeMayLeaveNoWinner=*/true);
   EXPECT_GT(relay.dropped(), relay.relayed() / 40) << "about one datagram in twenty was lost";
 }
 
