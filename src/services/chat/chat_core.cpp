@@ -71,16 +71,18 @@ ChatCore::ConnectResult ChatCore::Connect(const std::string& ticket, const std::
   // The backend is asked before the lock: it may take a while, and it needs nothing of ours.
   const auto who = directory_.WhoIs(ticket);
   if (!who) return {0, ChatError{ChatErrorCode::BadTicket, "The session ticket is not valid: sign in again"}};
-  if (who->displayName.empty())
-    return {0, ChatError{ChatErrorCode::NoDisplayName, "Set a display name before connecting to chat"}};
-  if (who->displayName != userId)
+  // A player without a display name yet connects with an empty user id and chats under its
+  // player id behind a '#', which no display name holds: nobody else can take that name.
+  const bool nameless = who->displayName.empty();
+  const std::string name = nameless ? "#" + who->playerId : who->displayName;
+  if (userId != name && !(nameless && userId.empty()))
     return {0, ChatError{ChatErrorCode::WrongUser, "The user id is not the signed-in player's display name"}};
   auto friends = directory_.FriendNames(ticket);
   if (!friends) return {0, ChatError{ChatErrorCode::Unavailable, "The friend list cannot be read now"}};
 
   std::lock_guard lock(mutex_);
   const std::int64_t now = options_.clock();
-  if (auto old = byName_.find(userId); old != byName_.end()) {
+  if (auto old = byName_.find(name); old != byName_.end()) {
     Session& previous = sessions_.at(old->second);
     if (previous.sink) previous.sink(Disconnected{ChatDisconnectReason::Replaced});
     EndLocked(previous);
@@ -88,7 +90,7 @@ ChatCore::ConnectResult ChatCore::Connect(const std::string& ticket, const std::
   const SessionId id = nextId_++;
   Session& s = sessions_[id];
   s.id = id;
-  s.name = userId;
+  s.name = name;
   s.ticket = ticket;
   s.sink = std::move(sink);
   s.friends.insert(friends->begin(), friends->end());
@@ -96,12 +98,12 @@ ChatCore::ConnectResult ChatCore::Connect(const std::string& ticket, const std::
   s.friendReadsAtMs = now;
   s.tokens = options_.messageBurst;
   s.tokensAtMs = now;
-  byName_[userId] = id;
+  byName_[name] = id;
   if (s.sink) s.sink(Connected{});
-  ExpireQueue(userId, now);
-  if (auto it = waiting_.find(userId); it != waiting_.end()) {
+  ExpireQueue(name, now);
+  if (auto it = waiting_.find(name); it != waiting_.end()) {
     for (const Waiting& w : it->second)
-      if (s.sink) s.sink(PrivateMessage{w.sender, w.text, ConversationName(w.sender, userId)});
+      if (s.sink) s.sink(PrivateMessage{w.sender, w.text, ConversationName(w.sender, name)});
     waitingTotal_ -= it->second.size();
     waiting_.erase(it);
   }

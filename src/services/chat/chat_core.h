@@ -104,7 +104,8 @@ class ChatCore {
   ChatCore(const ChatCore&) = delete;
   ChatCore& operator=(const ChatCore&) = delete;
 
-  // Connects `userId` if the ticket is that player's: the sink is told Connected and then
+  // Connects `userId` if the ticket is that player's (a player with no display name yet
+  // gives an empty user id and is named "#" and its player id): the sink is told Connected and then
   // the messages that waited for it. A session of the same user already connected is told
   // Disconnected(Replaced) and ends. Refused: the error, and no session (0).
   struct ConnectResult {
