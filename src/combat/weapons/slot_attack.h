@@ -14,7 +14,6 @@
 namespace brakmoor {
 
 class Camera;
-class GameManager;
 class Image;
 class Joystick;
 class Label;
