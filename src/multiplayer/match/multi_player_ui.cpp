@@ -41,7 +41,10 @@ void MultiPlayerUI::OnCreate() {
 }
 
 void MultiPlayerUI::OnStart() {
-  if (playerAttack) playerAttack->weaponIndex = 0;
+  // A switch that reached this copy before its first frame (a device whose match scene stood
+  // after the owner's buffered calls were sent) is the weapon now in hand.
+  if (playerAttack && !switchedBeforeStart_) playerAttack->weaponIndex = 0;
+  started_ = true;
   if (playerMovement) zPosition = playerMovement->standPosition.z;
   owned_ = OwnedHere(sceneObject());
   bool label = false;
@@ -91,6 +94,7 @@ void MultiPlayerUI::ChangeWeapon(std::int32_t mount) {
   if (!playerAttack || !weaponManager) return;
   MultiPlayerAttack& attack = *playerAttack;
   if (mount == attack.weaponIndex || attack.IsReloading || attack.knifeThrowing || attack.grenadeThrowing) return;
+  if (!started_) switchedBeforeStart_ = true;
   for (std::size_t i = 0; i < weaponUI.Item.size(); ++i) {
     const Player_WeaponUIGroup& g = weaponUI.Item[i];
     const bool chosen = static_cast<std::int32_t>(i) == mount;

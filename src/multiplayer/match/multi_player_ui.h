@@ -53,6 +53,7 @@ class MultiPlayerUI : public Component {
  private:
   void ShowControls(bool on);
   bool owned_ = false;
+  bool started_ = false, switchedBeforeStart_ = false;
 };
 
 }  // namespace brakmoor
