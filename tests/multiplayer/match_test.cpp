@@ -602,6 +602,31 @@ TEST_F(Match, ASlotButtonSwitchesTheAvatarsWeaponOnEveryDevice) {
   }
 }
 
+// The reload lives on the owner's device only, so a switch the owner refuses must reach no
+// other copy of the avatar either.
+TEST_F(Match, ASlotSwitchRefusedWhileReloadingChangesNoCopy) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  for (Phone* p : {&a, &b}) {
+    DeviceScope scope(*p->t->device);
+    GameManager::Instance()->equippedWeapon = {0, 3, 12};  // slot 1 is offered
+  }
+  StartMatch({&a, &b});
+  {
+    DeviceScope scope(*a.t->device);
+    AttackOf(a, a).FirstWeaponAmount = 1;
+  }
+  Fire(a);  // the last bullet starts the reload
+  ASSERT_TRUE(AttackOf(a, a).IsReloading);
+  a.Tap(Control(a, "WeaponSlots/Slot1"));
+  Frames(5);
+  for (Phone* viewer : {&a, &b}) EXPECT_EQ(AttackOf(*viewer, a).weaponIndex, 0) << (viewer == &a ? "owner" : "viewer");
+  Frames(60 * 3);  // the reload is over
+  a.Tap(Control(a, "WeaponSlots/Slot1"));
+  Frames(5);
+  for (Phone* viewer : {&a, &b}) EXPECT_EQ(AttackOf(*viewer, a).weaponIndex, 1) << (viewer == &a ? "owner" : "viewer");
+}
+
 // A missile bursts at the victim: the blast costs 30 health on the victim's own device and
 // counts 40 damage for the shooter, unless the two are teammates. A held fire button launches
 // one missile.

@@ -69,7 +69,10 @@ void MultiPlayerUI::OnFrame() {
   ShowBazookaSlot();
 }
 
+// The reload and the throws run on the owner's device only, so the owner refuses a switch for
+// every copy: one that reached the others would show there a weapon the owner does not hold.
 void MultiPlayerUI::TriggerChangeWeapon(std::int32_t index) {
+  if (playerAttack && Refused(*playerAttack, index)) return;
   SendCall(sceneObject(), "ChangeWeapon", CallTarget::AllMembersCached, {index});
 }
 
