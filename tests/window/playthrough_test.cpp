@@ -179,6 +179,7 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   Run(30);
   ASSERT_TRUE(controls->wantsRelativeMouse()) << "the mouse looks while a level is played";
   Key(SDLK_2);  // the new rifle
+  EXPECT_EQ(Object("Slot1/UIImage").FindComponent<Image>()->sprite, "ar15") << "its slot shows its picture";
   SceneObject& player = *world().FindTagged("Player");
   const Vector3 start = player.transform().position();
   Hold(SDLK_w, true);

@@ -32,6 +32,10 @@ void PlayerUI::OnStart() {
   const GameManager* hub = GameManager::Instance();
   if (!hub || hub->equippedWeapon.size() < 3) return;
   const auto& e = hub->equippedWeapon;
+  // Each rifle slot shows the picture of its own rifle.
+  for (std::size_t slot = 0; slot < 3 && slot < weaponUI.Item.size(); ++slot)
+    if (Image* u = weaponUI.Item[slot].UIImage.get())
+      if (const RifleRow* rifle = RifleRowOf(e[slot])) u->sprite = std::string(rifle->name);
   auto hide = [this](std::size_t slot) {
     if (slot < weaponUI.Item.size())
       if (Image* b = weaponUI.Item[slot].Background.get()) b->sceneObject().SetActive(false);
