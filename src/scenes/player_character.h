@@ -14,6 +14,7 @@ namespace brakmoor {
 
 class AnimationGraph;
 class Button;
+class Component;
 class SceneObject;
 class Image;
 class Joystick;
@@ -22,6 +23,8 @@ class PlayerAttack;
 class PlayerHealth;
 class PlayerMovement;
 class PlayerUI;
+class SlotAttack;
+class SlotBar;
 class PointerEvents;
 class World;
 enum class JoystickKind;
@@ -75,6 +78,11 @@ struct GamePlayWidgets {
 GamePlayWidgets BuildGamePlayWidgets(SceneObject& player);
 // One of the three joysticks of a game-play interface, in the lower-left corner.
 SceneObject& JoystickWidget(SceneObject& parent, const std::string& name, JoystickKind kind);
+// The weapon part of a game-play interface: the attack's buttons and count labels, the slot bar's
+// entries and colours, and the fire, knife and grenade controls. Each slot button calls
+// `slotCall` on the bar with its slot number; the bazooka slot's also stands `stance` up.
+void WireWeaponControls(const GamePlayWidgets& w, SlotAttack& attack, SlotBar& bar, const char* slotCall,
+                        Component& stance);
 // Binds the controls and fills the references of the character's components.
 void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& ui,
                     PlayerHealth& health);

@@ -11,6 +11,7 @@
 #include "multiplayer/match/multi_player_camera_script.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
+#include "multiplayer/match/multi_player_weapon_manager.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
 #include "platform/room_client.h"
@@ -134,6 +135,30 @@ class Match : public MenuPhones {
     p.t->device->Subsystem<Input>().Press(button);
     for (auto& other : phones) other->t->device->RunFrame();
     p.t->device->Subsystem<Input>().Release(button);
+  }
+  static MultiPlayerAttack& AttackOf(Phone& viewer, Phone& owner) {
+    return *AvatarOf(viewer, owner)->sceneObject().FindComponent<MultiPlayerAttack>();
+  }
+  SceneObject& Control(Phone& p, const std::string& path) {
+    return AvatarOf(p, p)->gamePlayUI->transform().Find(path)->sceneObject();
+  }
+  void SetTeam(Phone& p, const char* team) {
+    DeviceScope scope(*p.t->device);
+    if (team) p.client().SetMemberProperties(p.client().LocalMemberNumber(), {{"Team", std::string(team)}});
+  }
+  // The victim at full health 8 units in front of the shooter, facing it.
+  void FaceOff(Phone& shooter, Phone& victim) {
+    {
+      DeviceScope scope(*victim.t->device);
+      HealthOf(victim, victim).health = 100;
+    }
+    Stand(shooter, {0, 0, -4}, 0);
+    Stand(victim, {0.25f, 0, 4}, 180);
+    Frames(30);
+  }
+  static void Own(Phone& p, Consumable c, std::int32_t amount) {
+    DeviceScope scope(*p.t->device);
+    GameManager::Instance()->*ConsumableRowOf(c).owned = amount;
   }
   // Sends a hit from `attacker`'s device to `victim`'s, as a bullet's judge does.
   void Hit(Phone& attacker, Phone& victim, float damage) {
@@ -347,17 +372,9 @@ TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
   Phone& b = AddPhone();
   StartMatch({&a, &b});
   for (const Case& c : cases) {
-    for (auto [p, team] : {std::pair{&a, c.shooterTeam}, {&b, c.victimTeam}}) {
-      DeviceScope scope(*p->t->device);
-      if (team) p->client().SetMemberProperties(p->client().LocalMemberNumber(), {{"Team", std::string(team)}});
-    }
-    {
-      DeviceScope scope(*b.t->device);
-      HealthOf(b, b).health = 100;
-    }
-    Stand(a, {0, 0, -4}, 0);
-    Stand(b, {0.25f, 0, 4}, 180);
-    Frames(30);
+    SetTeam(a, c.shooterTeam);
+    SetTeam(b, c.victimTeam);
+    FaceOff(a, b);
     {
       DeviceScope scope(*a.t->device);
       GameManager::Instance()->damageInTheScene = GameManager::Instance()->MulHeadshotInTheScene = 0;
@@ -372,6 +389,88 @@ TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
     EXPECT_EQ(GameManager::Instance()->damageInTheScene, 100 - c.health);
     EXPECT_EQ(GameManager::Instance()->MulHeadshotInTheScene, c.headshots);
     Frames(60);  // the rifle is ready again
+  }
+}
+
+// Slot buttons 1 to 3 take the rifles and 4 the bazooka. The switch reaches every copy of the
+// avatar, and each device fills the avatar's slots with its own equipped rifles.
+TEST_F(Match, ASlotButtonSwitchesTheAvatarsWeaponOnEveryDevice) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  const std::vector<std::int32_t> rifles[] = {{0, 3, 12}, {16, 0, 7}};  // a's and b's
+  for (auto [p, equipped] : {std::pair{&a, rifles[0]}, {&b, rifles[1]}}) {
+    DeviceScope scope(*p->t->device);
+    GameManager::Instance()->equippedWeapon = equipped;
+  }
+  Own(a, Consumable::Bazooka, 1);  // the bazooka slot is offered only while missiles remain
+  StartMatch({&a, &b});
+  for (std::int32_t slot : {1, 2, 3, 0}) {
+    a.Tap(Control(a, "WeaponSlots/Slot" + std::to_string(slot)));
+    Frames(5);
+    for (auto [viewer, equipped] : {std::pair{&a, rifles[0]}, {&b, rifles[1]}}) {
+      const MultiPlayerAttack& attack = AttackOf(*viewer, a);
+      const WeaponManager& weapons = *attack.weaponManager;
+      const std::string where = (viewer == &a ? "owner, slot " : "viewer, slot ") + std::to_string(slot);
+      EXPECT_EQ(attack.weaponIndex, slot) << where;
+      for (std::int32_t r = 0; r < kRifleCount; ++r)
+        EXPECT_EQ(weapons.Rifle(r)->activeFlag(), slot < kBazookaSlot && r == equipped[std::size_t(slot) % 3])
+            << where << ", rifle " << r;
+      EXPECT_EQ(weapons.Bazooka()->activeFlag(), slot == kBazookaSlot) << where;
+    }
+    DeviceScope scope(*a.t->device);
+    const MultiPlayerAttack& own = AttackOf(a, a);
+    const bool rifle = slot < kBazookaSlot;
+    EXPECT_EQ(AvatarOf(a, a)->joystick->sceneObject().activeFlag(), rifle) << "no walking with the bazooka";
+    EXPECT_EQ(Control(a, "CrouchButton").activeFlag(), rifle);
+    EXPECT_FLOAT_EQ(AvatarOf(a, a)->standPosition.z, rifle ? -2.5f : -1.55f);
+    if (rifle) {
+      const RifleStats stats = StatsOf(*GameManager::Instance(), rifles[0][std::size_t(slot)]);
+      EXPECT_FLOAT_EQ(own.damage, stats.damage / 2.5f) << slot;
+      EXPECT_FLOAT_EQ(own.fireRate, stats.fireRate) << slot;
+    }
+  }
+}
+
+// A missile bursts at the victim: the blast costs 30 health on the victim's own device and
+// counts 40 damage for the shooter, unless the two are teammates. A held fire button launches
+// one missile.
+TEST_F(Match, ABazookaBlastHurtsAnOpponentOnItsOwnDeviceButNeverATeammate) {
+  struct Case {
+    const char* shooterTeam;
+    const char* victimTeam;
+    float health;
+    int damage;
+  };
+  const Case cases[] = {{nullptr, nullptr, 70, 40}, {"SquadTeam1", "SquadTeam2", 70, 40}, {"SquadTeam1", "SquadTeam1", 100, 0}};
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  Own(a, Consumable::Bazooka, 3);
+  StartMatch({&a, &b});
+  a.Tap(Control(a, "WeaponSlots/Slot3"));
+  Frames(5);
+  std::int32_t missiles = 3;
+  for (const Case& c : cases) {
+    SetTeam(a, c.shooterTeam);
+    SetTeam(b, c.victimTeam);
+    FaceOff(a, b);
+    {
+      DeviceScope scope(*a.t->device);
+      GameManager::Instance()->damageInTheScene = 0;
+      a.t->device->Subsystem<Input>().Press(Control(a, "FireButton"));
+    }
+    Frames(20);
+    {
+      DeviceScope scope(*a.t->device);
+      a.t->device->Subsystem<Input>().Release(Control(a, "FireButton"));
+    }
+    Frames(60 * 2);
+    const std::string teams = std::string(c.shooterTeam ? c.shooterTeam : "no team") + " on " +
+                              (c.victimTeam ? c.victimTeam : "no team");
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << teams;
+    EXPECT_FLOAT_EQ(HealthOf(a, a).health, 100) << teams << ": the shooter stands outside the blast";
+    DeviceScope scope(*a.t->device);
+    EXPECT_EQ(GameManager::Instance()->damageInTheScene, c.damage) << teams;
+    EXPECT_EQ(GameManager::Instance()->bazookaInitialize, --missiles) << teams << ": one missile per press";
   }
 }
 
