@@ -150,6 +150,12 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
     std::string name = tab;
     name.erase(name.size() - 3);
     Shot("tab-" + name);
+    if (name == "Setting")
+      for (const char* page : {"Controls", "About"}) {
+        Click(shown->name() + "/" + page + "Tab");
+        EXPECT_TRUE(Active(shown->name() + "/" + page + "Page")) << page;
+        Shot("tab-Setting-" + std::string(page));
+      }
     Click(shown->name() + "/CloseButton");
     EXPECT_FALSE(shown->activeInScene()) << tab << "'s panel closes";
   }
