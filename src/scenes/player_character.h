@@ -12,6 +12,7 @@
 
 namespace brakmoor {
 
+class AnimationController;
 class AnimationGraph;
 class Button;
 class Component;
@@ -19,6 +20,7 @@ class SceneObject;
 class Image;
 class Joystick;
 class Label;
+class PlayerAnimation;
 class PlayerAttack;
 class PlayerHealth;
 class PlayerMovement;
@@ -26,6 +28,7 @@ class PlayerUI;
 class SlotAttack;
 class SlotBar;
 class PointerEvents;
+class SoundSource;
 class World;
 enum class JoystickKind;
 
@@ -41,6 +44,19 @@ std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 // `hand`, listed in the weapon manager.
 void BuildRifles(SceneObject& manager, SceneObject& hand, class WeaponManager& wm);
 void BuildConsumables(SceneObject& manager, SceneObject& hand, class WeaponManager& wm);
+
+// The right hand where a character holds what it carries, with its knife and grenade
+// models (hidden until a throw shows them).
+struct CharacterHand {
+  SceneObject* hand = nullptr;
+  SceneObject* knife = nullptr;
+  SceneObject* grenade = nullptr;
+};
+CharacterHand BuildHand(SceneObject& character);
+// The animation operations of a character: its controller, its voice and weapon sounds and
+// the hand models that a throw shows.
+void WireAnimation(PlayerAnimation& animation, AnimationController& animator, SoundSource& voice,
+                   SoundSource& weaponSfx, const CharacterHand& hand);
 
 // Character 0 to 3.
 SceneObject& BuildPlayerCharacter(World& world, int character);

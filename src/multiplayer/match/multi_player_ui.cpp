@@ -41,7 +41,10 @@ void MultiPlayerUI::OnCreate() {
 }
 
 void MultiPlayerUI::OnStart() {
-  if (playerAttack) playerAttack->weaponIndex = 0;
+  // A switch that reached this copy before its first frame (a device whose match scene stood
+  // after the owner's buffered calls were sent) is the weapon now in hand.
+  if (playerAttack && !switchedBeforeStart_) playerAttack->weaponIndex = 0;
+  started_ = true;
   if (playerMovement) zPosition = playerMovement->standPosition.z;
   owned_ = OwnedHere(sceneObject());
   bool label = false;
@@ -66,13 +69,17 @@ void MultiPlayerUI::OnFrame() {
   ShowBazookaSlot();
 }
 
+// The reload and the throws run on the owner's device only, so the owner refuses a switch for
+// every copy: one that reached the others would show there a weapon the owner does not hold.
 void MultiPlayerUI::TriggerChangeWeapon(std::int32_t index) {
+  if (playerAttack && Refused(*playerAttack, index)) return;
   SendCall(sceneObject(), "ChangeWeapon", CallTarget::AllMembersCached, {index});
 }
 
 // A slot number outside 0 to 3 only paints every entry inactive.
 void MultiPlayerUI::ChangeWeapon(std::int32_t mount) {
   if (!playerAttack || !weaponManager || Refused(*playerAttack, mount)) return;
+  if (!started_) switchedBeforeStart_ = true;
   Paint(mount);
   MultiPlayerMovement* movement = playerMovement.get();
   Switch(mount, *playerAttack, *weaponManager, movement ? &movement->standPosition.z : nullptr,

@@ -45,6 +45,7 @@ class MultiPlayerUI : public SlotBar {
 
  private:
   bool owned_ = false;
+  bool started_ = false, switchedBeforeStart_ = false;
 };
 
 }  // namespace brakmoor
