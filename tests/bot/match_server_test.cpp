@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -84,6 +85,16 @@ class MatchOverServer : public ::testing::Test {
     for (Phone& p : phones)
       if (p.status < 0 && p.pid > 0) ::kill(p.pid, SIGKILL), ::waitpid(p.pid, nullptr, 0);
     if (server > 0) ::kill(server, SIGTERM), ::waitpid(server, nullptr, 0);
+    if (HasFailure()) KeepLogs();
+  }
+  // A failed match leaves its logs, outputs and reports in a folder of their own to be read.
+  void KeepLogs() {
+    std::string kept = (std::filesystem::temp_directory_path() / "brakmoor-failed-match-XXXXXX").string();
+    if (!::mkdtemp(kept.data())) return;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.is_regular_file())
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(kept) / entry.path().filename());
+    std::cerr << "the failed match's logs are kept in " << kept << "\n";
   }
 
   // Six phones on the server, the rooms through `rooms` (the server's port, or a relay's),

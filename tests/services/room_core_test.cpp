@@ -308,7 +308,8 @@ TEST(LossyLink, ReliableCallsAndPropertiesArriveOnceAndInOrder) {
 }
 
 // Hits that devices claim from each other pass only when a weapon could have dealt them, the
-// sender claims for itself, has not been killed and keeps within the fastest fire rate.
+// sender claims for itself, has not been killed and keeps within the fastest fire rate; a
+// victim's device claims knives and blasts on its own avatar from their thrower.
 TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
   Make();
   Peer(1);
@@ -325,21 +326,31 @@ TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
     return out.Of<CallRelay>(1).size() + out.Of<CallRelay>(3).size() == 1;
   };
   const std::uint64_t bad = core->stats().badPackets;
+  // Member 1 owns the avatar hit: its own device judges knives and blasts on it, from
+  // whoever threw them.
   struct Case {
     const char* what;
+    PeerId from;
     float damage;
     std::int32_t attacker;
     wire::CallTarget target;
     bool relayed;
   } cases[] = {
-      {"a body hit", 10, 2, wire::CallTarget::OneMember, true},
-      {"a head hit", 20, 2, wire::CallTarget::OneMember, true},
-      {"damage no rifle deals", 35, 2, wire::CallTarget::OneMember, false},
-      {"a claim for another attacker", 10, 3, wire::CallTarget::OneMember, false},
-      {"a claim sent to everyone", 10, 2, wire::CallTarget::All, false},
+      {"a body hit", 2, 10, 2, wire::CallTarget::OneMember, true},
+      {"a head hit", 2, 20, 2, wire::CallTarget::OneMember, true},
+      {"damage no rifle deals", 2, 35, 2, wire::CallTarget::OneMember, false},
+      {"a missile blast judged by the shooter", 2, 30, 2, wire::CallTarget::OneMember, false},
+      {"a claim for another attacker", 2, 10, 3, wire::CallTarget::OneMember, false},
+      {"a claim sent to everyone", 2, 10, 2, wire::CallTarget::All, false},
+      {"a grenade blast on the victim's own device", 1, 10, 2, wire::CallTarget::OneMember, true},
+      {"a knife on the victim's own device", 1, 20, 3, wire::CallTarget::OneMember, true},
+      {"a missile blast on the victim's own device", 1, 30, 2, wire::CallTarget::OneMember, true},
+      {"its own grenade's blast", 1, 10, 1, wire::CallTarget::OneMember, true},
+      {"damage no knife or blast deals", 1, 35, 2, wire::CallTarget::OneMember, false},
+      {"an attacker the room never had", 1, 10, 9, wire::CallTarget::OneMember, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(claim(2, c.damage, c.attacker, c.target), c.relayed) << c.what;
-  EXPECT_EQ(core->stats().implausibleHits, 3u);
+  for (const Case& c : cases) EXPECT_EQ(claim(c.from, c.damage, c.attacker, c.target), c.relayed) << c.what;
+  EXPECT_EQ(core->stats().implausibleHits, 6u);
 
   // Faster than any rifle: the burst passes, then claims wait for the rate.
   now += 10;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "services/room_bed.h"
 
 namespace brakmoor::test {
@@ -251,6 +253,13 @@ TEST_P(RoomService, AMemberWhoseConnectionEndsHasLeft) {
   else a.c().Disconnect();
   ASSERT_TRUE(bed.Until([&] { return b.c().IsHost(); }));
   EXPECT_TRUE(a.rec.Saw(cut ? "disconnected Lost" : "disconnected Requested"));
+  const auto& lines = a.t->log().lines();
+  EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                        [](const LogLine& l) {
+                          return l.text.starts_with("Room service: the connection to the server was lost (the longest "
+                                                    "pause between two services of it was ");
+                        }),
+            cut);
   EXPECT_TRUE(b.rec.Saw("member left 1"));
   EXPECT_FALSE(a.c().InRoom());
 }

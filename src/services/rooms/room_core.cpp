@@ -530,6 +530,7 @@ HitClaimRules MatchHitClaims() {
   HitClaimRules rules;
   rules.method = "TakeDamage";
   rules.damages = {10, 20};
+  rules.ownDamages = {10, 20, 30};
   rules.deathMethod = "CountKill";
   rules.perSecond = 20;
   rules.burst = 8;
@@ -541,8 +542,12 @@ bool RoomCore::PlausibleHit(Peer& p, const std::string&, const Call& m) {
   if (m.target != CallTarget::OneMember || m.args.empty() || p.killed) return false;
   const float* damage = std::get_if<float>(&m.args.front());
   const std::int32_t* attacker = std::get_if<std::int32_t>(&m.args.back());
-  if (!damage || !attacker || *attacker != p.number) return false;
-  if (std::find(rules.damages.begin(), rules.damages.end(), *damage) == rules.damages.end()) return false;
+  if (!damage || !attacker) return false;
+  const auto oneOf = [&](const std::vector<float>& damages) {
+    return std::find(damages.begin(), damages.end(), *damage) != damages.end();
+  };
+  if (m.member == p.number) return oneOf(rules.ownDamages) && *attacker >= 1 && *attacker < p.room->nextNumber;
+  if (*attacker != p.number || !oneOf(rules.damages)) return false;
   const double now = Now();
   p.claimTokens = p.claimTime < 0 ? rules.burst
                                   : std::min(rules.burst, p.claimTokens + (now - p.claimTime) * rules.perSecond);

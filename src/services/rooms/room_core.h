@@ -43,15 +43,21 @@ using Clock = std::function<double()>;  // seconds, never running backwards
 // sender is the attacker, the sender has not been killed (it has sent `deathMethod`, as a
 // victim's device does when its member dies) and its claims stay within `perSecond` with a
 // `burst`; any other is dropped and counted (RoomCoreStats::implausibleHits), without blame.
+// A hit a victim's own device judged on its avatar (a knife or a blast) is claimed by the
+// victim for itself, from the projectile's owner, who may have died or left since it threw:
+// it can only hurt the sender, so it passes when its damage is one of `ownDamages` and the
+// attacker is a member number the room has given.
 struct HitClaimRules {
   std::string method;  // empty: no check
   std::vector<float> damages;
+  std::vector<float> ownDamages;
   std::string deathMethod;
   double perSecond = 0;
   double burst = 0;
 };
 // The game's match: rifle bullets of 10 (body) or 20 (head) damage, at most as fast as its
-// fastest rifle fires (16 shots a second) with some room for bunching on the way.
+// fastest rifle fires (16 shots a second) with some room for bunching on the way; on the
+// victim's own device, grenade blasts of 10, knives of 20 and missile blasts of 30.
 HitClaimRules MatchHitClaims();
 
 struct RoomLimits {

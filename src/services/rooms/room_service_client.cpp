@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/component.h"
 #include "platform/device.h"
@@ -121,6 +122,9 @@ void RoomServiceClient::OnClosed(LinkClosed how) {
   const DisconnectReason reason = ReasonOf(how, refusal_);
   if (refusal_ != Refusal::None)
     device_.log().Error(std::string("Room service: the server ended the connection: ") + RefusalText(refusal_));
+  else if (how == LinkClosed::Lost)
+    device_.log().Error("Room service: the connection to the server was lost (the longest pause between two "
+                        "services of it was " + std::to_string(std::lround(longestPause_ * 1000)) + " ms)");
   ClearRoom();
   inLobby_ = false;
   pendingJoin_.reset();
@@ -387,6 +391,10 @@ void RoomServiceClient::Service() {
     pendingJoin_.reset();
   }
   events_.clear();
+  const auto now = std::chrono::steady_clock::now();
+  if (IsConnected())
+    longestPause_ = std::max(longestPause_, std::chrono::duration<double>(now - lastService_).count());
+  lastService_ = now;
   link_->Poll(events_);
   if (options_.answerEachFrame && events_.empty() && Awaiting()) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(options_.answerWaitSeconds);
@@ -398,6 +406,7 @@ void RoomServiceClient::Service() {
     if (!alive->alive) return;
     switch (e.kind) {
       case LinkEvent::Kind::Opened: {
+        longestPause_ = 0;
         const std::string ticket = options_.ticket ? options_.ticket() : std::string();
         Send(Hello{kVersion, options_.appVersion, ticket, memberName_});
         break;

@@ -10,6 +10,7 @@
 // buffered calls after them.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -175,6 +176,10 @@ class RoomServiceClient : public RoomClient {
   double nextStreamSend_ = 0;
   std::vector<rooms::LinkEvent> events_;
   RoomTraffic traffic_;
+  // The longest pause between two services of the link since it opened: a lost connection
+  // names it, telling a starved process from a silent network.
+  std::chrono::steady_clock::time_point lastService_{};
+  double longestPause_ = 0;
 };
 
 }  // namespace brakmoor
