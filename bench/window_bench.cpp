@@ -2,7 +2,9 @@
 // level with every enemy alive and fighting, a chapter-1 level and the main menu, each frame
 // the game's step and its drawing, the interface included; beside them the same level's step
 // alone. The counters say
-// what was drawn (draw calls, triangles, mesh items) and on how many cores.
+// what was drawn (draw calls, triangles, mesh items) and on how many cores; the label names
+// the GL renderer. With BRAKMOOR_BENCH_SHOTS=DIR each drawn benchmark leaves a picture of its
+// last frame in DIR (NAME.png), to look at what was measured.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/brakmoor_window_bench
 
@@ -38,17 +40,18 @@ struct BenchWindow {
       WindowOptions o;
       o.vsync = false;
       b.window = GameWindow::Open(o, &b.why);
-      if (b.window) {
-        GameWindow* raw = b.window.get();
-        b.renderer = GlRenderer::Make([raw] { raw->Swap(); }, &b.why);
-        if (!b.renderer) b.window.reset();
-      }
       return b;
     }();
     return w;
   }
-  // Draws the device's world and its interface, as the client does.
+  // Draws the device's world and its interface, as the client does, with a renderer of its
+  // own: a renderer keeps the images of the device it draws by that device's numbers, which
+  // another device gives to other images.
   std::unique_ptr<InterfaceWriter> Attach(Device& d) {
+    renderer.reset();
+    GameWindow* raw = window.get();
+    renderer = GlRenderer::Make([raw] { raw->Swap(); }, &why);
+    if (!renderer) return nullptr;
     Rendering& r = d.Subsystem<Rendering>();
     r.SetRenderer(renderer);
     r.SetDrawableSize(window->drawableWidth(), window->drawableHeight());
@@ -60,8 +63,9 @@ struct BenchWindow {
   }
 };
 
-void Report(benchmark::State& state, Device& device) {
-  const RenderStats s = device.Subsystem<Rendering>().renderer().stats();
+void Report(benchmark::State& state, Device& device, const std::string& name) {
+  Rendering& rendering = device.Subsystem<Rendering>();
+  const RenderStats s = rendering.renderer().stats();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["triangles"] = static_cast<double>(s.triangles);
@@ -70,11 +74,18 @@ void Report(benchmark::State& state, Device& device) {
   state.counters["cores"] = std::thread::hardware_concurrency();
   const char* lp = std::getenv("LP_NUM_THREADS");
   state.counters["raster_threads"] = lp ? std::atof(lp) : std::thread::hardware_concurrency();
+  if (!rendering.drawsPictures()) return;
+  state.SetLabel(rendering.renderer().description());
+  if (const char* dir = std::getenv("BRAKMOOR_BENCH_SHOTS")) {
+    std::string why;
+    if (!rendering.Screenshot(std::string(dir) + "/" + name + ".png", &why)) state.SkipWithError(why.c_str());
+  }
 }
 
 // The level with its enemies alive: nobody plays the character, so they fight it until it
 // falls, and the level starts again (outside the timing).
-void LevelFrames(benchmark::State& state, const std::string& level, bool draw, bool shadows = true) {
+void LevelFrames(benchmark::State& state, const std::string& name, const std::string& level, bool draw,
+                 bool shadows = true) {
   BenchWindow& w = BenchWindow::Get();
   if (draw && !w.window) return state.SkipWithError(("no window: " + w.why).c_str());
   std::unique_ptr<InterfaceWriter> writer;  // outlives the device it draws
@@ -98,13 +109,13 @@ void LevelFrames(benchmark::State& state, const std::string& level, bool draw, b
       state.ResumeTiming();
     }
   }
-  Report(state, *t->device);
+  Report(state, *t->device, name);
 }
 
-void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", true); }
-void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "Level1.1", true); }
-void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "Level6.6", true, false); }
-void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", false); }
+void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel66", "Level6.6", true); }
+void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel11", "Level1.1", true); }
+void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel66NoShadows", "Level6.6", true, false); }
+void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "BM_StepOnlyLevel66", "Level6.6", false); }
 BENCHMARK(BM_WindowLevel66)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_WindowLevel66NoShadows)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_WindowLevel11)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
@@ -127,7 +138,7 @@ void BM_WindowMenu(benchmark::State& state) {
     game.device.RunFrame();
     game.device.Subsystem<Rendering>().Present();
   }
-  Report(state, game.device);
+  Report(state, game.device, "BM_WindowMenu");
 }
 BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->MeasureProcessCPUTime()->UseRealTime();
 
