@@ -2,13 +2,15 @@
 // Copies a database's write-ahead log back into the database on a thread and a connection
 // of its own, so that the writing connection rarely waits for it (a copy ends with two
 // flushes to disk, long enough to hold up every request behind the writer). The writer's
-// own automatic copy is turned off. A commit that leaves the log at `copyPages` or over
-// wakes this thread, which copies what no reader still needs without blocking the writer.
+// own automatic copy is turned off. A commit that leaves `copy` pages or more of the log not
+// yet copied wakes this thread, which copies what no reader still needs without blocking the
+// writer.
 // The log can only start again from its beginning once it is copied whole, which a writer
-// that never pauses does not wait for: so a commit that leaves it at `restartPages` or over
+// that never pauses does not wait for: so a commit that leaves it at `restart` pages or over
 // copies the little that is left itself and starts the log again, on the writer's thread
 // (the writer adds nothing meanwhile), without waiting for readers.
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -47,6 +49,7 @@ class LogCheckpointer {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool wanted_ = false, stopping_ = false;
+  std::atomic<int> copied_{0};  // pages of the log that this thread's last copy left copied
   std::thread thread_;
 };
 
