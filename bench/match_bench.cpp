@@ -1,5 +1,5 @@
 // A full match room on one machine: 20 devices on the embedded room service, every member
-// walking its avatar about the match yard; one device's frame is timed (its own avatar and
+// walking its avatar about the match yard (straight, or looking about as it walks); one device's frame is timed (its own avatar and
 // the 19 others it shows from their view streams), and what its room client sends and
 // receives per second of play is reported (the view streams at 20 updates a second).
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/player/fixed_touch_field.h"
 #include "multiplayer/match/multi_player_movement.h"
 #include "platform/device.h"
 #include "platform/room_client.h"
@@ -110,13 +111,23 @@ struct Room {
     return false;
   }
 
-  // Each owner walks: forward, then turned about, a few seconds each way.
-  void Steer() {
+  // Each owner walks: forward, then backward, a few seconds each way; with `look`, it also
+  // drags its look field all the while, turning one way and the other and aiming up and
+  // down, so its facing and aim change in every update.
+  void Steer(bool look) {
     const bool back = (frame / 150) % 2 == 1;
+    const float sideways = (frame / 60) % 2 == 1 ? -10.0f : 10.0f;
+    const float upDown = (frame / 90) % 2 == 1 ? -3.0f : 3.0f;
     for (auto& d : devices) {
       DeviceScope scope(*d->device);
       MultiPlayerMovement* own = MultiPlayerMovement::LocalPlayerInstance();
-      if (own && own->joystick) d->device->Subsystem<Input>().HoldJoystick(*own->joystick, {0.3f, back ? -1.0f : 1.0f});
+      if (!own || !own->joystick) continue;
+      Input& input = d->device->Subsystem<Input>();
+      input.HoldJoystick(*own->joystick, {0.3f, back ? -1.0f : 1.0f});
+      if (!look || !own->touchField) continue;
+      constexpr int kLookFinger = 2;
+      if (!input.IsPressed(kLookFinger)) input.Press(own->touchField->sceneObject(), nullptr, kLookFinger);
+      input.PointerMove(kLookFinger, input.PointerPosition(kLookFinger) + Vector2{sideways, upDown});
     }
   }
 };
@@ -127,13 +138,14 @@ void BM_MatchFrameWithTwentyAvatars(benchmark::State& state) {
     state.SkipWithError(room.error.c_str());
     return;
   }
-  room.Steer();
+  const bool look = state.range(0) != 0;
+  room.Steer(look);
   room.Frames(120);
   auto& measured = static_cast<RoomServiceClient&>(room.Client(0));
   const RoomTraffic before = measured.traffic();
   long frames = 0;
   for (auto _ : state) {
-    room.Steer();
+    room.Steer(look);
     for (std::size_t i = 1; i < room.devices.size(); ++i) room.devices[i]->device->RunFrame();
     const auto start = std::chrono::steady_clock::now();
     room.devices[0]->device->RunFrame();
@@ -152,7 +164,14 @@ void BM_MatchFrameWithTwentyAvatars(benchmark::State& state) {
                                  before.sent[0] + before.sent[1] + before.sent[2]);
   state.counters["up_stream_B/s"] = per(after.sent[1], before.sent[1]);
 }
-BENCHMARK(BM_MatchFrameWithTwentyAvatars)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
+// Arg 0: walking straight; 1: walking while looking about.
+BENCHMARK(BM_MatchFrameWithTwentyAvatars)
+    ->ArgName("looking")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 
 }  // namespace
 }  // namespace brakmoor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "combat/player/camera_script.h"
 #include "combat/player/fixed_touch_field.h"
 #include "combat/player/player_movement.h"
 #include "multiplayer/player_lobby_manager.h"
@@ -72,25 +73,12 @@ void LobbyPlayerController::OnCreate() {
 // was created: everything that depends on it happens before the first frame.
 void LobbyPlayerController::OnStart() {
   const bool owned = Owned();
-  if (owned) {
-    const GameManager* hub = GameManager::Instance();
-    const int mode = hub ? hub->JoystickMode : 0;
-    Show(FixedJoystickObject, mode == 0);
-    Show(FloatingJoystickObject, mode == 1);
-    Show(VariableJoystickObject, mode == 2);
-    SceneObject* shown = mode == 1 ? FloatingJoystickObject.get() : mode == 2 ? VariableJoystickObject.get()
-                                                                             : FixedJoystickObject.get();
-    if (shown)
-      if (auto* stick = shown->FindComponent<Joystick>()) joystick = Ref<Joystick>(stick);
-  }
-  if (const GameManager* hub = GameManager::Instance()) {
-    Concret_Fast = FootstepClips(hub->Concret_Fast);
-    Concret_Slow = FootstepClips(hub->Concret_Slow);
-    Dirt_Fast = FootstepClips(hub->Dirt_Fast);
-    Dirt_Slow = FootstepClips(hub->Dirt_Slow);
-    Grass_Fast = FootstepClips(hub->Grass_Fast);
-    Grass_Slow = FootstepClips(hub->Grass_Slow);
-  }
+  if (owned)
+    if (Joystick* stick =
+            ShowChosenJoystick(FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get()))
+      joystick = Ref<Joystick>(*stick);
+  if (const GameManager* hub = GameManager::Instance())
+    CopyFootstepSets(*hub, {Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow});
   if (PlayerTeamText) {
     bool shown = false;
     if (RoomClient* client = Rooms(); client && client->ThisRoom()) {
@@ -134,14 +122,8 @@ void LobbyPlayerController::OnFrame() {
 
   horizontal = joystick ? joystick->Horizontal() : 0;
   vertical = joystick ? joystick->Vertical() : 0;
-  Transform& t = transform();
-  const Vector3 movement = t.forward() * vertical * speed + t.right() * horizontal * speed;
-  t.SetPosition(t.position() + UnblockedStep(sceneObject(), capsule.get(), movement * dt));
-  if (animator) {
-    animator->WriteFloat("Vertical", vertical);
-    animator->WriteFloat("Horizontal", horizontal);
-  }
-  if (touchField) t.Rotate({0, touchField->TouchDist.x * dt * 4, 0});
+  WalkByStick(sceneObject(), capsule.get(), animator.get(), horizontal, vertical, speed, dt);
+  if (touchField) transform().Rotate({0, touchField->TouchDist.x * dt * 4, 0});
 
   if (horizontal == 0 && vertical == 0) {
     accumulated_Distance = 0;
@@ -232,18 +214,8 @@ void LobbyPlayerAnimation::StandMovement() {
 
 void LobbyPlayerCameraScript::OnLateFrame() {
   if (!player || !cameraLookTarget) return;
-  const Transform& pt = player->transform();
-  const Vector3 target = cameraLookTarget->transform().position();
-  Vector3 desired = target + pt.forward() * cameraOffSet.z + pt.up() * cameraOffSet.y + pt.right() * cameraOffSet.x;
-  const Vector3 origin = target + pt.up() * cameraOffSet.y;
-  QueryOptions options;
-  options.ignore = player.get();
-  if (auto hit = device().Subsystem<PhysicsWorld>().CastSegment(origin, desired, options))
-    desired = {hit->point.x + hit->normal.x * kWallGap, desired.y, hit->point.z + hit->normal.z * kWallGap};
-  transform().SetPosition(desired);
-  const float dragY = touchField ? touchField->TouchDist.y : 0;
-  rotationY = std::clamp(rotationY + dragY * time().deltaTime * -4.0f, -kPitchLimit, kPitchLimit);
-  transform().SetLocalRotation(Quaternion::Euler(rotationY, 0, 0));
+  rotationY = FollowPlayer(transform(), *player, cameraLookTarget->transform().position(), cameraOffSet, 0, rotationY,
+                           touchField.get());
 }
 
 }  // namespace brakmoor

@@ -97,7 +97,6 @@ class LobbyPlayerCameraScript : public Component {
   float rotationY = 0;
   Ref<FixedTouchField> touchField;
 
-  static constexpr float kWallGap = 0.2f;
   static constexpr float kPitchLimit = 26;
 
  protected:

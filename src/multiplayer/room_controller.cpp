@@ -122,6 +122,11 @@ void RoomController::OnDefaultRoomStart() {
 }
 
 void RoomController::OnOpenRoomJoinFailed(std::int16_t, const std::string&) {
+  defaultRoomDraws_ = 0;
+  CreateDefaultRoom();
+}
+
+void RoomController::CreateDefaultRoom() {
   RoomClient* client = Client();
   if (!client) return;
   RoomSettings settings;
@@ -129,6 +134,7 @@ void RoomController::OnOpenRoomJoinFailed(std::int16_t, const std::string&) {
   settings.properties = {{kDefaultRoomKey, std::string(kDefaultRoomValue)}};
   settings.lobbyListedKeys = {kDefaultRoomKey};
   const std::int32_t number = device().random().Range(1, 999999 + 1);
+  ++defaultRoomDraws_;
   client->CreateRoom("Room" + std::to_string(number), settings);
 }
 
@@ -157,6 +163,7 @@ void RoomController::OnJoinRoomButtonClicked(std::string roomName) {
 void RoomController::OnRoomJoinFailed(std::int16_t, const std::string& message) { log().Info(message); }
 
 void RoomController::OnRoomJoined() {
+  defaultRoomDraws_ = 0;
   RoomClient* client = Client();
   const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
   GameManager* hub = GameManager::Instance();

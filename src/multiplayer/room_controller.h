@@ -150,6 +150,8 @@ class RoomController : public Component, public RoomListener {
   static constexpr const char* kDefaultRoomValue = "DefaultRoomModeValue";
   static constexpr std::int32_t kDefaultRoomLimit = 20;
   static constexpr std::int32_t kMembersToStart = 5;
+  // Names drawn for one default room before its creation is given up.
+  static constexpr int kDefaultRoomNameDraws = 5;
 
   static constexpr float kConnectionCheckSeconds = 5;
   // A team takes another member while its list holds at most this many children; the check
@@ -171,6 +173,7 @@ class RoomController : public Component, public RoomListener {
   RoomClient* Client() const;
   void RunMatchmakingTimer();
   void LeaveLobbyIfIn();
+  void CreateDefaultRoom();
   // The room panel.
   void ShowRoomLabels();
   void RefreshStartControls();
@@ -189,6 +192,8 @@ class RoomController : public Component, public RoomListener {
   Sequence CheckTeamValidation(TeamMode mode);
   void MoveLocalRow(SceneObject* list, const std::string& team);
   void ShowOnlyMap(std::int32_t map);
+
+  int defaultRoomDraws_ = 0;  // names drawn for the default room being created, 0 for none
 };
 
 }  // namespace brakmoor

@@ -62,6 +62,7 @@ void RoomController::PlayerModeSelection(std::int32_t no) {
 }
 
 void RoomController::OnCustomRoomCreateClick() {
+  defaultRoomDraws_ = 0;
   if (inventorySfx) inventorySfx->CreateRoomUI();
   RoomClient* client = Client();
   if (!client) return;
@@ -79,7 +80,15 @@ void RoomController::OnCustomRoomCreateClick() {
   client->CreateRoom(name, settings);
 }
 
-void RoomController::OnRoomCreationFailed(std::int16_t, const std::string& message) {
+void RoomController::OnRoomCreationFailed(std::int16_t code, const std::string& message) {
+  // A default room whose drawn name another room holds is made again under a new name.
+  if (defaultRoomDraws_ > 0 && code == room_error::kNameTaken && defaultRoomDraws_ < kDefaultRoomNameDraws) {
+    log().Info("Room name taken, drawing another");
+    CreateDefaultRoom();
+    return;
+  }
+  if (defaultRoomDraws_ > 0) log().Error("Default room not created: " + message);
+  defaultRoomDraws_ = 0;
   if (!ErrorMessage) return;
   ErrorMessage->sceneObject().SetActive(true);
   ErrorMessage->text = Blank(message) ? "Room Creation Failed, Please Retry" : message;

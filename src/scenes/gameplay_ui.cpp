@@ -98,15 +98,8 @@ GamePlayWidgets BuildGamePlayWidgets(SceneObject& player) {
   return w;
 }
 
-void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& playerUI,
-                    PlayerHealth& health) {
-  movement.FixedJoystickObject = Ref<SceneObject>(w.fixedJoystick);
-  movement.FloatingJoystickObject = Ref<SceneObject>(w.floatingJoystick);
-  movement.VariableJoystickObject = Ref<SceneObject>(w.variableJoystick);
-  movement.SprintImage = Ref<Image>(w.sprint->sceneObject().FindComponent<Image>());
-  movement.walkColor = Color{0.2f, 0.25f, 0.2f, 1};
-  movement.sprintColor = Color{0.85f, 0.6f, 0.1f, 1};
-
+void WireWeaponControls(const GamePlayWidgets& w, SlotAttack& attack, SlotBar& bar, const char* slotCall,
+                        Component& stance) {
   auto image = [](Component* c) { return Ref<Image>(c->sceneObject().FindComponent<Image>()); };
   attack.Bullet = image(w.fire);
   attack.Crouch = image(w.crouch);
@@ -122,15 +115,14 @@ void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAt
   attack.SecondWeaponClipSizeText = Ref<Label>(w.slots[1].clipSize);
   attack.ThirdWeaponAmountText = Ref<Label>(w.slots[2].amount);
   attack.ThirdWeaponClipSizeText = Ref<Label>(w.slots[2].clipSize);
-  health.healthText = Ref<Label>(w.medicineAmount);
 
-  playerUI.ActiveBackground = kActiveBackground;
-  playerUI.InactiveBackground = kInactiveBackground;
-  playerUI.ActiveImage = kActiveImage;
-  playerUI.InactiveImage = kInactiveImage;
+  bar.ActiveBackground = kActiveBackground;
+  bar.InactiveBackground = kInactiveBackground;
+  bar.ActiveImage = kActiveImage;
+  bar.InactiveImage = kInactiveImage;
   for (const auto& s : w.slots)
-    playerUI.weaponUI.Item.push_back({Ref<Image>(s.background), Ref<Image>(s.frame), Ref<Image>(s.image),
-                                      Ref<Label>(s.clipSize), Ref<Label>(s.amount)});
+    bar.weaponUI.Item.push_back({Ref<Image>(s.background), Ref<Image>(s.frame), Ref<Image>(s.image),
+                                 Ref<Label>(s.clipSize), Ref<Label>(s.amount)});
 
   Ref<Component> a(attack);
   w.fire->pressActions.Add([a] {
@@ -139,15 +131,27 @@ void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAt
   w.fire->releaseActions.Add([a] {
     if (a) a->CallByName("BulletPressedUp");
   });
-  BindClick(*w.crouch, movement, "OnCrouchUIClick");
-  BindClick(*w.sprint, movement, "OnSprintUIClick");
   BindClick(*w.knife, attack, "KnifeClick");
   BindClick(*w.grenade, attack, "GrenadeClick");
-  BindClick(*w.medicine, health, "OnHealthHealing");
-  for (std::int32_t i = 0; i < 4; ++i)
-    BindClick(*w.slots[static_cast<std::size_t>(i)].button, playerUI, "ChangeWeapon", {i});
+  for (std::int32_t i = 0; i < 4; ++i) BindClick(*w.slots[static_cast<std::size_t>(i)].button, bar, slotCall, {i});
   // Taking up the bazooka stands the player up: it is not fired crouching.
-  BindClick(*w.slots[3].button, movement, "StandForBazookaFire");
+  BindClick(*w.slots[3].button, stance, "StandForBazookaFire");
+}
+
+void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& playerUI,
+                    PlayerHealth& health) {
+  movement.FixedJoystickObject = Ref<SceneObject>(w.fixedJoystick);
+  movement.FloatingJoystickObject = Ref<SceneObject>(w.floatingJoystick);
+  movement.VariableJoystickObject = Ref<SceneObject>(w.variableJoystick);
+  movement.SprintImage = Ref<Image>(w.sprint->sceneObject().FindComponent<Image>());
+  movement.walkColor = Color{0.2f, 0.25f, 0.2f, 1};
+  movement.sprintColor = Color{0.85f, 0.6f, 0.1f, 1};
+  health.healthText = Ref<Label>(w.medicineAmount);
+
+  BindClick(*w.crouch, movement, "OnCrouchUIClick");
+  BindClick(*w.sprint, movement, "OnSprintUIClick");
+  BindClick(*w.medicine, health, "OnHealthHealing");
+  WireWeaponControls(w, attack, playerUI, "ChangeWeapon", movement);
 }
 
 }  // namespace brakmoor

@@ -12,6 +12,7 @@
 #include "multiplayer/match/multi_player_camera_script.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
+#include "multiplayer/match/multi_player_ui.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/sound_source.h"
@@ -36,6 +37,9 @@ namespace {
 
 using ui::Place;
 
+// Where the figure's right arm hangs from; the hand turns about it with the aim.
+constexpr Vector3 kRightShoulder{0.29f, 1.5f, 0};
+
 SoundSource& Source(SceneObject& parent, const std::string& name) {
   auto& s = (name.empty() ? parent : parent.world().CreateObject(name, &parent)).Attach<SoundSource>();
   s.mixerGroup = "SFX";
@@ -51,13 +55,8 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   head.SetTag("Player");
   head.Attach<BoxVolume>(Vector3{0.4f, 0.31f, 0.6f});
 
-  SceneObject& hand = Point(avatar, "RightHand", {0.25f, 1.2f, 0.35f});
-  SceneObject& handKnife =
-      Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
-  handKnife.SetActive(false);
-  SceneObject& handGrenade =
-      Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
-  handGrenade.SetActive(false);
+  const CharacterHand hands = BuildHand(avatar);
+  SceneObject& hand = *hands.hand;
 
   MultiPlayerMovement defaults;
   SceneObject& cameraObject = Point(avatar, "Main Camera", defaults.standPosition + Vector3{0, 1.45f, 0});
@@ -112,14 +111,12 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   auto& figure = avatar.Attach<Figure>();
   figure.look = PlayerFigureLook(character);
   figure.poses = PlayerFigurePoses();
+  figure.aimParameter = "AimAngle";
+  figure.aimOffset = MultiPlayerCameraScript::kAimOffset;
   auto& voice = Source(avatar, "");
 
   auto& animation = avatar.Attach<MultiPlayerAnimation>();
-  animation.animate = Ref<AnimationController>(animator);
-  animation.audioSource = Ref<SoundSource>(voice);
-  animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
-  animation.knife = Ref<SceneObject>(handKnife);
-  animation.grenade = Ref<SceneObject>(handGrenade);
+  WireAnimation(animation, animator, voice, weaponSfx, hands);
   camera.playerAnimation = Ref<MultiPlayerAnimation>(animation);
 
   auto& movement = avatar.Attach<MultiPlayerMovement>();
@@ -162,19 +159,33 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
 
   auto& view = avatar.Attach<AvatarViewSync>();
   view.health = Ref<MultiPlayerHealth>(health);
+  view.aimHand = Ref<SceneObject>(hand);
+  view.aimPivot = kRightShoulder;
+  view.aimOffset = MultiPlayerCameraScript::kAimOffset;
 
   parts.avatar = &avatar;
   parts.teamText = &teamText;
   parts.playerInRoom = &inRoom;
   parts.leave = &leave;
   parts.hand = &hand;
-  parts.handKnife = &handKnife;
-  parts.handGrenade = &handGrenade;
+  parts.handKnife = hands.knife;
+  parts.handGrenade = hands.grenade;
   parts.camera = &cameraObject;
   parts.movement = &movement;
   parts.animation = &animation;
   parts.health = &health;
   AddMatchWeapons(parts);
+
+  // Pausing covers the controls; the match goes on beneath, as it does on the other members'
+  // devices.
+  MultiPlayerUI& controlsUi = *avatar.FindComponent<MultiPlayerUI>();
+  SceneObject& pauseScreen = ui::Panel(controls, "PauseScreen", Place::Fill(), {0, 0, 0, 0.6f});
+  ui::Text(pauseScreen, "Caption", "PAUSED", Place::At({0, 120}, {600, 90}), 48);
+  BindClick(ui::ButtonWith(pauseScreen, "ResumeButton", "RESUME", Place::At({0, 0}, {300, 90})), controlsUi, "Resume");
+  pauseScreen.SetActive(false);
+  BindClick(ui::ButtonWith(controls, "PauseButton", "II", Place{{1, 1}, {1, 1}, {110, 80}, {-165, -160}}), controlsUi,
+            "Pause");
+  controlsUi.PauseScreen = Ref<SceneObject>(pauseScreen);
   return avatar;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/pointer_events.h"
 #include "platform/world.h"
 #include "scenes/match_avatar.h"
+#include "scenes/projectile_looks.h"
 #include "scenes/scenes.h"
 
 namespace brakmoor {
@@ -34,49 +35,28 @@ constexpr const char* kGrenadeBlast = "MatchGrenadeBlast";
 constexpr const char* kMissile = "MatchMissile";
 constexpr const char* kMissileBlast = "MatchMissileBlast";
 
-constexpr Color kActiveBackground{0.85f, 0.55f, 0.1f, 0.9f};
-constexpr Color kInactiveBackground{0.1f, 0.1f, 0.1f, 0.6f};
-constexpr Color kActiveImage{1, 1, 1, 1};
-constexpr Color kInactiveImage{0.55f, 0.55f, 0.55f, 1};
-
-PhysicsBody& Body(SceneObject& o, float mass, bool gravity) {
-  auto& b = o.Attach<PhysicsBody>();
-  b.mass = mass;
-  b.useGravity = gravity;
-  return b;
-}
-
-SoundSource& Sfx(SceneObject& o) {
-  auto& s = o.Attach<SoundSource>();
-  s.mixerGroup = "SFX";
-  s.spatialBlend = 1;
-  return s;
-}
-
 SceneObject& Bullet(World& w) {
   SceneObject& o = w.CreateObject(kBullet);
-  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, Color{1, 0.85f, 0.3f, 1}).surface =
-      MeshSurface::Glow;
-  o.Attach<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 0.8f}, 2.5f, 0.08f);
+  BulletLook(o, {1, 0.85f, 0.3f, 1}, {1, 0.9f, 0.5f, 0.8f});  // it flies by code, with no body
   o.Attach<MultiPlayerBulletScript>();
   return o;
 }
 
 SceneObject& Knife(World& w) {
   SceneObject& o = w.CreateObject(kKnife);
-  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.3f, 0.02f, 0.05f}, Color{0.75f, 0.75f, 0.8f, 1});
+  KnifeLook(o, {0.75f, 0.75f, 0.8f, 1});
   o.Attach<SphereVolume>(0.2f).isTrigger = true;
-  Body(o, 0.2f, false);
+  ProjectileBody(o, 0.2f, false);
   o.Attach<MultiPlayerKnifeScript>();
   return o;
 }
 
 SceneObject& Grenade(World& w) {
   SceneObject& o = w.CreateObject(kGrenade);
-  o.Attach<PrimitiveMesh>(MeshShape::Sphere, Vector3{0.16f, 0.16f, 0.16f}, Color{0.2f, 0.35f, 0.15f, 1});
+  GrenadeLook(o, {0.2f, 0.35f, 0.15f, 1});
   o.Attach<SphereVolume>(0.08f);
-  Body(o, 0.4f, true);
-  Sfx(o);
+  ProjectileBody(o, 0.4f, true);
+  EffectSound(o);
   o.Attach<MultiPlayerGrenadeCollision>().explosion = kGrenadeBlast;
   return o;
 }
@@ -84,10 +64,8 @@ SceneObject& Grenade(World& w) {
 SceneObject& Missile(World& w) {
   SceneObject& o = w.CreateObject(kMissile);
   o.SetTag("Missile");
-  o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.16f, 0.16f, 0.6f}, Color{0.3f, 0.3f, 0.25f, 1});
-  o.Attach<EffectLook>(EffectKind::Trail, Color{0.8f, 0.8f, 0.78f, 0.6f}, 2.5f, 0.2f);
-  o.Attach<CapsuleVolume>(0.08f, 0.6f, Vector3{}, Axis::Z);
-  Body(o, 2, false).freezeRotation = true;
+  MissileLook(o, {0.3f, 0.3f, 0.25f, 1});
+  ProjectileBody(o, 2, false, true);
   o.Attach<MultiPlayerMissileScript>().explosion = kMissileBlast;
   return o;
 }
@@ -95,10 +73,7 @@ SceneObject& Missile(World& w) {
 template <class B>
 SceneObject& MatchBlastOf(World& w, const char* name, float radius, Color colour) {
   SceneObject& o = w.CreateObject(name);
-  o.Attach<EffectLook>(EffectKind::Flash, colour, 2 * radius, 0.45f);
-  o.Attach<EffectLook>(EffectKind::Sparks, Color{1, 0.85f, 0.4f, 1}, radius, 0.6f);
-  o.Attach<SphereVolume>(radius).isTrigger = true;
-  auto& sound = Sfx(o);
+  SoundSource& sound = BlastLook(o, radius, colour);
   o.Attach<B>().explosionAudioSource = Ref<SoundSource>(sound);
   return o;
 }
@@ -129,44 +104,10 @@ void AddMatchWeapons(MatchAvatarParts& p) {
   attack.MuzzleFlash = kMuzzleFlashTemplate;
   attack.bullet = kBullet;
   attack.Missile = kMissile;
-  auto image = [](Component* c) { return Ref<Image>(c->sceneObject().FindComponent<Image>()); };
-  attack.Bullet = image(w.fire);
-  attack.Crouch = image(w.crouch);
-  attack.Sprint = image(w.sprint);
-  attack.Knife = image(w.knife);
-  attack.Grenade = image(w.grenade);
-  attack.KnifeAmount = Ref<Label>(w.knifeAmount);
-  attack.GrenadeAmount = Ref<Label>(w.grenadeAmount);
-  attack.BazookaAmount = Ref<Label>(w.slots[3].amount);
-  attack.FirstWeaponAmountText = Ref<Label>(w.slots[0].amount);
-  attack.FirstWeaponClipSizeText = Ref<Label>(w.slots[0].clipSize);
-  attack.SecondWeaponAmountText = Ref<Label>(w.slots[1].amount);
-  attack.SecondWeaponClipSizeText = Ref<Label>(w.slots[1].clipSize);
-  attack.ThirdWeaponAmountText = Ref<Label>(w.slots[2].amount);
-  attack.ThirdWeaponClipSizeText = Ref<Label>(w.slots[2].clipSize);
-  Ref<Component> a(attack);
-  w.fire->pressActions.Add([a] {
-    if (a) a->CallByName("BulletPressedDown");
-  });
-  w.fire->releaseActions.Add([a] {
-    if (a) a->CallByName("BulletPressedUp");
-  });
-  BindClick(*w.knife, attack, "KnifeClick");
-  BindClick(*w.grenade, attack, "GrenadeClick");
-
   auto& ui = avatar.Attach<MultiPlayerUI>();
-  ui.ActiveBackground = kActiveBackground;
-  ui.InactiveBackground = kInactiveBackground;
-  ui.ActiveImage = kActiveImage;
-  ui.InactiveImage = kInactiveImage;
-  for (const auto& s : w.slots)
-    ui.weaponUI.Item.push_back({Ref<Image>(s.background), Ref<Image>(s.frame), Ref<Image>(s.image),
-                                Ref<Label>(s.clipSize), Ref<Label>(s.amount)});
+  WireWeaponControls(w, attack, ui, "TriggerChangeWeapon", *p.movement);
   ui.PlayerInRoom = Ref<Label>(p.playerInRoom);
   ui.PlayerTeamText = Ref<Label>(p.teamText);
-  for (std::int32_t i = 0; i < 4; ++i)
-    BindClick(*w.slots[static_cast<std::size_t>(i)].button, ui, "TriggerChangeWeapon", {i});
-  BindClick(*w.slots[3].button, *p.movement, "StandForBazookaFire");
   BindClick(*p.leave, ui, "LeaveRoom");
 
   p.health->playerAttack = Ref<Component>(attack);

@@ -12,17 +12,23 @@
 
 namespace brakmoor {
 
+class AnimationController;
 class AnimationGraph;
 class Button;
+class Component;
 class SceneObject;
 class Image;
 class Joystick;
 class Label;
+class PlayerAnimation;
 class PlayerAttack;
 class PlayerHealth;
 class PlayerMovement;
 class PlayerUI;
+class SlotAttack;
+class SlotBar;
 class PointerEvents;
+class SoundSource;
 class World;
 enum class JoystickKind;
 
@@ -38,6 +44,19 @@ std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
 // `hand`, listed in the weapon manager.
 void BuildRifles(SceneObject& manager, SceneObject& hand, class WeaponManager& wm);
 void BuildConsumables(SceneObject& manager, SceneObject& hand, class WeaponManager& wm);
+
+// The right hand where a character holds what it carries, with its knife and grenade
+// models (hidden until a throw shows them).
+struct CharacterHand {
+  SceneObject* hand = nullptr;
+  SceneObject* knife = nullptr;
+  SceneObject* grenade = nullptr;
+};
+CharacterHand BuildHand(SceneObject& character);
+// The animation operations of a character: its controller, its voice and weapon sounds and
+// the hand models that a throw shows.
+void WireAnimation(PlayerAnimation& animation, AnimationController& animator, SoundSource& voice,
+                   SoundSource& weaponSfx, const CharacterHand& hand);
 
 // Character 0 to 3.
 SceneObject& BuildPlayerCharacter(World& world, int character);
@@ -75,6 +94,11 @@ struct GamePlayWidgets {
 GamePlayWidgets BuildGamePlayWidgets(SceneObject& player);
 // One of the three joysticks of a game-play interface, in the lower-left corner.
 SceneObject& JoystickWidget(SceneObject& parent, const std::string& name, JoystickKind kind);
+// The weapon part of a game-play interface: the attack's buttons and count labels, the slot bar's
+// entries and colours, and the fire, knife and grenade controls. Each slot button calls
+// `slotCall` on the bar with its slot number; the bazooka slot's also stands `stance` up.
+void WireWeaponControls(const GamePlayWidgets& w, SlotAttack& attack, SlotBar& bar, const char* slotCall,
+                        Component& stance);
 // Binds the controls and fills the references of the character's components.
 void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& ui,
                     PlayerHealth& health);

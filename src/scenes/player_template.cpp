@@ -108,6 +108,26 @@ void BuildConsumables(SceneObject& manager, SceneObject& hand, WeaponManager& wm
 
 const std::vector<std::pair<std::string, FigurePose>>& PlayerFigurePoses() { return kPoses; }
 
+CharacterHand BuildHand(SceneObject& character) {
+  CharacterHand h;
+  h.hand = &Point(character, "RightHand", {0.25f, 1.2f, 0.35f});
+  h.knife = &Part(*h.hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
+  h.grenade =
+      &Part(*h.hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
+  h.knife->SetActive(false);
+  h.grenade->SetActive(false);
+  return h;
+}
+
+void WireAnimation(PlayerAnimation& animation, AnimationController& animator, SoundSource& voice,
+                   SoundSource& weaponSfx, const CharacterHand& hand) {
+  animation.animate = Ref<AnimationController>(animator);
+  animation.audioSource = Ref<SoundSource>(voice);
+  animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
+  animation.knife = Ref<SceneObject>(hand.knife);
+  animation.grenade = Ref<SceneObject>(hand.grenade);
+}
+
 const FigureLook& PlayerFigureLook(int character) { return kLooks[character >= 0 && character < 4 ? character : 0]; }
 
 SceneObject& BuildPlayerCharacter(World& world, int character) {
@@ -119,13 +139,8 @@ SceneObject& BuildPlayerCharacter(World& world, int character) {
   (void)lookTarget;
 
   // The body is a figure (below); the hand is where it holds what it carries.
-  SceneObject& hand = Point(player, "RightHand", {0.25f, 1.2f, 0.35f});
-  SceneObject& handKnife =
-      Part(hand, "HandKnife", {0, 0.05f, 0.1f}, MeshShape::Box, {0.03f, 0.03f, 0.25f}, {0.7f, 0.7f, 0.75f, 1});
-  handKnife.SetActive(false);
-  SceneObject& handGrenade =
-      Part(hand, "HandGrenade", {0, 0.05f, 0.05f}, MeshShape::Sphere, {0.16f, 0.16f, 0.16f}, {0.2f, 0.35f, 0.15f, 1});
-  handGrenade.SetActive(false);
+  const CharacterHand hands = BuildHand(player);
+  SceneObject& hand = *hands.hand;
   auto& knifeSpawner = Point(hand, "KnifeSpawner", {0, 0.05f, 0.15f}).Attach<KnifeInitialize>();
   knifeSpawner.knife = kPlayerKnifeTemplate;
   knifeSpawner.SetEnabled(false);
@@ -165,11 +180,7 @@ SceneObject& BuildPlayerCharacter(World& world, int character) {
   voice.mixerGroup = "SFX";
   voice.spatialBlend = 1;
   auto& animation = player.Attach<PlayerAnimation>();
-  animation.animate = Ref<AnimationController>(animator);
-  animation.audioSource = Ref<SoundSource>(voice);
-  animation.weaponLongLastAudioSource = Ref<SoundSource>(weaponSfx);
-  animation.knife = Ref<SceneObject>(handKnife);
-  animation.grenade = Ref<SceneObject>(handGrenade);
+  WireAnimation(animation, animator, voice, weaponSfx, hands);
   auto& movement = player.Attach<PlayerMovement>();
   movement.footStepAudioSource = Ref<SoundSource>(footSteps);
   auto& health = player.Attach<PlayerHealth>();

@@ -172,6 +172,27 @@ TEST_F(Lobby, OthersSeeEachAvatarWalkAndANewHostCountsAgainFromTwenty) {
   EXPECT_TRUE(guest.Logged("UnexpectedMethodCall"));
 }
 
+// While the host holds the count no new "Counting" goes out: a member who arrives then has
+// only the room cache, replayed in the order it was sent, and so shows the held value.
+TEST_F(Lobby, AMemberArrivingWhileTheCountIsHeldShowsTheHeldValue) {
+  Phone& host = AddPhone();
+  Phone& guest = AddPhone();
+  Meet(host, guest);
+  ASSERT_TRUE(host.client().IsHost());
+  Frames(30);
+  host.Tap(Control(host, "PauseCountButton"));
+  Frames(3);
+  const std::string held = Countdown(host);
+  ASSERT_LT(std::stof(held), 19.5f);
+  Phone& late = AddPhone();
+  OpenMultiplayer(late);
+  late.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return late.Scene() == "PlayersLobby" && Avatars(late).size() == 3; }));
+  Frames(2);
+  EXPECT_EQ(Countdown(late), held);
+  EXPECT_EQ(Countdown(guest), held);
+}
+
 TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeft) {
   Phone& host = AddPhone();
   Phone& guest = AddPhone();

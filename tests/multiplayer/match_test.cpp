@@ -11,6 +11,9 @@
 #include "multiplayer/match/multi_player_camera_script.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
+#include "multiplayer/match/multi_player_ui.h"
+#include "multiplayer/match/multi_player_weapon_manager.h"
+#include "platform/animation/animation_controller.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
 #include "platform/room_client.h"
@@ -23,15 +26,15 @@
 namespace brakmoor::test {
 namespace {
 
-TEST(AvatarView, PacksPlaceFacingPoseAndHealthIntoTwoExactWholeNumbers) {
+TEST(AvatarView, PacksEveryPartIntoExactWholeNumbers) {
   const AvatarView cases[] = {
-      {0, 0, 0, 0, 0, false, false, false, 100},
-      {-34.5f, 33.25f, 359, -1, 1, true, false, true, 0},
-      {12.03f, -7.5f, 181.4f, 0.33f, -0.66f, false, true, false, 57},
+      {0, 0, 0, 0, 0, false, 2.25f, false, false, 100, false},
+      {-34.5f, 33.25f, 359, -1, 1, true, -23.75f, true, false, 0, true},
+      {12.03f, -7.5f, 181.4f, 0.33f, -0.66f, false, 28.25f, false, true, 57, false},
   };
   for (const AvatarView& v : cases) {
     const PackedAvatarView p = PackAvatarView(v);
-    for (float f : {p.place, p.pose}) {
+    for (float f : {p.place, p.look, p.state}) {
       EXPECT_EQ(f, std::floor(f));
       EXPECT_LT(f, 16777216.0f);
     }
@@ -41,23 +44,56 @@ TEST(AvatarView, PacksPlaceFacingPoseAndHealthIntoTwoExactWholeNumbers) {
     EXPECT_NEAR(std::fmod(back.yaw - v.yaw + 540.0f, 360.0f) - 180.0f, 0, 0.71f) << v.yaw;
     EXPECT_NEAR(back.vertical, v.vertical, 0.17f);
     EXPECT_NEAR(back.horizontal, v.horizontal, 0.17f);
+    EXPECT_EQ(back.moving, v.moving);
+    EXPECT_NEAR(back.aim, v.aim, 0.51f);
     EXPECT_EQ(back.crouch, v.crouch);
     EXPECT_EQ(back.sprint, v.sprint);
-    EXPECT_EQ(back.moving, v.moving);
     EXPECT_NEAR(back.health, v.health, 0.5f);
+    EXPECT_EQ(back.dead, v.dead);
   }
-  // Past the grid the place holds at its edge.
+  // Past the grid the place holds at its edge; a living avatar never reads as 0 health.
   EXPECT_NEAR(UnpackAvatarView(PackAvatarView({500, -500})).x, 64, 0.01f);
-  // Values that are not packed whole numbers are no update.
-  for (auto [a, b] : {std::pair{1.5f, 0.0f}, {-1.0f, 0.0f}, {0.0f, 16777216.0f}, {0.0f, float(7u << 8)}}) {
+  AvatarView scratched;
+  scratched.health = 0.3f;
+  EXPECT_EQ(UnpackAvatarView(PackAvatarView(scratched)).health, 1);
+}
+
+// An update is the place, and the look and the state only around their changes and in every
+// tenth update; what an update leaves out keeps its last value on the receiving side.
+TEST(AvatarView, UnchangedPartsAreLeftOutBetweenRefreshesAndKeptByTheReader) {
+  AvatarViewWriter writer;
+  AvatarView v;
+  std::vector<std::size_t> sizes;
+  AvatarView shown;
+  for (int i = 0; i < 25; ++i) {
+    v.x = 0.1f * static_cast<float>(i);  // walking all along
+    if (i == 13) v.yaw = 90;
+    if (i == 14) v.dead = true;
     ViewStream s;
-    s.Write(a);
-    s.Write(b);
-    EXPECT_FALSE(ReadAvatarView(s)) << a << " " << b;
+    for (float f : writer.Next(v)) s.Write(f);
+    sizes.push_back(s.values().size());
+    const auto read = ReadAvatarView(s, shown);
+    ASSERT_TRUE(read) << i;
+    shown = *read;
+    EXPECT_NEAR(shown.x, v.x, 0.02f) << i;
   }
-  ViewStream shortStream;
-  shortStream.Write(0);
-  EXPECT_FALSE(ReadAvatarView(shortStream));
+  // Whole at 0, 10 and 20; the first values, the turn at 13 and the fall at 14 each go
+  // twice more.
+  const std::vector<std::size_t> expected = {3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 2, 3, 3, 2, 1, 1, 1, 3, 1, 1, 1, 1};
+  EXPECT_EQ(sizes, expected);
+  EXPECT_NEAR(shown.yaw, 90, 1);
+  EXPECT_TRUE(shown.dead);
+
+  // Values that are not an update of ours are none, and leave nothing half read.
+  const float place = PackAvatarView({}).place, look = PackAvatarView({}).look, state = PackAvatarView({}).state;
+  const std::vector<std::vector<float>> bad = {
+      {}, {1.5f}, {-1.0f}, {16777216.0f}, {place, look, look}, {place, state, 3u << 22},
+      {place, float(1u << 22 | 7u << 8)}, {place, float(2u << 22 | 101u << 3)}};
+  for (const auto& values : bad) {
+    ViewStream s;
+    for (float f : values) s.Write(f);
+    EXPECT_FALSE(ReadAvatarView(s, {})) << values.size();
+  }
 }
 
 // The room service lets through every hit a match bullet makes, at every rifle's rate.
@@ -135,6 +171,30 @@ class Match : public MenuPhones {
     for (auto& other : phones) other->t->device->RunFrame();
     p.t->device->Subsystem<Input>().Release(button);
   }
+  static MultiPlayerAttack& AttackOf(Phone& viewer, Phone& owner) {
+    return *AvatarOf(viewer, owner)->sceneObject().FindComponent<MultiPlayerAttack>();
+  }
+  SceneObject& Control(Phone& p, const std::string& path) {
+    return AvatarOf(p, p)->gamePlayUI->transform().Find(path)->sceneObject();
+  }
+  void SetTeam(Phone& p, const char* team) {
+    DeviceScope scope(*p.t->device);
+    if (team) p.client().SetMemberProperties(p.client().LocalMemberNumber(), {{"Team", std::string(team)}});
+  }
+  // The victim at full health 8 units in front of the shooter, facing it.
+  void FaceOff(Phone& shooter, Phone& victim) {
+    {
+      DeviceScope scope(*victim.t->device);
+      HealthOf(victim, victim).health = 100;
+    }
+    Stand(shooter, {0, 0, -4}, 0);
+    Stand(victim, {0.25f, 0, 4}, 180);
+    Frames(30);
+  }
+  static void Own(Phone& p, Consumable c, std::int32_t amount) {
+    DeviceScope scope(*p.t->device);
+    GameManager::Instance()->*ConsumableRowOf(c).owned = amount;
+  }
   // Sends a hit from `attacker`'s device to `victim`'s, as a bullet's judge does.
   void Hit(Phone& attacker, Phone& victim, float damage) {
     DeviceScope scope(*attacker.t->device);
@@ -210,6 +270,89 @@ TEST_F(Match, EachMemberDrivesItsAvatarAndTheOthersSeeItSmoothly) {
   Frames(2);
   EXPECT_FALSE(full.activeFlag());
   EXPECT_TRUE(AvatarOf(a, a)->gamePlayUI->activeFlag());
+}
+
+// The other devices see where an avatar aims and see it fall when it dies.
+TEST_F(Match, OthersSeeAnAvatarAimUpAndFallWhenItDies) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  const AnimationController& shown = *AvatarOf(b, a)->sceneObject().FindComponent<AnimationController>();
+  const Transform& hand = *AvatarOf(b, a)->transform().Find("RightHand");
+  EXPECT_NEAR(hand.forward().y, 0, 0.05f) << "held level at the start";
+  {
+    DeviceScope scope(*a.t->device);
+    AvatarOf(a, a)->cameraScript->aimAngelRotationY = 20;
+  }
+  Frames(30);
+  EXPECT_NEAR(shown.ReadFloat("AimAngle"), 22.25f, 1.1f);
+  EXPECT_NEAR(hand.forward().y, std::sin(20 * 3.14159f / 180), 0.03f) << "what it holds points up";
+
+  EXPECT_FALSE(shown.IsInState(0, "Death"));
+  for (int i = 0; i < 5; ++i) Hit(b, a, 20);
+  EXPECT_TRUE(Until([&] { return shown.IsInState(0, "Death"); }, 30));
+}
+
+// Pausing covers the member's own controls; the match goes on beneath it.
+TEST_F(Match, PauseCoversTheControlsWhileTheMatchGoesOn) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  Transform& controls = AvatarOf(a, a)->gamePlayUI->transform();
+  SceneObject& screen = controls.Find("PauseScreen")->sceneObject();
+  EXPECT_FALSE(screen.activeFlag());
+  a.Tap(controls.Find("PauseButton")->sceneObject());
+  Frames(2);
+  EXPECT_TRUE(screen.activeFlag());
+  EXPECT_EQ(a.t->device->time().timeScale, 1);
+  Hit(b, a, 20);
+  Frames(5);
+  EXPECT_FLOAT_EQ(HealthOf(a, a).health, 80);
+  a.Tap(screen.transform().Find("ResumeButton")->sceneObject());
+  Frames(2);
+  EXPECT_FALSE(screen.activeFlag());
+}
+
+// A member whose match scene stands later than the others' gets the buffered calls of the
+// avatars already there in the order they were sent, and so sees the weapon now in hand.
+TEST_F(Match, AMemberWhoseMatchStartsLateSeesTheWeaponNowInHand) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  for (Phone* p : {&a, &b}) {
+    OpenMultiplayer(*p);
+    p->Tap("QuickMatchButton");
+    ASSERT_TRUE(Until([&] { return p->client().InRoom(); }));
+  }
+  ASSERT_TRUE(Until([&] { return a.Scene() == "PlayersLobby" && b.Scene() == "PlayersLobby"; }));
+  Phone& host = a.client().IsHost() ? a : b;
+  Phone& late = &host == &a ? b : a;
+  {
+    DeviceScope scope(*host.t->device);
+    host.client().LoadRoomScene("PlayerRoom");
+  }
+  // Only the host plays on: it spawns its avatar and changes weapons twice.
+  auto hostFrames = [&](int n) {
+    for (int i = 0; i < n; ++i) host.t->device->RunFrame();
+  };
+  for (int i = 0; i < 30 && !AvatarOf(host, host); ++i) hostFrames(1);
+  ASSERT_NE(AvatarOf(host, host), nullptr);
+  hostFrames(2);
+  MultiPlayerUI& controls = *AvatarOf(host, host)->sceneObject().FindComponent<MultiPlayerUI>();
+  for (std::int32_t slot : {2, 1}) {
+    DeviceScope scope(*host.t->device);
+    controls.TriggerChangeWeapon(slot);
+    hostFrames(40);  // past the switch's animation
+  }
+  EXPECT_EQ(AvatarOf(host, host)->sceneObject().FindComponent<MultiPlayerAttack>()->weaponIndex, 1);
+  EXPECT_NE(late.Scene(), "PlayerRoom");
+
+  ASSERT_TRUE(Until([&] { return late.Scene() == "PlayerRoom" && AvatarOf(late, host); }));
+  Frames(2);
+  EXPECT_EQ(AvatarOf(late, host)->sceneObject().FindComponent<MultiPlayerAttack>()->weaponIndex, 1);
+  {
+    DeviceScope scope(*late.t->device);
+    EXPECT_EQ(PlayerRoomManager::Instance()->TotalPlayer, 2);
+  }
 }
 
 TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
@@ -347,17 +490,9 @@ TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
   Phone& b = AddPhone();
   StartMatch({&a, &b});
   for (const Case& c : cases) {
-    for (auto [p, team] : {std::pair{&a, c.shooterTeam}, {&b, c.victimTeam}}) {
-      DeviceScope scope(*p->t->device);
-      if (team) p->client().SetMemberProperties(p->client().LocalMemberNumber(), {{"Team", std::string(team)}});
-    }
-    {
-      DeviceScope scope(*b.t->device);
-      HealthOf(b, b).health = 100;
-    }
-    Stand(a, {0, 0, -4}, 0);
-    Stand(b, {0.25f, 0, 4}, 180);
-    Frames(30);
+    SetTeam(a, c.shooterTeam);
+    SetTeam(b, c.victimTeam);
+    FaceOff(a, b);
     {
       DeviceScope scope(*a.t->device);
       GameManager::Instance()->damageInTheScene = GameManager::Instance()->MulHeadshotInTheScene = 0;
@@ -372,6 +507,166 @@ TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
     EXPECT_EQ(GameManager::Instance()->damageInTheScene, 100 - c.health);
     EXPECT_EQ(GameManager::Instance()->MulHeadshotInTheScene, c.headshots);
     Frames(60);  // the rifle is ready again
+  }
+}
+
+// A DUO room plays two against two: teammates cannot hurt each other, and when one of the
+// other team has died and gone, the two who have one opponent left win.
+TEST_F(Match, ADuoRoomPlaysTwoAgainstTwoAndTheTeamFacingOneOpponentWins) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  Phone& c = AddPhone();
+  Phone& d = AddPhone();
+  CreateCustomRoom(a, "Duo", 0, 1);
+  for (Phone* p : {&b, &c, &d}) {
+    JoinFromList(*p, "Duo");
+    ASSERT_TRUE(Until([&] { return p->client().InRoom(); }));
+  }
+  auto team = [&](Phone& p) {
+    for (const RoomMember& m : a.client().ThisRoom()->members)
+      if (m.number == p.client().LocalMemberNumber()) return StringProperty(m.properties, "Team").value_or("");
+    return std::string();
+  };
+  ASSERT_TRUE(Until([&] {
+    return team(a) == "DuoTeam1" && team(b) == "DuoTeam1" && team(c) == "DuoTeam2" && team(d) == "DuoTeam2";
+  }));
+  {
+    DeviceScope scope(*a.t->device);
+    a.client().LoadRoomScene("PlayerRoom");
+  }
+  ASSERT_TRUE(Until([&] {
+    for (Phone* p : {&a, &b, &c, &d})
+      if (p->Scene() != "PlayerRoom" || Avatars(*p).size() != 4) return false;
+    return true;
+  }));
+
+  // One shot each at a teammate and at an opponent, standing where the other two are not.
+  Stand(d, {10, 0, 10}, 0);
+  for (auto [target, left] : {std::pair{&b, 100.0f}, {&c, 90.0f}}) {
+    Stand(a, {0, 0, -4}, 0);
+    for (Phone* p : {&b, &c}) Stand(*p, p == target ? Vector3{0.25f, 0, 4} : Vector3{-10, 0, 10}, 180);
+    Frames(30);
+    Fire(a);
+    Frames(30);
+    EXPECT_FLOAT_EQ(HealthOf(*target, *target).health, left) << team(*target);
+    Frames(60);
+  }
+
+  for (int i = 0; i < 5; ++i) Hit(a, c, 20);
+  ASSERT_TRUE(Until([&] { return c.Scene() == "PlayerGameplayCollection"; }, 60 * 5));
+  ASSERT_TRUE(Until([&] { return a.Logged("You Win") && b.Logged("You Win"); }, 60));
+  EXPECT_FALSE(d.Logged("You Win")) << "two opponents are still in the room";
+  ASSERT_TRUE(Until([&] { return a.Scene() == "PlayerGameplayCollection" && b.Scene() == "PlayerGameplayCollection"; },
+                    60 * 10));
+  Frames(2);
+  for (Phone* p : {&a, &b}) EXPECT_EQ(p->Text("Rank"), "#1");
+  EXPECT_EQ(c.Text("Rank"), "#4");
+}
+
+// Slot buttons 1 to 3 take the rifles and 4 the bazooka. The switch reaches every copy of the
+// avatar, and each device fills the avatar's slots with its own equipped rifles.
+TEST_F(Match, ASlotButtonSwitchesTheAvatarsWeaponOnEveryDevice) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  const std::vector<std::int32_t> rifles[] = {{0, 3, 12}, {16, 0, 7}};  // a's and b's
+  for (auto [p, equipped] : {std::pair{&a, rifles[0]}, {&b, rifles[1]}}) {
+    DeviceScope scope(*p->t->device);
+    GameManager::Instance()->equippedWeapon = equipped;
+  }
+  Own(a, Consumable::Bazooka, 1);  // the bazooka slot is offered only while missiles remain
+  StartMatch({&a, &b});
+  for (std::int32_t slot : {1, 2, 3, 0}) {
+    a.Tap(Control(a, "WeaponSlots/Slot" + std::to_string(slot)));
+    Frames(5);
+    for (auto [viewer, equipped] : {std::pair{&a, rifles[0]}, {&b, rifles[1]}}) {
+      const MultiPlayerAttack& attack = AttackOf(*viewer, a);
+      const WeaponManager& weapons = *attack.weaponManager;
+      const std::string where = (viewer == &a ? "owner, slot " : "viewer, slot ") + std::to_string(slot);
+      EXPECT_EQ(attack.weaponIndex, slot) << where;
+      for (std::int32_t r = 0; r < kRifleCount; ++r)
+        EXPECT_EQ(weapons.Rifle(r)->activeFlag(), slot < kBazookaSlot && r == equipped[std::size_t(slot) % 3])
+            << where << ", rifle " << r;
+      EXPECT_EQ(weapons.Bazooka()->activeFlag(), slot == kBazookaSlot) << where;
+    }
+    DeviceScope scope(*a.t->device);
+    const MultiPlayerAttack& own = AttackOf(a, a);
+    const bool rifle = slot < kBazookaSlot;
+    EXPECT_EQ(AvatarOf(a, a)->joystick->sceneObject().activeFlag(), rifle) << "no walking with the bazooka";
+    EXPECT_EQ(Control(a, "CrouchButton").activeFlag(), rifle);
+    EXPECT_FLOAT_EQ(AvatarOf(a, a)->standPosition.z, rifle ? -2.5f : -1.55f);
+    if (rifle) {
+      const RifleStats stats = StatsOf(*GameManager::Instance(), rifles[0][std::size_t(slot)]);
+      EXPECT_FLOAT_EQ(own.damage, stats.damage / 2.5f) << slot;
+      EXPECT_FLOAT_EQ(own.fireRate, stats.fireRate) << slot;
+    }
+  }
+}
+
+// The reload lives on the owner's device only, so a switch the owner refuses must reach no
+// other copy of the avatar either.
+TEST_F(Match, ASlotSwitchRefusedWhileReloadingChangesNoCopy) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  for (Phone* p : {&a, &b}) {
+    DeviceScope scope(*p->t->device);
+    GameManager::Instance()->equippedWeapon = {0, 3, 12};  // slot 1 is offered
+  }
+  StartMatch({&a, &b});
+  {
+    DeviceScope scope(*a.t->device);
+    AttackOf(a, a).FirstWeaponAmount = 1;
+  }
+  Fire(a);  // the last bullet starts the reload
+  ASSERT_TRUE(AttackOf(a, a).IsReloading);
+  a.Tap(Control(a, "WeaponSlots/Slot1"));
+  Frames(5);
+  for (Phone* viewer : {&a, &b}) EXPECT_EQ(AttackOf(*viewer, a).weaponIndex, 0) << (viewer == &a ? "owner" : "viewer");
+  Frames(60 * 3);  // the reload is over
+  a.Tap(Control(a, "WeaponSlots/Slot1"));
+  Frames(5);
+  for (Phone* viewer : {&a, &b}) EXPECT_EQ(AttackOf(*viewer, a).weaponIndex, 1) << (viewer == &a ? "owner" : "viewer");
+}
+
+// A missile bursts at the victim: the blast costs 30 health on the victim's own device and
+// counts 40 damage for the shooter, unless the two are teammates. A held fire button launches
+// one missile.
+TEST_F(Match, ABazookaBlastHurtsAnOpponentOnItsOwnDeviceButNeverATeammate) {
+  struct Case {
+    const char* shooterTeam;
+    const char* victimTeam;
+    float health;
+    int damage;
+  };
+  const Case cases[] = {{nullptr, nullptr, 70, 40}, {"SquadTeam1", "SquadTeam2", 70, 40}, {"SquadTeam1", "SquadTeam1", 100, 0}};
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  Own(a, Consumable::Bazooka, 3);
+  StartMatch({&a, &b});
+  a.Tap(Control(a, "WeaponSlots/Slot3"));
+  Frames(5);
+  std::int32_t missiles = 3;
+  for (const Case& c : cases) {
+    SetTeam(a, c.shooterTeam);
+    SetTeam(b, c.victimTeam);
+    FaceOff(a, b);
+    {
+      DeviceScope scope(*a.t->device);
+      GameManager::Instance()->damageInTheScene = 0;
+      a.t->device->Subsystem<Input>().Press(Control(a, "FireButton"));
+    }
+    Frames(20);
+    {
+      DeviceScope scope(*a.t->device);
+      a.t->device->Subsystem<Input>().Release(Control(a, "FireButton"));
+    }
+    Frames(60 * 2);
+    const std::string teams = std::string(c.shooterTeam ? c.shooterTeam : "no team") + " on " +
+                              (c.victimTeam ? c.victimTeam : "no team");
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << teams;
+    EXPECT_FLOAT_EQ(HealthOf(a, a).health, 100) << teams << ": the shooter stands outside the blast";
+    DeviceScope scope(*a.t->device);
+    EXPECT_EQ(GameManager::Instance()->damageInTheScene, c.damage) << teams;
+    EXPECT_EQ(GameManager::Instance()->bazookaInitialize, --missiles) << teams << ": one missile per press";
   }
 }
 

@@ -2,6 +2,7 @@
 // service: default rooms, custom rooms from the list and the search, refusals, the room
 // panel's host hand-over and the start controls.
 
+#include "platform/random.h"
 #include "support/menu_phones.h"
 
 namespace brakmoor::test {
@@ -47,6 +48,25 @@ TEST_F(Matchmaking, CancelLeavesTheDefaultRoom) {
   Frames(1);
   EXPECT_FALSE(a.Active("MatchmakingText"));
   EXPECT_EQ(a.Rooms().matchmakingCounter, 0);
+}
+
+// A default room's drawn name that another room holds already: another name is drawn.
+TEST_F(Matchmaking, ADefaultRoomWhoseDrawnNameIsTakenIsMadeUnderAnother) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  constexpr std::uint64_t kSeed = 7;
+  Random draws;
+  draws.Seed(kSeed);
+  const std::string first = "Room" + std::to_string(draws.Range(1, 999999 + 1));
+  const std::string second = "Room" + std::to_string(draws.Range(1, 999999 + 1));
+  CreateCustomRoom(a, first);
+  b.t->device->random().Seed(kSeed);
+  OpenMultiplayer(b);
+  b.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return b.client().InRoom(); }));
+  EXPECT_EQ(b.client().ThisRoom()->name, second);
+  Frames(1);
+  EXPECT_TRUE(b.Active("MatchmakingText")) << "waiting for a second member";
 }
 
 TEST_F(Matchmaking, ACustomRoomIsListedFoundJoinedAndRefusedWhenClosed) {

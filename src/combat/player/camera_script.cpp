@@ -24,23 +24,28 @@ void CameraScript::OnCreate() {
 
 void CameraScript::OnLateFrame() {
   if (!player || !cameraLookTarget) return;
-  const Transform& pt = player->transform();
-  const Vector3 target = cameraLookTarget->transform().position();
-  const Vector3 forward = pt.forward(), up = pt.up(), right = pt.right();
-
-  Vector3 desired = target + forward * cameraOffSet.z + up * cameraOffSet.y + right * cameraOffSet.x;
-  const Vector3 origin = target + up * cameraOffSet.y - forward * 0.5f;
-  // The player's own volumes do not stop its camera.
-  QueryOptions options;
-  options.ignore = player.get();
-  if (auto hit = device().Subsystem<PhysicsWorld>().CastSegment(origin, desired, options))
-    desired = {hit->point.x + hit->normal.x * kWallGap, desired.y, hit->point.z + hit->normal.z * kWallGap};
-  transform().SetPosition(desired);
-
-  const float dragY = touchField ? touchField->TouchDist.y : 0;
-  rotationY = std::clamp(rotationY + dragY * time().deltaTime * -4.0f, -kPitchLimit, kPitchLimit);
-  transform().SetLocalRotation(Quaternion::Euler(rotationY, 0, 0));
+  rotationY = FollowPlayer(transform(), *player, cameraLookTarget->transform().position(), cameraOffSet, 0.5f,
+                           rotationY, touchField.get());
   if (playerAnimation) playerAnimation->AimAngle(-rotationY);
+}
+
+float FollowPlayer(Transform& camera, const SceneObject& player, Vector3 lookTarget, Vector3 offset, float pullBack,
+                   float pitch, const FixedTouchField* touchField) {
+  const Transform& pt = player.transform();
+  const Vector3 forward = pt.forward(), up = pt.up(), right = pt.right();
+  Vector3 desired = lookTarget + forward * offset.z + up * offset.y + right * offset.x;
+  const Vector3 origin = lookTarget + up * offset.y - forward * pullBack;
+  QueryOptions options;
+  options.ignore = &player;
+  if (auto hit = Device::Current().Subsystem<PhysicsWorld>().CastSegment(origin, desired, options))
+    desired = {hit->point.x + hit->normal.x * CameraScript::kWallGap, desired.y,
+               hit->point.z + hit->normal.z * CameraScript::kWallGap};
+  camera.SetPosition(desired);
+  const float dragY = touchField ? touchField->TouchDist.y : 0;
+  pitch = std::clamp(pitch + dragY * Device::Current().time().deltaTime * -4.0f, -CameraScript::kPitchLimit,
+                     CameraScript::kPitchLimit);
+  camera.SetLocalRotation(Quaternion::Euler(pitch, 0, 0));
+  return pitch;
 }
 
 }  // namespace brakmoor

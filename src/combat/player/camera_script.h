@@ -14,6 +14,16 @@ class SceneObject;
 class PlayerAnimation;
 class PlayerMovement;
 
+class Transform;
+
+// One frame of a camera behind a player: at `offset` from the look target along the player's
+// right, up and forward axes, pulled in front of the first volume met on the way out from
+// the look target raised by the offset's height and `pullBack` behind it (the player's own
+// volumes do not stop it); then its pitch moves with the look field's vertical drag within
+// ±kPitchLimit. Returns the new pitch.
+float FollowPlayer(Transform& camera, const SceneObject& player, Vector3 lookTarget, Vector3 offset, float pullBack,
+                   float pitch, const FixedTouchField* touchField);
+
 class CameraScript : public Component {
  public:
   Ref<FixedTouchField> touchField;

@@ -29,11 +29,7 @@ const CallTable* PlayerMovement::calls() const {
 }
 
 void PlayerMovement::OnCreate() {
-  const GameManager* hub = GameManager::Instance();
-  const int mode = hub ? hub->JoystickMode : 0;
-  const Ref<SceneObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
-  for (int i = 0; i < 3; ++i)
-    if (SceneObject* o = sticks[i]->get()) o->SetActive(i == mode);
+  ShowChosenJoystick(FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get());
 
   SceneObject& self = sceneObject();
   playerAnimation = Ref<PlayerAnimation>(self.FindComponent<PlayerAnimation>());
@@ -50,26 +46,16 @@ void PlayerMovement::OnStart() {
   speed = walkSpeed;
   step_Distance = walk_Step_Distance;
   const GameManager* hub = GameManager::Instance();
-  if (!hub) return;
-  Concret_Fast = FootstepClips(hub->Concret_Fast);
-  Concret_Slow = FootstepClips(hub->Concret_Slow);
-  Dirt_Fast = FootstepClips(hub->Dirt_Fast);
-  Dirt_Slow = FootstepClips(hub->Dirt_Slow);
-  Grass_Fast = FootstepClips(hub->Grass_Fast);
-  Grass_Slow = FootstepClips(hub->Grass_Slow);
+  if (hub) CopyFootstepSets(*hub, {Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow});
 }
 
 void PlayerMovement::OnCrouchUIClick() {
-  Crouch = !Crouch;
-  if (playerAnimation) playerAnimation->Crouch(Crouch);
+  ToggleCrouch(Crouch, playerAnimation.get());
   crouchClicked = true;
 }
 
 void PlayerMovement::OnSprintUIClick() {
-  if (Crouch) return;
-  Sprint = !Sprint;
-  if (SprintImage) SprintImage->color = Sprint ? sprintColor : walkColor;
-  if (playerAnimation) playerAnimation->Sprint(Sprint);
+  ToggleSprint(Crouch, Sprint, SprintImage.get(), sprintColor, walkColor, playerAnimation.get());
 }
 
 void PlayerMovement::StandForBazookaFire() {
@@ -90,14 +76,7 @@ void PlayerMovement::OnFrame() {
     if (playerAnimation) playerAnimation->Aiming(false);
     Horizontal = joystick ? joystick->Horizontal() : 0;
     Vertical = joystick ? joystick->Vertical() : 0;
-    if (animator) {
-      animator->WriteFloat("Vertical", Vertical);
-      animator->WriteFloat("Horizontal", Horizontal);
-    }
-    Transform& t = transform();
-    const Vector3 movement = t.forward() * Vertical * speed + t.right() * Horizontal * speed;
-    t.SetPosition(t.position() + Unblocked(movement * dt));
-    Footsteps(movement);
+    Footsteps(WalkByStick(sceneObject(), capsule.get(), animator.get(), Horizontal, Vertical, speed, dt));
   }
 
   if (touchField) transform().Rotate({0, touchField->TouchDist.x * dt * 4, 0});
@@ -111,7 +90,52 @@ void PlayerMovement::OnFrame() {
 // The position is set directly, but the capsule does not pass through fixed solid volumes
 // (walls, buildings, cover, the enemies' bodies): the step ends at the first one met and
 // slides along it. The player stays at its height.
-Vector3 PlayerMovement::Unblocked(Vector3 step) const { return UnblockedStep(sceneObject(), capsule.get(), step); }
+Vector3 WalkByStick(SceneObject& self, const CapsuleVolume* capsule, AnimationController* animator, float horizontal,
+                    float vertical, float speed, float dt) {
+  if (animator) {
+    animator->WriteFloat("Vertical", vertical);
+    animator->WriteFloat("Horizontal", horizontal);
+  }
+  Transform& t = self.transform();
+  const Vector3 movement = t.forward() * vertical * speed + t.right() * horizontal * speed;
+  t.SetPosition(t.position() + UnblockedStep(self, capsule, movement * dt));
+  return movement;
+}
+
+Joystick* ShowChosenJoystick(SceneObject* fixed, SceneObject* floating, SceneObject* variable) {
+  const GameManager* hub = GameManager::Instance();
+  const int mode = hub ? hub->JoystickMode : 0;
+  SceneObject* sticks[] = {fixed, floating, variable};
+  Joystick* chosen = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    if (!sticks[i]) continue;
+    sticks[i]->SetActive(i == mode);
+    if (i == mode) chosen = sticks[i]->FindComponent<Joystick>();
+  }
+  return chosen;
+}
+
+void ToggleCrouch(bool& crouch, PlayerAnimation* animation) {
+  crouch = !crouch;
+  if (animation) animation->Crouch(crouch);
+}
+
+void ToggleSprint(bool crouch, bool& sprint, Image* button, Color sprintColor, Color walkColor,
+                  PlayerAnimation* animation) {
+  if (crouch) return;
+  sprint = !sprint;
+  if (button) button->color = sprint ? sprintColor : walkColor;
+  if (animation) animation->Sprint(sprint);
+}
+
+void CopyFootstepSets(const GameManager& hub, const FootstepSets& into) {
+  into.concretFast = FootstepClips(hub.Concret_Fast);
+  into.concretSlow = FootstepClips(hub.Concret_Slow);
+  into.dirtFast = FootstepClips(hub.Dirt_Fast);
+  into.dirtSlow = FootstepClips(hub.Dirt_Slow);
+  into.grassFast = FootstepClips(hub.Grass_Fast);
+  into.grassSlow = FootstepClips(hub.Grass_Slow);
+}
 
 Vector3 UnblockedStep(const SceneObject& self, const CapsuleVolume* capsule, Vector3 step) {
   if (!capsule || !capsule->enabled() || step == Vector3::zero()) return step;

@@ -18,6 +18,7 @@ class AnimationController;
 class CameraScript;
 class CapsuleVolume;
 class FixedTouchField;
+class GameManager;
 class SceneObject;
 class Image;
 class Joystick;
@@ -29,6 +30,29 @@ class SoundSource;
 Vector3 UnblockedStep(const SceneObject& self, const CapsuleVolume* capsule, Vector3 step);
 // The clips of a footstep set named on the state hub, from the device's clip library.
 std::vector<AudioClip> FootstepClips(const std::vector<std::string>& names);
+
+// The six footstep sets named on the state hub, into a character's own sets.
+struct FootstepSets {
+  std::vector<AudioClip> &concretFast, &concretSlow, &dirtFast, &dirtSlow, &grassFast, &grassSlow;
+};
+void CopyFootstepSets(const GameManager& hub, const FootstepSets& into);
+
+// One frame of walking by the stick, for every character its owner moves: the animation's
+// "Vertical" and "Horizontal" take the axes, and `self` moves along its forward by
+// `vertical` and its right by `horizontal` at `speed` for `dt`, blocked as UnblockedStep
+// says. Returns the motion per second.
+Vector3 WalkByStick(SceneObject& self, const CapsuleVolume* capsule, AnimationController* animator, float horizontal,
+                    float vertical, float speed, float dt);
+
+// Shows exactly the one of the three joystick objects that the state hub's `JoystickMode`
+// chooses (0 fixed, 1 floating, 2 variable) and returns its joystick.
+Joystick* ShowChosenJoystick(SceneObject* fixed, SceneObject* floating, SceneObject* variable);
+
+// The stance buttons. Crouch flips `crouch` and tells the animation. Sprint does nothing
+// while crouched; otherwise it flips `sprint`, tints the button and tells the animation.
+void ToggleCrouch(bool& crouch, PlayerAnimation* animation);
+void ToggleSprint(bool crouch, bool& sprint, Image* button, Color sprintColor, Color walkColor,
+                  PlayerAnimation* animation);
 
 class PlayerMovement : public Component {
  public:
@@ -67,7 +91,6 @@ class PlayerMovement : public Component {
   void OnFrame() override;
 
  private:
-  Vector3 Unblocked(Vector3 step) const;
   void Footsteps(Vector3 movement);
   void CrouchControl();
 };

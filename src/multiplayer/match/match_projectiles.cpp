@@ -138,7 +138,21 @@ void MultiPlayerKnifeScript::OnTriggerEntry(Collider& other) {
   RemoveOwned(*this, 0);
 }
 
-// ---- Grenade
+// ---- Grenade and missile
+
+void MatchBlastMaker::OnCreate() {
+  if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
+}
+
+void MatchBlastMaker::OnStart() { RemoveOwned(*this, lifetime_); }
+
+void MatchBlastMaker::SetOff(float damage) {
+  if (exp || !OwnedHere(sceneObject())) return;
+  SceneObject* blast = SpawnNetworked(explosion, transform().position());
+  if (!blast) return;
+  exp = Ref<SceneObject>(blast);
+  SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, damage});
+}
 
 const CallTable* MultiPlayerGrenadeCollision::calls() const {
   static const CallTable table({CallTable::Entry("Initialize", &MultiPlayerGrenadeCollision::Initialize)});
@@ -146,11 +160,9 @@ const CallTable* MultiPlayerGrenadeCollision::calls() const {
 }
 
 void MultiPlayerGrenadeCollision::OnCreate() {
-  if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
+  MatchBlastMaker::OnCreate();
   if (!audioSource) audioSource = Ref<SoundSource>(sceneObject().FindComponent<SoundSource>());
 }
-
-void MultiPlayerGrenadeCollision::OnStart() { RemoveOwned(*this, kLifetime); }
 
 void MultiPlayerGrenadeCollision::Initialize(Vector3 direction, std::string name, float damage) {
   PlayHubClip(audioSource.get(), &GameManager::ThrowGrenade);
@@ -159,12 +171,9 @@ void MultiPlayerGrenadeCollision::Initialize(Vector3 direction, std::string name
   if (body) body->SetVelocity(direction * 7 + transform().up() * 6);
 }
 
+// A grenade flies on past the avatars it touches.
 void MultiPlayerGrenadeCollision::OnContact(const Contact& contact) {
-  if (exp || contact.sceneObject().tag() == kPlayerTag || !OwnedHere(sceneObject())) return;
-  SceneObject* blast = SpawnNetworked(explosion, transform().position());
-  if (!blast) return;
-  exp = Ref<SceneObject>(blast);
-  SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, grenadeDamage});
+  if (contact.sceneObject().tag() != kPlayerTag) SetOff(grenadeDamage);
 }
 
 // ---- Blasts
@@ -207,12 +216,6 @@ const CallTable* MultiPlayerMissileScript::calls() const {
   return &table;
 }
 
-void MultiPlayerMissileScript::OnCreate() {
-  if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
-}
-
-void MultiPlayerMissileScript::OnStart() { RemoveOwned(*this, kLifetime); }
-
 void MultiPlayerMissileScript::LaunchMissile(Vector3 direction, std::string name, float damage) {
   PlayerName = std::move(name);
   bazookaDamage = damage;
@@ -220,15 +223,12 @@ void MultiPlayerMissileScript::LaunchMissile(Vector3 direction, std::string name
   if (body) body->SetVelocity(direction * speed);
 }
 
+// A missile goes 1 s after its first touch, which sets off its blast unless it met another missile.
 void MultiPlayerMissileScript::OnContact(const Contact& contact) {
   if (touched_) return;
   touched_ = true;
   RemoveOwned(*this, 1);
-  if (contact.sceneObject().tag() == "Missile" || exp || !OwnedHere(sceneObject())) return;
-  SceneObject* blast = SpawnNetworked(explosion, transform().position());
-  if (!blast) return;
-  exp = Ref<SceneObject>(blast);
-  SendCall(*blast, "Initialized", CallTarget::AllMembers, {PlayerName, bazookaDamage});
+  if (contact.sceneObject().tag() != "Missile") SetOff(bazookaDamage);
 }
 
 // ---- Holders

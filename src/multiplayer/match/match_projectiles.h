@@ -74,22 +74,38 @@ class MultiPlayerKnifeScript : public Component {
   void OnTriggerEntry(Collider& other) override;
 };
 
-class MultiPlayerGrenadeCollision : public Component {
+// What a grenade and a missile share: a networked object with a lifetime that sets off its blast
+// once, on its owner's device, and tells every copy of the blast who threw it and its damage.
+class MatchBlastMaker : public Component {
  public:
   Ref<PhysicsBody> body;
-  Ref<SoundSource> audioSource;
   std::string explosion;  // template
   Ref<SceneObject> exp;
   std::string PlayerName;
+
+ protected:
+  explicit MatchBlastMaker(float lifetime) : lifetime_(lifetime) {}
+  void OnCreate() override;
+  void OnStart() override;
+  // Spawns the blast where the object is, unless it has one already or belongs elsewhere.
+  void SetOff(float damage);
+
+ private:
+  float lifetime_;
+};
+
+class MultiPlayerGrenadeCollision : public MatchBlastMaker {
+ public:
+  Ref<SoundSource> audioSource;
   float grenadeDamage = 20;
 
   static constexpr float kLifetime = 7;
+  MultiPlayerGrenadeCollision() : MatchBlastMaker(kLifetime) {}
   void Initialize(Vector3 direction, std::string name, float damage);
   const CallTable* calls() const override;
 
  protected:
   void OnCreate() override;
-  void OnStart() override;
   void OnContact(const Contact& contact) override;
 };
 
@@ -132,22 +148,17 @@ class MultiPlayerBazookaExplosion : public MatchBlast {
   void OnStart() override;
 };
 
-class MultiPlayerMissileScript : public Component {
+class MultiPlayerMissileScript : public MatchBlastMaker {
  public:
-  std::string explosion;  // template
-  Ref<SceneObject> exp;
-  Ref<PhysicsBody> body;
   float speed = 20;
-  std::string PlayerName;
   float bazookaDamage = 30;
 
   static constexpr float kLifetime = 10;
+  MultiPlayerMissileScript() : MatchBlastMaker(kLifetime) {}
   void LaunchMissile(Vector3 direction, std::string name, float damage);
   const CallTable* calls() const override;
 
  protected:
-  void OnCreate() override;
-  void OnStart() override;
   void OnContact(const Contact& contact) override;
 
  private:

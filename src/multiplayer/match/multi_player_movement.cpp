@@ -66,26 +66,15 @@ void MultiPlayerMovement::OnStart() {
   owned_ = OwnedHere(sceneObject());
   if (owned_) {
     device().instances().Claim(this);
-    const GameManager* hub = GameManager::Instance();
-    const int mode = hub ? hub->JoystickMode : 0;
-    const Ref<SceneObject>* sticks[] = {&FixedJoystickObject, &FloatingJoystickObject, &VariableJoystickObject};
-    for (int i = 0; i < 3; ++i) {
-      Show(*sticks[i], i == mode);
-      if (i == mode && *sticks[i])
-        if (auto* stick = (*sticks[i])->FindComponent<Joystick>()) joystick = Ref<Joystick>(stick);
-    }
+    if (Joystick* stick =
+            ShowChosenJoystick(FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get()))
+      joystick = Ref<Joystick>(*stick);
   }
   Crouch = false;
   speed = walkSpeed;
   step_Distance = walk_Step_Distance;
-  if (const GameManager* hub = GameManager::Instance()) {
-    Concret_Fast = FootstepClips(hub->Concret_Fast);
-    Concret_Slow = FootstepClips(hub->Concret_Slow);
-    Dirt_Fast = FootstepClips(hub->Dirt_Fast);
-    Dirt_Slow = FootstepClips(hub->Dirt_Slow);
-    Grass_Fast = FootstepClips(hub->Grass_Fast);
-    Grass_Slow = FootstepClips(hub->Grass_Slow);
-  }
+  if (const GameManager* hub = GameManager::Instance())
+    CopyFootstepSets(*hub, {Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow});
   if (RoomClient* client = device().FindSubsystem<RoomClient>(); client && client->ThisRoom())
     Map = StringProperty(client->ThisRoom()->properties, ConstantString::CustomRoomModeKey);
   Show(gamePlayUI, owned_);
@@ -103,13 +92,7 @@ void MultiPlayerMovement::OnFrame() {
     if (playerAnimation) playerAnimation->Aiming(false);
     Horizontal = joystick ? joystick->Horizontal() : 0;
     Vertical = joystick ? joystick->Vertical() : 0;
-    if (animator) {
-      animator->WriteFloat("Vertical", Vertical);
-      animator->WriteFloat("Horizontal", Horizontal);
-    }
-    Transform& t = transform();
-    const Vector3 step = (t.forward() * Vertical * speed + t.right() * Horizontal * speed) * dt;
-    t.SetPosition(t.position() + UnblockedStep(sceneObject(), bodyCollider.get(), step));
+    WalkByStick(sceneObject(), bodyCollider.get(), animator.get(), Horizontal, Vertical, speed, dt);
     if (Horizontal == 0 && Vertical == 0) {
       accumulated_Distance = 0;
     } else {
@@ -147,16 +130,12 @@ void MultiPlayerMovement::Stance() {
 }
 
 void MultiPlayerMovement::OnCrouchUIClick() {
-  Crouch = !Crouch;
-  if (playerAnimation) playerAnimation->Crouch(Crouch);
+  ToggleCrouch(Crouch, playerAnimation.get());
   crouchUIClick = true;
 }
 
 void MultiPlayerMovement::OnSprintUIClick() {
-  if (Crouch) return;
-  Sprint = !Sprint;
-  if (SprintImage) SprintImage->color = Sprint ? sprintColor : walkColor;
-  if (playerAnimation) playerAnimation->Sprint(Sprint);
+  ToggleSprint(Crouch, Sprint, SprintImage.get(), sprintColor, walkColor, playerAnimation.get());
 }
 
 void MultiPlayerMovement::StandForBazookaFire() {

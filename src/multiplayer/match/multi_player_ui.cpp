@@ -41,7 +41,10 @@ void MultiPlayerUI::OnCreate() {
 }
 
 void MultiPlayerUI::OnStart() {
-  if (playerAttack) playerAttack->weaponIndex = 0;
+  // A switch that reached this copy before its first frame (a device whose match scene stood
+  // after the owner's buffered calls were sent) is the weapon now in hand.
+  if (playerAttack && !switchedBeforeStart_) playerAttack->weaponIndex = 0;
+  started_ = true;
   if (playerMovement) zPosition = playerMovement->standPosition.z;
   owned_ = OwnedHere(sceneObject());
   bool label = false;
@@ -53,16 +56,7 @@ void MultiPlayerUI::OnStart() {
   }
   if (PlayerTeamText) PlayerTeamText->sceneObject().SetActive(label);
   if (Knob) Knob->sceneObject().SetActive(label);
-  if (!owned_) return;
-  const GameManager* hub = GameManager::Instance();
-  if (!hub || hub->equippedWeapon.size() < 3) return;
-  const auto& e = hub->equippedWeapon;
-  auto hide = [this](std::size_t slot) {
-    if (slot < weaponUI.Item.size())
-      if (Image* b = weaponUI.Item[slot].Background.get()) b->sceneObject().SetActive(false);
-  };
-  if (e[1] == e[0]) hide(1);
-  if (e[2] == e[0] || e[2] == e[1]) hide(2);
+  if (owned_) HideRepeatedRifles();
 }
 
 void MultiPlayerUI::OnFrame() {
@@ -72,52 +66,24 @@ void MultiPlayerUI::OnFrame() {
   if (PlayerInRoom)
     if (RoomClient* client = device().FindSubsystem<RoomClient>(); client && client->ThisRoom())
       PlayerInRoom->text = std::to_string(hub->KillsInTheScene) + "/" + std::to_string(client->ThisRoom()->members.size());
-  if (weaponUI.Item.size() > kBazookaSlot)
-    if (Image* b = weaponUI.Item[kBazookaSlot].Background.get()) b->sceneObject().SetActive(hub->bazookaInitialize > 0);
+  ShowBazookaSlot();
 }
 
+// The reload and the throws run on the owner's device only, so the owner refuses a switch for
+// every copy: one that reached the others would show there a weapon the owner does not hold.
 void MultiPlayerUI::TriggerChangeWeapon(std::int32_t index) {
+  if (playerAttack && Refused(*playerAttack, index)) return;
   SendCall(sceneObject(), "ChangeWeapon", CallTarget::AllMembersCached, {index});
 }
 
-void MultiPlayerUI::ShowControls(bool on) {
-  if (playerMovement && playerMovement->joystick) playerMovement->joystick->sceneObject().SetActive(on);
-  if (!playerAttack) return;
-  for (const Ref<Image>* b : {&playerAttack->Crouch, &playerAttack->Sprint, &playerAttack->Knife, &playerAttack->Grenade})
-    if (Image* i = b->get()) i->sceneObject().SetActive(on);
-}
-
+// A slot number outside 0 to 3 only paints every entry inactive.
 void MultiPlayerUI::ChangeWeapon(std::int32_t mount) {
-  if (!playerAttack || !weaponManager) return;
-  MultiPlayerAttack& attack = *playerAttack;
-  if (mount == attack.weaponIndex || attack.IsReloading || attack.knifeThrowing || attack.grenadeThrowing) return;
-  for (std::size_t i = 0; i < weaponUI.Item.size(); ++i) {
-    const Player_WeaponUIGroup& g = weaponUI.Item[i];
-    const bool chosen = static_cast<std::int32_t>(i) == mount;
-    if (Image* b = g.Background.get()) b->color = chosen ? ActiveBackground : InactiveBackground;
-    if (Image* f = g.Frame.get()) f->sceneObject().SetActive(chosen);
-    if (Image* u = g.UIImage.get()) u->color = chosen ? ActiveImage : InactiveImage;
-    if (Label* a = g.Amount.get()) a->color = chosen ? ActiveImage : InactiveImage;
-  }
-  if (mount < 0 || mount > kBazookaSlot) return;
-  WeaponManager& wm = *weaponManager;
-  SceneObject* bazooka = wm.Bazooka();
-  if (mount < kBazookaSlot) {
-    const WeaponManager::Slot slot = wm.SlotFields(mount);
-    wm.ActivateWeapon(*slot.weapon);
-    wm.weaponIndex = *slot.weapon;
-    if (bazooka) bazooka->SetActive(false);
-    attack.weaponIndex = mount;
-    attack.TakeSlot(mount);
-    if (playerMovement) playerMovement->standPosition.z = zPosition;
-    ShowControls(true);
-  } else {
-    wm.ActivateWeapon();
-    if (bazooka) bazooka->SetActive(true);
-    attack.weaponIndex = kBazookaSlot;
-    if (playerMovement) playerMovement->standPosition.z = kBazookaViewForward;
-    ShowControls(false);
-  }
+  if (!playerAttack || !weaponManager || Refused(*playerAttack, mount)) return;
+  if (!started_) switchedBeforeStart_ = true;
+  Paint(mount);
+  MultiPlayerMovement* movement = playerMovement.get();
+  Switch(mount, *playerAttack, *weaponManager, movement ? &movement->standPosition.z : nullptr,
+         movement ? movement->joystick.get() : nullptr);
 }
 
 void MultiPlayerUI::Pause() {

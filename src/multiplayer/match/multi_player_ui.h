@@ -1,13 +1,11 @@
 #pragma once
-// A match avatar's controls: the slot bar (a slot button sends the switch to every copy, so
-// each device shows the weapon in hand), the members-and-kills label, the name label above
-// the avatar, pause and leaving the match.
+// A match avatar's controls: the single-player slot bar, where a slot button sends the switch
+// to every copy so that each device shows the weapon in hand; the members-and-kills label, the
+// name label above the avatar, pause and leaving the match.
 
 #include <cstdint>
 
-#include "combat/weapons/player_ui.h"
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "combat/weapons/slot_bar.h"
 
 namespace brakmoor {
 
@@ -19,20 +17,15 @@ class MultiPlayerAttack;
 class MultiPlayerMovement;
 class MultiPlayerWeaponManager;
 
-class MultiPlayerUI : public Component {
+class MultiPlayerUI : public SlotBar {
  public:
   Ref<MultiPlayerMovement> playerMovement;
   Ref<MultiPlayerAttack> playerAttack;
   Ref<MultiPlayerWeaponManager> weaponManager;
   Ref<MultiPlayerAnimation> playerAnimation;
-  Player_WeaponUI weaponUI;
-  Color ActiveBackground, InactiveBackground, ActiveImage, InactiveImage;
   Ref<Label> PlayerInRoom, PlayerTeamText;
   Ref<Image> Knob;
   Ref<SceneObject> PauseScreen;
-  float zPosition = 0;
-
-  static constexpr float kBazookaViewForward = -1.55f;
 
   // Slot buttons.
   void TriggerChangeWeapon(std::int32_t index);
@@ -51,8 +44,8 @@ class MultiPlayerUI : public Component {
   void OnFrame() override;
 
  private:
-  void ShowControls(bool on);
   bool owned_ = false;
+  bool started_ = false, switchedBeforeStart_ = false;
 };
 
 }  // namespace brakmoor

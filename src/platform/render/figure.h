@@ -35,6 +35,10 @@ class Figure final : public Component {
   // Animation state name to pose; a state not listed is drawn as Idle.
   std::vector<std::pair<std::string, FigurePose>> poses;
   int layer = 0;
+  // A float parameter of the animation controller that raises (positive) or lowers the
+  // arms that hold the rifle, in degrees less `aimOffset`; none when empty.
+  std::string aimParameter;
+  float aimOffset = 0;
 
   FigurePose PoseOf(const std::string& state) const {
     for (const auto& [name, pose] : poses)

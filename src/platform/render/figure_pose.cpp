@@ -42,7 +42,7 @@ Quaternion Pitch(float deg) { return Quaternion::Euler(-deg, 0, 0); }  // forwar
 
 }  // namespace
 
-FigureJoints PoseJoints(FigurePose pose, double seconds) {
+FigureJoints PoseJoints(FigurePose pose, double seconds, float aim) {
   FigureJoints j;
   const float t = static_cast<float>(seconds);
   HoldRifle(j, 0);
@@ -108,6 +108,20 @@ FigureJoints PoseJoints(FigurePose pose, double seconds) {
       break;
     }
   }
+  switch (pose) {
+    case FigurePose::Idle:
+    case FigurePose::Walk:
+    case FigurePose::Crouch:
+    case FigurePose::CrouchWalk:
+    case FigurePose::Aim:
+    case FigurePose::Fire:
+    case FigurePose::CrouchFire:
+      j.arm[0] += aim;
+      j.arm[1] += aim;
+      break;
+    default:
+      break;
+  }
   return j;
 }
 
@@ -115,11 +129,13 @@ void AddFigure(Frame& frame, const Figure& figure) {
   const SceneObject& object = figure.sceneObject();
   FigurePose pose = FigurePose::Idle;
   double seconds = figure.time().time;
+  float aim = 0;
   if (const auto* animator = object.FindComponent<AnimationController>()) {
     pose = figure.PoseOf(animator->CurrentStateName(figure.layer));
     if (pose != FigurePose::Idle) seconds = animator->StateTime(figure.layer);
+    if (!figure.aimParameter.empty()) aim = animator->ReadFloat(figure.aimParameter) - figure.aimOffset;
   }
-  const FigureJoints j = PoseJoints(pose, seconds);
+  const FigureJoints j = PoseJoints(pose, seconds, aim);
   const FigureLook& look = figure.look;
   const float k = look.height / 1.8f;  // proportions of a 1.8 m figure, scaled
 

@@ -16,8 +16,8 @@ struct FigureJoints {
   float fall = 0;          // the whole figure tipped backward, degrees
 };
 
-// The joint angles of a pose `seconds` into its state.
-FigureJoints PoseJoints(FigurePose pose, double seconds);
+// The joint angles of a pose `seconds` into its state, the rifle held `aim` degrees up.
+FigureJoints PoseJoints(FigurePose pose, double seconds, float aim = 0);
 
 void AddFigure(Frame& frame, const Figure& figure);
 
