@@ -8,7 +8,9 @@
 // The log can only start again from its beginning once it is copied whole, which a writer
 // that never pauses does not wait for: so a commit that leaves it at `restart` pages or over
 // copies the little that is left itself and starts the log again, on the writer's thread
-// (the writer adds nothing meanwhile), without waiting for readers.
+// (the writer adds nothing meanwhile), without waiting for readers; this thread starts no
+// copy then, which would make the writer's attempt fail, and at twice that size the writer
+// waits for a copy this thread is still making.
 
 #include <atomic>
 #include <condition_variable>
@@ -47,9 +49,10 @@ class LogCheckpointer {
   Pages pages_;
   int busyTimeoutMs_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  bool wanted_ = false, stopping_ = false;
-  std::atomic<int> copied_{0};  // pages of the log that this thread's last copy left copied
+  std::condition_variable wake_, copyEnded_;
+  bool wanted_ = false, stopping_ = false, copying_ = false;
+  std::atomic<int> copied_{0};    // pages of the log that this thread's last copy left copied
+  std::atomic<int> logPages_{0};  // pages in the log after the writer's last commit
   std::thread thread_;
 };
 
