@@ -2,17 +2,22 @@
 // hosts), in a process of its own, with 10,000 users of 10 friends each connected over
 // loopback UDP from this one. It measures
 // - the server's memory per connected user (its resident size before and after they connect),
-// - presence fan-out: one user's change until all 10 of its watchers have it, idle and under
-//   the message load,
+// - presence fan-out: one user's change, from the moment its client sends it until all 10 of
+//   its watchers have it, idle and under the message load,
 // - private messages: sent at a steady rate from every user to a friend, how many are
 //   delivered a second and their one-way latency (p50, p99).
 //
 //   brakmoor_chat_load [--users N] [--rate MESSAGES_PER_SECOND] [--seconds S] [--client-threads T]
+//                      [--server-cores FIRST-LAST]
+//
+// With --server-cores the server process runs on those cores only (the clients stay on the
+// cores this process was started on).
 //
 // Tickets are "t" and the user's number; user i holds users i+1 ... i+10 as friends.
 
 #include <enet/enet.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +77,15 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
+// Keeps this process (and the threads it makes later) on cores `first` to `last`.
+void KeepToCores(int first, int last) {
+  if (first < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c = first; c <= last; ++c) CPU_SET(c, &set);
+  if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("chat load: sched_setaffinity");
+}
+
 // The server process: serves until its parent closes `hold`.
 [[noreturn]] void ServeChat(int portOut, int hold) {
   chat::ChatServerOptions o;
@@ -105,6 +119,7 @@ std::atomic<std::int64_t> gStatuses{0};
 // The presence sample in flight: its user and state, and the watchers who have it.
 std::atomic<int> gSampleUser{-1}, gSampleState{-1}, gSampleHits{0};
 std::atomic<std::int64_t> gSampleLastUs{0};
+std::atomic<std::int64_t> gSampleSentUs{0};  // when its owner's thread sent the change
 
 constexpr int kConnectAhead = 200;  // connections a client thread has open beyond its share of the welcomed
 
@@ -156,7 +171,11 @@ struct ClientThread {
       if (connecting < count) connectSome();
       {
         std::lock_guard lock(commandMutex);
-        for (auto [user, state] : presenceCommands) Send(user, wire::SetPresence{state, false, {}});
+        for (auto [user, state] : presenceCommands) {
+          Send(user, wire::SetPresence{state, false, {}});
+          gSampleSentUs = NowUs();
+          enet_host_flush(hosts[static_cast<std::size_t>(user - first) / kPeersPerClientHost]);
+        }
         presenceCommands.clear();
       }
       if (gPhase == Phase::Load) {
@@ -247,7 +266,7 @@ std::vector<std::int64_t> PresenceSamples(std::vector<std::unique_ptr<ClientThre
     gSampleLastUs = 0;
     gSampleUser = user;
     gSampleState = state;
-    const std::int64_t t0 = NowUs();
+    gSampleSentUs = 0;
     {
       std::lock_guard lock(owner.commandMutex);
       owner.presenceCommands.push_back({user, state});
@@ -256,7 +275,7 @@ std::vector<std::int64_t> PresenceSamples(std::vector<std::unique_ptr<ClientThre
       std::fprintf(stderr, "chat load: a presence change reached %d of %d watchers\n", gSampleHits.load(), kFriends);
       continue;
     }
-    out.push_back(gSampleLastUs - t0);
+    out.push_back(gSampleLastUs - gSampleSentUs);
     gSampleState = -1;
   }
   return out;
@@ -268,14 +287,17 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   double rate = 20000, seconds = 5;
   int clientThreads = 4, samples = 300;
+  int serverFirstCore = -1, serverLastCore = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--users") gUsers = std::atoi(argv[i + 1]);
     else if (a == "--rate") rate = std::atof(argv[i + 1]);
     else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
     else if (a == "--client-threads") clientThreads = std::atoi(argv[i + 1]);
-    else {
-      std::fprintf(stderr, "usage: %s [--users N] [--rate R] [--seconds S] [--client-threads T]\n", argv[0]);
+    else if (a == "--server-cores" && std::sscanf(argv[i + 1], "%d-%d", &serverFirstCore, &serverLastCore) == 2) {
+    } else {
+      std::fprintf(stderr, "usage: %s [--users N] [--rate R] [--seconds S] [--client-threads T] [--server-cores A-B]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -284,6 +306,7 @@ int main(int argc, char** argv) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(holdPipe[1]);
+    KeepToCores(serverFirstCore, serverLastCore);
     ServeChat(portPipe[1], holdPipe[0]);
   }
   ::close(holdPipe[0]);

@@ -6,7 +6,11 @@
 //   brakmoor_room_relay_load [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T]
 //
 // Prints per run: deliveries a second, the one-way latency of view streams (p50, p99) and of
-// calls (p99), and the share of expected deliveries that arrived.
+// calls (p99), and the share of expected deliveries that arrived. The latency is a packet's
+// time from its sender's send to its delivery at a receiver (both here, on one steady clock):
+// both loopback hops, the relay and the members' own servicing, nothing subtracted, so it is
+// more than what the relay adds. Members send at evenly spread moments of each period and
+// connect a few at a time, as independent players do.
 
 #include <enet/enet.h>
 #include <pthread.h>
@@ -35,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 using wire::Channel;
 
 constexpr int kMembers = 20;
+constexpr double kStreamPeriod = 1.0 / 20;  // the view stream's send rate
+constexpr double kCallPeriod = 1.0;         // a remote call a second
 const Clock::time_point kStart = Clock::now();
 
 std::uint64_t NowUs() {
@@ -68,8 +74,9 @@ struct RelayCpu {
   }
 };
 
-// ---- The bare relay: a member's first packet names its room; every later packet goes to
-// the room's other members on the channel and with the flags it came.
+// ---- The bare relay: a member's first packet names its room and is answered with one byte
+// (the member sends nothing else before that answer); every later packet goes to the room's
+// other members on the channel and with the flags it came.
 void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core, RelayCpu* cpu) {
   Pin(core);
   std::vector<std::vector<ENetPeer*>> rooms;
@@ -86,6 +93,8 @@ void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core, RelayCpu
           rooms[room].push_back(ev.peer);
           ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(room + 1));
           enet_packet_destroy(ev.packet);
+          const std::uint8_t joined = 'J';
+          enet_peer_send(ev.peer, 0, enet_packet_create(&joined, 1, ENET_PACKET_FLAG_RELIABLE));
         } else {
           const auto room = reinterpret_cast<std::uintptr_t>(ev.peer->data) - 1;
           ENetPacket* out = enet_packet_create(ev.packet->data, ev.packet->dataLength, ev.packet->flags);
@@ -97,6 +106,7 @@ void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core, RelayCpu
       }
       got = enet_host_check_events(host, &ev);
     }
+    enet_host_flush(host);  // what this round relayed leaves now, as the room server's does
   }
 }
 
@@ -113,6 +123,7 @@ void RoomRelay(EnetRoomServer& server, const std::atomic<bool>& stop, int core, 
 struct Stats {
   std::vector<std::uint32_t> stream, call;  // latencies, µs
   std::uint64_t deliveries = 0, sentStreams = 0, sentCalls = 0;
+  std::size_t ready = 0;  // members of this thread in their rooms and sending
 };
 
 struct Member {
@@ -128,6 +139,9 @@ struct Member {
   bool haveMethod = false;
   std::uint32_t sequence = 0;
   double nextStream = 0, nextCall = 0, nextTry = 0;
+  // Where in the send periods this member's sends fall (0 to 1): players' clients are not in
+  // step with each other, so the members' sends are spread evenly over each period.
+  double phase = 0;
 };
 
 void Send(Member& m, Channel channel, const std::vector<std::uint8_t>& bytes) {
@@ -169,6 +183,11 @@ std::uint64_t Unstamp(const std::vector<float>& v) {
 
 void OnPacket(Run& run, Member& m, Stats& s, const ENetPacket* p, double now) {
   if (run.mode == Mode::Bare) {
+    if (p->dataLength == 1) {  // the relay has the member in its room
+      if (!m.ready) run.ready++, s.ready++;
+      m.ready = true;
+      return;
+    }
     std::uint64_t sent = 0;
     std::memcpy(&sent, p->data + 4, sizeof sent);
     Record(run, s, p->data[0] == 'C', sent);
@@ -188,7 +207,7 @@ void OnPacket(Run& run, Member& m, Stats& s, const ENetPacket* p, double now) {
     m.nextTry = now + 0.05;  // the room's first member has not made it yet
   } else if (auto* n = std::get_if<wire::NameDefined>(&*msg)) {
     m.method = n->id;
-    if (!m.haveMethod) run.ready++;
+    if (!m.haveMethod) run.ready++, s.ready++;
     m.haveMethod = m.ready = true;
   } else if (auto* st = std::get_if<wire::StreamRelay>(&*msg)) {
     Record(run, s, false, Unstamp(st->values));
@@ -200,10 +219,23 @@ void OnPacket(Run& run, Member& m, Stats& s, const ENetPacket* p, double now) {
   }
 }
 
+// Members connect a few at a time, as players do: a storm of thousands of connections at
+// once overflows the relay's socket and leaves some members without an answer for long.
+constexpr std::size_t kJoiningAtOnce = 64;
+
 void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
   ENetEvent ev;
+  ENetAddress relay{};
+  enet_address_set_host_ip(&relay, "127.0.0.1");
+  relay.port = run.port;
+  std::size_t connecting = 0;
   while (!run.stop) {
     const double now = static_cast<double>(NowUs()) / 1e6;
+    for (; connecting < members.size() && connecting < s.ready + kJoiningAtOnce; ++connecting) {
+      Member& m = members[connecting];
+      m.peer = enet_host_connect(host, &relay, wire::kChannelCount, 0);
+      m.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(connecting));
+    }
     for (int got = enet_host_service(host, &ev, 1); got > 0; got = enet_host_check_events(host, &ev)) {
       Member& m = members[reinterpret_cast<std::uintptr_t>(ev.peer->data)];
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
@@ -211,8 +243,6 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
         if (run.mode == Mode::Bare) {
           std::uint32_t room = static_cast<std::uint32_t>(m.room);
           enet_peer_send(m.peer, 0, enet_packet_create(&room, sizeof room, ENET_PACKET_FLAG_RELIABLE));
-          m.ready = true;
-          run.ready++;
         } else {
           Send(m, wire::Hello{wire::kVersion, "", "", "m"});
         }
@@ -230,8 +260,12 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
         else Send(m, wire::JoinRoom{name, {}});
       }
       if (!m.ready || !go) continue;
+      if (m.nextStream == 0) {
+        m.nextStream = now + kStreamPeriod * m.phase;
+        m.nextCall = now + kCallPeriod * m.phase;
+      }
       if (now >= m.nextStream) {
-        m.nextStream = std::max(m.nextStream + 0.05, now - 0.05);
+        m.nextStream = std::max(m.nextStream + kStreamPeriod, now - kStreamPeriod);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentStreams;
         if (run.mode == Mode::Bare) {
@@ -243,7 +277,7 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
         }
       }
       if (now >= m.nextCall) {
-        m.nextCall = std::max(m.nextCall + 1.0, now - 1.0);
+        m.nextCall = std::max(m.nextCall + kCallPeriod, now - kCallPeriod);
         const std::uint64_t us = NowUs();
         if (run.measuring) ++s.sentCalls;
         if (run.mode == Mode::Bare) {
@@ -308,12 +342,8 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
     Member m;
     m.room = i / kMembers;
     m.index = i % kMembers;
+    m.phase = (i + 0.5) / total;
     m.host = hosts[t];
-    ENetAddress a{};
-    enet_address_set_host_ip(&a, "127.0.0.1");
-    a.port = run.port;
-    m.peer = enet_host_connect(m.host, &a, wire::kChannelCount, 0);
-    m.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(groups[t].size()));
     groups[t].push_back(m);
   }
   std::vector<Stats> stats(groups.size());
@@ -350,6 +380,17 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
               expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
               all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
   std::fflush(stdout);
+  if (!allReady) {
+    int connected = 0, joined = 0, ready = 0;
+    for (const auto& g : groups)
+      for (const Member& m : g) {
+        connected += m.connected;
+        joined += m.number != 0;
+        ready += m.ready;
+      }
+    std::printf("      not all members were ready in time: %d connected, %d in their rooms, %d ready of %d\n",
+                connected, joined, ready, total);
+  }
   if (server)
     std::printf("      room core: %llu packets in, %llu bad, %llu relayed, %llu peers disconnected\n",
                 static_cast<unsigned long long>(server->core().stats().packetsIn),

@@ -1,23 +1,28 @@
 // Frames drawn in a window at 1280x720 (under xvfb-run: Mesa's software renderer): the heaviest
 // level with every enemy alive and fighting, a chapter-1 level and the main menu, each frame
 // the game's step and its drawing, the interface included; beside them the same level's step
-// alone. The counters say
-// what was drawn (draw calls, triangles, mesh items) and on how many cores.
+// alone; and what the interface adds to the same frame (the menu's rifles panel, a level with
+// every control). The counters say what was drawn (draw calls, triangles, mesh items) and on
+// how many cores.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/brakmoor_window_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bot/launch.h"
 #include "combat/level/manager.h"
 #include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
+#include "platform/ui/input.h"
 #include "platform/window/game_window.h"
 #include "platform/window/gl_renderer.h"
 #include "scenes/sprite_art.h"
@@ -130,6 +135,98 @@ void BM_WindowMenu(benchmark::State& state) {
   Report(state, game.device);
 }
 BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// What the interface adds to a drawn frame: the same frame (nothing steps between the draws)
+// presented with and without the interface, alternately in one run (in turn first, so neither
+// always follows the other). Its time is the writer's (the canvases into the overlay, text from
+// the layout cache) and the renderer's; the counters are the median of each kind of frame and
+// their difference. The menu's busiest panel (the rifles, with their seventeen tabs and the
+// stats), and a level with every control shown (consumables carried, three rifles, the bazooka).
+void InterfaceShare(benchmark::State& state, Device& device, bool& show) {
+  Rendering& r = device.Subsystem<Rendering>();
+  for (bool ui : {true, false, true}) {  // images, glyphs and buffers made before the timing
+    show = ui;
+    r.Present();
+  }
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> with, without;
+  bool first = true;
+  for (auto _ : state) {
+    for (bool ui : {first, !first}) {
+      show = ui;
+      const Clock::time_point t0 = Clock::now();
+      r.Present();
+      (ui ? with : without).push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    first = !first;
+  }
+  show = true;
+  r.Present();  // the counters of a frame with the interface
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  Report(state, device);
+  state.counters.erase("fps");
+  state.counters["with_ui_ms"] = median(with);
+  state.counters["without_ui_ms"] = median(without);
+  state.counters["added_ms"] = median(with) - median(without);
+}
+
+// The interface drawn only while `show` holds; the writer outlives the device.
+std::unique_ptr<InterfaceWriter> AttachShownWhile(Device& d, const bool& show, std::string* why) {
+  BenchWindow& w = BenchWindow::Get();
+  Rendering& r = d.Subsystem<Rendering>();
+  r.SetRenderer(w.renderer);
+  r.SetDrawableSize(w.window->drawableWidth(), w.window->drawableHeight());
+  auto fonts = Fonts::Open(Fonts::kDefaultFolder, why);
+  if (!fonts) return nullptr;
+  auto writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
+  r.AddWriter(Rendering::kOverlayOrder, [&show, raw = writer.get()](Device& device, Frame& f) {
+    if (show) raw->Write(device, f);
+  });
+  return writer;
+}
+
+void BM_InterfaceShareMenuWeapons(benchmark::State& state) {
+  BenchWindow& w = BenchWindow::Get();
+  if (!w.window) return state.SkipWithError(("no window: " + w.why).c_str());
+  test::TempDir dir;
+  const Catalog catalog = test::GameCatalog();
+  bool show = true;
+  std::string why;
+  std::unique_ptr<InterfaceWriter> writer;
+  test::EmbeddedGame game(catalog, dir.path());
+  if (!game.services) return state.SkipWithError(game.error.c_str());
+  writer = AttachShownWhile(game.device, show, &why);
+  if (!writer) return state.SkipWithError(why.c_str());
+  game.device.Boot();
+  for (int i = 0; i < 6000 && game.device.scenes().activeSceneName() != "MainMenu"; ++i) game.device.RunFrame();
+  for (int i = 0; i < 120; ++i) game.device.RunFrame();
+  SceneObject* tab = game.device.world().Find("WeaponTab");
+  if (!tab || !game.device.Subsystem<Input>().Tap(*tab)) return state.SkipWithError("no weapons tab to open");
+  for (int i = 0; i < 5; ++i) game.device.RunFrame();
+  InterfaceShare(state, game.device, show);
+}
+BENCHMARK(BM_InterfaceShareMenuWeapons)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+void BM_InterfaceShareLevel(benchmark::State& state) {
+  BenchWindow& w = BenchWindow::Get();
+  if (!w.window) return state.SkipWithError(("no window: " + w.why).c_str());
+  bool show = true;
+  std::string why;
+  std::unique_ptr<InterfaceWriter> writer;
+  test::TestDevice t(test::GameCatalog());
+  writer = AttachShownWhile(*t.device, show, &why);
+  if (!writer) return state.SkipWithError(why.c_str());
+  GameManager& hub = test::FreshHub(t, 1, "Level1.1");
+  hub.MedAmount = hub.KnifeAmount = hub.GrenadeAmount = hub.BazookaAmount = 5;
+  hub.equippedWeapon = {0, 4, 9};
+  test::LoadLevelScene(t, "Level1.1");
+  t.Frames(30);
+  InterfaceShare(state, *t.device, show);
+}
+BENCHMARK(BM_InterfaceShareLevel)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 }  // namespace
 }  // namespace brakmoor

@@ -7,6 +7,7 @@
 #include "platform/scene_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input.h"
+#include "platform/ui/joystick.h"
 #include "platform/ui/ui_rect.h"
 
 namespace brakmoor::fingers {
@@ -51,6 +52,45 @@ void LookFinger::Drag(Input& input, Transform& ui, float yawError, float elevati
 void LookFinger::Lift(Input& input) {
   if (down_) input.PointerUp(kLookPointer, at_);
   down_ = false;
+}
+
+void FingerHands::Look(Transform& ui, float yawDegrees, float elevationDegrees, float dt) {
+  look_.Drag(input_, ui, yawDegrees, elevationDegrees, dt);
+}
+
+bool FingerHands::Fire(Transform& ui, bool down) {
+  if (!down) {
+    if (fireDown_) input_.PointerUp(kFirePointer, input_.PointerPosition(kFirePointer));
+    fireDown_ = false;
+    return true;
+  }
+  SceneObject* fire = Widget(&ui, "FireButton");
+  if (!fireDown_ && fire) fireDown_ = input_.Press(*fire, nullptr, kFirePointer);
+  return fireDown_;
+}
+
+bool FingerHands::Tap(Transform& ui, const char* path) {
+  SceneObject* button = Widget(&ui, path);
+  return button && input_.Tap(*button, nullptr, kTapPointer);
+}
+
+void FingerHands::Walk(Joystick* stick, Vector2 axes) {
+  if (!stick) {
+    if (stickHeld_) input_.PointerUp(kStickPointer, input_.PointerPosition(kStickPointer));
+    stickHeld_ = false;
+  } else if (axes.x != 0 || axes.y != 0) {
+    stickHeld_ = input_.HoldJoystick(*stick, axes, kStickPointer);
+  } else if (stickHeld_) {
+    input_.HoldJoystick(*stick, {0, 0}, kStickPointer);
+    stickHeld_ = false;
+  }
+}
+
+void FingerHands::LetGo() {
+  for (int id : {kStickPointer, kLookPointer, kFirePointer, kTapPointer})
+    if (input_.IsPressed(id)) input_.PointerUp(id, input_.PointerPosition(id));
+  look_ = LookFinger();
+  fireDown_ = stickHeld_ = false;
 }
 
 }  // namespace brakmoor::fingers

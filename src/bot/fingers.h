@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bot/pilot_hands.h"
 #include "platform/math.h"
 
 namespace brakmoor {
@@ -12,6 +13,7 @@ namespace brakmoor {
 class SceneObject;
 class Input;
 class Transform;
+class Joystick;
 
 namespace fingers {
 
@@ -40,6 +42,24 @@ class LookFinger {
  private:
   bool down_ = false;
   Vector2 anchor_, at_;
+};
+
+// A pilot's hands as fingers on the on-screen controls: the look finger, the fire finger,
+// the joystick finger and one finger for taps.
+class FingerHands : public PilotHands {
+ public:
+  explicit FingerHands(Input& input) : input_(input) {}
+  void Look(Transform& ui, float yawDegrees, float elevationDegrees, float dt) override;
+  bool Fire(Transform& ui, bool down) override;
+  bool Tap(Transform& ui, const char* path) override;
+  void Walk(Joystick* stick, Vector2 axes) override;
+  void LetGo() override;
+
+ private:
+  Input& input_;
+  LookFinger look_;
+  bool fireDown_ = false;
+  bool stickHeld_ = false;
 };
 
 }  // namespace fingers

@@ -37,10 +37,6 @@ namespace brakmoor {
 namespace {
 
 using fingers::CountOn;
-using fingers::kFirePointer;
-using fingers::kLookPointer;
-using fingers::kStickPointer;
-using fingers::kTapPointer;
 using fingers::Widget;
 
 constexpr float kRadToDeg = 57.2957795f;
@@ -116,9 +112,7 @@ struct LevelPilot::State {
 
   Random random;
   Ref<SceneObject> player;
-  fingers::LookFinger look;
   bool fireDown = false;
-  bool stickHeld = false;
   Ref<EnemyHealth> target;
   std::vector<std::pair<Ref<EnemyHealth>, bool>> sight;  // whether each enemy's head was in line
   // What the pilot reads of each enemy object, looked up once per object rather than every
@@ -145,13 +139,6 @@ struct LevelPilot::State {
   double dodgeUntil = 0;
   float lastHealth = -1;
   double lastHurt = -1e9, backOffUntil = -1e9, nextBackOff = 0;
-
-  void ReleaseAll(Input& input) {
-    if (fireDown) input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
-    look.Lift(input);
-    if (stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
-    fireDown = stickHeld = false;
-  }
 };
 
 // What one step sees: the character and its interface, the clock, where the view and the
@@ -183,7 +170,9 @@ struct LevelPilot::Plan {
 
 LevelPilot::LevelPilot(Device& device) : LevelPilot(device, Options{}) {}
 LevelPilot::LevelPilot(Device& device, Options options)
-    : device_(device), options_(options), state_(std::make_unique<State>(options.seed)) {}
+    : LevelPilot(device, options, std::make_unique<fingers::FingerHands>(device.Subsystem<Input>())) {}
+LevelPilot::LevelPilot(Device& device, Options options, std::unique_ptr<PilotHands> hands)
+    : device_(device), options_(options), hands_(std::move(hands)), state_(std::make_unique<State>(options.seed)) {}
 LevelPilot::~LevelPilot() = default;
 
 void LevelPilot::Step() {
@@ -198,14 +187,12 @@ void LevelPilot::Step() {
 bool LevelPilot::Perceive(View& v) {
   State& s = *state_;
   World& world = device_.world();
-  Input& input = device_.Subsystem<Input>();
   const Time& clock = device_.time();
 
   SceneObject* player = world.FindTagged("Player");
   if (!player) return false;
-  if (s.player.get() != player) {  // a new character: no finger of the last one stays down
-    for (int id : {kStickPointer, kLookPointer, kFirePointer, kTapPointer})
-      if (input.IsPressed(id)) input.PointerUp(id, input.PointerPosition(id));
+  if (s.player.get() != player) {  // a new character: nothing held for the last one stays held
+    hands_->LetGo();
     s = State(options_.seed);
     s.player = Ref<SceneObject>(player);
   }
@@ -216,7 +203,8 @@ bool LevelPilot::Perceive(View& v) {
   auto* attack = player->FindComponent<PlayerAttack>();
   if (!movement || !health || !attack || !movement->cameraScript) return false;
   if (health->playerDied) {
-    s.ReleaseAll(input);
+    hands_->LetGo();
+    s.fireDown = false;
     return false;
   }
   const float dt = clock.realDeltaTime * clock.timeScale;
@@ -308,10 +296,8 @@ void LevelPilot::ChooseTarget(View& v) {
 
 bool LevelPilot::Heal(const View& v) {
   State& s = *state_;
-  Input& input = device_.Subsystem<Input>();
-  SceneObject* medicine = Widget(v.ui, "MedicineButton");
-  if (v.health->health < PlayerHealth::kHealBelow && CountOn(v.ui, "MedicineButton") > 0 && medicine &&
-      v.now >= s.nextTap && input.Tap(*medicine, nullptr, kTapPointer)) {
+  if (v.health->health < PlayerHealth::kHealBelow && CountOn(v.ui, "MedicineButton") > 0 &&
+      v.now >= s.nextTap && hands_->Tap(*v.ui, "MedicineButton")) {
     s.nextTap = v.now + 0.5;
     return true;
   }
@@ -406,17 +392,15 @@ LevelPilot::Plan LevelPilot::Decide(const View& v) {
 
 void LevelPilot::Act(const View& v, const Plan& p) {
   State& s = *state_;
-  Input& input = device_.Subsystem<Input>();
   const double now = v.now;
   const Seen* target = v.target;
 
-  s.look.Drag(input, *v.ui, p.yawError, p.elevationError, v.dt);
+  hands_->Look(*v.ui, p.yawError, p.elevationError, v.dt);
 
-  SceneObject* fire = Widget(v.ui, "FireButton");
   if (s.fireDown && !p.wantFire) {
-    input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
+    hands_->Fire(*v.ui, false);
     s.fireDown = false;
-  } else if (!s.fireDown && p.wantFire && input.Press(*fire, nullptr, kFirePointer)) {
+  } else if (!s.fireDown && p.wantFire && hands_->Fire(*v.ui, true)) {
     s.fireDown = true;
   }
 
@@ -429,27 +413,19 @@ void LevelPilot::Act(const View& v, const Plan& p) {
       if (Distance(e.aim, target->aim) < kGroupRadius) ++group;
     if (options_.throwGrenades && grenade && grenade->activeInScene() && CountOn(v.ui, "GrenadeButton") > 0 &&
         now >= s.nextGrenade && group >= 2 && target->distance > kGrenadeMin && target->distance < kGrenadeMax &&
-        std::abs(p.yawError) < 5 && input.Tap(*grenade, nullptr, kTapPointer)) {
+        std::abs(p.yawError) < 5 && hands_->Tap(*v.ui, "GrenadeButton")) {
       s.nextGrenade = now + s.random.Range(8.0f, 16.0f);
       s.nextTap = now + 0.5;
     } else if (options_.throwKnives && knife && knife->activeInScene() && CountOn(v.ui, "KnifeButton") > 0 &&
                !v.movement->Crouch && now >= s.nextKnife && target->distance < kKnifeRange && p.miss < kOffTarget &&
-               input.Tap(*knife, nullptr, kTapPointer)) {
+               hands_->Tap(*v.ui, "KnifeButton")) {
       s.nextKnife = now + s.random.Range(4.0f, 8.0f);
       s.nextTap = now + 0.5;
     }
   }
 
   Joystick* stick = v.movement->joystick.get();
-  if (!stick || !stick->sceneObject().activeInScene()) {
-    if (s.stickHeld) input.PointerUp(kStickPointer, input.PointerPosition(kStickPointer));
-    s.stickHeld = false;
-  } else if (p.axes.x != 0 || p.axes.y != 0) {
-    s.stickHeld = input.HoldJoystick(*stick, p.axes, kStickPointer);
-  } else if (s.stickHeld) {
-    input.HoldJoystick(*stick, {0, 0}, kStickPointer);
-    s.stickHeld = false;
-  }
+  hands_->Walk(stick && stick->sceneObject().activeInScene() ? stick : nullptr, p.axes);
 }
 
 }  // namespace brakmoor

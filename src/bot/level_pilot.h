@@ -3,7 +3,8 @@
 // reads the scene to see (where the enemies stand, its own health, the counts on the
 // buttons) and acts only by dragging the look field, holding joysticks and pressing buttons.
 // Called once before each frame while a level is being played. Each step perceives (what the
-// scene shows), decides (target, kit, walk, aim, fire, throws) and acts (the fingers).
+// scene shows), decides (target, kit, walk, aim, fire, throws) and acts (its hands: by default
+// fingers on the on-screen controls).
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 namespace brakmoor {
 
 class Device;
+class PilotHands;
 
 class LevelPilot {
  public:
@@ -22,6 +24,8 @@ class LevelPilot {
 
   explicit LevelPilot(Device& device);
   LevelPilot(Device& device, Options options);
+  // Plays with other hands than fingers on the screen.
+  LevelPilot(Device& device, Options options, std::unique_ptr<PilotHands> hands);
   ~LevelPilot();
   LevelPilot(const LevelPilot&) = delete;
   LevelPilot& operator=(const LevelPilot&) = delete;
@@ -43,11 +47,12 @@ class LevelPilot {
   bool Heal(const View& view);
   // The walk, the aim, the trigger and the throws for the coming frame.
   Plan Decide(const View& view);
-  // The fingers: look drag, fire button, throw taps, joystick.
+  // The hands: look, fire button, throw taps, walk.
   void Act(const View& view, const Plan& plan);
 
   Device& device_;
   Options options_;
+  std::unique_ptr<PilotHands> hands_;
   std::unique_ptr<State> state_;
 };
 

@@ -106,12 +106,14 @@ void ChatController::OnDisconnected(ChatDisconnectReason reason) {
 }
 
 // Two things the connection takes up without waiting for the room service's next report: a
-// display name set after the service refused the connection for the name, and friends
-// added in the menu since the connection (the menu's friend names are only ever added).
+// display name chosen since the player connected without one (or since the service refused
+// the name), and friends added in the menu since the connection (the menu's friend names are
+// only ever added).
 void ChatController::OnFrame() {
   if (!chatClient) return;
   GameManager* hub = GameManager::Instance();
-  if (refused_ && hub && !hub->displayName.empty() && hub->displayName != userId_) return Connect();
+  if ((refused_ || userId_.empty()) && hub && !hub->displayName.empty() && hub->displayName != userId_)
+    return Connect();
   if (chatClient->State() != ChatClientState::Connected || !playerInventory) return;
   const auto& friends = playerInventory->FriendNames();
   if (friends.size() <= watchedFriends_) return;

@@ -27,20 +27,6 @@ const CallTable* PlayerLobbyManager::calls() const {
   return &table;
 }
 
-PlayerLobbyManager* PlayerLobbyManager::Instance() { return Device::Current().instances().Get<PlayerLobbyManager>(); }
-
-void PlayerLobbyManager::OnEnabled() {
-  if (!device().instances().Claim(this)) {
-    world().Destroy(sceneObject());
-    return;
-  }
-  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Subscribe(*this, *this);
-}
-
-void PlayerLobbyManager::OnDisabled() {
-  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Unsubscribe(*this);
-}
-
 void PlayerLobbyManager::OnStart() {
   if (LoadingScreen) LoadingScreen->SetActive(false);
   if (slider) slider->sceneObject().SetActive(false);
@@ -53,29 +39,10 @@ void PlayerLobbyManager::OnStart() {
 }
 
 void PlayerLobbyManager::LeaveRoom() {
-  if (leaving_) return;
-  leaving_ = true;
+  if (leaving()) return;
   log().Info("LeavingRoom");
-  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->LeaveRoom();
   // The manager starts no other sequence, so none is left to stop before the menu loads.
-  StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider));
+  Leave();
 }
-
-Sequence LeaveRoomForMenu(Component& owner, Ref<SceneObject> loadingScreen, Ref<Slider> slider, std::string scene) {
-  Device& device = owner.device();
-  co_await WaitUntil([&device] {
-    RoomClient* client = device.FindSubsystem<RoomClient>();
-    return !client || !client->InRoom();
-  });
-  if (loadingScreen) loadingScreen->SetActive(true);
-  if (slider) slider->sceneObject().SetActive(true);
-  auto load = scene.empty() ? device.scenes().LoadInBackground(1) : device.scenes().LoadInBackground(scene);
-  while (load && !load->isDone) {
-    if (slider) slider->SetValue(std::clamp(load->progress / 0.9f, 0.0f, 1.0f));
-    co_await NextFrame();
-  }
-}
-
-void PlayerLobbyManager::OnDisconnected(DisconnectReason) { LeaveRoom(); }
 
 }  // namespace brakmoor

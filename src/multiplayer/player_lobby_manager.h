@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "multiplayer/room_scene_manager.h"
 #include "platform/room_client.h"
 
 namespace brakmoor {
@@ -26,34 +27,18 @@ std::size_t SpawnPointOf(std::int32_t memberNumber);
 // when the value names no template.
 std::size_t AvatarTemplateOf(const PropertyTable& local, std::size_t templates);
 
-// The end of leaving a lobby or match scene: waits until the device is out of its room, then
-// shows the loading cover and loads the main menu (or `scene`, by name) with its progress on
-// `slider`.
-Sequence LeaveRoomForMenu(Component& owner, Ref<SceneObject> loadingScreen, Ref<Slider> slider,
-                          std::string scene = {});
-
-class PlayerLobbyManager : public Component, public RoomListener {
+class PlayerLobbyManager : public RoomSceneManager<PlayerLobbyManager> {
  public:
-  static PlayerLobbyManager* Instance();
-
   std::vector<std::string> playerTemplates;  // by character index
   std::array<Ref<SceneObject>, kSpawnPoints> PlayerPosition;
   Ref<Button> LeaveLobby;
-  Ref<SceneObject> LoadingScreen;
-  Ref<Slider> slider;
   Ref<Label> CountDownText;
 
   void LeaveRoom();
-  void OnDisconnected(DisconnectReason reason) override;
   const CallTable* calls() const override;
 
  protected:
-  void OnEnabled() override;
-  void OnDisabled() override;
   void OnStart() override;
-
- private:
-  bool leaving_ = false;
 };
 
 }  // namespace brakmoor

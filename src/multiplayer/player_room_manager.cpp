@@ -15,20 +15,6 @@ const CallTable* PlayerRoomManager::calls() const {
   return &table;
 }
 
-PlayerRoomManager* PlayerRoomManager::Instance() { return Device::Current().instances().Get<PlayerRoomManager>(); }
-
-void PlayerRoomManager::OnEnabled() {
-  if (!device().instances().Claim(this)) {
-    world().Destroy(sceneObject());
-    return;
-  }
-  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Subscribe(*this, *this);
-}
-
-void PlayerRoomManager::OnDisabled() {
-  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->Unsubscribe(*this);
-}
-
 void PlayerRoomManager::OnStart() {
   RoomClient* client = device().FindSubsystem<RoomClient>();
   if (!client || !client->InRoom()) return;
@@ -56,18 +42,9 @@ void PlayerRoomManager::OnStart() {
   if (own && point) own->transform().SetRotation(point->transform().rotation());
 }
 
-void PlayerRoomManager::LeaveRoom() { Leave({}); }
-void PlayerRoomManager::LeaveRoomForResults() { Leave("PlayerGameplayCollection"); }
-
 // The manager outlives the member's avatar (which goes with the room), so the wait for the
 // room to be left runs here.
-void PlayerRoomManager::Leave(std::string scene) {
-  if (leaving_) return;
-  leaving_ = true;
-  if (RoomClient* client = device().FindSubsystem<RoomClient>()) client->LeaveRoom();
-  StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider, std::move(scene)));
-}
-
-void PlayerRoomManager::OnDisconnected(DisconnectReason) { LeaveRoom(); }
+void PlayerRoomManager::LeaveRoom() { Leave(); }
+void PlayerRoomManager::LeaveRoomForResults() { Leave("PlayerGameplayCollection"); }
 
 }  // namespace brakmoor

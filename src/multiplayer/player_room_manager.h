@@ -18,14 +18,10 @@ class Camera;
 // The one room event of the match: who finished, with the ranking count as its one byte.
 enum class RaiseEventsCode : std::uint8_t { whoFinishedEventCode = 0 };
 
-class PlayerRoomManager : public Component, public RoomListener {
+class PlayerRoomManager : public RoomSceneManager<PlayerRoomManager> {
  public:
-  static PlayerRoomManager* Instance();
-
   std::vector<std::string> playerTemplates;  // by character index
   std::array<Ref<SceneObject>, kSpawnPoints> PlayerPosition;
-  Ref<SceneObject> LoadingScreen;
-  Ref<Slider> slider;
   Ref<Camera> MiniMapCamera, MaxMapCamera;
   std::uint8_t TotalPlayer = 0;
   std::uint8_t RankingPlayer = 0;
@@ -33,17 +29,10 @@ class PlayerRoomManager : public Component, public RoomListener {
   void LeaveRoom();
   // Leaves the room after the member's match has ended and shows the results scene.
   void LeaveRoomForResults();
-  void OnDisconnected(DisconnectReason reason) override;
   const CallTable* calls() const override;
 
  protected:
-  void OnEnabled() override;
-  void OnDisabled() override;
   void OnStart() override;
-
- private:
-  void Leave(std::string scene);
-  bool leaving_ = false;
 };
 
 }  // namespace brakmoor

@@ -7,7 +7,6 @@ const char* ChatErrorName(ChatErrorCode code) {
     case ChatErrorCode::NotConnected: return "NotConnected";
     case ChatErrorCode::BadTicket: return "BadTicket";
     case ChatErrorCode::WrongUser: return "WrongUser";
-    case ChatErrorCode::NoDisplayName: return "NoDisplayName";
     case ChatErrorCode::NotFriend: return "NotFriend";
     case ChatErrorCode::EmptyText: return "EmptyText";
     case ChatErrorCode::TextTooLong: return "TextTooLong";

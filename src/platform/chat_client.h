@@ -30,7 +30,6 @@ enum class ChatErrorCode {
   NotConnected,     // a request without a connection
   BadTicket,        // connecting with no valid backend session ticket
   WrongUser,        // connecting under a name that is not the ticket's player's
-  NoDisplayName,    // the ticket's player has no display name yet
   NotFriend,        // the recipient or the watched user is not on the sender's friend list
   EmptyText,
   TextTooLong,
@@ -61,7 +60,8 @@ const char* ChatReasonName(ChatDisconnectReason reason);
 struct ChatConnectSettings {
   std::string appId;       // the game's chat application
   std::string appVersion;  // the same version the room service is connected with
-  std::string userId;      // the player's display name; checked against its session ticket
+  std::string userId;      // the player's display name, checked against its session ticket; empty
+                           // while the player has none (the service then names it by its player id)
 };
 
 // What a chat client reports; every method does nothing unless overridden.

@@ -35,6 +35,8 @@ Place Corner(Vector2 fromCorner, Vector2 size) { return {{1, 0}, {1, 0}, size, f
 Button& CountButton(SceneObject& parent, const std::string& name, const std::string& caption, Place place,
                     Label** count) {
   Button& b = ui::ButtonWith(parent, name, caption, place);
+  // Small enough that the longest caption ("GRENADE") fits the button on one line.
+  if (Transform* text = b.sceneObject().transform().Find("Text")) text->sceneObject().FindComponent<Label>()->fontSize = 22;
   *count = &ui::Text(b.sceneObject(), name.substr(0, name.size() - 6) + "Amount", "0",
                      Place{{1, 1}, {1, 1}, {60, 40}, {-20, -10}}, 24);
   return b;

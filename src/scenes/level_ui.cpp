@@ -72,18 +72,19 @@ LevelUi BuildLevelUi(World& world, bool survival) {
   pause.menuScreen = &paused;
 
   SceneObject& complete = Screen(root, "LevelComplete");
-  Caption(complete, survival ? "YOU SURVIVED" : "LEVEL COMPLETE", 330);
+  // Below the alive counter and the countdown, which stay on the screen under the panel.
+  Caption(complete, survival ? "YOU SURVIVED" : "LEVEL COMPLETE", 250);
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
     const float x = (static_cast<float>(i) - 1) * 260;
-    ui::Text(complete, "Mission" + n + "Slot", "MISSION " + n, Place::At({x, 200}, {240, 50}), 28);
-    Image& logo = ui::Picture(complete, "Mission" + n + "Logo", "MissionLogo", Place::At({x, 90}, {140, 140}), kGold);
+    ui::Text(complete, "Mission" + n + "Slot", "MISSION " + n, Place::At({x, 150}, {240, 50}), 28);
+    Image& logo = ui::Picture(complete, "Mission" + n + "Logo", "MissionLogo", Place::At({x, 40}, {140, 140}), kGold);
     logo.sceneObject().SetActive(false);
     out.logos[static_cast<std::size_t>(i)] = &logo;
   }
-  ui::Picture(complete, "Diamond", "Diamond", Place::At({-90, -60}, {70, 70}), {0.4f, 0.8f, 1, 1});
-  out.silver = &ui::Text(complete, "SilverAmount", "0", Place::At({60, -60}, {220, 70}), 48);
-  MainMenuButton(complete, managerUi, -220);
+  ui::Picture(complete, "Diamond", "Diamond", Place::At({-90, -100}, {70, 70}), {0.4f, 0.8f, 1, 1});
+  out.silver = &ui::Text(complete, "SilverAmount", "0", Place::At({60, -100}, {220, 70}), 48);
+  MainMenuButton(complete, managerUi, -250);
   out.complete = &complete;
 
   SceneObject& incomplete = Screen(root, "LevelInComplete");

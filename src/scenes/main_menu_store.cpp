@@ -8,6 +8,7 @@
 #include "platform/world.h"
 #include "scenes/main_menu_parts.h"
 #include "state/rifle_catalogue.h"
+#include "state/save_records.h"
 
 namespace brakmoor::menu_scene {
 namespace {
@@ -17,11 +18,17 @@ using ui::Place;
 void BuildGoldStore(Context& c) {
   SceneObject& panel = ContentPanel(c, "StorePanel", "STORE");
   c.ui.storePanel = Ref<SceneObject>(panel);
+  // What each pack holds, from the catalogue's prices.
+  const AllPricesData prices;
+  const std::int32_t gold[] = {prices.Pack0GoldAmount, prices.Pack1GoldAmount, prices.Pack2GoldAmount,
+                               prices.Pack3GoldAmount, prices.Pack4GoldAmount};
   for (int i = 0; i < 5; ++i) {
     const float x = -600.0f + 300.0f * static_cast<float>(i);
     SceneObject& pack =
         ui::Panel(panel, "Pack" + std::to_string(i), Place::At({x, 0}, {260, 420}), {0.2f, 0.2f, 0.1f, 1});
     ui::Text(pack, "Text", "GOLD PACK " + std::to_string(i + 1), Place::At({0, 150}, {240, 50}), 26);
+    ui::Picture(pack, "GoldIcon", "gold", Place::At({0, 40}, {110, 110})).catchesPointer = false;
+    ui::Text(pack, "GoldAmount", std::to_string(gold[i]), Place::At({0, -50}, {240, 60}), 40);
     Bind(ui::ButtonWith(pack, "Pack" + std::to_string(i) + "Buy", "BUY", Place::At({0, -150}, {200, 80})), c.ui,
          "OnGoldPackClick", {std::int32_t{i}});
   }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -14,26 +13,12 @@
 #include "platform/scene_object.h"
 #include "platform/world.h"
 #include "services/embedded_services.h"
+#include "support/chat_recorder.h"
 #include "support/server_child.h"
 #include "support/test_device.h"
 
 namespace brakmoor::test {
 namespace {
-
-struct Recorder : ChatListener {
-  std::vector<std::string> lines;
-  void OnConnected() override { lines.push_back("connected"); }
-  void OnDisconnected(ChatDisconnectReason r) override { lines.push_back(std::string("disconnected ") + ChatReasonName(r)); }
-  void OnPrivateMessage(const std::string& sender, const std::string& text, const std::string&) override {
-    lines.push_back("message " + sender + " " + text);
-  }
-  void OnStatusUpdate(const std::string& user, int state, bool, const std::string&) override {
-    lines.push_back("status " + user + " " + std::to_string(state));
-  }
-  void OnRequestRefused(const ChatError& e) override { lines.push_back(std::string("refused ") + ChatErrorName(e.code)); }
-  std::size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
-  bool Saw(const std::string& line) const { return Count(line) > 0; }
-};
 
 // A player's device on the server: backend over HTTP, chat over UDP.
 struct Player {
@@ -88,7 +73,7 @@ struct Player {
   TestDevice t;
   std::optional<EmbeddedServices> services;
   SceneObject* owner = nullptr;
-  Recorder recorder;
+  ChatRecorder recorder;
   std::unique_ptr<ChatClient> client;
 };
 

@@ -1,6 +1,7 @@
 // Chat in the menu, with two phones in one process on one embedded backend and its chat
 // service (and on brakmoor-server): friends' presence, private messages, room invitations.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -150,14 +151,21 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
 
 }
 
-TEST_F(MenuChat, APlayerNamedAfterTheMenuOpenedConnectsOnceNamed) {
+TEST_F(MenuChat, AGuestChatsWithoutANameAndUnderItsNameOnceChosen) {
+  Phone& alpha = makePhone("Alpha");
   Phone& p = AddPhone();  // a fresh guest without a display name
-  ASSERT_TRUE(Until([&] { return p.Logged("Chat disconnected: Refused"); }));
+  const auto connected = [&] { return Chat(p).chatClient && Chat(p).chatClient->State() == ChatClientState::Connected; };
+  const auto refused = [&] {
+    const auto& lines = p.t->log().lines();
+    return std::any_of(lines.begin(), lines.end(), [](const LogLine& l) { return l.text.starts_with("Chat refused"); });
+  };
+  ASSERT_TRUE(Until(connected));
+  EXPECT_FALSE(refused());
   p.Type("DisplayNameIF", "Charlie");
   p.Tap("DisplayNameSubmit");
-  ASSERT_TRUE(Until([&] {
-    return Chat(p).chatClient && Chat(p).chatClient->State() == ChatClientState::Connected;
-  }));
+  AddFriend(alpha, "Charlie");
+  EXPECT_TRUE(Until([&] { return Online(alpha, "Charlie"); }));  // the guest connected again, named
+  EXPECT_FALSE(refused());
 }
 
 // The same phones on brakmoor-server: backend over HTTP, rooms and chat over UDP.

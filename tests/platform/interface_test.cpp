@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "bot/launch.h"
 #include "menu/menu_fixture.h"
 #include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
@@ -170,6 +172,26 @@ struct MenuOverlay : test::MenuFixture {
   }
 };
 
+// Every label of the world that wraps, shown or not, keeps its words whole: a word too long
+// for its label would be cut into pieces on two lines ("GRENA" over "DE").
+void ExpectWordsWhole(World& world, GlyphAtlas& atlas) {
+  int looked = 0;
+  for (Label* label : world.FindAllInWorld<Label>(true)) {
+    const SceneObject& o = label->sceneObject();
+    const Canvas* canvas = CanvasOf(o);
+    ScreenRect r;
+    if (!canvas || !label->wrap || label->text.empty() || !ScreenRectOf(o, &r)) continue;
+    const float k = canvas->pixelScale();
+    const TextLayout l = LayOutText(atlas, label->text, InterfaceWriter::StyleOf(*label, k), {r.width() * k, r.height() * k});
+    std::istringstream in(label->text);
+    int words = 0;
+    for (std::string word; in >> word;) ++words;
+    ++looked;
+    EXPECT_LE(l.lines, words) << o.name() << " under " << (o.transform().parent() ? o.transform().parent()->sceneObject().name() : "") << ": \"" << label->text << "\"";
+  }
+  EXPECT_GT(looked, 20);
+}
+
 TEST_F(MenuOverlay, TheGoldLabelsGlyphsSitInItsRect) {
   Start(1280, 720);
   Label& label = *world().Find("Gold")->FindComponent<Label>();
@@ -201,6 +223,18 @@ TEST_F(MenuOverlay, EveryWidgetStaysOnScreenFromSmallToLargeWindows) {
       ASSERT_LE(q.y1, s.h + 1);
     }
   }
+}
+
+TEST_F(MenuOverlay, NoLabelOfTheMenuOrOfALevelCutsAWord) {
+  Start(1280, 720);
+  ExpectWordsWhole(world(), writer->atlas());
+
+  test::TestDevice level(test::GameCatalog());
+  GameManager& hub = test::FreshHub(level, 1, "Level1.1");
+  hub.MedAmount = hub.KnifeAmount = hub.GrenadeAmount = hub.BazookaAmount = 3;  // every control shown
+  test::LoadLevelScene(level, "Level1.1");
+  level.device->Subsystem<Rendering>().SetDrawableSize(1280, 720);
+  ExpectWordsWhole(level.world(), writer->atlas());
 }
 
 TEST_F(MenuOverlay, AnUnknownSpriteIsOneLogLineAndAPlaceholder) {

@@ -8,27 +8,11 @@
 #include "platform/scene_object.h"
 #include "platform/world.h"
 #include "services/embedded_services.h"
+#include "support/chat_recorder.h"
 #include "support/test_device.h"
 
 namespace brakmoor::test {
 namespace {
-
-struct Recorder : ChatListener {
-  std::vector<std::string> lines;
-  void OnConnected() override { lines.push_back("connected"); }
-  void OnDisconnected(ChatDisconnectReason r) override { lines.push_back(std::string("disconnected ") + ChatReasonName(r)); }
-  void OnPrivateMessage(const std::string& sender, const std::string& message, const std::string&) override {
-    lines.push_back("message " + sender + " " + message);
-  }
-  void OnStatusUpdate(const std::string& user, int state, bool, const std::string&) override {
-    lines.push_back("status " + user + " " + std::to_string(state));
-  }
-  void OnSubscribed(const std::vector<std::string>& channels, const std::vector<bool>&) override {
-    lines.push_back("subscribed " + std::to_string(channels.size()));
-  }
-  void OnRequestRefused(const ChatError& e) override { lines.push_back(std::string("refused ") + ChatErrorName(e.code)); }
-  std::vector<std::string> Take() { return std::exchange(lines, {}); }
-};
 
 // One device whose services live in a folder shared with the others.
 struct Player {
@@ -63,7 +47,7 @@ struct Player {
   TestDevice t;
   std::optional<EmbeddedServices> services;
   SceneObject* owner = nullptr;
-  Recorder recorder;
+  ChatRecorder recorder;
   std::unique_ptr<ChatClient> client;
 };
 

@@ -82,7 +82,9 @@ TEST_F(ChatCoreTest, ConnectChecksTheTicketAndTheName) {
       {"t-Ann", "Ann", std::nullopt},
       {"forged", "Ann", ChatErrorCode::BadTicket},
       {"t-Bob", "Ann", ChatErrorCode::WrongUser},  // Bob's ticket cannot chat as Ann
-      {"t-Dee", "", ChatErrorCode::NoDisplayName},
+      {"t-Bob", "", ChatErrorCode::WrongUser},     // nor without the name it has
+      {"t-Dee", "Dee", ChatErrorCode::WrongUser},  // Dee has no display name yet
+      {"t-Dee", "", std::nullopt},
   };
   for (const Case& c : cases) {
     Inbox box;
@@ -97,7 +99,24 @@ TEST_F(ChatCoreTest, ConnectChecksTheTicketAndTheName) {
       EXPECT_EQ(box.lines, std::vector<std::string>{"connected"});
     }
   }
-  EXPECT_EQ(core.sessionCount(), 1u);
+  EXPECT_EQ(core.sessionCount(), 2u);
+}
+
+TEST_F(ChatCoreTest, APlayerWithoutADisplayNameChatsUnderItsPlayerId) {
+  directory.nameless.insert("Dee");
+  directory.friends["Dee"] = {"Ann"};
+  ChatCore core(directory, Options());
+  const SessionId ann = Join(core, "Ann");
+  auto dee = core.Connect("t-Dee", "", inbox["Dee"].sink());
+  ASSERT_FALSE(dee.error);
+  core.SendPrivate(dee.session, "Ann", "hi");
+  EXPECT_EQ(inbox["Ann"].Take(), std::vector<std::string>{"message #id-Dee hi @#id-Dee:Ann"});
+  // Connecting again under that name is the same player: the first session is replaced.
+  auto again = core.Connect("t-Dee", "#id-Dee", inbox["Dee2"].sink());
+  ASSERT_FALSE(again.error);
+  EXPECT_EQ(inbox["Dee"].Take(), (std::vector<std::string>{"connected", "message #id-Dee hi @#id-Dee:Ann",
+                                                           "disconnected Replaced"}));
+  core.Disconnect(ann);
 }
 
 TEST_F(ChatCoreTest, PresenceReachesFriendsWatchingAndGoesOfflineOnDisconnect) {

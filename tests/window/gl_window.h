@@ -1,9 +1,13 @@
 #pragma once
 // One window with the GL renderer for the picture tests, opened on first use and shared by
-// them. A test without a display to draw on is skipped, saying why.
+// them. A test without a display to draw on is skipped, saying why. The window is 640x360;
+// BRAKMOOR_TEST_WINDOW=WIDTHxHEIGHT opens another size (for screenshots a person looks at;
+// the tests that measure pixels expect the usual size).
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -37,6 +41,11 @@ struct GlWindow {
     GlWindow w;
     WindowOptions o;
     o.width = kWidth, o.height = kHeight, o.vsync = false, o.title = "Brakmoor tests";
+    if (const char* size = std::getenv("BRAKMOOR_TEST_WINDOW")) {
+      int width = 0, height = 0;
+      if (std::sscanf(size, "%dx%d", &width, &height) == 2 && width >= 320 && height >= 200)
+        o.width = width, o.height = height;
+    }
     w.window = GameWindow::Open(o, &w.why);
     if (!w.window) return w;
     // A display that is not really there (SDL's offscreen fallback) is not the one meant.

@@ -5,35 +5,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "menu/menu_fixture.h"
-#include "platform/interface/interface_writer.h"
-#include "platform/render/rendering.h"
-#include "platform/text/fonts.h"
 #include "platform/ui/ui_rect.h"
-#include "scenes/sprite_art.h"
-#include "window/gl_window.h"
+#include "window/drawn_menu_fixture.h"
 
 namespace brakmoor {
 namespace {
 
-struct InterfacePicture : test::MenuFixture {
-  std::unique_ptr<InterfaceWriter> writer;
-  Rendering* rendering = nullptr;
-
+struct InterfacePicture : test::DrawnMenuFixture {
   void SetUp() override {
-    BRAKMOOR_NEED_WINDOW();
-    test::GlWindow::Get().Attach(device());
-    rendering = &device().Subsystem<Rendering>();
-    std::string error;
-    auto fonts = Fonts::Open(Fonts::kDefaultFolder, &error);
-    ASSERT_TRUE(fonts) << error;
-    writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
-    writer->Install(device());
+    test::DrawnMenuFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ReachMenu();
-  }
-  void TearDown() override {
-    t.reset();  // the device (and its drawing) before the writer
-    writer.reset();
   }
 
   Picture Draw(bool step = true) {

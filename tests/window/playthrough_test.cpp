@@ -1,53 +1,46 @@
 // A new player's first session, played with the keyboard and the mouse as SDL reports them to
-// the game's own controls, in the window: start and sign in as a guest, buy a rifle and equip
-// it, launch Level1.1, play it (walk, turn, switch to the new rifle, fire, pause and resume)
-// to its end, see the result panel, and go back to the menu. Nothing is touched but through
-// the window's events.
+// the game's own controls, in the window: start and sign in as a guest, open every tab of the
+// menu, buy a rifle and equip it, launch Level1.1, play it (walk, switch to the new rifle,
+// pause and resume, then fight with the level pilot's eyes and judgement but keyboard-and-
+// mouse hands) to the win, see the result panel, and go back to the menu. Nothing is touched
+// but through the window's events.
+//
+// BRAKMOOR_TEST_SHOTS=FOLDER writes a screenshot of each step there (01-signin.png, ...);
+// with BRAKMOOR_TEST_WINDOW=1280x720 they are at the size the game opens with.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "apps/brakmoor/desktop_bindings.h"
-#include "combat/enemies/enemy_health.h"
+#include "bot/level_pilot.h"
 #include "combat/player/player_health.h"
-#include "menu/menu_fixture.h"
-#include "platform/camera.h"
-#include "platform/interface/interface_writer.h"
-#include "platform/render/rendering.h"
-#include "platform/text/fonts.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/window/desktop_controls.h"
-#include "scenes/sprite_art.h"
 #include "state/statistic_families.h"
-#include "window/gl_window.h"
+#include "window/drawn_menu_fixture.h"
+#include "window/keyboard_mouse_hands.h"
 
 namespace brakmoor {
 namespace {
 
-constexpr float kDegreesPerMousePixel = 0.15f;  // the controls' mouse look
-
-struct Playthrough : test::MenuFixture {
-  std::unique_ptr<InterfaceWriter> writer;
+struct Playthrough : test::DrawnMenuFixture {
   std::unique_ptr<DesktopControls> controls;
-  Rendering* rendering = nullptr;
+  int width = 0, height = 0;  // the window's
+  int shots = 0;
 
   void SetUp() override {
-    BRAKMOOR_NEED_WINDOW();
-    test::GlWindow::Get().Attach(device());
-    rendering = &device().Subsystem<Rendering>();
-    std::string error;
-    auto fonts = Fonts::Open(Fonts::kDefaultFolder, &error);
-    ASSERT_TRUE(fonts) << error;
-    writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
-    writer->Install(device());
+    test::DrawnMenuFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const GameWindow& window = *test::GlWindow::Get().window;
+    width = window.windowWidth(), height = window.windowHeight();
     controls = std::make_unique<DesktopControls>(device(), cli::GameControls());
-    controls->SetWindowSize(test::GlWindow::kWidth, test::GlWindow::kHeight);
+    controls->SetWindowSize(width, height);
   }
   void TearDown() override {
     controls.reset();
-    t.reset();  // the device (and its drawing) before the writer
-    writer.reset();
+    test::DrawnMenuFixture::TearDown();
   }
 
   // One frame as the client runs it: the controls step, the device runs, the window draws.
@@ -68,6 +61,15 @@ struct Playthrough : test::MenuFixture {
     }
     return done();
   }
+  // The screen as it is now, when screenshots are asked for.
+  void Shot(const std::string& name) {
+    const char* folder = std::getenv("BRAKMOOR_TEST_SHOTS");
+    if (!folder) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d-", ++shots);
+    std::string why;
+    EXPECT_TRUE(rendering->Screenshot(std::string(folder) + "/" + number + name + ".png", &why)) << why;
+  }
 
   void Send(SDL_Event e) { controls->Handle(e); }
   void Key(SDL_Keycode key) {
@@ -86,17 +88,11 @@ struct Playthrough : test::MenuFixture {
     e.key.keysym.sym = key;
     Send(e);
   }
-  void MouseButton(bool down, int x = 0, int y = 0) {
+  void MouseButton(bool down, int x, int y) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = x, e.button.y = y;
-    Send(e);
-  }
-  void MouseMove(int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx, e.motion.yrel = dy;
     Send(e);
   }
   // A click where the player sees the widget: the middle of its rectangle, in the window's
@@ -108,8 +104,8 @@ struct Playthrough : test::MenuFixture {
     ASSERT_TRUE(ScreenRectOf(o, &r));
     screen = CanvasOf(o)->screenRect();
     const Vector2 c = r.center();
-    const int x = static_cast<int>(c.x * test::GlWindow::kWidth / screen.width());
-    const int y = static_cast<int>(test::GlWindow::kHeight - c.y * test::GlWindow::kHeight / screen.height());
+    const int x = static_cast<int>(c.x * static_cast<float>(width) / screen.width());
+    const int y = static_cast<int>(static_cast<float>(height) - c.y * static_cast<float>(height) / screen.height());
     MouseButton(true, x, y);
     Frame();
     MouseButton(false, x, y);
@@ -122,23 +118,47 @@ struct Playthrough : test::MenuFixture {
   std::string Scene() { return device().scenes().activeSceneName(); }
 };
 
-// Degrees from `from` to `to` about the vertical, in -180..180.
-float YawTo(Vector3 from, Vector3 to) {
-  const float a = std::atan2(to.x, to.z) - std::atan2(from.x, from.z);
-  float d = a * 180 / std::numbers::pi_v<float>;
-  while (d > 180) d -= 360;
-  while (d < -180) d += 360;
-  return d;
-}
-float Elevation(Vector3 v) { return std::asin(std::clamp(v.normalized().y, -1.0f, 1.0f)) * 180 / std::numbers::pi_v<float>; }
-
-TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
+TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   // Start: the version check, the guest's sign-in, the menu.
   Wire();
   device().Boot();
   ASSERT_TRUE(RunUntil([&] { return Shown("LoginScreen"); }, 300)) << "the sign-in screen";
+  Shot("signin");
   ASSERT_TRUE(RunUntil([&] { return MenuReady(); }, 600)) << "the menu";
   Give(Stat::Gold, 5000);
+  Run(2);
+  Shot("menu");
+
+  // Every tab of the menu shows its panel.
+  const std::pair<const char*, Ref<SceneObject> PlayerInventoryUI::*> tabs[] = {
+      {"StoreTab", &PlayerInventoryUI::storePanel},
+      {"WeaponTab", &PlayerInventoryUI::weaponPanel},
+      {"ConsumableTab", &PlayerInventoryUI::consumablePanel},
+      {"CharacterTab", &PlayerInventoryUI::characterPanel},
+      {"MissionTab", &PlayerInventoryUI::missionPanel},
+      {"LeaderboardTab", &PlayerInventoryUI::leaderboardPanel},
+      {"FriendTab", &PlayerInventoryUI::friendPanel},
+      {"MessageTab", &PlayerInventoryUI::messagePanel},
+      {"SettingTab", &PlayerInventoryUI::settingPanel},
+      {"PlayerProfileTab", &PlayerInventoryUI::playerProfilePanel},
+  };
+  for (const auto& [tab, panel] : tabs) {
+    Click(tab);
+    Run(20);  // lists that the services fill
+    SceneObject* shown = (Ui().*panel).get();
+    ASSERT_TRUE(shown && shown->activeInScene()) << tab;
+    std::string name = tab;
+    name.erase(name.size() - 3);
+    Shot("tab-" + name);
+    if (name == "Setting")
+      for (const char* page : {"Controls", "About"}) {
+        Click(shown->name() + "/" + page + "Tab");
+        EXPECT_TRUE(Active(shown->name() + "/" + page + "Page")) << page;
+        Shot("tab-Setting-" + std::string(page));
+      }
+    Click(shown->name() + "/CloseButton");
+    EXPECT_FALSE(shown->activeInScene()) << tab << "'s panel closes";
+  }
 
   // The store: the AR-15 for gold, equipped in the second slot.
   Click("WeaponTab");
@@ -146,20 +166,26 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
   Click("ar15Purchase");
   ASSERT_TRUE(RunUntil([&] { return Hub()->ar15Purchased == 1 && !Shown("PurchaseLoader"); }, 120));
   EXPECT_EQ(Hub()->GoldAmount, 5000 - Hub()->ar15Gold);
+  Run(2);
+  Shot("store-bought");
   Click("ar15Equip");
   ASSERT_TRUE(Shown("WeaponPriority")) << "the slot chooser";
+  Shot("equip-slots");
   Click("Slot2");
   EXPECT_EQ(Hub()->equippedWeapon[1], 4) << "the AR-15 in the second slot";
   EXPECT_NE(Text("Weapon2Text"), Text("Weapon1Text")) << "shown under the menu";
+  Shot("equipped");
   Click("WeaponPanel/CloseButton");
 
   // The first Campaign level.
   Click("CampaignButton");
+  Shot("campaign");
   Click("Level1.1");
   ASSERT_TRUE(RunUntil([&] { return Scene() == "Level1.1" && world().FindTagged("Player"); }, 900));
   Run(30);
   ASSERT_TRUE(controls->wantsRelativeMouse()) << "the mouse looks while a level is played";
   Key(SDLK_2);  // the new rifle
+  EXPECT_EQ(Object("Slot1/UIImage").FindComponent<Image>()->sprite, "ar15") << "its slot shows its picture";
   SceneObject& player = *world().FindTagged("Player");
   const Vector3 start = player.transform().position();
   Hold(SDLK_w, true);
@@ -167,55 +193,43 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToItsEndAndComesBack) {
   Hold(SDLK_w, false);
   Run(2);
   EXPECT_GT(Distance(player.transform().position(), start), 1.0f) << "W walks";
+  Shot("level");
 
   // Pause and resume with Escape.
   Key(SDLK_ESCAPE);
   EXPECT_TRUE(Shown("PausePanel"));
   EXPECT_EQ(device().time().timeScale, 0);
   EXPECT_FALSE(controls->wantsRelativeMouse()) << "the mouse is a finger on the pause panel";
+  Shot("pause");
   Key(SDLK_ESCAPE);
   EXPECT_FALSE(Shown("PausePanel"));
   EXPECT_EQ(device().time().timeScale, 1);
 
-  // Fight: turn to the nearest enemy with the mouse, fire while it is in the sights, until
-  // the level ends (won or lost).
-  const Camera* camera = player.FindComponentBelow<Camera>();
-  ASSERT_TRUE(camera);
-  bool firing = false;
+  // Fight to the win: the pilot sees and decides, the keyboard and the mouse act.
+  LevelPilot pilot(device(), {.seed = 1}, std::make_unique<test::KeyboardMouseHands>(*controls));
+  int frames = 0;
   const bool ended = RunUntil(
       [&] {
         if (Shown("LevelComplete") || Shown("LevelInComplete")) return true;
-        if (!controls->wantsRelativeMouse()) return false;  // the level settles
-        const Vector3 eye = camera->transform().position(), look = camera->transform().forward();
-        const EnemyHealth* target = nullptr;
-        for (EnemyHealth* e : world().FindAllInWorld<EnemyHealth>())
-          if (!e->enemyDied &&
-              (!target || Distance(e->transform().position(), eye) < Distance(target->transform().position(), eye)))
-            target = e;
-        if (!target) return false;
-        const Vector3 to = target->transform().position() + Vector3{0, 1.1f, 0} - eye;
-        const float yaw = YawTo(look, to), pitch = Elevation(to) - Elevation(look);
-        MouseMove(static_cast<int>(std::clamp(yaw / kDegreesPerMousePixel, -60.0f, 60.0f)),
-                  static_cast<int>(std::clamp(-pitch / kDegreesPerMousePixel, -30.0f, 30.0f)));
-        const bool aimed = std::abs(yaw) < 3 && std::abs(pitch) < 3;
-        if (aimed != firing) MouseButton(firing = aimed);
+        if (++frames == 90) Shot("level-fight");
+        pilot.Step();
         return false;
       },
       60 * 240);
-  if (firing) MouseButton(false);
   ASSERT_TRUE(ended) << "the level ended within 4 minutes";
-  const bool won = Shown("LevelComplete");
-  SCOPED_TRACE(won ? "won" : "lost");
-  EXPECT_EQ(won, player.FindComponent<PlayerHealth>()->health > 0);
+  ASSERT_TRUE(Shown("LevelComplete")) << "won, with " << player.FindComponent<PlayerHealth>()->health << " health";
+  EXPECT_GT(player.FindComponent<PlayerHealth>()->health, 0);
 
   // The result panel is drawn and its button takes the mouse back to the menu.
   Run(150);  // the panel stays; time stands still
-  const std::string panel = won ? "LevelComplete" : "LevelInComplete";
-  ASSERT_TRUE(Shown(panel));
+  ASSERT_TRUE(Shown("LevelComplete"));
   EXPECT_FALSE(controls->wantsRelativeMouse());
-  Click(panel + "/MainMenuButton");
+  Shot("won");
+  Click("LevelComplete/MainMenuButton");
   ASSERT_TRUE(RunUntil([&] { return MenuReady(); }, 900)) << "back in the menu";
   EXPECT_EQ(Hub()->equippedWeapon[1], 4) << "the equipment kept";
+  Run(2);
+  Shot("back-in-menu");
 }
 
 }  // namespace

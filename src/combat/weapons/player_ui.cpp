@@ -27,6 +27,7 @@ void PlayerUI::OnStart() {
   if (playerMovement) zPosition = playerMovement->stand.z;
   if (playerAttack) playerAttack->weaponIndex = 0;
   HideRepeatedRifles();
+  ShowRiflePictures();
 }
 
 void PlayerUI::OnFrame() { ShowBazookaSlot(); }

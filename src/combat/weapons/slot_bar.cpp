@@ -7,6 +7,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"
 #include "state/game_manager.h"
+#include "state/rifle_catalogue.h"
 
 namespace brakmoor {
 
@@ -57,6 +58,15 @@ void SlotBar::HideRepeatedRifles() {
   };
   if (e[1] == e[0]) hide(1);
   if (e[2] == e[0] || e[2] == e[1]) hide(2);
+}
+
+void SlotBar::ShowRiflePictures() {
+  const GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  const auto& e = hub->equippedWeapon;
+  for (std::size_t slot = 0; slot < 3 && slot < e.size() && slot < weaponUI.Item.size(); ++slot)
+    if (Image* u = weaponUI.Item[slot].UIImage.get())
+      if (const RifleRow* rifle = RifleRowOf(e[slot])) u->sprite = std::string(rifle->name);
 }
 
 void SlotBar::ShowBazookaSlot() {

@@ -46,6 +46,8 @@ class SlotBar : public Component {
   void Switch(std::int32_t mount, SlotAttack& attack, WeaponManager& weapons, float* standForward, Joystick* stick);
   // Hides entries 1 and 2 where they repeat a rifle of an earlier slot.
   void HideRepeatedRifles();
+  // Each rifle entry shows the picture of the rifle equipped in its slot.
+  void ShowRiflePictures();
   // The bazooka entry is shown exactly while missiles remain.
   void ShowBazookaSlot();
 };

@@ -40,6 +40,16 @@ struct InterfaceWriter::Context {
 InterfaceWriter::InterfaceWriter(std::unique_ptr<Fonts> fonts, SpriteMaker sprites)
     : fonts_(std::move(fonts)), atlas_(*fonts_), layouts_(atlas_), maker_(std::move(sprites)) {}
 
+TextStyle InterfaceWriter::StyleOf(const Label& label, float scale) {
+  TextStyle style;
+  style.pixelSize = std::max(4, static_cast<int>(std::lround(label.fontSize * scale)));
+  style.bold = label.bold;
+  style.richText = label.richText;
+  style.alignment = label.alignment;
+  style.wrap = label.wrap;
+  return style;
+}
+
 void InterfaceWriter::Install(Device& device) {
   device.Subsystem<Rendering>().AddWriter(Rendering::kOverlayOrder, [this](Device& d, Frame& f) { Write(d, f); });
 }
@@ -152,13 +162,7 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
       const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
       Quad(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id, fill, 1);
     } else if (auto* label = dynamic_cast<Label*>(g)) {
-      TextStyle style;
-      style.pixelSize = std::max(4, static_cast<int>(std::lround(label->fontSize * c.scale)));
-      style.bold = label->bold;
-      style.richText = label->richText;
-      style.alignment = label->alignment;
-      style.wrap = label->wrap;
-      Text(c, label->text, style, r.xMin, r.yMin, r.xMax, r.yMax, color);
+      Text(c, label->text, StyleOf(*label, c.scale), r.xMin, r.yMin, r.xMax, r.yMax, color);
     }
   }
   if (auto* slider = o.FindComponent<Slider>()) {

@@ -24,6 +24,7 @@
 namespace brakmoor {
 
 class Device;
+class Label;
 class SceneObject;
 class Rendering;
 
@@ -38,6 +39,9 @@ class InterfaceWriter {
   // Adds the writer to the device's drawing (it must outlive the device's Rendering).
   void Install(Device& device);
   void Write(Device& device, Frame& frame);
+
+  // How a label's text is laid out on a canvas of this pixel scale.
+  static TextStyle StyleOf(const Label& label, float scale);
 
   TextLayoutCache& layouts() { return layouts_; }
   GlyphAtlas& atlas() { return atlas_; }

@@ -15,9 +15,8 @@ namespace brakmoor {
 
 namespace {
 
-// Mouse buttons bound like keys, by these names.
-constexpr SDL_Keycode kMouseLeft = 0x7f000001;
-constexpr SDL_Keycode kMouseRight = 0x7f000002;
+constexpr SDL_Keycode kMouseLeft = DesktopControls::kMouseLeft;
+constexpr SDL_Keycode kMouseRight = DesktopControls::kMouseRight;
 
 constexpr float kMouseDegreesPerPixel = 0.15f;
 constexpr float kStickDegreesPerSecond = 160;

@@ -58,6 +58,10 @@ class DesktopControls {
   const std::vector<SDL_Keycode>& KeysOf(std::size_t action) const { return bound_[action]; }
   const std::vector<ControlAction>& actions() const { return actions_; }
 
+  // The mouse buttons, bound like keys by the names "Mouse Left" and "Mouse Right".
+  static constexpr SDL_Keycode kMouseLeft = 0x7f000001;
+  static constexpr SDL_Keycode kMouseRight = 0x7f000002;
+
   static constexpr int kMousePointer = 0;
   static constexpr int kJoystickPointer = 1;
   static constexpr int kLookPointer = 7;

@@ -68,19 +68,40 @@ void ChatCore::Refuse(Session& s, ChatErrorCode code, std::string message) {
 }
 
 ChatCore::ConnectResult ChatCore::Connect(const std::string& ticket, const std::string& userId, Sink sink) {
-  // The backend is asked before the lock: it may take a while, and it needs nothing of ours.
-  const auto who = directory_.WhoIs(ticket);
-  if (!who) return {0, ChatError{ChatErrorCode::BadTicket, "The session ticket is not valid: sign in again"}};
-  if (who->displayName.empty())
-    return {0, ChatError{ChatErrorCode::NoDisplayName, "Set a display name before connecting to chat"}};
-  if (who->displayName != userId)
-    return {0, ChatError{ChatErrorCode::WrongUser, "The user id is not the signed-in player's display name"}};
-  auto friends = directory_.FriendNames(ticket);
-  if (!friends) return {0, ChatError{ChatErrorCode::Unavailable, "The friend list cannot be read now"}};
+  return Admit(Check(ticket, userId), std::move(sink));
+}
 
+ChatCore::Admission ChatCore::Check(const std::string& ticket, const std::string& userId) const {
+  Admission a;
+  const auto who = directory_.WhoIs(ticket);
+  if (!who) {
+    a.error = ChatError{ChatErrorCode::BadTicket, "The session ticket is not valid: sign in again"};
+    return a;
+  }
+  // A player without a display name yet connects with an empty user id and chats under its
+  // player id behind a '#', which no display name holds: nobody else can take that name.
+  const bool nameless = who->displayName.empty();
+  a.name = nameless ? "#" + who->playerId : who->displayName;
+  if (userId != a.name && !(nameless && userId.empty())) {
+    a.error = ChatError{ChatErrorCode::WrongUser, "The user id is not the signed-in player's display name"};
+    return a;
+  }
+  auto friends = directory_.FriendNames(ticket);
+  if (!friends) {
+    a.error = ChatError{ChatErrorCode::Unavailable, "The friend list cannot be read now"};
+    return a;
+  }
+  a.ticket = ticket;
+  a.friends = std::move(*friends);
+  return a;
+}
+
+ChatCore::ConnectResult ChatCore::Admit(Admission a, Sink sink) {
+  if (a.error) return {0, std::move(a.error)};
+  const std::string& name = a.name;
   std::lock_guard lock(mutex_);
   const std::int64_t now = options_.clock();
-  if (auto old = byName_.find(userId); old != byName_.end()) {
+  if (auto old = byName_.find(name); old != byName_.end()) {
     Session& previous = sessions_.at(old->second);
     if (previous.sink) previous.sink(Disconnected{ChatDisconnectReason::Replaced});
     EndLocked(previous);
@@ -88,20 +109,20 @@ ChatCore::ConnectResult ChatCore::Connect(const std::string& ticket, const std::
   const SessionId id = nextId_++;
   Session& s = sessions_[id];
   s.id = id;
-  s.name = userId;
-  s.ticket = ticket;
+  s.name = name;
+  s.ticket = std::move(a.ticket);
   s.sink = std::move(sink);
-  s.friends.insert(friends->begin(), friends->end());
+  s.friends.insert(a.friends.begin(), a.friends.end());
   s.friendReads = options_.friendListReadBurst;
   s.friendReadsAtMs = now;
   s.tokens = options_.messageBurst;
   s.tokensAtMs = now;
-  byName_[userId] = id;
+  byName_[name] = id;
   if (s.sink) s.sink(Connected{});
-  ExpireQueue(userId, now);
-  if (auto it = waiting_.find(userId); it != waiting_.end()) {
+  ExpireQueue(name, now);
+  if (auto it = waiting_.find(name); it != waiting_.end()) {
     for (const Waiting& w : it->second)
-      if (s.sink) s.sink(PrivateMessage{w.sender, w.text, ConversationName(w.sender, userId)});
+      if (s.sink) s.sink(PrivateMessage{w.sender, w.text, ConversationName(w.sender, name)});
     waitingTotal_ -= it->second.size();
     waiting_.erase(it);
   }

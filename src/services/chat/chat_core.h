@@ -28,7 +28,7 @@ namespace brakmoor::chat {
 using Clock = std::function<std::int64_t()>;  // milliseconds, never running backwards
 std::int64_t SteadyNowMs();
 
-// The backend's answers about a session ticket.
+// The backend's answers about a session ticket. A server asks from several threads at once.
 class Directory {
  public:
   struct Identity {
@@ -104,7 +104,8 @@ class ChatCore {
   ChatCore(const ChatCore&) = delete;
   ChatCore& operator=(const ChatCore&) = delete;
 
-  // Connects `userId` if the ticket is that player's: the sink is told Connected and then
+  // Connects `userId` if the ticket is that player's (a player with no display name yet
+  // gives an empty user id and is named "#" and its player id): the sink is told Connected and then
   // the messages that waited for it. A session of the same user already connected is told
   // Disconnected(Replaced) and ends. Refused: the error, and no session (0).
   struct ConnectResult {
@@ -112,6 +113,19 @@ class ChatCore {
     std::optional<ChatError> error;
   };
   ConnectResult Connect(const std::string& ticket, const std::string& userId, Sink sink);
+
+  // Connect in its two steps, for a server that must not wait for the backend while it
+  // serves the others: Check asks the directory who the ticket is and whom it holds as
+  // friends (and touches nothing of the core: call it from any thread, no lock held);
+  // Admit then makes the session from the answers, or refuses with Check's error.
+  struct Admission {
+    std::string ticket;
+    std::string name;
+    std::vector<std::string> friends;
+    std::optional<ChatError> error;
+  };
+  Admission Check(const std::string& ticket, const std::string& userId) const;
+  ConnectResult Admit(Admission admission, Sink sink);
   // Ends the session; those watching it are told state 0 if they saw anything else.
   void Disconnect(SessionId session);
 

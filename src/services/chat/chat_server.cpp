@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -48,7 +52,18 @@ struct ChatServer::Impl final : net::PeerHandler {
   explicit Impl(ChatServerOptions o)
       : options(std::move(o)),
         directory(options.directory ? options.directory : std::make_shared<BackendDirectory>(options.backend)),
-        core(*directory, options.chat) {}
+        core(*directory, options.chat) {
+    checker = std::thread([this] { CheckGreetings(); });
+  }
+
+  ~Impl() override {
+    {
+      std::lock_guard lock(greetMutex);
+      stopping = true;
+    }
+    greetWake.notify_all();
+    checker.join();
+  }
 
   ChatServerOptions options;
   std::shared_ptr<Directory> directory;
@@ -57,6 +72,56 @@ struct ChatServer::Impl final : net::PeerHandler {
   std::unordered_map<net::PeerId, Peer> peers;  // under the hosts' lock
   std::int64_t lastSweepMs = 0;
   std::atomic<std::uint64_t> packetsIn{0}, badPackets{0}, peersDisconnected{0};
+
+  // Greetings are checked with the backend on a thread of their own, so a slow backend
+  // holds up only the players connecting, not everyone's traffic; the answers are admitted
+  // under the hosts' lock in the next tick.
+  struct Greeting {
+    net::PeerId peer = 0;
+    std::string ticket, userId;
+  };
+  struct Checked {
+    net::PeerId peer = 0;
+    ChatCore::Admission admission;
+  };
+  std::mutex greetMutex;
+  std::condition_variable greetWake;
+  std::deque<Greeting> toCheck;  // under greetMutex
+  std::vector<Checked> checked;  // under greetMutex
+  bool stopping = false;         // under greetMutex
+  std::thread checker;
+
+  void CheckGreetings() {
+    std::unique_lock lock(greetMutex);
+    while (true) {
+      greetWake.wait(lock, [&] { return stopping || !toCheck.empty(); });
+      if (stopping) return;
+      Greeting g = std::move(toCheck.front());
+      toCheck.pop_front();
+      lock.unlock();
+      Checked c{g.peer, core.Check(g.ticket, g.userId)};
+      lock.lock();
+      checked.push_back(std::move(c));
+    }
+  }
+
+  void AdmitChecked() {
+    std::vector<Checked> ready;
+    {
+      std::lock_guard lock(greetMutex);
+      ready.swap(checked);
+    }
+    for (Checked& c : ready) {
+      if (!peers.contains(c.peer)) continue;  // gone while it was checked
+      auto result = core.Admit(std::move(c.admission), SinkFor(c.peer));
+      if (result.error) {
+        End(c.peer, *result.error, ChatDisconnectReason::Refused);
+        continue;
+      }
+      if (auto it = peers.find(c.peer); it != peers.end()) it->second.session = result.session;
+      else core.Disconnect(result.session);
+    }
+  }
 
   std::int64_t Now() const { return options.chat.clock(); }
 
@@ -137,7 +202,8 @@ struct ChatServer::Impl final : net::PeerHandler {
     auto packet = wire::Decode(bytes);
     if (!packet || !wire::FromClient(*packet)) return Bad(id, p);
     if (auto* hello = std::get_if<wire::Hello>(&*packet)) return Greet(id, p, *hello);
-    if (!p.session) return Bad(id, p);  // nothing before the greeting
+    if (!p.greeted) return Bad(id, p);  // nothing before the greeting
+    if (!p.session) return;             // nor before the welcome: dropped
     const SessionId s = p.session;
     std::visit(
         [&](auto& m) {
@@ -159,14 +225,15 @@ struct ChatServer::Impl final : net::PeerHandler {
     if (hello.protocol != wire::kVersion)
       return End(id, ChatError{ChatErrorCode::Unavailable, "The chat service speaks another version"},
                  ChatDisconnectReason::Refused);
-    auto result = core.Connect(hello.ticket, hello.userId, SinkFor(id));
-    if (result.error) return End(id, *result.error, ChatDisconnectReason::Refused);
-    // The sink may have ended the connection already (it cannot here, but be sure).
-    if (auto it = peers.find(id); it != peers.end()) it->second.session = result.session;
-    else core.Disconnect(result.session);
+    {
+      std::lock_guard lock(greetMutex);
+      toCheck.push_back({id, hello.ticket, hello.userId});
+    }
+    greetWake.notify_one();
   }
 
   void Tick() override {
+    AdmitChecked();
     const std::int64_t now = Now();
     if (now - lastSweepMs < 1000) return;
     lastSweepMs = now;

@@ -1,7 +1,8 @@
 #pragma once
 // The chat service as brakmoor-server hosts it: the chat core behind ENet (reliable ordered
 // channel), on the hosts' own threads. A client first says who it is with its backend
-// session ticket; the core lets it in only under that ticket's display name. Each peer's
+// session ticket; the core lets it in only under that ticket's display name (asked of the
+// backend on a thread of its own, so a slow backend holds up only those connecting). Each peer's
 // packets are rate-limited before they reach the core; a peer that keeps sending bad or
 // refused packets is disconnected.
 

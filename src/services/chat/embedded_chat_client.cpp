@@ -3,16 +3,16 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/handle.h"
+#include "services/chat/chat_client_base.h"
 
 namespace brakmoor {
 namespace {
 
-class EmbeddedChatClient final : public ChatClient {
+class EmbeddedChatClient final : public ChatClientBase {
  public:
   EmbeddedChatClient(Device& device, std::shared_ptr<chat::ChatCore> core, const EmbeddedChatOptions& options,
                      ChatListener& listener, const Referenceable& owner)
-      : device_(device), core_(std::move(core)), options_(options), listener_(listener), owner_(owner.lifeToken()) {}
+      : ChatClientBase(device, listener, owner), core_(std::move(core)), options_(options) {}
 
   ~EmbeddedChatClient() override {
     alive_->alive = false;
@@ -47,8 +47,6 @@ class EmbeddedChatClient final : public ChatClient {
     });
   }
 
-  ChatClientState State() const override { return state_; }
-
   void Subscribe(const std::vector<std::string>& channels) override {
     Request([this, channels] { core_->Subscribe(session_, channels); });
   }
@@ -69,34 +67,10 @@ class EmbeddedChatClient final : public ChatClient {
   }
 
  private:
-  // Hands `work` to the device's next delivery step; dropped if this client is gone by then.
-  void Later(std::function<void()> work) {
-    device_.Post([alive = alive_, work = std::move(work)] {
-      if (alive->alive) work();
-    });
-  }
-
-  void Report(const std::function<void(ChatListener&)>& report) {
-    if (owner_->alive) report(listener_);
-  }
-
-  // A change asked for by the game is reported in the next delivery step; one made in a
-  // delivery step is reported there and then.
-  void SetState(ChatClientState state, bool inDelivery) {
-    if (state_ == state) return;
-    state_ = state;
-    if (inDelivery) return Report([state](ChatListener& l) { l.OnChatStateChanged(state); });
-    Later([this, state] { Report([state](ChatListener& l) { l.OnChatStateChanged(state); }); });
-  }
-
   void Request(std::function<void()> request) {
     if (state_ == ChatClientState::Connected) return request();
     if (state_ == ChatClientState::Connecting) return pending_.push_back(std::move(request));
-    Later([this] {
-      Report([](ChatListener& l) {
-        l.OnRequestRefused(ChatError{ChatErrorCode::NotConnected, "Not connected to the chat service"});
-      });
-    });
+    RefuseUnconnected();
   }
 
   void End(ChatDisconnectReason reason) {
@@ -144,13 +118,8 @@ class EmbeddedChatClient final : public ChatClient {
         event);
   }
 
-  Device& device_;
   std::shared_ptr<chat::ChatCore> core_;
   EmbeddedChatOptions options_;
-  ChatListener& listener_;
-  std::shared_ptr<LifeToken> owner_;
-  std::shared_ptr<LifeToken> alive_ = std::make_shared<LifeToken>();
-  ChatClientState state_ = ChatClientState::Disconnected;
   chat::SessionId session_ = 0;
   std::uint64_t connection_ = 0;  // counts connections, so reports of an old one are dropped
   std::vector<std::function<void()>> pending_;

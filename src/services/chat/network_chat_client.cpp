@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/handle.h"
+#include "services/chat/chat_client_base.h"
 #include "services/chat/chat_wire.h"
 #include "services/rooms/enet_transport.h"
 
@@ -13,11 +13,11 @@ namespace {
 
 using rooms::LinkEvent;
 
-class NetworkChatClient final : public ChatClient {
+class NetworkChatClient final : public ChatClientBase {
  public:
   NetworkChatClient(Device& device, const NetworkChatOptions& options, ChatListener& listener,
                     const Referenceable& owner)
-      : device_(device), options_(options), listener_(listener), owner_(owner.lifeToken()) {
+      : ChatClientBase(device, listener, owner), options_(options) {
     device_.AddStage(Device::Stage::Deliver, [this, alive = alive_] {
       if (alive->alive) Service();
     });
@@ -45,8 +45,6 @@ class NetworkChatClient final : public ChatClient {
     if (link_) link_->Close();
   }
 
-  ChatClientState State() const override { return state_; }
-
   void Subscribe(const std::vector<std::string>& channels) override { Request(chat::wire::Subscribe{channels}); }
   void Unsubscribe(const std::vector<std::string>& channels) override { Request(chat::wire::Unsubscribe{channels}); }
   void AddFriends(const std::vector<std::string>& users) override { Request(chat::wire::AddFriends{users}); }
@@ -59,25 +57,6 @@ class NetworkChatClient final : public ChatClient {
   }
 
  private:
-  void Later(std::function<void()> work) {
-    device_.Post([alive = alive_, work = std::move(work)] {
-      if (alive->alive) work();
-    });
-  }
-
-  void Report(const std::function<void(ChatListener&)>& report) {
-    if (owner_->alive) report(listener_);
-  }
-
-  // A change asked for by the game is reported in the next delivery step; one made in a
-  // delivery step is reported there and then.
-  void SetState(ChatClientState state, bool inDelivery) {
-    if (state_ == state) return;
-    state_ = state;
-    if (inDelivery) return Report([state](ChatListener& l) { l.OnChatStateChanged(state); });
-    Later([this, state] { Report([state](ChatListener& l) { l.OnChatStateChanged(state); }); });
-  }
-
   void Send(const chat::wire::Packet& packet) {
     const auto bytes = chat::wire::Encode(packet);
     link_->Send(rooms::wire::Channel::Reliable, bytes);
@@ -86,11 +65,7 @@ class NetworkChatClient final : public ChatClient {
   void Request(chat::wire::Packet packet) {
     if (state_ == ChatClientState::Connected) return Send(packet);
     if (state_ == ChatClientState::Connecting) return pending_.push_back(std::move(packet));
-    Later([this] {
-      Report([](ChatListener& l) {
-        l.OnRequestRefused(ChatError{ChatErrorCode::NotConnected, "Not connected to the chat service"});
-      });
-    });
+    RefuseUnconnected();
   }
 
   void End(ChatDisconnectReason reason) {
@@ -160,14 +135,9 @@ class NetworkChatClient final : public ChatClient {
         packet);
   }
 
-  Device& device_;
   NetworkChatOptions options_;
-  ChatListener& listener_;
-  std::shared_ptr<LifeToken> owner_;
-  std::shared_ptr<LifeToken> alive_ = std::make_shared<LifeToken>();
   ChatConnectSettings settings_;
   std::unique_ptr<rooms::EnetLink> link_;
-  ChatClientState state_ = ChatClientState::Disconnected;
   bool requested_ = false;  // the game asked for the disconnection
   std::vector<chat::wire::Packet> pending_;
 };
