@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/brakmoor_window_bench
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +80,13 @@ void Report(benchmark::State& state, Device& device, const std::string& name) {
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["mesh_items"] = s.meshItems;
   state.counters["overlay_quads"] = s.overlayQuads;
-  state.counters["cores"] = std::thread::hardware_concurrency();
+  // The cores this process may run on (taskset narrows them), and Mesa's raster threads (one
+  // a core of the machine unless LP_NUM_THREADS says otherwise).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const double cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                            : std::thread::hardware_concurrency();
+  state.counters["cores"] = cores;
   const char* lp = std::getenv("LP_NUM_THREADS");
   state.counters["raster_threads"] = lp ? std::atof(lp) : std::thread::hardware_concurrency();
   if (!rendering.drawsPictures()) return;
