@@ -3,11 +3,13 @@
 // the game's step and its drawing, the interface included; beside them the same level's step
 // alone; and what the interface adds to the same frame (the menu's rifles panel, a level with
 // every control). The counters say what was drawn (draw calls, triangles, mesh items) and on
-// how many cores.
+// how many cores; the label names the GL renderer. With BRAKMOOR_BENCH_SHOTS=DIR each drawn
+// benchmark leaves a picture of its last frame in DIR (NAME.png), to look at what was measured.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/brakmoor_window_bench
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,20 +45,25 @@ struct BenchWindow {
       WindowOptions o;
       o.vsync = false;
       b.window = GameWindow::Open(o, &b.why);
-      if (b.window) {
-        GameWindow* raw = b.window.get();
-        b.renderer = GlRenderer::Make([raw] { raw->Swap(); }, &b.why);
-        if (!b.renderer) b.window.reset();
-      }
       return b;
     }();
     return w;
   }
-  // Draws the device's world and its interface, as the client does.
-  std::unique_ptr<InterfaceWriter> Attach(Device& d) {
+  // Gives the device a renderer of its own in the window: a renderer keeps the images of the
+  // device it draws by that device's numbers, which another device gives to other images.
+  bool DrawInWindow(Device& d) {
+    renderer.reset();
+    GameWindow* raw = window.get();
+    renderer = GlRenderer::Make([raw] { raw->Swap(); }, &why);
+    if (!renderer) return false;
     Rendering& r = d.Subsystem<Rendering>();
     r.SetRenderer(renderer);
     r.SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+    return true;
+  }
+  // Draws the device's world and its interface, as the client does.
+  std::unique_ptr<InterfaceWriter> Attach(Device& d) {
+    if (!DrawInWindow(d)) return nullptr;
     auto fonts = Fonts::Open(Fonts::kDefaultFolder, &why);
     if (!fonts) return nullptr;
     auto writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
@@ -65,21 +72,35 @@ struct BenchWindow {
   }
 };
 
-void Report(benchmark::State& state, Device& device) {
-  const RenderStats s = device.Subsystem<Rendering>().renderer().stats();
+void Report(benchmark::State& state, Device& device, const std::string& name) {
+  Rendering& rendering = device.Subsystem<Rendering>();
+  const RenderStats s = rendering.renderer().stats();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["mesh_items"] = s.meshItems;
   state.counters["overlay_quads"] = s.overlayQuads;
-  state.counters["cores"] = std::thread::hardware_concurrency();
+  // The cores this process may run on (taskset narrows them), and Mesa's raster threads (one
+  // a core of the machine unless LP_NUM_THREADS says otherwise).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const double cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                            : std::thread::hardware_concurrency();
+  state.counters["cores"] = cores;
   const char* lp = std::getenv("LP_NUM_THREADS");
   state.counters["raster_threads"] = lp ? std::atof(lp) : std::thread::hardware_concurrency();
+  if (!rendering.drawsPictures()) return;
+  state.SetLabel(rendering.renderer().description());
+  if (const char* dir = std::getenv("BRAKMOOR_BENCH_SHOTS")) {
+    std::string why;
+    if (!rendering.Screenshot(std::string(dir) + "/" + name + ".png", &why)) state.SkipWithError(why.c_str());
+  }
 }
 
 // The level with its enemies alive: nobody plays the character, so they fight it until it
 // falls, and the level starts again (outside the timing).
-void LevelFrames(benchmark::State& state, const std::string& level, bool draw, bool shadows = true) {
+void LevelFrames(benchmark::State& state, const std::string& name, const std::string& level, bool draw,
+                 bool shadows = true) {
   BenchWindow& w = BenchWindow::Get();
   if (draw && !w.window) return state.SkipWithError(("no window: " + w.why).c_str());
   std::unique_ptr<InterfaceWriter> writer;  // outlives the device it draws
@@ -103,13 +124,13 @@ void LevelFrames(benchmark::State& state, const std::string& level, bool draw, b
       state.ResumeTiming();
     }
   }
-  Report(state, *t->device);
+  Report(state, *t->device, name);
 }
 
-void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", true); }
-void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "Level1.1", true); }
-void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "Level6.6", true, false); }
-void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "Level6.6", false); }
+void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel66", "Level6.6", true); }
+void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel11", "Level1.1", true); }
+void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel66NoShadows", "Level6.6", true, false); }
+void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "BM_StepOnlyLevel66", "Level6.6", false); }
 BENCHMARK(BM_WindowLevel66)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_WindowLevel66NoShadows)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_WindowLevel11)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
@@ -132,7 +153,7 @@ void BM_WindowMenu(benchmark::State& state) {
     game.device.RunFrame();
     game.device.Subsystem<Rendering>().Present();
   }
-  Report(state, game.device);
+  Report(state, game.device, "BM_WindowMenu");
 }
 BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -142,7 +163,7 @@ BENCHMARK(BM_WindowMenu)->Unit(benchmark::kMillisecond)->MinTime(3)->MeasureProc
 // the layout cache) and the renderer's; the counters are the median of each kind of frame and
 // their difference. The menu's busiest panel (the rifles, with their seventeen tabs and the
 // stats), and a level with every control shown (consumables carried, three rifles, the bazooka).
-void InterfaceShare(benchmark::State& state, Device& device, bool& show) {
+void InterfaceShare(benchmark::State& state, const std::string& name, Device& device, bool& show) {
   Rendering& r = device.Subsystem<Rendering>();
   for (bool ui : {true, false, true}) {  // images, glyphs and buffers made before the timing
     show = ui;
@@ -166,7 +187,7 @@ void InterfaceShare(benchmark::State& state, Device& device, bool& show) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
   };
-  Report(state, device);
+  Report(state, device, name);
   state.counters.erase("fps");
   state.counters["with_ui_ms"] = median(with);
   state.counters["without_ui_ms"] = median(without);
@@ -176,9 +197,11 @@ void InterfaceShare(benchmark::State& state, Device& device, bool& show) {
 // The interface drawn only while `show` holds; the writer outlives the device.
 std::unique_ptr<InterfaceWriter> AttachShownWhile(Device& d, const bool& show, std::string* why) {
   BenchWindow& w = BenchWindow::Get();
+  if (!w.DrawInWindow(d)) {
+    *why = w.why;
+    return nullptr;
+  }
   Rendering& r = d.Subsystem<Rendering>();
-  r.SetRenderer(w.renderer);
-  r.SetDrawableSize(w.window->drawableWidth(), w.window->drawableHeight());
   auto fonts = Fonts::Open(Fonts::kDefaultFolder, why);
   if (!fonts) return nullptr;
   auto writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
@@ -206,7 +229,7 @@ void BM_InterfaceShareMenuWeapons(benchmark::State& state) {
   SceneObject* tab = game.device.world().Find("WeaponTab");
   if (!tab || !game.device.Subsystem<Input>().Tap(*tab)) return state.SkipWithError("no weapons tab to open");
   for (int i = 0; i < 5; ++i) game.device.RunFrame();
-  InterfaceShare(state, game.device, show);
+  InterfaceShare(state, "BM_InterfaceShareMenuWeapons", game.device, show);
 }
 BENCHMARK(BM_InterfaceShareMenuWeapons)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
@@ -224,7 +247,7 @@ void BM_InterfaceShareLevel(benchmark::State& state) {
   hub.equippedWeapon = {0, 4, 9};
   test::LoadLevelScene(t, "Level1.1");
   t.Frames(30);
-  InterfaceShare(state, *t.device, show);
+  InterfaceShare(state, "BM_InterfaceShareLevel", *t.device, show);
 }
 BENCHMARK(BM_InterfaceShareLevel)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 

@@ -74,11 +74,9 @@ void LobbyPlayerController::OnCreate() {
 void LobbyPlayerController::OnStart() {
   const bool owned = Owned();
   if (owned)
-    if (Joystick* stick =
-            ShowChosenJoystick(FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get()))
-      joystick = Ref<Joystick>(*stick);
+    ShowChosenJoystick();
   if (const GameManager* hub = GameManager::Instance())
-    CopyFootstepSets(*hub, {Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow});
+    CopyFootstepSets(*hub);
   if (PlayerTeamText) {
     bool shown = false;
     if (RoomClient* client = Rooms(); client && client->ThisRoom()) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "combat/player/player_movement.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -22,7 +23,7 @@ class LobbyPlayerAnimation;
 class LobbyPlayerCameraScript;
 class SoundSource;
 
-class LobbyPlayerController : public Component {
+class LobbyPlayerController : public Component, public StickCharacter {
  public:
   float speed = 7;
   float seconds = 20;  // the room host's countdown
@@ -34,14 +35,8 @@ class LobbyPlayerController : public Component {
 
   Ref<LobbyPlayerCameraScript> cameraScript;
   Ref<LobbyPlayerAnimation> playerAnimation;
-  Ref<AnimationController> animator;
-  Ref<FixedTouchField> touchField;
-  Ref<Joystick> joystick;
   Ref<CapsuleVolume> capsule;
   Ref<SceneObject> mainCam, cameraLookTarget, GamePlayUI, PauseScreen;
-  Ref<SceneObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
-  Ref<SoundSource> footStepAudioSource;
-  std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
   Ref<Label> CountDownText, PlayerTeamText;
 
   // Remote calls.

@@ -255,7 +255,7 @@ void BuildSettings(Context& c) {
       toggle.changeActions.Add([target, operation, arg = argument(index++)](bool on) {
         if (on && target) target->CallByName(operation, {arg});
       });
-      ui::Text(page, std::string(name) + "Text", PlayerLabel(name), Place::At({x + 160, y}, {240, 50}), 24);
+      ui::Text(page, std::string(name) + "Text", PlayerLabel(name), Place::At({x + 180, y}, {280, 50}), 24);
       x += 420;
     }
   };

@@ -237,6 +237,30 @@ TEST_F(MenuOverlay, NoLabelOfTheMenuOrOfALevelCutsAWord) {
   ExpectWordsWhole(level.world(), writer->atlas());
 }
 
+TEST_F(MenuOverlay, OnlyTheChosenTabIsFilledTheOthersShowTheirBorder) {
+  Start(1280, 720);
+  Tap("WeaponTab");
+  auto looks = [&](const Overlay& o, const std::string& tab) {
+    const ScreenRect r = RectOf(tab);
+    int whole = 0, strips = 0;
+    for (const OverlayQuad& q : o.quads) {
+      const bool inside = q.x0 >= r.xMin - 1 && q.x1 <= r.xMax + 1 && q.y0 >= r.yMin - 1 && q.y1 <= r.yMax + 1;
+      if (!inside || q.image == rendering->ImageNamed("interface glyph atlas")) continue;
+      if (q.x1 - q.x0 > r.width() - 2 && q.y1 - q.y0 > r.height() - 2) ++whole;
+      else if (std::min(q.x1 - q.x0, q.y1 - q.y0) < 8) ++strips;
+    }
+    return std::pair{whole, strips};
+  };
+  for (const auto& [chosen, other] : {std::pair{"ak101Tab", "ak102Tab"}, std::pair{"ak102Tab", "ak101Tab"}}) {
+    SCOPED_TRACE(chosen);
+    if (std::string(chosen) == "ak102Tab") Tap(chosen);
+    Frames(1);
+    const Overlay& o = Draw();
+    EXPECT_EQ(looks(o, chosen), std::pair(1, 0)) << "filled";
+    EXPECT_EQ(looks(o, other), std::pair(0, 4)) << "its border only";
+  }
+}
+
 TEST_F(MenuOverlay, AnUnknownSpriteIsOneLogLineAndAPlaceholder) {
   Start(1280, 720);
   SceneObject* gold = world().Find("Gold");

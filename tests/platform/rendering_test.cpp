@@ -3,6 +3,7 @@
 
 #include "platform/camera.h"
 #include "platform/primitive_mesh.h"
+#include "platform/render/matrix.h"
 #include "platform/render/rendering.h"
 #include "platform/world.h"
 #include "support/test_device.h"
@@ -97,6 +98,40 @@ TEST_F(RenderingFixture, HeadlessRunsTakeNoPictures) {
   EXPECT_EQ(why, "nothing is drawn in a headless run");
   EXPECT_FALSE(rendering.Screenshot((t.dir.path() / "a.png").string(), &why));
   EXPECT_FALSE(std::filesystem::exists(t.dir.path() / "a.png"));
+}
+
+// What a renderer may leave out of a pass: only a box that no part of could be drawn. A camera
+// at the origin looks along +Z (60 degrees, 16:9, near 0.3, far 100); the sun's orthographic
+// view reaches 10 m each side between 1 and 50 m.
+TEST(ClipVolume, OnlyBoxesWhollyBeyondOneFaceAreOutside) {
+  const Matrix4 camera = Matrix4::Perspective(60, 16.0f / 9, 0.3f, 100) * Matrix4::View({0, 0, 0}, Quaternion{});
+  const Matrix4 sun = Matrix4::Orthographic(10, 10, 1, 50) * Matrix4::View({0, 0, 0}, Quaternion{});
+  struct Case {
+    const char* what;
+    const Matrix4& view;
+    Vector3 at, size;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"in front", camera, {0, 0, 10}, {1, 1, 1}, false},
+      {"behind the eye", camera, {0, 0, -5}, {1, 1, 1}, true},
+      {"past the far plane", camera, {0, 0, 120}, {1, 1, 1}, true},
+      {"reaching back over the far plane", camera, {0, 0, 100}, {1, 1, 3}, false},
+      {"nearer than the near plane", camera, {0, 0, 0.1f}, {0.1f, 0.1f, 0.1f}, true},
+      {"off to the left", camera, {-30, 0, 10}, {1, 1, 1}, true},
+      {"its edge just in view", camera, {-10.5f, 0, 10}, {2, 1, 1}, false},
+      {"the ground round the eye", camera, {0, -1, 0}, {200, 0.2f, 200}, false},
+      {"below the view", camera, {0, -30, 10}, {1, 1, 1}, true},
+      {"in the sun's reach", sun, {9, 0, 25}, {1, 1, 1}, false},
+      {"beside the sun's reach", sun, {12, 0, 25}, {1, 1, 1}, true},
+      {"beyond the sun's far plane", sun, {0, 0, 60}, {4, 4, 4}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OutsideClipVolume(c.view * Matrix4::Compose(c.at, Quaternion{}, c.size)), c.outside) << c.what;
+  // A turned box is judged by its corners: a tall post left of the view is outside; laid down
+  // across the view's edge, it reaches in.
+  EXPECT_TRUE(OutsideClipVolume(camera * Matrix4::Compose({-16, 0, 8}, Quaternion{}, {1, 30, 1})));
+  EXPECT_FALSE(OutsideClipVolume(camera * Matrix4::Compose({-16, 0, 8}, Quaternion::Euler(0, 0, 90), {1, 30, 1})));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ const CallTable* PlayerMovement::calls() const {
 }
 
 void PlayerMovement::OnCreate() {
-  ShowChosenJoystick(FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get());
+  ShowChosenJoystick();
 
   SceneObject& self = sceneObject();
   playerAnimation = Ref<PlayerAnimation>(self.FindComponent<PlayerAnimation>());
@@ -46,7 +46,7 @@ void PlayerMovement::OnStart() {
   speed = walkSpeed;
   step_Distance = walk_Step_Distance;
   const GameManager* hub = GameManager::Instance();
-  if (hub) CopyFootstepSets(*hub, {Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow});
+  if (hub) CopyFootstepSets(*hub);
 }
 
 void PlayerMovement::OnCrouchUIClick() {
@@ -102,17 +102,16 @@ Vector3 WalkByStick(SceneObject& self, const CapsuleVolume* capsule, AnimationCo
   return movement;
 }
 
-Joystick* ShowChosenJoystick(SceneObject* fixed, SceneObject* floating, SceneObject* variable) {
+void StickCharacter::ShowChosenJoystick() {
   const GameManager* hub = GameManager::Instance();
   const int mode = hub ? hub->JoystickMode : 0;
-  SceneObject* sticks[] = {fixed, floating, variable};
-  Joystick* chosen = nullptr;
+  SceneObject* sticks[] = {FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get()};
   for (int i = 0; i < 3; ++i) {
     if (!sticks[i]) continue;
     sticks[i]->SetActive(i == mode);
-    if (i == mode) chosen = sticks[i]->FindComponent<Joystick>();
+    if (i == mode)
+      if (Joystick* stick = sticks[i]->FindComponent<Joystick>()) joystick = Ref<Joystick>(*stick);
   }
-  return chosen;
 }
 
 void ToggleCrouch(bool& crouch, PlayerAnimation* animation) {
@@ -128,13 +127,13 @@ void ToggleSprint(bool crouch, bool& sprint, Image* button, Color sprintColor, C
   if (animation) animation->Sprint(sprint);
 }
 
-void CopyFootstepSets(const GameManager& hub, const FootstepSets& into) {
-  into.concretFast = FootstepClips(hub.Concret_Fast);
-  into.concretSlow = FootstepClips(hub.Concret_Slow);
-  into.dirtFast = FootstepClips(hub.Dirt_Fast);
-  into.dirtSlow = FootstepClips(hub.Dirt_Slow);
-  into.grassFast = FootstepClips(hub.Grass_Fast);
-  into.grassSlow = FootstepClips(hub.Grass_Slow);
+void StickCharacter::CopyFootstepSets(const GameManager& hub) {
+  Concret_Fast = FootstepClips(hub.Concret_Fast);
+  Concret_Slow = FootstepClips(hub.Concret_Slow);
+  Dirt_Fast = FootstepClips(hub.Dirt_Fast);
+  Dirt_Slow = FootstepClips(hub.Dirt_Slow);
+  Grass_Fast = FootstepClips(hub.Grass_Fast);
+  Grass_Slow = FootstepClips(hub.Grass_Slow);
 }
 
 Vector3 UnblockedStep(const SceneObject& self, const CapsuleVolume* capsule, Vector3 step) {

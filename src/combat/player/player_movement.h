@@ -31,12 +31,6 @@ Vector3 UnblockedStep(const SceneObject& self, const CapsuleVolume* capsule, Vec
 // The clips of a footstep set named on the state hub, from the device's clip library.
 std::vector<AudioClip> FootstepClips(const std::vector<std::string>& names);
 
-// The six footstep sets named on the state hub, into a character's own sets.
-struct FootstepSets {
-  std::vector<AudioClip> &concretFast, &concretSlow, &dirtFast, &dirtSlow, &grassFast, &grassSlow;
-};
-void CopyFootstepSets(const GameManager& hub, const FootstepSets& into);
-
 // One frame of walking by the stick, for every character its owner moves: the animation's
 // "Vertical" and "Horizontal" take the axes, and `self` moves along its forward by
 // `vertical` and its right by `horizontal` at `speed` for `dt`, blocked as UnblockedStep
@@ -44,29 +38,37 @@ void CopyFootstepSets(const GameManager& hub, const FootstepSets& into);
 Vector3 WalkByStick(SceneObject& self, const CapsuleVolume* capsule, AnimationController* animator, float horizontal,
                     float vertical, float speed, float dt);
 
-// Shows exactly the one of the three joystick objects that the state hub's `JoystickMode`
-// chooses (0 fixed, 1 floating, 2 variable) and returns its joystick.
-Joystick* ShowChosenJoystick(SceneObject* fixed, SceneObject* floating, SceneObject* variable);
-
 // The stance buttons. Crouch flips `crouch` and tells the animation. Sprint does nothing
 // while crouched; otherwise it flips `sprint`, tints the button and tells the animation.
 void ToggleCrouch(bool& crouch, PlayerAnimation* animation);
 void ToggleSprint(bool crouch, bool& sprint, Image* button, Color sprintColor, Color walkColor,
                   PlayerAnimation* animation);
 
-class PlayerMovement : public Component {
- public:
-  // Found when the object is created.
-  Ref<PlayerAnimation> playerAnimation;
+// What every character that its owner moves by the on-screen stick carries: its animation
+// controller, the look field and the joystick in use, the three joystick objects and the
+// footstep source with its six footstep sets.
+struct StickCharacter {
   Ref<AnimationController> animator;
-  Ref<CameraScript> cameraScript;
   Ref<FixedTouchField> touchField;
   Ref<Joystick> joystick;
-  Ref<CapsuleVolume> capsule;
-
   Ref<SceneObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
   Ref<SoundSource> footStepAudioSource;
   std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
+
+  // The footstep sets named on the state hub.
+  void CopyFootstepSets(const GameManager& hub);
+  // Shows exactly the one joystick object that the state hub's `JoystickMode` chooses (0
+  // fixed, 1 floating, 2 variable) and takes its joystick.
+  void ShowChosenJoystick();
+};
+
+class PlayerMovement : public Component, public StickCharacter {
+ public:
+  // Found when the object is created.
+  Ref<PlayerAnimation> playerAnimation;
+  Ref<CameraScript> cameraScript;
+  Ref<CapsuleVolume> capsule;
+
   Vector3 stand{0.6f, 0.55f, -2.5f};
   Vector3 crouch{0.6f, 0, -2.5f};
   Color walkColor, sprintColor;

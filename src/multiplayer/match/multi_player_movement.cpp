@@ -66,15 +66,13 @@ void MultiPlayerMovement::OnStart() {
   owned_ = OwnedHere(sceneObject());
   if (owned_) {
     device().instances().Claim(this);
-    if (Joystick* stick =
-            ShowChosenJoystick(FixedJoystickObject.get(), FloatingJoystickObject.get(), VariableJoystickObject.get()))
-      joystick = Ref<Joystick>(*stick);
+    ShowChosenJoystick();
   }
   Crouch = false;
   speed = walkSpeed;
   step_Distance = walk_Step_Distance;
   if (const GameManager* hub = GameManager::Instance())
-    CopyFootstepSets(*hub, {Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow});
+    CopyFootstepSets(*hub);
   if (RoomClient* client = device().FindSubsystem<RoomClient>(); client && client->ThisRoom())
     Map = StringProperty(client->ThisRoom()->properties, ConstantString::CustomRoomModeKey);
   Show(gamePlayUI, owned_);

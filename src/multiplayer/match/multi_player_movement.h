@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/player/player_movement.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -25,7 +26,7 @@ class MultiPlayerAnimation;
 class MultiPlayerCameraScript;
 class SoundSource;
 
-class MultiPlayerMovement : public Component {
+class MultiPlayerMovement : public Component, public StickCharacter {
  public:
   float walkSpeed = 4, sprintSpeed = 7, crouchSpeed = 2;
   float speed = 4;
@@ -45,15 +46,9 @@ class MultiPlayerMovement : public Component {
 
   Ref<MultiPlayerCameraScript> cameraScript;
   Ref<MultiPlayerAnimation> playerAnimation;
-  Ref<AnimationController> animator;
-  Ref<FixedTouchField> touchField;
-  Ref<Joystick> joystick;
   Ref<CapsuleVolume> bodyCollider;
   Ref<BoxVolume> headCollider;
   Ref<SceneObject> mainCam, gamePlayUI, cameraLookTarget, cameraItseflt;
-  Ref<SceneObject> FixedJoystickObject, FloatingJoystickObject, VariableJoystickObject;
-  Ref<SoundSource> footStepAudioSource;
-  std::vector<AudioClip> Concret_Fast, Concret_Slow, Dirt_Fast, Dirt_Slow, Grass_Fast, Grass_Slow;
 
   void OnCrouchUIClick();
   void OnSprintUIClick();

@@ -65,6 +65,26 @@ void InterfaceWriter::Quad(Context& c, float x0, float y0, float x1, float y1, C
   c.frame.overlay.quads.push_back(q);
 }
 
+void InterfaceWriter::Border(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image) {
+  if (color.a <= 0 || x1 <= x0 || y1 <= y0) return;
+  const float t = std::min({std::max(2.0f, 4 * c.scale), (x1 - x0) / 2, (y1 - y0) / 2});
+  const float tu = t / (x1 - x0), tv = t / (y1 - y0);
+  auto strip = [&](float ax, float ay, float bx, float by, float u0, float v0, float u1, float v1) {
+    if (bx <= ax || by <= ay) return;
+    OverlayQuad q;
+    q.x0 = ax, q.y0 = ay, q.x1 = bx, q.y1 = by;
+    q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v1;  // v = 0 is the image's top, the strip at y1
+    q.color = color;
+    q.image = image;
+    q.clip = c.clip;
+    c.frame.overlay.quads.push_back(q);
+  };
+  strip(x0, y1 - t, x1, y1, 0, 0, 1, tv);                        // top
+  strip(x0, y0, x1, y0 + t, 0, 1 - tv, 1, 1);                    // bottom
+  strip(x0, y0 + t, x0 + t, y1 - t, 0, tv, tu, 1 - tv);          // left
+  strip(x1 - t, y0 + t, x1, y1 - t, 1 - tu, tv, 1, 1 - tv);      // right
+}
+
 ImageId InterfaceWriter::SpriteImage(Context& c, const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second.id;
@@ -160,7 +180,10 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
         id = target != c.frame.targets.end() ? target->id : SpriteImage(c, image->sprite);
       }
       const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-      Quad(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id, fill, 1);
+      if (image->fillCenter)
+        Quad(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id, fill, 1);
+      else
+        Border(c, r.xMin, r.yMin, r.xMin + r.width() * fill, r.yMax, color, id);
     } else if (auto* label = dynamic_cast<Label*>(g)) {
       Text(c, label->text, StyleOf(*label, c.scale), r.xMin, r.yMin, r.xMax, r.yMax, color);
     }

@@ -2,7 +2,8 @@
 // Draws the interface: after the scene, every active canvas of the world, lowest sorting order
 // first, its objects depth first in child order (later ones over earlier ones), as quads of
 // the frame's overlay in drawable pixels. Images by their sprite (an image made once by the
-// sprite maker, or a view's target image such as the minimap's), colour and fill amount;
+// sprite maker, or a view's target image such as the minimap's), colour, fill amount and centre
+// fill (without it only the border shows: how a tab that is not chosen looks);
 // labels as glyphs of the atlas, laid out once and kept; the looks of buttons (pressed,
 // disabled), toggles, sliders, dropdowns, input fields (with a caret while one is typed
 // into) and joysticks (the base and the knob where the finger holds it).
@@ -54,6 +55,8 @@ class InterfaceWriter {
   struct Context;
   void Visit(Context& c, SceneObject& o);
   void Quad(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image = 0, float u1 = 1, float v1 = 1);
+  // An image without its centre: its border only, four strips cut from the image's edges.
+  void Border(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image);
   void Text(Context& c, const std::string& text, const TextStyle& style, float x0, float y0, float x1, float y1, Color color);
   ImageId SpriteImage(Context& c, const std::string& name);
   void UploadAtlas(Rendering& r);

@@ -1,6 +1,7 @@
 #include "platform/render/matrix.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace brakmoor {
@@ -69,6 +70,18 @@ Vector3 Matrix4::ToWorldPoint(Vector3 p) const {
   const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
   const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
   return std::abs(w) > 1e-12f ? Vector3{x / w, y / w, z / w} : Vector3{x, y, z};
+}
+
+bool OutsideClipVolume(const Matrix4& c) {
+  // A face keeps the points where w + s * (x, y or z) >= 0. Over the cube's corners that
+  // value is largest at the centre's value plus half of each axis's reach.
+  for (int row = 0; row < 3; ++row)
+    for (float s : {-1.0f, 1.0f}) {
+      auto at = [&](int col) { return c.m[col * 4 + 3] + s * c.m[col * 4 + row]; };
+      const float farthest = at(3) + 0.5f * (std::abs(at(0)) + std::abs(at(1)) + std::abs(at(2)));
+      if (farthest < 0) return true;
+    }
+  return false;
 }
 
 Vector3 Matrix4::ToWorldVector(Vector3 v) const {

@@ -24,4 +24,10 @@ struct Matrix4 {
   float operator()(int row, int col) const { return m[col * 4 + row]; }
 };
 
+// Whether the unit cube (-0.5 to 0.5 on each axis) taken through `unitToClip` (a model, then
+// a view's projection) lies wholly beyond one face of the clip volume, so that nothing of it
+// can be drawn. A box that reaches round a corner of the volume, outside it but beyond no
+// single face, counts as inside.
+bool OutsideClipVolume(const Matrix4& unitToClip);
+
 }  // namespace brakmoor

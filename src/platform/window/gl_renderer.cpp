@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kInstanceFloats = 21;  // model (16), colour (4), surface (1)
 constexpr int kOverlayFloats = 8;    // position (2), image coordinates (2), colour (4)
+constexpr int kTranslucentKey = 64;  // run kinds from here on are drawn blended, after the solid ones
 
 GLint Uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
 
@@ -112,9 +113,12 @@ bool GlRenderer::Init(std::string* error) {
   }
   glBindVertexArray(0);
 
+  // 16 bits of depth resolve 4 mm over the sun's 259 m, far finer than the shadow test's bias:
+  // the same shadows as with 24 bits, and half the bytes for a software rasterizer to clear,
+  // write and sample.
   glGenTextures(1, &shadowMap_);
   glBindTexture(GL_TEXTURE_2D, shadowMap_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -260,17 +264,17 @@ void GlRenderer::PrepareTargets(const Frame& frame) {
   }
 }
 
-// Every item once in the instance buffer, in runs of one shape and program: opaque runs
-// first, then the translucent ones (glow, see-through colours).
-void GlRenderer::FillInstances(const Frame& frame) {
+// The items in drawing order, by their runs' kinds: opaque runs first, then the translucent
+// ones (glow, see-through colours), each of one shape and program.
+void GlRenderer::SortItems(const Frame& frame) {
   const auto& items = frame.meshes;
-  constexpr int kTranslucent = 64;
-  auto keyOf = [&](std::uint32_t i) {
+  keys_.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
     const MeshItem& m = items[i];
     const bool translucent = m.surface == MeshSurface::Glow || m.color.a < 0.999f;
-    return static_cast<int>(translucent) * kTranslucent + static_cast<int>(!m.castsShadow) * 32 +
-           SceneProgram(m.surface) * 8 + static_cast<int>(m.shape);
-  };
+    keys_[i] = static_cast<int>(translucent) * kTranslucentKey + static_cast<int>(!m.castsShadow) * 32 +
+               SceneProgram(m.surface) * 8 + static_cast<int>(m.shape);
+  }
   // Within a run, nearest the main view first, so the rasterizer's depth test skips what is
   // hidden behind it; the ground (which casts nothing) comes after what stands on it.
   Vector3 eye;
@@ -284,27 +288,37 @@ void GlRenderer::FillInstances(const Frame& frame) {
   order_.resize(items.size());
   for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
   std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int ka = keyOf(a), kb = keyOf(b);
-    if (ka != kb) return ka < kb;
-    return ka >= kTranslucent ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
+    if (keys_[a] != keys_[b]) return keys_[a] < keys_[b];
+    return keys_[a] >= kTranslucentKey ? distance_[a] > distance_[b] : distance_[a] < distance_[b];  // see-through: far first
   });
-  instanceData_.resize(items.size() * kInstanceFloats);
-  batches_.clear();
-  float* out = instanceData_.data();
-  for (std::size_t n = 0; n < order_.size(); ++n) {
-    const MeshItem& m = items[order_[n]];
-    std::memcpy(out, m.model.m, sizeof(m.model.m));
-    out[16] = m.color.r, out[17] = m.color.g, out[18] = m.color.b, out[19] = m.color.a;
-    out[20] = static_cast<float>(m.surface);
-    out += kInstanceFloats;
-    const int key = keyOf(order_[n]);
-    const bool translucent = key >= kTranslucent;
+}
+
+// A pass's instances appended to the instance data, in runs: the items in drawing order
+// (only the solid casters for the sun's pass) less those wholly outside `clip`'s volume, which
+// the rasterizer would clip away after their vertices had been shaded.
+void GlRenderer::AddPass(const Frame& frame, const Matrix4& clip, bool casters, std::vector<Batch>* out) {
+  out->clear();
+  for (std::uint32_t i : order_) {
+    const MeshItem& m = frame.meshes[i];
+    const bool translucent = keys_[i] >= kTranslucentKey;
+    if (casters && (translucent || !m.castsShadow)) continue;
+    if (OutsideClipVolume(clip * m.model)) continue;
+    const GLint n = static_cast<GLint>(instanceData_.size() / kInstanceFloats);
+    instanceData_.resize(instanceData_.size() + kInstanceFloats);
+    float* data = instanceData_.data() + static_cast<std::size_t>(n) * kInstanceFloats;
+    std::memcpy(data, m.model.m, sizeof(m.model.m));
+    data[16] = m.color.r, data[17] = m.color.g, data[18] = m.color.b, data[19] = m.color.a;
+    data[20] = static_cast<float>(m.surface);
     const int program = SceneProgram(m.surface);
-    if (batches_.empty() || batches_.back().shape != m.shape || batches_.back().program != program ||
-        batches_.back().translucent != translucent || batches_.back().casts != m.castsShadow)
-      batches_.push_back({m.shape, program, translucent, m.castsShadow, static_cast<GLint>(n), 0});
-    ++batches_.back().count;
+    const Batch* last = out->empty() ? nullptr : &out->back();
+    if (!last || last->shape != m.shape || last->program != program || last->translucent != translucent ||
+        last->casts != m.castsShadow)
+      out->push_back({m.shape, program, translucent, m.castsShadow, n, 0});
+    ++out->back().count;
   }
+}
+
+void GlRenderer::UploadInstances() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const std::size_t bytes = instanceData_.size() * sizeof(float);
   if (bytes > instanceCapacity_) {
@@ -362,8 +376,7 @@ void GlRenderer::DrawShadowMap(const Matrix4& light) {
   glUniformMatrix4fv(Uniform(programs_.depth, "uLight"), 1, GL_FALSE, light.m);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2, 4);
-  for (const Batch& b : batches_)
-    if (!b.translucent && b.casts) DrawBatch(b);
+  for (const Batch& b : shadowBatches_) DrawBatch(b);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -384,22 +397,34 @@ void GlRenderer::SetSceneUniforms(GLuint p, const Frame& frame, const CameraView
   glUniform1i(Uniform(p, "uShadows"), l.shadows ? 1 : 0);
 }
 
-void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matrix4& light) {
+void GlRenderer::PlaceView(const Frame& frame, const CameraView& view, ViewPass* out) {
   int width = frame.width, height = frame.height;
+  out->framebuffer = 0;
   if (view.target) {
-    Texture& t = TextureOf(view.target);
-    if (!t.framebuffer) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    const Texture& t = TextureOf(view.target);
+    out->drawn = t.framebuffer != 0;
+    if (!out->drawn) return;
+    out->framebuffer = t.framebuffer;
     width = t.width, height = t.height;
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  const int x = static_cast<int>(view.viewport.x * static_cast<float>(width));
-  const int y = static_cast<int>(view.viewport.y * static_cast<float>(height));
-  const int w = std::max(1, static_cast<int>(view.viewport.w * static_cast<float>(width)));
-  const int h = std::max(1, static_cast<int>(view.viewport.h * static_cast<float>(height)));
-  glViewport(x, y, w, h);
-  glScissor(x, y, w, h);
+  out->drawn = true;
+  out->x = static_cast<int>(view.viewport.x * static_cast<float>(width));
+  out->y = static_cast<int>(view.viewport.y * static_cast<float>(height));
+  out->w = std::max(1, static_cast<int>(view.viewport.w * static_cast<float>(width)));
+  out->h = std::max(1, static_cast<int>(view.viewport.h * static_cast<float>(height)));
+  const float aspect = static_cast<float>(out->w) / static_cast<float>(out->h);
+  const Matrix4 projection = view.orthographic ? Matrix4::Orthographic(view.orthographicSize * aspect,
+                                                                       view.orthographicSize, view.nearPlane,
+                                                                       view.farPlane)
+                                               : Matrix4::Perspective(view.fieldOfView, aspect, view.nearPlane,
+                                                                      view.farPlane);
+  out->viewProjection = projection * Matrix4::View(view.position, view.rotation);
+}
+
+void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const ViewPass& pass, const Matrix4& light) {
+  glBindFramebuffer(GL_FRAMEBUFFER, pass.framebuffer);
+  glViewport(pass.x, pass.y, pass.w, pass.h);
+  glScissor(pass.x, pass.y, pass.w, pass.h);
   glEnable(GL_SCISSOR_TEST);
   // The sky covers whatever the meshes leave, so with a sky only the depth needs clearing.
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
@@ -407,17 +432,10 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   ++stats_.views;
   if (!view.target) {
     DrawOccluders(frame);
-    glViewport(x, y, w, h);
+    glViewport(pass.x, pass.y, pass.w, pass.h);
   }
 
-  const float aspect = static_cast<float>(w) / static_cast<float>(h);
-  const Matrix4 projection = view.orthographic ? Matrix4::Orthographic(view.orthographicSize * aspect,
-                                                                       view.orthographicSize, view.nearPlane,
-                                                                       view.farPlane)
-                                               : Matrix4::Perspective(view.fieldOfView, aspect, view.nearPlane,
-                                                                      view.farPlane);
-  const Matrix4 viewProjection = projection * Matrix4::View(view.position, view.rotation);
-  for (GLuint p : programs_.scene) SetSceneUniforms(p, frame, view, viewProjection, light);
+  for (GLuint p : programs_.scene) SetSceneUniforms(p, frame, view, pass.viewProjection, light);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D_ARRAY, ground_);
   glActiveTexture(GL_TEXTURE0);
@@ -426,7 +444,7 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
-  for (const Batch& b : batches_)
+  for (const Batch& b : pass.batches)
     if (!b.translucent) {
       glUseProgram(programs_.scene[b.program]);
       DrawBatch(b);
@@ -449,7 +467,7 @@ void GlRenderer::DrawView(const Frame& frame, const CameraView& view, const Matr
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const Batch& b : batches_)
+  for (const Batch& b : pass.batches)
     if (b.translucent) {
       glUseProgram(programs_.scene[b.program]);
       DrawBatch(b);
@@ -572,17 +590,29 @@ void GlRenderer::Draw(const Frame& frame) {
   stats_ = {};
   ApplyUploads(frame);
   PrepareTargets(frame);
-  FillInstances(frame);
+  // Every pass's instances go into the buffer at once, before anything is drawn from it.
+  SortItems(frame);
+  instanceData_.clear();
+  const Matrix4 light = LightMatrix(frame);
+  const bool shadows = frame.lighting.shadows && !frame.cameras.empty();
+  if (shadows) AddPass(frame, light, true, &shadowBatches_);
+  views_.resize(frame.cameras.size());
+  for (std::size_t i = 0; i < frame.cameras.size(); ++i) {
+    PlaceView(frame, frame.cameras[i], &views_[i]);
+    if (views_[i].drawn) AddPass(frame, views_[i].viewProjection, false, &views_[i].batches);
+  }
+  UploadInstances();
   FillOverlay(frame);
   stats_.meshItems = static_cast<int>(frame.meshes.size());
   stats_.overlayQuads = static_cast<int>(frame.overlay.quads.size());
   glFrontFace(GL_CW);  // the engine's frame is left-handed: outward faces turn clockwise on screen
   glCullFace(GL_BACK);
-  const Matrix4 light = LightMatrix(frame);
-  if (frame.lighting.shadows && !frame.cameras.empty()) DrawShadowMap(light);
+  if (shadows) DrawShadowMap(light);
   bool screenDrawn = false;
-  for (const CameraView& view : frame.cameras) {
-    DrawView(frame, view, light);
+  for (std::size_t i = 0; i < frame.cameras.size(); ++i) {
+    const CameraView& view = frame.cameras[i];
+    if (!views_[i].drawn) continue;
+    DrawView(frame, view, views_[i], light);
     screenDrawn |= view.target == 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -52,13 +52,26 @@ class GlRenderer final : public Renderer {
     GLint first, count;
   };
 
+  // Where a camera's view draws (its target, its rectangle there in pixels, its projection)
+  // and the runs of the instances it can see.
+  struct ViewPass {
+    bool drawn = false;  // false for a view into an image that cannot be drawn into
+    GLuint framebuffer = 0;
+    int x = 0, y = 0, w = 1, h = 1;
+    Matrix4 viewProjection;
+    std::vector<Batch> batches;
+  };
+
   bool Init(std::string* error);
   void ApplyUploads(const Frame& frame);
   void PrepareTargets(const Frame& frame);
-  void FillInstances(const Frame& frame);
+  void SortItems(const Frame& frame);
+  void AddPass(const Frame& frame, const Matrix4& clip, bool casters, std::vector<Batch>* out);
+  void UploadInstances();
+  void PlaceView(const Frame& frame, const CameraView& view, ViewPass* out);
   Matrix4 LightMatrix(const Frame& frame) const;
   void DrawShadowMap(const Matrix4& light);
-  void DrawView(const Frame& frame, const CameraView& view, const Matrix4& light);
+  void DrawView(const Frame& frame, const CameraView& view, const ViewPass& pass, const Matrix4& light);
   void SetSceneUniforms(GLuint program, const Frame& frame, const CameraView& view, const Matrix4& viewProjection,
                         const Matrix4& light);
   void DrawBatch(const Batch& b);
@@ -73,9 +86,11 @@ class GlRenderer final : public Renderer {
   GLuint instanceBuffer_ = 0;
   std::size_t instanceCapacity_ = 0;
   std::vector<float> instanceData_;
-  std::vector<Batch> batches_;
-  std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> order_;  // the items in drawing order
+  std::vector<int> keys_;             // of each item: its run's kind (see SortItems)
   std::vector<float> distance_;
+  std::vector<Batch> shadowBatches_;  // the casters the sun sees
+  std::vector<ViewPass> views_;       // one a camera view, in the frame's order
   GLuint shadowMap_ = 0, shadowFramebuffer_ = 0;
   GLuint skyVao_ = 0;
   // A run of overlay quads drawn at once: one image, one clip, opaque or blended.
