@@ -150,7 +150,7 @@ struct Member {
   std::int32_t object = 0;
   std::uint16_t method = 0;
   bool haveMethod = false;
-  std::uint32_t sequence = 0;
+  std::uint16_t sequence = 0;
   std::string ticket;  // the member's session at the server's backend (Mode::Server)
   double nextStream = 0, nextCall = 0, nextTry = 0;
   // Where in the send periods this member's sends fall (0 to 1): players' clients are not in

@@ -1,14 +1,16 @@
-// The log copied back on a thread of its own: a writer that never pauses still gets its
-// log started again, a reader inside the log neither loses its view nor holds the writer
-// up, and nothing committed is lost.
+// The log copied back on a thread of its own: the copy happens there, a writer that never
+// pauses still gets its log started again, a reader inside the log neither loses its view
+// nor holds the writer up, and nothing committed is lost.
 
 #include "services/backend/log_checkpointer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/test_device.h"
 
@@ -52,6 +54,23 @@ int LogPages(const std::filesystem::path& path) {
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
   sqlite3_close(db);
   return log;
+}
+
+TEST(LogCheckpointer, CopiesTheLogIntoTheDatabaseOnItsOwnThread) {
+  TempDir dir;
+  const auto path = dir.path() / "db.sqlite3";
+  sqlite3* db = OpenWal(path);
+  {
+    // The writer never starts the log again here: only the thread's copy fills the database.
+    auto checkpointer = LogCheckpointer::Start(db, path, {20, 1'000'000}, 5000);
+    ASSERT_TRUE(checkpointer);
+    for (int i = 0; i < 200; ++i) Commit(db);  // about 100 pages
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::file_size(path) < 80 * 4096 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(std::filesystem::file_size(path), 80u * 4096);
+  }
+  sqlite3_close(db);
 }
 
 TEST(LogCheckpointer, AWriterThatNeverPausesKeepsItsLogSmallAndLosesNothing) {

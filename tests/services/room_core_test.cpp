@@ -126,7 +126,7 @@ TEST_F(Core, RatesPastTheLimitAreDropped) {
   Peer(2);
   Feed(1, Spawn{Object(1, 1), "Box", {}, {}, 0, ""});
   out.got.clear();
-  for (std::uint32_t i = 1; i <= 20; ++i) Feed(1, Stream{Object(1, 1), i, {1}}, Channel::Stream);
+  for (std::uint16_t i = 1; i <= 20; ++i) Feed(1, Stream{Object(1, 1), i, {1}}, Channel::Stream);
   EXPECT_EQ(out.Of<StreamRelay>(2).size(), 7u);  // 10 a second, three spent on greeting and spawning
   now = 1.5;
   Feed(1, Stream{Object(1, 1), 30, {1}}, Channel::Stream);
@@ -151,6 +151,39 @@ TEST_F(Core, StaleStreamsAndLateHostMessagesAreDroppedWithoutBlame) {
   EXPECT_EQ(core->stats().badPackets, 0u);
   Feed(2, LoadScene{2, "Field"});
   EXPECT_EQ(out.Of<SceneChanged>(1).back().scene, "Field");
+}
+
+TEST_F(Core, StreamSequencesWrapAroundAndStayInOrder) {
+  Make();
+  Peer(1);
+  Peer(2);
+  Feed(1, Spawn{Object(1, 1), "Box", {}, {}, 0, ""});
+  for (std::uint16_t seq : {65534, 65535, 0, 65535, 65534, 1, 0, 2})
+    Feed(1, Stream{Object(1, 1), seq, {static_cast<float>(seq)}}, Channel::Stream);
+  std::vector<std::uint16_t> relayed;
+  for (const StreamRelay& r : out.Of<StreamRelay>(2)) relayed.push_back(r.sequence);
+  EXPECT_EQ(relayed, (std::vector<std::uint16_t>{65534, 65535, 0, 1, 2}));
+  EXPECT_EQ(core->stats().badPackets, 0u);
+  // A member joining now gets the latest update, whatever half of the range it is in.
+  Peer(3);
+  ASSERT_EQ(out.Of<StreamRelay>(3).size(), 1u);
+  EXPECT_EQ(out.Of<StreamRelay>(3)[0].sequence, 2);
+}
+
+TEST_F(Core, AGreetingOfAnotherProtocolIsRefusedAsSuch) {
+  Make();
+  auto oldHello = Encode(Hello{kVersion, "1", "", "old"});
+  oldHello[0] = kVersion - 1;  // the version byte and the protocol field of an older peer
+  oldHello[2] = kVersion - 1;
+  const std::vector<std::uint8_t> packets[] = {oldHello, Encode(Hello{kVersion + 1, "1", "", "new"})};
+  PeerId peer = 10;
+  for (const auto& packet : packets) {
+    core->Connected(++peer);
+    core->Receive(peer, Channel::Reliable, packet);
+    ASSERT_EQ(out.Of<Refused>(peer).size(), 1u) << "peer " << peer;
+    EXPECT_EQ(out.Of<Refused>(peer)[0].why, Refusal::BadVersion);
+    EXPECT_EQ(out.dropped.back(), peer);
+  }
 }
 
 TEST_F(Core, PerMemberLimitsOfObjectsAndTheRoomCache) {
@@ -213,6 +246,7 @@ std::vector<Message> Samples() {
                {true, std::int32_t{-7}, 2.5f, std::string("Ash Killed To Birch"), Vector3{1, 2, 3}, Quaternion{}}},
           RaiseEvent{0, {20}, wire::EventAudience::All, true},
           Stream{1048577, 9, {100.0f, -1.0f}},
+          StreamRelay{-1, 65535, std::vector<float>(kMaxStreamValues, 0.5f)},
           RoomList{{{"Den", 5, 2, true, true, false, {{"Player Mode", std::string("SOLO")}}}}},
           joined,
           JoinFailed{JoinKind::Random, Refusal::NoRandomMatch, "No match found"},
@@ -262,6 +296,57 @@ TEST(Wire, DamagedPacketsAreRefused) {
   ASSERT_NE(b, keys.end());
   std::iter_swap(a, b);
   EXPECT_FALSE(Decode(keys));
+}
+
+TEST(Wire, StreamObjectIdsAreCompactAndExact) {
+  struct Case {
+    std::int32_t id;
+    std::size_t idBytes;
+  } cases[] = {
+      {20 * kObjectsPerMember + 2, 2},                 // a member's avatar
+      {127 * kObjectsPerMember + 127, 2},
+      {128 * kObjectsPerMember + 128, 4},
+      {kMaxMemberNumber * kObjectsPerMember + (kObjectsPerMember - 1), 5},
+      {0, 2},
+      {-1, 5},
+      {std::numeric_limits<std::int32_t>::max(), 5},
+      {std::numeric_limits<std::int32_t>::min(), 3},
+  };
+  for (const Case& c : cases) {
+    const auto packet = Encode(Stream{c.id, 7, {1.0f}});
+    EXPECT_EQ(packet.size(), 2 + c.idBytes + 2 + 1 + 4) << c.id;
+    auto back = Decode(packet);
+    ASSERT_TRUE(back) << c.id;
+    EXPECT_EQ(std::get<Stream>(*back).object, c.id);
+  }
+}
+
+TEST(Wire, StreamIdsInAnyButTheirShortestFormAreRefused) {
+  // Version, type, the id's two varints, sequence 7, no values.
+  auto stream = [](std::vector<std::uint8_t> id) {
+    std::vector<std::uint8_t> p{kVersion, Encode(Stream{})[1]};
+    p.insert(p.end(), id.begin(), id.end());
+    p.insert(p.end(), {7, 0, 0});
+    return p;
+  };
+  ASSERT_TRUE(Decode(stream({0x14, 0x02})));
+  const std::vector<std::uint8_t> refused[] = {
+      {0x94, 0x00, 0x02},              // the member part with a trailing zero group
+      {0x14, 0x82, 0x00},              // the count likewise
+      {0x80, 0x20, 0x01},              // a member part past 12 bits
+      {0x14, 0x80, 0x80, 0x40},        // a count past 20 bits
+      {0x14, 0xff, 0xff, 0xff, 0x0f},  // a count past 20 bits in more bytes
+  };
+  for (const auto& id : refused) EXPECT_FALSE(Decode(stream(id))) << testing::PrintToString(id);
+}
+
+TEST(Wire, SequenceNewerTakesTheNearerWayRound) {
+  struct Case {
+    std::uint16_t a, b;
+    bool newer;
+  } cases[] = {{2, 1, true}, {1, 2, false}, {1, 1, false}, {0, 65535, true}, {65535, 0, false},
+               {5, 65530, true}, {32767, 0, true}, {32768, 0, false}, {41000, 8000, false}};
+  for (const Case& c : cases) EXPECT_EQ(SequenceNewer(c.a, c.b), c.newer) << c.a << " after " << c.b;
 }
 
 // ---- Reliable traffic under loss, in the process

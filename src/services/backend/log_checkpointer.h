@@ -2,13 +2,17 @@
 // Copies a database's write-ahead log back into the database on a thread and a connection
 // of its own, so that the writing connection rarely waits for it (a copy ends with two
 // flushes to disk, long enough to hold up every request behind the writer). The writer's
-// own automatic copy is turned off. A commit that leaves the log at `copyPages` or over
-// wakes this thread, which copies what no reader still needs without blocking the writer.
+// own automatic copy is turned off. A commit that leaves `copy` pages or more of the log not
+// yet copied wakes this thread, which copies what no reader still needs without blocking the
+// writer.
 // The log can only start again from its beginning once it is copied whole, which a writer
-// that never pauses does not wait for: so a commit that leaves it at `restartPages` or over
+// that never pauses does not wait for: so a commit that leaves it at `restart` pages or over
 // copies the little that is left itself and starts the log again, on the writer's thread
-// (the writer adds nothing meanwhile), without waiting for readers.
+// (the writer adds nothing meanwhile), without waiting for readers; this thread starts no
+// copy then, which would make the writer's attempt fail, and at twice that size the writer
+// waits for a copy this thread is still making.
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -45,8 +49,10 @@ class LogCheckpointer {
   Pages pages_;
   int busyTimeoutMs_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  bool wanted_ = false, stopping_ = false;
+  std::condition_variable wake_, copyEnded_;
+  bool wanted_ = false, stopping_ = false, copying_ = false;
+  std::atomic<int> copied_{0};    // pages of the log that this thread's last copy left copied
+  std::atomic<int> logPages_{0};  // pages in the log after the writer's last commit
   std::thread thread_;
 };
 

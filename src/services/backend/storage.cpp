@@ -80,6 +80,11 @@ constexpr int kCheckpointPages = 1000;
 // With the copy on a thread of its own, the log is started again from its beginning once
 // it holds this many pages (about 32 MB).
 constexpr int kRestartLogPages = 8000;
+// The log file is cut back to this size once the log has started again (about 4 MB), or with
+// the copy on its own thread to twice its restart size: cutting 28 MB off the file at every
+// restart held up the commit after it by several milliseconds.
+constexpr std::int64_t kLogFileLimitBytes = 4194304;
+constexpr std::int64_t kOwnThreadLogFileLimitBytes = 2LL * kRestartLogPages * 4096;
 constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kPlayerColumns = "SELECT id, player_id, display_name, created_at FROM players ";
@@ -194,9 +199,11 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
       }
       s->Exec("PRAGMA synchronous = NORMAL");
       // The log is copied back into the database once it holds about 4 MB of pages (as
-      // soon as no reader still needs them), and cut back to that size afterwards.
+      // soon as no reader still needs them), and its file cut back afterwards.
       s->Exec(("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages)).c_str());
-      s->Exec("PRAGMA journal_size_limit = 4194304");
+      const std::int64_t logFileLimit =
+          options.checkpointOnOwnThread ? kOwnThreadLogFileLimitBytes : kLogFileLimitBytes;
+      s->Exec(("PRAGMA journal_size_limit = " + std::to_string(logFileLimit)).c_str());
     }
     {
       // Finished before any write: an open read would pin a snapshot that another

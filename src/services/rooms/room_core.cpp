@@ -39,7 +39,7 @@ bool ValidKeys(const Table& t) {
 struct RoomCore::Object {
   std::int32_t owner = 0;
   Spawned spawned;
-  std::uint32_t lastSequence = 0;
+  std::uint16_t lastSequence = 0;
   bool hasStream = false;
   std::vector<float> lastValues;
 };
@@ -195,6 +195,8 @@ void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_
   }
 
   auto message = Decode(packet);
+  // A greeting of another protocol version does not decode; it is answered as one.
+  if (!message && !p.greeted && !packet.empty() && packet[0] != kVersion) return Kick(p, Refusal::BadVersion);
   // Only the client's messages, each on its channel: streams on the stream channel, room
   // events on either reliable or unreliable, everything else reliable.
   constexpr std::size_t kLastClientMessage = IndexOf<Stream>();
@@ -628,7 +630,7 @@ void RoomCore::OnStream(Peer& p, Stream& m, Channel) {
   auto it = r.objects.find(m.object);
   if (it == r.objects.end()) return;
   Object& o = it->second;
-  if (o.hasStream && m.sequence <= o.lastSequence) return;  // stale: a newer one has passed
+  if (o.hasStream && !SequenceNewer(m.sequence, o.lastSequence)) return;  // stale: a newer one has passed
   o.hasStream = true;
   o.lastSequence = m.sequence;
   o.lastValues = m.values;

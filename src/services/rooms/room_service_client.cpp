@@ -560,13 +560,16 @@ void RoomServiceClient::Apply(Message& message) {
           Report([&event](RoomListener& l) { l.OnRoomEvent(event); });
         } else if constexpr (std::is_same_v<M, StreamRelay>) {
           auto it = objects_.find(m.object);
-          if (it == objects_.end() || m.sequence <= it->second.sequence) return;  // stale
-          it->second.sequence = m.sequence;
-          if (!it->second.stream) return;
+          if (it == objects_.end()) return;
+          Networked& n = it->second;
+          if (n.streamed && !SequenceNewer(m.sequence, n.sequence)) return;  // stale
+          n.streamed = true;
+          n.sequence = m.sequence;
+          if (!n.stream) return;
           ViewStream stream;
           for (float v : m.values) stream.Write(v);
           stream.writing = false;
-          it->second.stream(stream);
+          n.stream(stream);
         }
         // Client messages from the server are ignored.
       },

@@ -117,7 +117,8 @@ class RoomServiceClient : public RoomClient {
     std::int32_t owner = 0;
     Ref<SceneObject> object;
     ViewStreamHandler stream;
-    std::uint32_t sequence = 0;  // last sent (owner) or last applied (others)
+    std::uint16_t sequence = 0;  // last sent (owner) or last applied (others)
+    bool streamed = false;       // others: an update was applied
   };
   struct PendingCall {
     std::int32_t object;

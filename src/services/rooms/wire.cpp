@@ -14,6 +14,16 @@ struct Cap {
 };
 constexpr Cap kName{kMaxName}, kTextCap{kMaxText}, kTicketCap{kMaxTicket};
 
+// An object id written compactly: its member part (the top 12 bits) and its count (the low
+// 20) as two varints, so every int32 has one encoding and a member's first objects take two
+// bytes.
+struct CompactId {
+  std::int32_t& id;
+};
+constexpr unsigned kCountBits = std::countr_zero(static_cast<unsigned>(kObjectsPerMember));
+constexpr std::uint32_t kCountMask = (1u << kCountBits) - 1;
+constexpr std::uint32_t kMemberPartMax = 0xffffffffu >> kCountBits;
+
 class Writer {
  public:
   explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
@@ -39,9 +49,15 @@ class Writer {
     Le(static_cast<std::uint16_t>(bytes.size()));
     out_.insert(out_.end(), bytes.begin(), bytes.end());
   }
+  // Stream values only: an 8-bit count.
   void operator()(const std::vector<float>& values, std::size_t) {
-    Le(static_cast<std::uint16_t>(values.size()));
+    U8(static_cast<std::uint8_t>(values.size()));
     for (float v : values) (*this)(v);
+  }
+  void operator()(CompactId c) {
+    const auto u = static_cast<std::uint32_t>(c.id);
+    Varint(u >> kCountBits);
+    Varint(u & kCountMask);
   }
   void operator()(const std::vector<std::string>& names, std::size_t) {
     Le(static_cast<std::uint16_t>(names.size()));
@@ -86,6 +102,10 @@ class Writer {
 
  private:
   void U8(std::uint8_t v) { out_.push_back(v); }
+  void Varint(std::uint32_t v) {
+    for (; v >= 0x80; v >>= 7) U8(static_cast<std::uint8_t>(v | 0x80));
+    U8(static_cast<std::uint8_t>(v));
+  }
   template <class U>
   void Le(U v) {
     for (std::size_t i = 0; i < sizeof(U); ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -134,9 +154,14 @@ class Reader {
     pos_ += n;
   }
   void operator()(std::vector<float>& values, std::size_t cap) {
-    const std::size_t n = Count(cap, 4);
+    const std::size_t n = Count<std::uint8_t>(cap, 4);
     values.resize(ok_ ? n : 0);
     for (float& v : values) (*this)(v);
+  }
+  void operator()(CompactId c) {
+    const std::uint32_t member = Varint(kMemberPartMax);
+    const std::uint32_t count = Varint(kCountMask);
+    c.id = static_cast<std::int32_t>(member << kCountBits | count);
   }
   void operator()(std::vector<std::string>& names, std::size_t cap) {
     const std::size_t n = Count(cap, 2);
@@ -221,8 +246,9 @@ class Reader {
   }
   // A length prefix, refused past `cap` or past what the bytes left could hold at
   // `minBytes` each.
+  template <class Prefix = std::uint16_t>
   std::size_t Count(std::size_t cap, std::size_t minBytes) {
-    const std::size_t n = Le<std::uint16_t>();
+    const std::size_t n = Le<Prefix>();
     if (!ok_ || n > cap || n * minBytes > in_.size() - pos_) {
       ok_ = false;
       return 0;
@@ -235,6 +261,20 @@ class Reader {
       return 0;
     }
     return in_[pos_++];
+  }
+  // A varint up to `max`, in its shortest form (a trailing zero group would give one value
+  // two encodings).
+  std::uint32_t Varint(std::uint32_t max) {
+    std::uint64_t v = 0;
+    for (unsigned shift = 0; shift < 32; shift += 7) {
+      const std::uint8_t b = U8();
+      if (!ok_ || (b == 0 && shift > 0)) break;
+      v |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+      if (v > max) break;
+      if (!(b & 0x80)) return static_cast<std::uint32_t>(v);
+    }
+    ok_ = false;
+    return 0;
   }
   template <class U>
   U Le() {
@@ -276,7 +316,7 @@ template <class A> void Fields(A& a, Despawn& m) { a(m.object); }
 template <class A> void Fields(A& a, DefineName& m) { a(m.method, kName); }
 template <class A> void Fields(A& a, Call& m) { a(m.object), a(m.method), a(m.target), a(m.member), a(m.args); }
 template <class A> void Fields(A& a, RaiseEvent& m) { a(m.code), a(m.content, kMaxEventBytes), a(m.audience), a(m.cache); }
-template <class A> void Fields(A& a, Stream& m) { a(m.object), a(m.sequence), a(m.values, kMaxStreamValues); }
+template <class A> void Fields(A& a, Stream& m) { a(CompactId{m.object}), a(m.sequence), a(m.values, kMaxStreamValues); }
 template <class A> void Fields(A& a, Welcome& m) { a(m.nickName, kName); }
 template <class A> void Fields(A& a, Refused& m) { a(m.why), a(m.message, kTextCap); }
 template <class A> void Fields(A&, LobbyJoined&) {}
@@ -305,7 +345,9 @@ template <class A> void Fields(A& a, Spawned& m) {
 template <class A> void Fields(A& a, Despawned& m) { a(m.object); }
 template <class A> void Fields(A& a, CallRelay& m) { a(m.object), a(m.sender), a(m.method), a(m.args); }
 template <class A> void Fields(A& a, EventRelay& m) { a(m.sender), a(m.code), a(m.content, kMaxEventBytes); }
-template <class A> void Fields(A& a, StreamRelay& m) { a(m.object), a(m.sequence), a(m.values, kMaxStreamValues); }
+template <class A> void Fields(A& a, StreamRelay& m) {
+  a(CompactId{m.object}), a(m.sequence), a(m.values, kMaxStreamValues);
+}
 
 // The writer takes const messages; the field lists are written once, for mutable ones.
 template <class M>

@@ -6,6 +6,10 @@
 // cap and against the bytes left, every enumeration and value kind, refuses non-finite
 // floats and trailing bytes, and never allocates more than the packet could hold.
 //
+// View streams, the bulk of a match's traffic, are written tighter: the object id as two
+// varints (its member part and its count), a 16-bit sequence compared with wrap-around
+// (`SequenceNewer`) and an 8-bit value count.
+//
 // Both transports (in-process and UDP) carry exactly these packets. Method names of remote
 // calls travel once per room (`DefineName` / `NameDefined`), then as the room's ids.
 
@@ -22,7 +26,7 @@
 
 namespace brakmoor::rooms::wire {
 
-inline constexpr std::uint8_t kVersion = 1;
+inline constexpr std::uint8_t kVersion = 2;
 
 // Caps the decoder holds every message to.
 inline constexpr std::size_t kMaxPacket = 64 * 1024;
@@ -32,7 +36,8 @@ inline constexpr std::size_t kMaxTicket = 512;
 inline constexpr std::size_t kMaxTableEntries = 32;  // entries of one property table
 inline constexpr std::size_t kMaxArgs = 16;
 inline constexpr std::size_t kMaxEventBytes = 1024;
-inline constexpr std::size_t kMaxStreamValues = 64;
+inline constexpr std::size_t kMaxStreamValues = 64;  // the count travels in one byte
+static_assert(kMaxStreamValues <= 0xff);
 inline constexpr std::size_t kMaxListEntries = 512;  // rooms in one room list message
 
 // Where a packet travels. Calls, properties and room events sent reliably arrive once and
@@ -142,7 +147,7 @@ struct RaiseEvent {
 };
 struct Stream {
   std::int32_t object = 0;
-  std::uint32_t sequence = 0;
+  std::uint16_t sequence = 0;  // counts the owner's updates of the object, wrapping
   std::vector<float> values;
 };
 
@@ -247,7 +252,7 @@ struct EventRelay {
 };
 struct StreamRelay {
   std::int32_t object = 0;
-  std::uint32_t sequence = 0;
+  std::uint16_t sequence = 0;
   std::vector<float> values;
 };
 
@@ -262,6 +267,12 @@ using Message =
 inline constexpr std::int32_t kObjectsPerMember = 1 << 20;
 inline constexpr std::int32_t kMaxMemberNumber = (1 << 11) - 1;  // ids stay within int32
 inline std::int32_t OwnerOfObject(std::int32_t object) { return object > 0 ? object / kObjectsPerMember : 0; }
+
+// Whether stream sequence `a` came after `b`: the sequences wrap, so the nearer way round
+// decides (an update more than half the range behind the last one reads as newer).
+inline bool SequenceNewer(std::uint16_t a, std::uint16_t b) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(a - b)) > 0;
+}
 
 std::vector<std::uint8_t> Encode(const Message& message);
 void EncodeInto(const Message& message, std::vector<std::uint8_t>& out);
