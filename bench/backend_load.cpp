@@ -12,10 +12,8 @@
 // --server-exe runs another build of the server (to compare two builds on one machine).
 
 #include <sched.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <utility>  // before Asio, whose coroutine header needs std::exchange
@@ -27,15 +25,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/backend/storage.h"
+#include "support/server_under_test.h"
+#include "support/sign_in.h"
 
 namespace {
 
@@ -44,6 +41,9 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
+using brakmoor::bench::CpuSeconds;
+using brakmoor::bench::CpuSet;
+using brakmoor::bench::ServerUnderTest;
 
 struct Options {
   int sessions = 1000;
@@ -56,72 +56,15 @@ struct Options {
   std::string serverExe = BRAKMOOR_SERVER_EXE;
 };
 
-cpu_set_t CpuSet(const std::string& list) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::size_t at = 0;
-  while (at < list.size()) {
-    const std::size_t end = std::min(list.find(',', at), list.size());
-    const std::string part = list.substr(at, end - at);
-    const auto dash = part.find('-');
-    const int lo = std::stoi(part.substr(0, dash));
-    const int hi = dash == std::string::npos ? lo : std::stoi(part.substr(dash + 1));
-    for (int c = lo; c <= hi; ++c) CPU_SET(c, &set);
-    at = end + 1;
-  }
-  return set;
-}
-
 // ---- the server under test ----
 
-struct Server {
-  pid_t pid = -1;
-  std::uint16_t port = 0;
-  std::filesystem::path log;
-  std::string Log() const {
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-};
-
-Server StartServer(const Options& o, const std::filesystem::path& data, int sessions) {
-  Server s;
-  s.log = data / "server.log";
+ServerUnderTest StartServer(const Options& o, const std::filesystem::path& data, int sessions) {
   const cpu_set_t cpus = CpuSet(o.serverCpus);
   const int cores = CPU_COUNT(&cpus);
-  s.pid = ::fork();
-  if (s.pid == 0) {
-    sched_setaffinity(0, sizeof cpus, &cpus);
-    const std::string d = data.string(), l = s.log.string(), workers = std::to_string(std::max(1, cores - 1)),
-                      connections = std::to_string(sessions + 100);
-    // Every listener on a port of its own, so that other servers on the machine do not matter.
-    ::execl(o.serverExe.c_str(), o.serverExe.c_str(), "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
-            "--chat-listen", "127.0.0.1:0", "--data", d.c_str(), "--log",
-            l.c_str(), "--workers", workers.c_str(), "--max-connections", connections.c_str(), "--address-rate", "0",
-            "--session-rate", "0", "--accounts-per-hour", "0", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  for (int i = 0; i < 1000 && s.port == 0; ++i) {
-    const std::string text = s.Log();
-    const auto at = text.find("backend HTTP on 127.0.0.1:");
-    if (at != std::string::npos) s.port = static_cast<std::uint16_t>(std::atoi(text.c_str() + at + 26));
-    if (s.port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return s;
-}
-
-// The processor time the server has used so far (all its threads), in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  const auto close = text.rfind(')');  // the command name may hold spaces
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;  // fields 3 to 13
-  double user = 0, system = 0;
-  fields >> user >> system;
-  return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  return brakmoor::bench::StartServer(o.serverExe, data, cpus,
+                                      {"--workers", std::to_string(std::max(1, cores - 1)), "--max-connections",
+                                       std::to_string(sessions + 100), "--address-rate", "0", "--session-rate", "0",
+                                       "--accounts-per-hour", "0"});
 }
 
 // ---- the clients ----
@@ -146,10 +89,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.async_connect(at, [self = shared_from_this(), &signedIn](beast::error_code ec) {
       if (ec) return self->Fail();
       self->stream_.socket().set_option(tcp::no_delay(true));
-      self->Send("/v1/login/custom",
-                 R"({"customId":"load-)" + std::to_string(self->index_) + R"(","createAccount":true})",
+      self->Send(brakmoor::bench::kSignInPath, brakmoor::bench::SignInBody("load-" + std::to_string(self->index_)),
                  [self, &signedIn] {
-                   self->ticket_ = nlohmann::json::parse(self->res_.body())["sessionTicket"].get<std::string>();
+                   self->ticket_ = brakmoor::bench::TicketOf(self->res_.body());
                    ++signedIn;
                  });
     });
@@ -328,11 +270,10 @@ int main(int argc, char** argv) {
 
   const auto dir = std::filesystem::temp_directory_path() / ("brakmoor-load-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "server");
-  Server server = StartServer(o, dir / "server", o.sessions);
-  if (server.port == 0) {
+  ServerUnderTest server = StartServer(o, dir / "server", o.sessions);
+  if (server.httpPort == 0) {
     std::fprintf(stderr, "the server did not start (its own message is above): %s\n", server.Log().c_str());
-    ::kill(server.pid, SIGKILL);
-    ::waitpid(server.pid, nullptr, 0);
+    brakmoor::bench::StopServer(server);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 1;
@@ -345,7 +286,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < o.clientThreads; ++t) ios.push_back(std::make_unique<net::io_context>(1));
   std::vector<std::shared_ptr<Connection>> connections;
   std::atomic<int> signedIn{0};
-  const tcp::endpoint at(net::ip::make_address("127.0.0.1"), server.port);
+  const tcp::endpoint at(net::ip::make_address("127.0.0.1"), server.httpPort);
   for (int i = 0; i < o.sessions; ++i) {
     connections.push_back(std::make_shared<Connection>(*ios[static_cast<std::size_t>(i % o.clientThreads)], shared, i, o));
     connections.back()->Start(at, signedIn);
@@ -392,9 +333,7 @@ int main(int argc, char** argv) {
   const double p50 = Percentile(all, 0.50), p99 = Percentile(all, 0.99), p999 = Percentile(all, 0.999);
   const double worst = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
   connections.clear();
-  ::kill(server.pid, SIGTERM);
-  int status = 0;
-  ::waitpid(server.pid, &status, 0);
+  brakmoor::bench::StopServer(server);
   const std::string log = server.Log();
   const auto stopped = log.find("stopped:");
 

@@ -4,6 +4,14 @@
 // packet to the other members of its room, in the same run. The relay runs on one core.
 //
 //   brakmoor_room_relay_load [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T]
+//                            [--server-exe PATH]
+//
+// Without --server-exe the room server runs in this process on a thread of its own, taking
+// every member on its word. With it, each run starts that brakmoor-server pinned to the relay's
+// core (all its threads) with a fresh data folder under the temporary folder and free loopback
+// ports, signs in one guest session per member at its backend over HTTP, and the members join
+// with their session tickets, which the server checks; the server is stopped with SIGTERM and
+// its folder removed after the run. Its relay CPU is then the whole process's.
 //
 // Prints per run: deliveries a second, the one-way latency of view streams (p50, p99) and of
 // calls (p99), and the share of expected deliveries that arrived. The latency is a packet's
@@ -15,6 +23,8 @@
 #include <enet/enet.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +42,8 @@
 
 #include "services/rooms/enet_transport.h"
 #include "services/rooms/wire.h"
+#include "support/server_under_test.h"
+#include "support/sign_in.h"
 
 namespace {
 
@@ -55,7 +68,7 @@ void Pin(int core) {
   pthread_setaffinity_np(pthread_self(), sizeof set, &set);
 }
 
-enum class Mode { Bare, Rooms };
+enum class Mode { Bare, Rooms, Server };  // Server: brakmoor-server, a process of its own
 
 double ThreadCpuSeconds() {
   timespec ts{};
@@ -138,6 +151,7 @@ struct Member {
   std::uint16_t method = 0;
   bool haveMethod = false;
   std::uint16_t sequence = 0;
+  std::string ticket;  // the member's session at the server's backend (Mode::Server)
   double nextStream = 0, nextCall = 0, nextTry = 0;
   // Where in the send periods this member's sends fall (0 to 1): players' clients are not in
   // step with each other, so the members' sends are spread evenly over each period.
@@ -244,7 +258,7 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
           std::uint32_t room = static_cast<std::uint32_t>(m.room);
           enet_peer_send(m.peer, 0, enet_packet_create(&room, sizeof room, ENET_PACKET_FLAG_RELIABLE));
         } else {
-          Send(m, wire::Hello{wire::kVersion, "", "", "m"});
+          Send(m, wire::Hello{wire::kVersion, "", m.ticket, "m"});
         }
       } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         OnPacket(run, m, s, ev.packet, now);
@@ -253,7 +267,7 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
     }
     const bool go = run.ready.load() >= static_cast<int>(run.rooms * kMembers);
     for (Member& m : members) {
-      if (run.mode == Mode::Rooms && m.connected && m.number == 0 && m.nextTry > 0 && now >= m.nextTry) {
+      if (run.mode != Mode::Bare && m.connected && m.number == 0 && m.nextTry > 0 && now >= m.nextTry) {
         m.nextTry = 0;
         const std::string name = "Room" + std::to_string(m.room);
         if (m.index == 0) Send(m, wire::CreateRoom{name, kMembers, true, true, {}, {}, {}});
@@ -301,14 +315,58 @@ std::uint32_t Percentile(std::vector<std::uint32_t>& v, double p) {
   return v[k];
 }
 
-int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
+// brakmoor-server on the relay's core with a fresh data folder, and one signed-in guest session
+// for each of `members`; false (and why, on standard error) when either fails.
+bool StartServerExe(const std::string& exe, const std::filesystem::path& data, int core, int members,
+                    brakmoor::bench::ServerUnderTest* process, std::vector<std::string>* tickets) {
+  std::filesystem::create_directories(data);
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (core >= 0) CPU_SET(core, &cpus);
+  else sched_getaffinity(0, sizeof cpus, &cpus);
+  // All the sign-ins come from one address back to back, so its request and account limits are
+  // lifted; the room limits stay as shipped (a room of 20 is within them), set as in this process.
+  *process = brakmoor::bench::StartServer(exe, data, cpus,
+                                          {"--workers", "1", "--rooms-max-members", std::to_string(kMembers),
+                                           "--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0"});
+  if (process->httpPort == 0 || process->roomsPort == 0) {
+    std::fprintf(stderr, "%s did not start: %s\n", exe.c_str(), process->Log().c_str());
+    return false;
+  }
+  const auto start = Clock::now();
+  std::string error;
+  *tickets = brakmoor::bench::SignInGuests(process->httpPort, "member-", members, &error);
+  if (tickets->size() < static_cast<std::size_t>(members)) {
+    std::fprintf(stderr, "%zu of %d guests signed in: %s\n", tickets->size(), members, error.c_str());
+    return false;
+  }
+  std::printf("      %d guests signed in at the server's backend in %.2f s\n", members,
+              std::chrono::duration<double>(Clock::now() - start).count());
+  return true;
+}
+
+int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, const std::string& serverExe) {
   Run run{mode, rooms, seconds, clientThreads, 0};
   RelayCpu cpu;
   cpu.measuring = &run.measuring;
+  const int total = rooms * kMembers;
   std::unique_ptr<EnetRoomServer> server;
   ENetHost* bare = nullptr;
+  brakmoor::bench::ServerUnderTest process;
+  std::vector<std::string> tickets;
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("brakmoor-relay-" + std::to_string(::getpid()) + "-" + std::to_string(rooms));
   std::thread relay;
-  if (mode == Mode::Rooms) {
+  if (mode == Mode::Server) {
+    const bool started = StartServerExe(serverExe, data, core, total, &process, &tickets);
+    if (!started) {
+      brakmoor::bench::StopServer(process);
+      std::error_code ec;
+      std::filesystem::remove_all(data, ec);
+      return 1;
+    }
+    run.port = process.roomsPort;
+  } else if (mode == Mode::Rooms) {
     EnetServerOptions o;
     o.port = 0;
     o.core.limits.maxMembersPerRoom = kMembers;
@@ -332,7 +390,6 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
   }
 
   // Each client thread is one ENet host with a peer (a member) per connection.
-  const int total = rooms * kMembers;
   std::vector<std::vector<Member>> groups(static_cast<std::size_t>(clientThreads));
   std::vector<ENetHost*> hosts;
   const std::size_t perThread = static_cast<std::size_t>((total + clientThreads - 1) / clientThreads);
@@ -344,6 +401,7 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
     m.index = i % kMembers;
     m.phase = (i + 0.5) / total;
     m.host = hosts[t];
+    if (!tickets.empty()) m.ticket = tickets[static_cast<std::size_t>(i)];
     groups[t].push_back(m);
   }
   std::vector<Stats> stats(groups.size());
@@ -356,12 +414,14 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
   const bool allReady = run.ready.load() >= total;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // settle into the rates
   run.measuring = true;
+  const double processCpuStart = process.pid > 0 ? brakmoor::bench::CpuSeconds(process.pid) : 0;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   run.measuring = false;
+  if (process.pid > 0) cpu.spent = brakmoor::bench::CpuSeconds(process.pid) - processCpuStart;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // what is on its way arrives
   run.stop = true;
   for (auto& t : threads) t.join();
-  relay.join();
+  if (relay.joinable()) relay.join();
 
   Stats all;
   for (auto& s : stats) {
@@ -374,7 +434,7 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
   const double expected = static_cast<double>(all.sentStreams + all.sentCalls) * (kMembers - 1);
   std::printf("%-5s rooms %3d  members %4d  %s deliveries/s %9.0f  stream p50 %6.2f ms p99 %6.2f ms  call p99 %6.2f ms"
               "  delivered %6.2f %%  relay CPU %5.1f %% (%.2f us a delivery)\n",
-              mode == Mode::Bare ? "bare" : "rooms", rooms, total, allReady ? "   " : "(!)",
+              mode == Mode::Bare ? "bare" : mode == Mode::Rooms ? "rooms" : "server", rooms, total, allReady ? "   " : "(!)",
               static_cast<double>(all.deliveries) / seconds, Percentile(all.stream, 0.5) / 1000.0,
               Percentile(all.stream, 0.99) / 1000.0, Percentile(all.call, 0.99) / 1000.0,
               expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
@@ -399,6 +459,14 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads) {
                 static_cast<unsigned long long>(server->core().stats().peersDisconnected));
   for (ENetHost* h : hosts) enet_host_destroy(h);
   if (bare) enet_host_destroy(bare);
+  if (mode == Mode::Server) {
+    const int status = brakmoor::bench::StopServer(process);
+    const std::string log = process.Log();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      std::printf("      the server did not stop cleanly (status %d); its log:\n%s", status, log.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
   return 0;
 }
 
@@ -409,6 +477,7 @@ int main(int argc, char** argv) {
   double seconds = 5;
   int core = 2;
   int clientThreads = 4;
+  std::string serverExe;  // empty: the room server in this process
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const std::string value = argv[i + 1];
@@ -425,18 +494,24 @@ int main(int argc, char** argv) {
       core = std::atoi(value.c_str());
     } else if (flag == "--client-threads") {
       clientThreads = std::max(1, std::atoi(value.c_str()));
+    } else if (flag == "--server-exe") {
+      serverExe = value;
     } else {
-      std::fprintf(stderr, "usage: %s [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T] [--server-exe PATH]\n",
+                   argv[0]);
       return 2;
     }
   }
   if (!StartEnet()) return 1;
-  std::printf("relay on core %d, %d client threads, %u cores here, %.0f s per run\n", core, clientThreads,
-              std::thread::hardware_concurrency(), seconds);
+  std::printf("relay on core %d, %d client threads, %u cores here, %.0f s per run; room server: %s\n", core,
+              clientThreads, std::thread::hardware_concurrency(), seconds,
+              serverExe.empty() ? "in this process" : serverExe.c_str());
+  const Mode served = serverExe.empty() ? Mode::Rooms : Mode::Server;
   for (int rooms : roomCounts) {
     if (rooms < 1 || rooms * kMembers > 4095) continue;
-    if (Measure(Mode::Bare, rooms, seconds, core, clientThreads) != 0) return 1;
-    if (Measure(Mode::Rooms, rooms, seconds, core, clientThreads) != 0) return 1;
+    if (Measure(Mode::Bare, rooms, seconds, core, clientThreads, serverExe) != 0) return 1;
+    if (Measure(served, rooms, seconds, core, clientThreads, serverExe) != 0) return 1;
   }
   return 0;
 }
