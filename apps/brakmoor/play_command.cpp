@@ -268,7 +268,10 @@ int Play(const PlayOptions& o) {
 
   // A script or the bot runs until it ends unless a length is given, a person until the
   // window closes; otherwise 3 s of game time.
+  // With wall-clock frames a frame is not 1/fps of game time, so a length in seconds is
+  // counted in game time there rather than turned into frames.
   const bool bounded = o.frames || o.seconds || (!script && !o.bot && !played);
+  const bool byGameTime = played && o.seconds && !o.frames;
   const long frames = o.frames ? *o.frames : static_cast<long>((o.seconds ? *o.seconds : 3.0) * o.fps + 0.5);
   const auto wallStart = std::chrono::steady_clock::now();
   for (Player& p : players) p.device->Boot();
@@ -277,7 +280,7 @@ int Play(const PlayOptions& o) {
   bool closed = false, botFailed = false;
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / o.fps));
   auto nextFrame = std::chrono::steady_clock::now();
-  while ((!bounded || ran < frames) && !botFailed) {
+  while ((!bounded || (byGameTime ? device.time().time < *o.seconds : ran < frames)) && !botFailed) {
     // Closing the window ends the run as a quit from the game does.
     if (window && !window->Poll()) {
       closed = true;

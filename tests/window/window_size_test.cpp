@@ -130,5 +130,20 @@ TEST(ClientWindow, OpensAtTheAskedSizeOrFillsTheScreen) {
   }
 }
 
+// A person's run steps with the measured frame time, so `--seconds` must count game time, not
+// frames at the nominal rate (at 250 drawn frames a second, 60 of them are a quarter second).
+TEST(ClientWindow, ALengthInSecondsIsGameTimeWhenFramesFollowTheClock) {
+  BRAKMOOR_NEED_WINDOW();
+  test::TempDir dir;
+  const auto run = test::RunBrakmoor("--vsync off --window 320x240 --seconds 1 --data " +
+                                     test::ShellQuote((dir.path() / "data").string()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find(" s of game time");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const double played = std::stod(run.out.substr(run.out.rfind('(', at) + 1));
+  EXPECT_GE(played, 1.0) << run.out;
+  EXPECT_LT(played, 1.5) << run.out;
+}
+
 }  // namespace
 }  // namespace brakmoor
