@@ -6,6 +6,7 @@
 #include "services/backend/backend.h"
 #include "services/room_bed.h"
 #include "services/rooms/room_server.h"
+#include "support/lossy_udp_relay.h"
 
 namespace brakmoor::test {
 namespace {
@@ -72,6 +73,45 @@ TEST_F(RoomServerTest, AMemberIsKnownByTheBackendsNameAndAForgedTicketIsRefused)
   ASSERT_TRUE(Until(*forged, [&] { return forged->rec.reason != DisconnectReason::None; }));
   EXPECT_EQ(forged->rec.reason, DisconnectReason::TicketRefused);
   EXPECT_FALSE(forged->rec.Saw("connected"));
+}
+
+// A mobile network goes silent for seconds at a time. Both ends keep the connection through
+// such a stall, and what was sent during it arrives once the network is back.
+TEST_F(RoomServerTest, ARoomSurvivesATenSecondStallAndCarriesOn) {
+  LossyUdpRelay relay(server->port(), 0);
+  auto host = Connect(relay.port(), SignIn("device-1", "Rook"), "");
+  auto guest = Connect(relay.port(), SignIn("device-2", "Wren"), "");
+  auto both = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 1500 && !done(); ++i) {
+      host->t.Frames(1);
+      guest->t.Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+  ASSERT_TRUE(both([&] { return host->client->IsReady() && guest->client->IsReady(); }));
+  host->client->CreateRoom("Den", {});
+  ASSERT_TRUE(both([&] { return host->client->InRoom(); }));
+  guest->client->JoinRoom("Den");
+  ASSERT_TRUE(both([&] { return guest->client->InRoom() && host->rec.Saw("entered 2"); }));
+
+  relay.Pause(true);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool sent = false;
+  both([&] {
+    if (!sent && std::chrono::steady_clock::now() > until - std::chrono::seconds(5)) {
+      host->client->SetMemberProperties(1, {{"Team", std::string("DuoTeam1")}});  // sent into the stall
+      sent = true;
+    }
+    return std::chrono::steady_clock::now() > until;
+  });
+  relay.Pause(false);
+  ASSERT_TRUE(both([&] { return guest->rec.Saw("props 1 Team"); }));
+  guest->client->SetMemberProperties(2, {{"Team", std::string("DuoTeam2")}});
+  EXPECT_TRUE(both([&] { return host->rec.Saw("props 2 Team"); }));
+  EXPECT_EQ(host->rec.reason, DisconnectReason::None);
+  EXPECT_EQ(guest->rec.reason, DisconnectReason::None);
+  EXPECT_TRUE(host->client->InRoom() && guest->client->InRoom());
 }
 
 TEST(ListenAddress, ParsesAddressesAndPorts) {

@@ -1,8 +1,9 @@
 #pragma once
 // A UDP relay on loopback that loses a share of the datagrams, both ways: clients send to
 // port(), each client gets a socket of its own toward the upstream port, and every datagram
-// either way is dropped with the chance given (from a seeded generator). It serves on a
-// thread of its own until it is destroyed.
+// either way is dropped with the chance given (from a seeded generator), and every one while
+// the relay is paused (a network that stalls). It serves on a thread of its own until it is
+// destroyed.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,6 +45,8 @@ class LossyUdpRelay {
   std::uint16_t port() const { return port_; }
   std::uint64_t relayed() const { return relayed_; }
   std::uint64_t dropped() const { return dropped_; }
+  // While paused nothing gets through, either way.
+  void Pause(bool paused) { paused_ = paused; }
 
  private:
   using Client = std::tuple<std::uint32_t, std::uint16_t>;
@@ -82,7 +85,7 @@ class LossyUdpRelay {
         const ssize_t got =
             ::recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &n);
         if (got < 0) continue;
-        if (Lost()) {
+        if (paused_ || Lost()) {
           ++dropped_;
           continue;
         }
@@ -107,7 +110,7 @@ class LossyUdpRelay {
   int listen_ = -1;
   std::uint16_t port_ = 0;
   std::map<Client, int> upstreamOf_;  // touched by the relay's thread only
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, paused_{false};
   std::atomic<std::uint64_t> relayed_{0}, dropped_{0};
   std::thread thread_;
 };

@@ -30,7 +30,7 @@ struct ChatServerOptions {
   double packetBurst = 200;
   int badPacketsBeforeDisconnect = 20;
   std::uint32_t pollMs = 2;
-  std::uint32_t timeoutMs = 10000;  // a silent peer is dropped after this long
+  std::uint32_t timeoutMs = 15000;  // a silent peer is dropped after this long
 };
 
 struct ChatServerStats {

@@ -1,5 +1,7 @@
 #include "services/net/enet_hosts.h"
 
+#include "services/net/enet_patience.h"
+
 #include <enet/enet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -196,6 +198,7 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
   if (index != 0 && h.connected == 0) timeoutMs = std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
   if (h.wake < 0) {
     got = enet_host_service(h.host, &ev, timeoutMs);
+    CapResendWaits(h.host);
   } else {
     pollfd fds[2] = {{h.host->socket, POLLIN, 0}, {h.wake, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(timeoutMs)) > 0 && (fds[1].revents & POLLIN)) {
@@ -204,6 +207,7 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
     }
     h.DrainQueue();
     got = enet_host_service(h.host, &ev, 0);
+    CapResendWaits(h.host);
   }
   while (got > 0) {
     switch (ev.type) {
@@ -211,7 +215,7 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
         std::lock_guard lock(sh.lock);
         const PeerId id = sh.nextPeer++;
         ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-        enet_peer_timeout(ev.peer, 32, timeoutMs_ / 2, timeoutMs_);
+        SetPeerPatience(ev.peer, timeoutMs_);
         h.peers[id] = ev.peer;
         sh.hostOf[id] = index;
         ++h.connected;

@@ -38,7 +38,7 @@ struct EnetHostsOptions {
   std::size_t peersPerHost = kPeersPerEnetHost;  // at most kPeersPerEnetHost
   std::size_t channels = 1;
   // A peer that stops answering is dropped after this long.
-  std::uint32_t timeoutMs = 10000;
+  std::uint32_t timeoutMs = 15000;
 };
 
 // The service behind the hosts. Calls come under the hosts' lock, one at a time.
@@ -89,7 +89,7 @@ class EnetHosts {
   std::vector<std::unique_ptr<Host>> hosts_;
   PeerHandler* handler_ = nullptr;
   std::uint16_t port_ = 0;
-  std::uint32_t timeoutMs_ = 10000;
+  std::uint32_t timeoutMs_ = 15000;
   struct Shared;
   std::unique_ptr<Shared> shared_;
   std::vector<std::thread> threads_;

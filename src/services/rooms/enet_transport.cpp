@@ -124,7 +124,7 @@ void EnetLink::Open() {
     failed_ = true;
     return;
   }
-  enet_peer_timeout(peer_, 32, 5000, 10000);
+  net::SetPeerPatience(peer_, net::kSilentPeerTimeoutMs);
 }
 
 void EnetLink::Send(Channel channel, std::span<const std::uint8_t> packet) {
@@ -150,6 +150,7 @@ void EnetLink::Poll(std::vector<LinkEvent>& out, std::uint32_t waitMs) {
   if (!host_) return;
   ENetEvent ev;
   int got = enet_host_service(host_, &ev, waitMs);
+  net::CapResendWaits(host_);
   while (got > 0 && host_) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:

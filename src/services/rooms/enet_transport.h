@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "services/net/enet_hosts.h"
+#include "services/net/enet_patience.h"
 #include "services/rooms/room_core.h"
 #include "services/rooms/room_link.h"
 
@@ -27,7 +28,7 @@ struct EnetServerOptions {
   std::size_t peersPerHost = net::kPeersPerEnetHost;
   RoomCoreOptions core;         // its clock, when empty, is the process's steady clock
   // A peer that stops answering is dropped after this long (ENet's timeout).
-  std::uint32_t timeoutMs = 10000;
+  std::uint32_t timeoutMs = net::kSilentPeerTimeoutMs;
 };
 
 class EnetRoomServer {
