@@ -89,6 +89,12 @@ void Bot::StepOpenMultiplayer() {
     lastWhy_ = "still in a room";
     return;
   }
+  if (const RoomClient* client = device_.FindSubsystem<RoomClient>(); !client || !client->IsReady()) {
+    // The menu is open while the room service cannot be reached; the page says why.
+    const std::string notice = TextOf(Active("MultiPlayerPage/ServiceNotice"));
+    lastWhy_ = "the room service is not connected" + (notice.empty() ? std::string() : ": " + notice);
+    return;
+  }
   match_ = MatchReport{};
   match_.device = options_.device;
   if (options_.room.empty()) {

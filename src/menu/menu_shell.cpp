@@ -152,7 +152,18 @@ void PlayerInventoryUI::MultiplayerTabClick() {
   prefs.WriteString(ConstantString::ModeKey, ConstantString::Multiplayer);
   if (G* hub = G::Instance()) Count(Counter::SingleMultiPlayer, AddToStatistic(hub->VisitSingleMultiPlayer, 10));
   if (!prefs.Has("MultiplayerNotification")) prefs.WriteInt("MultiplayerNotification", 0);
-  menu::Show(MultiplayerNotification, prefs.ReadInt("MultiplayerNotification") == 0);
+  // Not under the connection cover: the notice waits until the cover is gone.
+  multiplayerNoticeDue_ = prefs.ReadInt("MultiplayerNotification") == 0;
+  ShowMultiplayerNoticeIfDue();
+}
+
+void PlayerInventoryUI::ShowMultiplayerNoticeIfDue() {
+  if (LoaderScreen && LoaderScreen->activeFlag()) {
+    menu::Show(MultiplayerNotification, false);
+    return;
+  }
+  menu::Show(MultiplayerNotification, multiplayerNoticeDue_);
+  multiplayerNoticeDue_ = false;
 }
 
 void PlayerInventoryUI::SinglePlayerTabClick() {

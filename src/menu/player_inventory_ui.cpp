@@ -182,7 +182,11 @@ void PlayerInventoryUI::OnFrame() {
 
 void PlayerInventoryUI::ShowLoaderScreen() {
   const RoomClient* client = device().FindSubsystem<RoomClient>();
-  menu::Show(LoaderScreen, !client || !client->IsReady());
+  // Only the first connection of a visit is waited for: while the room service cannot be
+  // reached the menu is open, and the multiplayer page says so.
+  menu::Show(LoaderScreen,
+             (!client || !client->IsReady()) && (!roomController || roomController->AwaitingFirstConnection()));
+  if (multiplayerNoticeDue_) ShowMultiplayerNoticeIfDue();
 }
 
 void PlayerInventoryUI::InitializeGameManagerVariable() {

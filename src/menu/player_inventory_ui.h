@@ -342,6 +342,9 @@ class PlayerInventoryUI : public MenuHost {
   void OnFrame() override;
 
  private:
+  // The multiplayer notice is due on the multiplayer page, shown once the loader is gone.
+  bool multiplayerNoticeDue_ = false;
+  void ShowMultiplayerNoticeIfDue();
   void ShowLoaderScreen();
   void WeaponEquipped(int slot);
   void ShowWeaponInSlot(int weapon, const Ref<Image>& image, const Ref<Label>& text);

@@ -1,5 +1,7 @@
 #include "multiplayer/chat_controller.h"
 
+#include <algorithm>
+
 #include "multiplayer/menu_host.h"
 #include "multiplayer/room_controller.h"
 #include "platform/backend_client.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/input_field.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
+#include "startup/session_renewal.h"
 
 namespace brakmoor {
 namespace {
@@ -91,6 +94,8 @@ void ChatController::Connect() {
 
 void ChatController::OnConnected() {
   if (!chatClient) return;
+  lost_ = ticketRefused_ = false;
+  retryWait_ = kFirstRetrySeconds;
   const std::vector<std::string> none;
   const auto& friends = playerInventory ? playerInventory->FriendNames() : none;
   if (!friends.empty()) chatClient->AddFriends(friends);
@@ -103,6 +108,25 @@ void ChatController::OnConnected() {
 void ChatController::OnDisconnected(ChatDisconnectReason reason) {
   log().Info(std::string("Chat disconnected: ") + ChatReasonName(reason));
   refused_ = reason == ChatDisconnectReason::Refused;
+  lost_ = reason == ChatDisconnectReason::Lost;
+}
+
+// A connection lost (or never made), or refused for its ticket, is made again after growing
+// waits while the room service is there (chat follows it); a refused ticket only once the
+// player is signed in again.
+bool ChatController::Reconnecting() {
+  if (!chatClient || chatClient->State() != ChatClientState::Disconnected || !(lost_ || ticketRefused_)) return false;
+  const RoomClient* rooms = device().FindSubsystem<RoomClient>();
+  if (!rooms || !rooms->IsReady()) return false;
+  if (const SessionRenewal* renewal = SessionRenewal::Instance();
+      renewal && (renewal->renewing() || !renewal->refusal().empty()))
+    return false;
+  const double now = WallSeconds();
+  if (now < nextConnect_) return false;
+  nextConnect_ = now + retryWait_;
+  retryWait_ = std::min(retryWait_ * 2, kLongestRetrySeconds);
+  Connect();  // still unreachable until the service answers
+  return true;
 }
 
 // Two things the connection takes up without waiting for the room service's next report: a
@@ -110,7 +134,7 @@ void ChatController::OnDisconnected(ChatDisconnectReason reason) {
 // the name), and friends added in the menu since the connection (the menu's friend names are
 // only ever added).
 void ChatController::OnFrame() {
-  if (!chatClient) return;
+  if (!chatClient || Reconnecting()) return;
   GameManager* hub = GameManager::Instance();
   if ((refused_ || userId_.empty()) && hub && !hub->displayName.empty() && hub->displayName != userId_)
     return Connect();
@@ -130,6 +154,12 @@ void ChatController::OnSubscribed(const std::vector<std::string>& channels, cons
 }
 
 void ChatController::OnRequestRefused(const ChatError& error) {
+  if (error.code == ChatErrorCode::BadTicket) {
+    ticketRefused_ = true;
+    if (SessionRenewal* renewal = SessionRenewal::Instance())
+      renewal->SessionEnded("the chat service did not accept the session ticket");
+    return log().Info("Chat: " + error.message + "; signing in again");
+  }
   log().Error(std::string("Chat refused (") + ChatErrorName(error.code) + "): " + error.message);
 }
 

@@ -75,6 +75,13 @@ class ChatController : public Component, public ChatListener {
 
   // Makes a new chat client (the old one goes) and connects it under the hub's display name.
   void Connect();
+  // The connection was lost or could not be made, and is being tried again.
+  bool Unreachable() const { return lost_; }
+
+  // A lost connection, or a ticket the service did not accept (once the player is signed in
+  // again), is tried again after these waits, doubling.
+  static constexpr double kFirstRetrySeconds = 1;
+  static constexpr double kLongestRetrySeconds = 16;
 
   // ---- Operations bound to the menu's buttons
   void SendMessage();
@@ -106,6 +113,12 @@ class ChatController : public Component, public ChatListener {
   std::string userId_;          // the name the client connected (or tried to connect) with
   bool refused_ = false;        // the service refused that connection
   std::size_t watchedFriends_ = 0;  // how many of the menu's friend names the service watches
+  bool lost_ = false;           // the connection was lost or never made
+  bool ticketRefused_ = false;  // the service did not accept the session ticket
+  double nextConnect_ = 0;
+  double retryWait_ = kFirstRetrySeconds;
+
+  bool Reconnecting();
 
   void ShowInvitation(const std::string& sender, const RoomInvitation& invitation);
   void AddMessageRow(const std::string& text);

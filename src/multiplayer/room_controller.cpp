@@ -1,5 +1,6 @@
 #include "multiplayer/room_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "multiplayer/chat_controller.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
+#include "startup/session_renewal.h"
 
 namespace brakmoor {
 
@@ -68,11 +70,56 @@ void RoomController::OnFrame() {
   if (!client || !hub) return;
   if (!makeStartupConnection && !hub->GettingData) {
     makeStartupConnection = true;
+    firstConnectAt_ = WallSeconds();
     client->Connect();
     client->SetSceneSync(true);
   }
-  // Each ready frame arms a check 5 s on: a connection lost meanwhile is made again.
-  if (!hub->GettingData && client->IsReady()) CallLater("CheckConnection", kConnectionCheckSeconds);
+  if (makeStartupConnection) KeepConnected(*client);
+  if (client->IsReady()) connectionSettled_ = true;
+  if (ServiceNotice) {
+    const std::string text = ServiceNoticeText();
+    ServiceNotice->text = text;
+    ServiceNotice->sceneObject().SetActive(!text.empty());
+  }
+}
+
+// A connection that is lost, or was never made, is made again after growing waits, whether
+// or not it was ever ready; not while the player is being signed in again (a refused ticket
+// would only be refused again), nor after that sign-in was refused.
+void RoomController::KeepConnected(RoomClient& client) {
+  if (client.State() != RoomClientState::Disconnected) {
+    if (client.IsReady()) retryWait_ = kFirstRetrySeconds;
+    return;
+  }
+  const double now = WallSeconds();
+  if (now < nextConnect_) return;
+  if (const SessionRenewal* renewal = SessionRenewal::Instance();
+      renewal && (renewal->renewing() || !renewal->refusal().empty()))
+    return;
+  client.Connect();
+  nextConnect_ = now + retryWait_;
+  retryWait_ = std::min(retryWait_ * 2, kLongestRetrySeconds);
+}
+
+bool RoomController::AwaitingFirstConnection() const {
+  if (!makeStartupConnection) return true;  // the statistics come first
+  return !connectionSettled_ && WallSeconds() - firstConnectAt_ < kFirstConnectionWaitSeconds;
+}
+
+std::string RoomController::ServiceNoticeText() const {
+  const RoomClient* client = Client();
+  if (const SessionRenewal* renewal = SessionRenewal::Instance()) {
+    if (!renewal->refusal().empty()) return "SIGNING IN AGAIN WAS REFUSED: " + renewal->refusal();
+    if (renewal->renewing()) return "SIGNING IN AGAIN...";
+  }
+  if (!makeStartupConnection || AwaitingFirstConnection()) return "";
+  if (!client || !client->IsReady()) return "ONLINE PLAY CANNOT BE REACHED. TRYING AGAIN...";
+  if (chatController && chatController->Unreachable()) return "CHAT CANNOT BE REACHED. TRYING AGAIN...";
+  return "";
+}
+
+void RoomController::OnDisconnected(DisconnectReason reason) {
+  if (reason != DisconnectReason::Requested) connectionSettled_ = true;
 }
 
 void RoomController::RunMatchmakingTimer() {

@@ -63,6 +63,8 @@ class RoomController : public Component, public RoomListener {
 
   // ---- Scene references
   Ref<Label> NetworkStatus;
+  // On the multiplayer page: why online play is not there now (unreachable, signing in again).
+  Ref<Label> ServiceNotice;
   Ref<SceneObject> CustomRoomPanel, CustomRoomListContent, CustomRoomNotAvailable;
   std::string RoomListEntryTemplate;
   Ref<SceneObject> SearchRoomPanel, SearchRoomListContent, SearchRoomNotAvailable;
@@ -99,6 +101,11 @@ class RoomController : public Component, public RoomListener {
 
   // Connects with the stored settings (no effect while connected or connecting).
   void CheckConnection();
+  // The menu waits behind its loader for the first connection of this visit: until it is
+  // ready, fails, or kFirstConnectionWaitSeconds have passed. Then the menu opens either way.
+  bool AwaitingFirstConnection() const;
+  // What ServiceNotice says now; empty while online play is there.
+  std::string ServiceNoticeText() const;
   // Replaces the standing character by the template of `characterIndex` at PlayerPosition.
   void PlaceStandingCharacter(std::int32_t characterIndex);
 
@@ -132,6 +139,7 @@ class RoomController : public Component, public RoomListener {
 
   // Room service reports.
   void OnConnected() override;
+  void OnDisconnected(DisconnectReason reason) override;
   void OnLobbyLeft() override;
   void OnRoomListChanged(const std::vector<ListedRoom>& rooms) override;
   void OnRoomCreationFailed(std::int16_t code, const std::string& message) override;
@@ -153,7 +161,10 @@ class RoomController : public Component, public RoomListener {
   // Names drawn for one default room before its creation is given up.
   static constexpr int kDefaultRoomNameDraws = 5;
 
-  static constexpr float kConnectionCheckSeconds = 5;
+  // A connection lost, or never made, is made again after these waits, doubling.
+  static constexpr double kFirstRetrySeconds = 1;
+  static constexpr double kLongestRetrySeconds = 16;
+  static constexpr double kFirstConnectionWaitSeconds = 6;
   // A team takes another member while its list holds at most this many children; the check
   // after a move flags a list holding more.
   static constexpr std::size_t kDuoTeamRows = 2;
@@ -172,6 +183,7 @@ class RoomController : public Component, public RoomListener {
  private:
   RoomClient* Client() const;
   void RunMatchmakingTimer();
+  void KeepConnected(RoomClient& client);
   void LeaveLobbyIfIn();
   void CreateDefaultRoom();
   // The room panel.
@@ -194,6 +206,10 @@ class RoomController : public Component, public RoomListener {
   void ShowOnlyMap(std::int32_t map);
 
   int defaultRoomDraws_ = 0;  // names drawn for the default room being created, 0 for none
+  double nextConnect_ = 0;                     // unscaled time of the next connection attempt
+  double retryWait_ = kFirstRetrySeconds;
+  double firstConnectAt_ = -1;                 // when this visit's first connection was asked for
+  bool connectionSettled_ = false;             // this visit's first connection was ready or failed
 };
 
 }  // namespace brakmoor

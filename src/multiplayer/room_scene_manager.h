@@ -53,7 +53,9 @@ class RoomSceneManager : public Component, public RoomListener {
   void Leave(std::string scene = {}) {
     if (leaving_) return;
     leaving_ = true;
-    if (RoomClient* client = device().template FindSubsystem<RoomClient>()) client->LeaveRoom();
+    // A lost connection has left the room already.
+    if (RoomClient* client = device().template FindSubsystem<RoomClient>(); client && client->InRoom())
+      client->LeaveRoom();
     StartSequence(LeaveRoomForMenu(*this, LoadingScreen, slider, std::move(scene)));
   }
 

@@ -18,6 +18,19 @@
 namespace brakmoor {
 
 class Referenceable;
+struct LifeToken;
+
+// Who is told when the signed-in player's session is over. Shared by a client and the
+// answers it has still to deliver, so an answer can tell it after the client is gone.
+class SessionEndWatch {
+ public:
+  void Add(std::function<void()> ended, const Referenceable& owner);
+  // Tells every watcher whose owner lives (main thread).
+  void Ended();
+
+ private:
+  std::vector<std::pair<std::function<void()>, std::shared_ptr<LifeToken>>> watchers_;
+};
 
 enum class BackendErrorCode {
   NotSignedIn,         // no ticket, an unknown one, or an expired one
@@ -157,10 +170,24 @@ class BackendClient {
   virtual void UpdateDisplayName(const std::string& displayName, BackendResultHandler<UpdateDisplayNameResult> onResult,
                                  BackendErrorHandler onError, const Referenceable* owner = nullptr) = 0;
 
+  // `ended` is called, on the main thread, each time a call of the signed-in player is
+  // answered NotSignedIn: the session is over (the server restarted, the ticket expired), and
+  // a new sign-in gives a new one. Until `owner` is destroyed.
+  void WatchSessionEnd(std::function<void()> ended, const Referenceable& owner) {
+    sessionEnd_->Add(std::move(ended), owner);
+  }
+
   // True once a sign-in result has been delivered.
   virtual bool IsSignedIn() const = 0;
   // The signed-in player's identifier; empty before sign-in.
   virtual std::string playerId() const = 0;
+
+ protected:
+  // The implementation tells it of every NotSignedIn answer to a signed-in call.
+  const std::shared_ptr<SessionEndWatch>& sessionEnd() const { return sessionEnd_; }
+
+ private:
+  std::shared_ptr<SessionEndWatch> sessionEnd_ = std::make_shared<SessionEndWatch>();
 };
 
 }  // namespace brakmoor

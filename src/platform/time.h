@@ -1,6 +1,7 @@
 #pragma once
 // Frame time. Game time is scaled by `timeScale` (0 freezes it); unscaled time is not.
 
+#include <chrono>
 #include <cstdint>
 
 namespace brakmoor {
@@ -21,5 +22,11 @@ struct Time {
     ++frameCount;
   }
 };
+
+// Seconds of the machine's steady clock. Waits for a network, which keeps the wall clock's
+// time however fast or slow the frames go (a fixed step in a headless run), are timed by it.
+inline double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace brakmoor

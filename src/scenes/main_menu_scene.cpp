@@ -203,6 +203,9 @@ void BuildModePages(Context& c) {
       Ref<Label>(ui::Text(multi, "MatchmakingText", "", Place::At({540, 100}, {200, 50})));
   c.roomController.cancelButton =
       Ref<Button>(ui::ButtonWith(multi, "CancelButton", "CANCEL", Place::At({540, 20}, {240, 80})));
+  c.roomController.ServiceNotice =
+      Ref<Label>(ui::Text(multi, "ServiceNotice", "", Place::At({-150, -330}, {1100, 60}), 30));
+  c.roomController.ServiceNotice->sceneObject().SetActive(false);
   BindClick(*c.roomController.cancelButton, rooms, "OnCancelButtonClick");
   for (auto* o : {&c.roomController.MatchmakingLabel->sceneObject(), &c.roomController.MatchmakingText->sceneObject(),
                   &c.roomController.cancelButton->sceneObject()})

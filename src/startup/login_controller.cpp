@@ -11,6 +11,7 @@
 #include "state/game_manager.h"
 #include "state/player_engagement.h"
 #include "state/statistic_families.h"
+#include "startup/session_renewal.h"
 
 namespace brakmoor {
 namespace {
@@ -89,6 +90,7 @@ void LoginController::GuestSignIn() {
         if (hub) {
           hub->GetStatistics();
           hub->displayName = r.displayName;
+          SessionRenewal::Keep(hub->sceneObject(), SessionRenewal::Way::Guest);
         }
         Show(LoginPanel, false);
         if (slider) slider->sceneObject().SetActive(true);
@@ -170,6 +172,8 @@ void LoginController::OnSocialSignedIn(const LoginResult& r, const char* loggedI
   if (GameManager* hub = GameManager::Instance()) {
     hub->GetStatistics();
     hub->displayName = r.displayName;
+    SessionRenewal::Keep(hub->sceneObject(),
+                         authType == 0 ? SessionRenewal::Way::Google : SessionRenewal::Way::Facebook);
   }
   Status(loggedInText);
   Show(LoginPanel, false);

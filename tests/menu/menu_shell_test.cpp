@@ -1,5 +1,8 @@
 // The menu shell on the real start: first visit, labels, panels, the multiplayer notice,
 // the once-per-visit equipment check and the room connection behind the loader screen.
+#include <chrono>
+#include <thread>
+
 #include "menu/menu_fixture.h"
 
 namespace brakmoor {
@@ -129,7 +132,7 @@ TEST_F(Shell, TheEquipmentCheckRunsOncePerVisit) {
   EXPECT_EQ(Hub()->equippedAvatar, 0);
 }
 
-TEST_F(Shell, TheLoaderCoversTheMenuUntilTheRoomServiceIsReadyAndAfterALoss) {
+TEST_F(Shell, TheLoaderCoversTheFirstConnectionOnlyAndALostOneIsMadeAgain) {
   Wire();
   rooms->SetLatency(0.5);
   device().Boot();
@@ -141,15 +144,43 @@ TEST_F(Shell, TheLoaderCoversTheMenuUntilTheRoomServiceIsReadyAndAfterALoss) {
   EXPECT_FALSE(Active("LoaderScreen"));
   EXPECT_EQ(Text("NetworkStatus"), "Connected");
   EXPECT_TRUE(rooms->SceneSync());
-  Frames(400);  // connection checks keep coming while connected: they leave the connection alone
+  Frames(400);  // a connection that is there is left alone
   EXPECT_EQ(rooms->connectionAttempts(), 1);
 
+  // Lost: made again at once, the menu open meanwhile and the multiplayer page saying why.
   rooms->DropConnection();
   Frames(2);
-  EXPECT_TRUE(Active("LoaderScreen"));
-  Frames(6 * 60);  // a check armed in the last ready frame reconnects
   EXPECT_FALSE(Active("LoaderScreen"));
+  EXPECT_EQ(Text("ServiceNotice"), "ONLINE PLAY CANNOT BE REACHED. TRYING AGAIN...");
+  Frames(60);
+  EXPECT_TRUE(rooms->IsReady());
   EXPECT_EQ(rooms->connectionAttempts(), 2);
+  EXPECT_EQ(Text("ServiceNotice"), "");
+}
+
+// A first connection that fails (before the menu was ever ready) is tried again, after
+// growing waits, and the menu opens meanwhile.
+TEST_F(Shell, AFailedFirstConnectionIsTriedAgainWithTheMenuOpen) {
+  Wire();
+  rooms->RefuseNextConnections(3);
+  device().Boot();
+  for (int i = 0; i < 120 && !(device().scenes().activeBuildIndex() == 1 && rooms->connectionAttempts() >= 1); ++i)
+    Frames(1);
+  Frames(3);
+  EXPECT_FALSE(rooms->IsReady());
+  EXPECT_FALSE(Active("LoaderScreen"));
+  Tap("CampaignButton");
+  EXPECT_TRUE(Active("CampaignPanel"));
+
+  const auto start = std::chrono::steady_clock::now();
+  while (!rooms->IsReady() && std::chrono::steady_clock::now() - start < std::chrono::seconds(12)) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(rooms->IsReady());
+  EXPECT_EQ(rooms->connectionAttempts(), 4);
+  EXPECT_GT(waited, 2.5) << "the retries after the first wait 1 s, then 2 s";
 }
 
 TEST_F(Shell, EachConnectionSetsTheNickNameToTheDisplayName) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,12 @@ struct Phone {
   bool Logged(const std::string& line) { return t->log().Contains(line); }
 };
 
+// How a phone starts: whether to wait until its menu is ready, and what to do before it boots.
+struct PhoneStart {
+  bool untilReady = true;
+  std::function<void(Phone&)> beforeBoot;
+};
+
 class MenuPhones : public ::testing::Test {
  protected:
   std::vector<std::unique_ptr<Phone>> phones;
@@ -85,7 +92,8 @@ class MenuPhones : public ::testing::Test {
   // A phone at the menu; with a `displayName`, its guest account has that name before it
   // signs in (on the shared backend). `wire`, when given, wires its services instead.
   Phone& AddPhone(const std::string& displayName = "",
-                  const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {}) {
+                  const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {},
+                  const PhoneStart& start = {}) {
     auto p = std::make_unique<Phone>();
     std::string error;
     p->services = wire ? wire(*p->t, &error)
@@ -97,9 +105,11 @@ class MenuPhones : public ::testing::Test {
       EXPECT_TRUE(login.ok() && core.UpdateDisplayName(login.value().sessionTicket, displayName).ok()) << displayName;
     }
     p->t->device->prefs().WriteInt("MultiplayerNotification", 1);
+    if (start.beforeBoot) start.beforeBoot(*p);
     p->t->device->Boot();
     Phone& ref = *p;
     phones.push_back(std::move(p));
+    if (!start.untilReady) return ref;
     EXPECT_TRUE(Until([&] { return ref.Ready(); }, 600));
     Frames(2);
     return ref;
@@ -118,6 +128,15 @@ class MenuPhones : public ::testing::Test {
       Frames(1);
     }
     return done();
+  }
+  // Frames until `done`, for at most `seconds` of the wall clock (waits on a network).
+  bool UntilSeconds(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      Frames(1);
+    }
+    return true;
   }
   void OpenMultiplayer(Phone& p) {
     p.Tap("MultiplayerButton");

@@ -31,28 +31,34 @@ class TestServer {
   explicit TestServer(server::Limits limits = TestServerLimits(), std::string tlsCert = {}, std::string tlsKey = {}) {
     std::filesystem::create_directories(dir.path() / "backend");
     std::ofstream(dir.path() / "backend" / "signin.json") << "{}";
-    server::ServerSettings s;
-    s.listen = "127.0.0.1:0";
-    s.roomsListen = "127.0.0.1:0";
-    s.chatListen = "127.0.0.1:0";
-    s.dataDir = dir.path();
-    s.logFile = (dir.path() / "server.log").string();
-    s.tlsCert = std::move(tlsCert);
-    s.tlsKey = std::move(tlsKey);
-    s.standIns = true;
-    s.shutdownGraceSeconds = 2;
-    s.limits = limits;
-    process = std::make_unique<server::ServerProcess>(s);
-    std::string error;
-    opened = process->Open(&error);
-    EXPECT_TRUE(opened) << error;
-    if (opened) thread = std::thread([this] { process->Run(false); });
+    settings.listen = "127.0.0.1:0";
+    settings.roomsListen = "127.0.0.1:0";
+    settings.chatListen = "127.0.0.1:0";
+    settings.dataDir = dir.path();
+    settings.logFile = (dir.path() / "server.log").string();
+    settings.tlsCert = std::move(tlsCert);
+    settings.tlsKey = std::move(tlsKey);
+    settings.standIns = true;
+    settings.shutdownGraceSeconds = 2;
+    settings.limits = limits;
+    Start();
   }
   ~TestServer() { Stop(); }
   void Stop() {
     if (!thread.joinable()) return;
     process->RequestStop();
     thread.join();
+  }
+  // Stops the server and starts another on the same ports and data folder, as a deploy does:
+  // the sessions the first one held are gone.
+  void Restart() {
+    const std::string at = "127.0.0.1:";
+    settings.listen = at + std::to_string(port());
+    settings.roomsListen = at + std::to_string(process->roomsPort());
+    settings.chatListen = at + std::to_string(process->chatPort());
+    Stop();
+    process.reset();
+    Start();
   }
 
   std::uint16_t port() const { return process->httpEndpoint().port(); }
@@ -64,12 +70,24 @@ class TestServer {
     return o;
   }
   backend::Backend& core() { return process->core(); }
+
+ private:
+  void Start() {
+    process = std::make_unique<server::ServerProcess>(settings);
+    std::string error;
+    opened = process->Open(&error);
+    EXPECT_TRUE(opened) << error;
+    if (opened) thread = std::thread([this] { process->Run(false); });
+  }
+
+ public:
   std::string Log() const {
     std::ifstream in(dir.path() / "server.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   TempDir dir;
+  server::ServerSettings settings;
   std::unique_ptr<server::ServerProcess> process;
   bool opened = false;
   std::thread thread;

@@ -49,8 +49,12 @@ BackendError EmbeddedBackendClient::InjectedFailure(const std::string& name) con
 template <class T>
 void EmbeddedBackendClient::Send(backend::Outcome<T> outcome, BackendResultHandler<T> onResult,
                                  BackendErrorHandler onError, const Referenceable* owner) {
+  // A refusal of the session the call carried ends it, unless a sign-in has replaced it since.
   Schedule([outcome = std::move(outcome), onResult = std::move(onResult), onError = std::move(onError),
-            token = TokenOf(owner)] {
+            token = TokenOf(owner), session = session_, ticket = session_->ticket, watch = sessionEnd()] {
+    if (!outcome.ok() && outcome.error().code == BackendErrorCode::NotSignedIn && !ticket.empty() &&
+        ticket == session->ticket)
+      watch->Ended();
     if (OwnerGone(token)) return;
     if (outcome.ok()) {
       if (onResult) onResult(outcome.value());

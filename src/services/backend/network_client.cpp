@@ -105,6 +105,7 @@ struct NetworkBackendClient::Impl {
   std::optional<ssl::context> tls;
   std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>(device);
   std::shared_ptr<Session> session = std::make_shared<Session>();  // main thread only
+  std::shared_ptr<SessionEndWatch> sessionEnd;
   std::vector<std::unique_ptr<Worker>> workers;
 };
 
@@ -333,13 +334,20 @@ void NetworkBackendClient::Impl::Call(const api::Request& request, const std::st
                                       BackendResultHandler<T> onResult, BackendErrorHandler onError,
                                       const Referenceable* owner) {
   const std::string_view operation = api::EndpointOf(request.operation).name;
+  // A refusal of the session the call carried ends it, unless a sign-in has replaced it since.
   Submit(lane, Exchange{request.operation, session->ticket, api::EncodeRequest(request),
                         [inbox = inbox, onResult = std::move(onResult), onError = std::move(onError),
-                         token = TokenOf(owner), operation](const Reply& reply) {
+                         token = TokenOf(owner), operation, session = session, ticket = session->ticket,
+                         watch = sessionEnd](const Reply& reply) {
                           auto outcome = OutcomeOf<T>(reply, operation, [](std::string_view body) {
                             return api::DecodeResult<T>(body);
                           });
-                          inbox->Push([outcome = std::move(outcome), onResult, onError, token] {
+                          inbox->Push([outcome = std::move(outcome), onResult, onError, token, session, ticket,
+                                       watch] {
+                            const auto* error = std::get_if<BackendError>(&outcome);
+                            if (error && error->code == BackendErrorCode::NotSignedIn && !ticket.empty() &&
+                                ticket == session->ticket)
+                              watch->Ended();
                             if (OwnerGone(token)) return;
                             if (auto* v = std::get_if<T>(&outcome)) {
                               if (onResult) onResult(*v);
@@ -377,7 +385,9 @@ void NetworkBackendClient::Impl::Login(const api::Request& request, BackendResul
 }
 
 NetworkBackendClient::NetworkBackendClient(Device& device, NetworkBackendOptions options)
-    : impl_(std::make_unique<Impl>(device, std::move(options))) {}
+    : impl_(std::make_unique<Impl>(device, std::move(options))) {
+  impl_->sessionEnd = BackendClient::sessionEnd();
+}
 
 NetworkBackendClient::~NetworkBackendClient() = default;
 

@@ -33,6 +33,7 @@ class NetworkChatClient final : public ChatClientBase {
     settings_ = settings;
     requested_ = false;
     SetState(ChatClientState::Connecting, false);
+    connectStarted_ = WallSeconds();
     link_ = std::make_unique<rooms::EnetLink>(options_.host, options_.port);
     link_->Open();
   }
@@ -75,8 +76,10 @@ class NetworkChatClient final : public ChatClientBase {
     Report([reason](ChatListener& l) { l.OnDisconnected(reason); });
   }
 
+  // A server that does not answer a connection at once is not waited for frame after frame.
   bool Awaiting() const {
-    return state_ == ChatClientState::Connecting || state_ == ChatClientState::Disconnecting;
+    return (state_ == ChatClientState::Connecting && WallSeconds() - connectStarted_ < options_.answerWaitSeconds) ||
+           state_ == ChatClientState::Disconnecting;
   }
 
   void Service() {
@@ -139,6 +142,7 @@ class NetworkChatClient final : public ChatClientBase {
   ChatConnectSettings settings_;
   std::unique_ptr<rooms::EnetLink> link_;
   bool requested_ = false;  // the game asked for the disconnection
+  double connectStarted_ = 0;  // wall seconds
   std::vector<chat::wire::Packet> pending_;
 };
 

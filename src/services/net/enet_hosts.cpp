@@ -65,7 +65,13 @@ struct EnetHosts::Host {
   std::vector<Queued> queue;
 
   ~Host() {
-    if (host) enet_host_destroy(host);
+    if (host) {
+      // Its peers hear at once that the service has gone (a stop, a restart), not only at
+      // their timeout.
+      for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(p, 0);
+      enet_host_destroy(host);
+    }
     if (wake >= 0) ::close(wake);
   }
 

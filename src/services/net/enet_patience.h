@@ -16,6 +16,9 @@ namespace brakmoor::net {
 inline constexpr std::uint32_t kResendCapMs = 500;
 // A phone's network may stall for 10 s and come back; a peer silent this long is gone.
 inline constexpr std::uint32_t kSilentPeerTimeoutMs = 15000;
+// A service that does not answer a connection this soon counts as unreachable for now (the
+// caller tries again later).
+inline constexpr std::uint32_t kConnectTimeoutMs = 5000;
 
 // Sets a new peer's timeout: dropped after `timeoutMs` without an answer, and not sooner.
 void SetPeerPatience(ENetPeer* peer, std::uint32_t timeoutMs);

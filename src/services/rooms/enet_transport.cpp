@@ -124,7 +124,7 @@ void EnetLink::Open() {
     failed_ = true;
     return;
   }
-  net::SetPeerPatience(peer_, net::kSilentPeerTimeoutMs);
+  net::SetPeerPatience(peer_, net::kConnectTimeoutMs);
 }
 
 void EnetLink::Send(Channel channel, std::span<const std::uint8_t> packet) {
@@ -155,6 +155,7 @@ void EnetLink::Poll(std::vector<LinkEvent>& out, std::uint32_t waitMs) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
         open_ = true;
+        net::SetPeerPatience(peer_, net::kSilentPeerTimeoutMs);
         out.push_back({LinkEvent::Kind::Opened, Channel::Reliable, {}, {}});
         break;
       case ENET_EVENT_TYPE_RECEIVE:

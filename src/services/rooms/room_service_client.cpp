@@ -97,6 +97,7 @@ void RoomServiceClient::Connect() {
   state_ = RoomClientState::Connecting;
   refusal_ = Refusal::None;
   ++attempts_;
+  connectStarted_ = WallSeconds();
   link_->Open();
 }
 
@@ -368,6 +369,9 @@ void RoomServiceClient::SweepObjects() {
 bool RoomServiceClient::Awaiting() const {
   switch (state_) {
     case RoomClientState::Connecting:
+      // A server that does not answer at once is not waited for frame after frame: the
+      // connection goes on in the background until it is made or times out.
+      return WallSeconds() - connectStarted_ < options_.answerWaitSeconds;
     case RoomClientState::JoiningLobby:
     case RoomClientState::LeavingLobby:
     case RoomClientState::JoiningRoom:

@@ -156,6 +156,7 @@ class RoomServiceClient : public RoomClient {
   PropertyTable localProperties_;
   std::vector<Listener> listeners_;
   int attempts_ = 0;
+  double connectStarted_ = 0;  // wall seconds
   rooms::wire::Refusal refusal_ = rooms::wire::Refusal::None;  // the reason the server gave last
   // A join or create waits for the frame's service, so the member's table goes along as the
   // game left it in the frame of the request.
