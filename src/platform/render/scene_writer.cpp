@@ -88,7 +88,7 @@ void AddEffect(Frame& frame, const EffectLook& e, const Transform& t, double now
       const float len = e.length * std::min(1.0f, 0.25f + s);
       c.a *= std::clamp((DistanceToEye(frame, p) - 1.0f) / 3.0f, 0.0f, 1.0f);
       if (c.a <= 0.01f) break;
-      constexpr float kWidth = 0.022f;
+      constexpr float kWidth = 0.035f;
       const float head = len * 0.35f, tail = len - head;
       frame.meshes.push_back({Matrix4::Compose(p + back * (head / 2), r, {kWidth, kWidth, head}), MeshShape::Box,
                               MeshSurface::Glow, c, false});
