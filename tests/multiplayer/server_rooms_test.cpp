@@ -1,5 +1,6 @@
 // Matchmaking with the phones on brakmoor-server: the backend over HTTP and the rooms over UDP,
-// each member let in by its backend ticket and known by the backend's name.
+// each member let in by its backend ticket and known by the backend's name. The phones are
+// told only the backend's address: the server names its room port (a free one here) at sign-in.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ class ServerRooms : public MenuPhones {
   ServerRooms() {
     frameWait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
   }
-  // A phone on the server; its rooms and chat at other ports when given (a relay in between).
+  // A phone on the server; its rooms and chat at these ports when given (a relay in between),
+  // else where the server says.
   Phone& AddServerPhone(std::uint16_t roomsPort = 0, std::uint16_t chatPort = 0, const PhoneStart& start = {}) {
     return AddPhone(
         "",
@@ -32,8 +34,8 @@ class ServerRooms : public MenuPhones {
           o.dataDir = t.dir.path();
           o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";
           o.server = server.ClientOptions();
-          o.roomsPort = roomsPort ? roomsPort : server.process->roomsPort();
-          o.chatPort = chatPort ? chatPort : server.process->chatPort();
+          if (roomsPort) o.roomsPort = roomsPort;
+          if (chatPort) o.chatPort = chatPort;
           return WireEmbeddedServices(*t.device, o, error);
         },
         start);
