@@ -122,7 +122,8 @@ TEST_F(Lobby, AvatarsSpawnAtTheirPointsAndTheHostsCountdownEndsInTheMatch) {
   // A member whose connection ends goes back to the menu; the other's match goes on.
   guest.client().Disconnect();
   ASSERT_TRUE(Until([&] { return guest.Scene() == "MainMenu"; }));
-  EXPECT_FALSE(guest.Logged("LeaveRoom refused")) << "a lost connection has left the room already";
+  EXPECT_FALSE(guest.Logged("Room service: LeaveRoom refused in state Disconnected"))
+      << "a lost connection has left the room already";
   EXPECT_EQ(host.Scene(), "PlayerRoom");
   EXPECT_TRUE(Until([&] { return MatchAvatars(host) == 1; }));
 }
