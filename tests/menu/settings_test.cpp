@@ -1,12 +1,16 @@
 // Settings and sharing on the real start: volumes bounded by the master volume and handed to
 // the mixer, every setting across a restart, the rate prompt and the share text.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "menu/menu_fixture.h"
 #include "menu/share_script.h"
+#include "platform/audio/audio_playback.h"
 #include "platform/audio/mixer.h"
+#include "scenes/clip_sounds.h"
+#include "support/wav.h"
 #include "platform/ui/toggle.h"
 
 namespace brakmoor {
@@ -46,7 +50,7 @@ struct Settings : test::MenuFixture {
 
 TEST_F(Settings, TheMasterVolumeBoundsTheOthers) {
   ReachMenu();
-  ExpectVolumes(-40, -40, -40);  // the defaults reach the mixer at start-up
+  ExpectVolumes(-10, -10, -10);  // the defaults reach the mixer at start-up
   SliderOf("MasterVolSlider").SetValue(-20);
   SliderOf("MusicVolSlider").SetValue(-30);
   SliderOf("SFXVolSlider").SetValue(-70);
@@ -96,6 +100,42 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
   EXPECT_FALSE(Hub()->MiniMapNorthUp);
   EXPECT_EQ(Hub()->JoystickMode, 1);
   EXPECT_TRUE(Object("FloatingJoystick").FindComponent<Toggle>()->isOn());
+}
+
+// A first start's volumes make a level clearly heard without clipping: from a fresh profile
+// through the menu into the first level, with the rifle firing, as a player would hear it.
+TEST_F(Settings, AFreshProfilesLevelPeaksWellAboveSilenceAndBelowFullScale) {
+  Wire();
+  std::string error;
+  auto wav = WavFileOutput::Create(t->dir.path() / "heard.wav", &error);
+  ASSERT_TRUE(wav) << error;
+  AudioPlayback playback(device(), std::move(wav), &GameClipSamples);
+  device().Boot();
+  playback.Prepare();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      playback.MixFrame();
+    }
+  };
+  for (int i = 0; i < 120 && !MenuReady(); ++i) frames(1);
+  ASSERT_TRUE(MenuReady());
+  Tap("CampaignButton");
+  Tap("Level1.1");
+  for (int i = 0; i < 60 && device().scenes().activeSceneName() != "Level1.1"; ++i) frames(1);
+  ASSERT_EQ(device().scenes().activeSceneName(), "Level1.1");
+  frames(30);
+  std::string why;
+  ASSERT_TRUE(device().Subsystem<Input>().Press(Object("FireButton"), &why, 3)) << why;
+  frames(120);
+  device().Subsystem<Input>().PointerUp(3, {0, 0});
+  frames(30);
+  const test::Wav heard = test::ReadWav(t->dir.path() / "heard.wav");
+  int peak = 0;
+  for (std::int16_t x : heard.samples) peak = std::max(peak, std::abs(static_cast<int>(x)));
+  const double dbfs = 20 * std::log10(std::max(peak, 1) / 32768.0);
+  EXPECT_GT(dbfs, -15) << "peak " << dbfs << " dBFS over " << heard.frames() << " frames";
+  EXPECT_LT(dbfs, -1);
 }
 
 TEST_F(Settings, TheRatePromptAsksAfterItsThreshold) {
