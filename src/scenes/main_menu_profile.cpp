@@ -243,7 +243,7 @@ void BuildKeys(SceneObject& page) {
     Label& caption = ui::Text(page, name + "Caption", actions[i].caption, Place::At({x - 170, y}, {330, 50}), 24);
     caption.alignment = TextAlign::MiddleLeft;
     Button& button = ui::ButtonWith(page, name + "Keys", "", Place::At({x + 170, y}, {320, 54}));
-    keys.keyLabels[i] = Ref<Label>(*button.sceneObject().FindComponentBelow<Label>());
+    keys.keyLabels[i] = Ref<Label>(*button.sceneObject().FindComponentBelow<Label>(true));
     BindClick(button, keys, "Listen", {static_cast<std::int32_t>(i)});
     ++row;
   }

@@ -9,6 +9,8 @@
 #include "menu/share_script.h"
 #include "platform/audio/audio_playback.h"
 #include "platform/audio/mixer.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/key_capture.h"
 #include "scenes/clip_sounds.h"
 #include "support/wav.h"
 #include "platform/ui/toggle.h"
@@ -100,6 +102,120 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
   EXPECT_FALSE(Hub()->MiniMapNorthUp);
   EXPECT_EQ(Hub()->JoystickMode, 1);
   EXPECT_TRUE(Object("FloatingJoystick").FindComponent<Toggle>()->isOn());
+}
+
+// A key is changed by pressing it: the page listens, the new key is stored where the window's
+// controls read it and is still there after a restart; a key another action has is refused
+// and changes nothing, and Escape stops listening.
+TEST_F(Settings, ARebindingSurvivesARestartAndAConflictingKeyIsRefused) {
+  ReachMenu();
+  Tap("SettingTab");
+  Tap("KeysTab");
+  EXPECT_EQ(Text("KnifeKeys"), "F");
+  EXPECT_EQ(Text("MoveForwardKeys"), "W, UP");
+  KeyCapture& capture = device().Subsystem<KeyCapture>();
+  struct Case {
+    const char* row;
+    const char* pressed;
+    const char* knife;    // the stored keys afterwards
+    const char* grenade;
+    const char* label;    // the row's label afterwards
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KnifeKeys", "K", "K", "G", "K", "KNIFE: K"},
+      {"GrenadeKeys", "k", "K", "G", "G", "K IS ALREADY USED BY KNIFE"},  // any case
+      {"GrenadeKeys", "Mouse Left", "K", "G", "G", "MOUSE LEFT IS ALREADY USED BY FIRE"},
+      {"GrenadeKeys", "Escape", "K", "G", "G", ""},
+      {"GrenadeKeys", "Mouse Right", "K", "Mouse Right", "MOUSE RIGHT", "GRENADE: MOUSE RIGHT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.pressed);
+    Tap(c.row);
+    EXPECT_TRUE(capture.listening());
+    EXPECT_EQ(Text(c.row), "PRESS A KEY");
+    capture.Deliver(c.pressed);
+    Frames(1);
+    EXPECT_FALSE(capture.listening());
+    EXPECT_EQ(device().prefs().ReadString("Controls.Knife", "F"), c.knife);
+    EXPECT_EQ(device().prefs().ReadString("Controls.Grenade", "G"), c.grenade);
+    EXPECT_EQ(Text(c.row), c.label);
+    EXPECT_EQ(Text("KeysMessage"), c.message);
+  }
+  // Leaving the page while it listens gives the keys back to the game.
+  Tap("KnifeKeys");
+  Tap("SettingPanel/CloseButton");
+  EXPECT_FALSE(capture.listening());
+
+  Frames(1);
+  Restart();
+  EXPECT_EQ(device().prefs().ReadString("Controls.Knife"), "K");
+  Tap("SettingTab");
+  Tap("KeysTab");
+  EXPECT_EQ(Text("KnifeKeys"), "K");
+  EXPECT_EQ(Text("GrenadeKeys"), "MOUSE RIGHT");
+  Tap("ResetKeysButton");
+  EXPECT_EQ(Text("KnifeKeys"), "F");
+  EXPECT_EQ(device().prefs().ReadString("Controls.Grenade"), "G");
+}
+
+// The display and mouse settings are stored as they are chosen and shown again after a
+// restart; a first start stores none of them.
+TEST_F(Settings, DisplayAndMouseSettingsAreStoredAtOnceAndShownAfterARestart) {
+  ReachMenu();
+  for (const char* key : {"WindowMode", "WindowSize", "Vsync", "FrameCap", "Shadows", "MouseSensitivity", "InvertLook"})
+    EXPECT_FALSE(device().prefs().Has(key)) << key;
+  Tap("SettingTab");
+  Tap("DisplayTab");
+  EXPECT_TRUE(Object("Windowed").FindComponent<Toggle>()->isOn());
+  EXPECT_EQ(Text("WindowSize"), "1280x720");
+  EXPECT_EQ(Text("FrameCap"), "NONE");
+  EXPECT_TRUE(Object("Vsync").FindComponent<Toggle>()->isOn());
+  Tap("Fullscreen");
+  EXPECT_EQ(device().prefs().ReadString("WindowMode"), "Fullscreen");
+  ASSERT_TRUE(Object("WindowSize").FindComponent<Dropdown>()->Choose(2));
+  EXPECT_EQ(device().prefs().ReadString("WindowSize"), "1920x1080");
+  ASSERT_TRUE(Object("FrameCap").FindComponent<Dropdown>()->Choose(2));
+  EXPECT_EQ(device().prefs().ReadInt("FrameCap"), 60);
+  Tap("Vsync");
+  Tap("Shadows");
+  EXPECT_EQ(device().prefs().ReadInt("Vsync", 1), 0);
+  EXPECT_EQ(device().prefs().ReadInt("Shadows", 1), 0);
+  Tap("ControlsTab");
+  SliderOf("MouseSensitivity").SetValue(2.04f);
+  EXPECT_FLOAT_EQ(device().prefs().ReadFloat("MouseSensitivity"), 2.0f);
+  EXPECT_EQ(Text("MouseSensitivityValue"), "2.0");
+  Tap("InvertLook");
+  EXPECT_EQ(device().prefs().ReadInt("InvertLook"), 1);
+  Frames(1);
+
+  Restart();
+  Tap("SettingTab");
+  Tap("DisplayTab");
+  EXPECT_TRUE(Object("Fullscreen").FindComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("Windowed").FindComponent<Toggle>()->isOn());
+  EXPECT_EQ(Text("WindowSize"), "1920x1080");
+  EXPECT_EQ(Text("FrameCap"), "60 FPS");
+  EXPECT_FALSE(Object("Vsync").FindComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("Shadows").FindComponent<Toggle>()->isOn());
+  Tap("ControlsTab");
+  EXPECT_FLOAT_EQ(SliderOf("MouseSensitivity").value(), 2.0f);
+  EXPECT_TRUE(Object("InvertLook").FindComponent<Toggle>()->isOn());
+  Tap("DisplayTab");
+  Tap("Windowed");
+  EXPECT_EQ(device().prefs().ReadString("WindowMode"), "Windowed");
+}
+
+TEST_F(Settings, QuitAsksFirst) {
+  ReachMenu();
+  Tap("QuitButton");
+  EXPECT_TRUE(Active("QuitPopUp"));
+  Tap("QuitNoButton");
+  EXPECT_FALSE(Active("QuitPopUp"));
+  EXPECT_FALSE(device().quitRequested());
+  Tap("QuitButton");
+  Tap("QuitYesButton");
+  EXPECT_TRUE(device().quitRequested());
 }
 
 // A first start's volumes make a level clearly heard without clipping: from a fresh profile
