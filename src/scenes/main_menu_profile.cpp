@@ -240,10 +240,13 @@ void BuildKeys(SceneObject& page) {
     if (!actions[i].changeable) continue;
     const float x = row < 7 ? -370.0f : 370.0f, y = 240.0f - 64.0f * static_cast<float>(row % 7);
     const std::string name = actions[i].name;
-    Label& caption = ui::Text(page, name + "Caption", actions[i].caption, Place::At({x - 170, y}, {330, 50}), 24);
+    Label& caption = ui::Text(page, name + "Caption", actions[i].caption, Place::At({x - 200, y}, {280, 50}), 24);
     caption.alignment = TextAlign::MiddleLeft;
-    Button& button = ui::ButtonWith(page, name + "Keys", "", Place::At({x + 170, y}, {320, 54}));
-    keys.keyLabels[i] = Ref<Label>(*button.sceneObject().FindComponentBelow<Label>(true));
+    Button& button = ui::ButtonWith(page, name + "Keys", "", Place::At({x + 140, y}, {400, 54}));
+    Label& label = *button.sceneObject().FindComponentBelow<Label>(true);
+    label.fontSize = 24;
+    label.wrap = false;
+    keys.keyLabels[i] = Ref<Label>(label);
     BindClick(button, keys, "Listen", {static_cast<std::int32_t>(i)});
     ++row;
   }
