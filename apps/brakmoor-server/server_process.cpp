@@ -79,6 +79,9 @@ bool ServerProcess::Open(std::string* error) {
   if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
   roomOptions.backend = core_;
   roomOptions.limits = settings_.roomLimits;
+  roomOptions.refused = [this](std::string_view kind, std::string_view address) {
+    log_.RefusedPlayer("rooms", kind, address);
+  };
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
   auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));
@@ -88,6 +91,9 @@ bool ServerProcess::Open(std::string* error) {
   chat::ChatServerOptions chatOptions;
   if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
   chatOptions.backend = core_;
+  chatOptions.refused = [this](std::string_view kind, std::string_view address) {
+    log_.RefusedPlayer("chat", kind, address);
+  };
   const ChatSettings& c = settings_.chat;
   chatOptions.maxPeers = c.maxPeers;
   chatOptions.chat.messageBurst = c.messageBurst;
