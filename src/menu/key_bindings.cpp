@@ -72,7 +72,9 @@ std::string KeysCaption(const std::vector<std::string>& keys) {
 }
 
 RebindResult Rebind(Preferences& prefs, std::span<const KeyAction> actions, std::size_t index, const std::string& key) {
-  if (index >= actions.size() || !actions[index].changeable || key.empty()) return {};
+  // A comma separates the stored keys: that key cannot be kept.
+  if (index >= actions.size() || !actions[index].changeable || key.empty() || key.find(',') != std::string::npos)
+    return {};
   for (std::size_t i = 0; i < actions.size(); ++i) {
     if (i == index) continue;
     for (const std::string& k : KeysOf(prefs, actions[i]))

@@ -28,7 +28,8 @@ std::vector<std::string> KeysOf(const Preferences& prefs, const KeyAction& actio
 std::string KeysCaption(const std::vector<std::string>& keys);
 
 // Makes `key` the only key of `actions[index]`. Refused, naming the action that holds it, when
-// another action has the key already; then nothing changes. Key names compare without case.
+// another action has the key already, and without a name for a key that cannot be stored (none,
+// or the comma); then nothing changes. Key names compare without case.
 struct RebindResult {
   bool done = false;
   const KeyAction* holder = nullptr;

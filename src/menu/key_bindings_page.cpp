@@ -65,7 +65,7 @@ void KeyBindingsPage::OnFrame() {
   } else if (const RebindResult r = Rebind(device().prefs(), actions, index, *key); r.done) {
     Say(std::string(actions[index].caption) + ": " + KeysCaption({*key}));
   } else {
-    Say(KeysCaption({*key}) + " IS ALREADY USED BY " + (r.holder ? r.holder->caption : "ANOTHER ACTION"));
+    Say(r.holder ? KeysCaption({*key}) + " IS ALREADY USED BY " + r.holder->caption : "THAT KEY CANNOT BE USED");
     if (auto* sfx = world().FindFirstInWorld<PlayerInventorySfx>()) sfx->ErrorUI();
   }
   ShowKeys();

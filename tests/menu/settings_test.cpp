@@ -127,6 +127,7 @@ TEST_F(Settings, ARebindingSurvivesARestartAndAConflictingKeyIsRefused) {
       {"GrenadeKeys", "k", "K", "G", "G", "K IS ALREADY USED BY KNIFE"},  // any case
       {"GrenadeKeys", "Mouse Left", "K", "G", "G", "MOUSE LEFT IS ALREADY USED BY FIRE"},
       {"GrenadeKeys", "Escape", "K", "G", "G", ""},
+      {"GrenadeKeys", ",", "K", "G", "G", "THAT KEY CANNOT BE USED"},  // it would split the stored keys
       {"GrenadeKeys", "Mouse Right", "K", "Mouse Right", "MOUSE RIGHT", "GRENADE: MOUSE RIGHT"},
   };
   for (const Case& c : cases) {

@@ -174,6 +174,7 @@ TEST(ClientWindow, TheStoredSettingsOpenTheWindowUnlessAnOptionSaysOtherwise) {
     EXPECT_EQ(PngSize(shot), std::make_pair(c.width, c.height));
     const std::string stored = Preferences(data);
     EXPECT_EQ(stored.find("Vsync"), std::string::npos) << "--vsync off is not stored";
+    EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << "a missing sound device is one log line: " << run.err;
     if (std::string(c.stored).find("640x480") != std::string::npos) {
       EXPECT_NE(stored.find("640x480"), std::string::npos) << stored;
     }
