@@ -16,6 +16,7 @@
 #include "apps/brakmoor/desktop_bindings.h"
 #include "bot/level_pilot.h"
 #include "combat/player/player_health.h"
+#include "platform/ui/control_looks.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/window/desktop_controls.h"
 #include "state/statistic_families.h"
@@ -150,13 +151,35 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
     std::string name = tab;
     name.erase(name.size() - 3);
     Shot("tab-" + name);
+    if (name == "Character")
+      for (int i = 1; i <= 3; ++i) {
+        Click("CharacterTab" + std::to_string(i));
+        EXPECT_TRUE(Active("Character" + std::to_string(i) + "Panel"));
+        Shot("tab-Character-" + std::to_string(i));
+      }
     if (name == "Setting")
-      for (const char* page : {"Controls", "About"}) {
+      for (const std::string page : {"Controls", "Keys", "Display", "About"}) {
         Click(shown->name() + "/" + page + "Tab");
         EXPECT_TRUE(Active(shown->name() + "/" + page + "Page")) << page;
-        Shot("tab-Setting-" + std::string(page));
+        Shot("tab-Setting-" + page);
+        if (page != "Keys") continue;
+        // Medicine on J, pressed as the page asks; G for the knife is the grenade's.
+        Click("MedicineKeys");
+        Shot("tab-Setting-Keys-listening");
+        Key(SDLK_j);
+        EXPECT_EQ(device().prefs().ReadString("Controls.Medicine"), "J");
+        EXPECT_EQ(Text("MedicineKeys"), "J");
+        Click("KnifeKeys");
+        Key(SDLK_g);
+        EXPECT_EQ(Text("KeysMessage"), "G IS ALREADY USED BY GRENADE");
+        EXPECT_EQ(device().prefs().ReadString("Controls.Knife"), "F");
+        Shot("tab-Setting-Keys-refused");
       }
-    Click(shown->name() + "/CloseButton");
+    if (name == "Setting") {
+      Key(SDLK_ESCAPE);  // Escape closes the open panel
+    } else {
+      Click(shown->name() + "/CloseButton");
+    }
     EXPECT_FALSE(shown->activeInScene()) << tab << "'s panel closes";
   }
 
@@ -177,9 +200,19 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   Shot("equipped");
   Click("WeaponPanel/CloseButton");
 
-  // The first Campaign level.
+  // The chapter cards of both modes, each chapter's own picture; then the first Campaign level.
+  Click("SurvivalButton");
+  Shot("survival");
+  Click("SurvivalPanel/CloseButton");
   Click("CampaignButton");
   Shot("campaign");
+  for (int chapter = 2; chapter <= 6; ++chapter) {
+    Click("CampaignRight");
+    EXPECT_TRUE(Active("CampaignChapter" + std::to_string(chapter)));
+    Shot("campaign-chapter" + std::to_string(chapter));
+  }
+  for (int chapter = 5; chapter >= 1; --chapter) Click("CampaignLeft");
+  ASSERT_TRUE(Active("CampaignChapter1"));
   Click("Level1.1");
   ASSERT_TRUE(RunUntil([&] { return Scene() == "Level1.1" && world().FindTagged("Player"); }, 900));
   Run(30);
@@ -193,6 +226,11 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   Hold(SDLK_w, false);
   Run(2);
   EXPECT_GT(Distance(player.transform().position(), start), 1.0f) << "W walks";
+  // Played with keys: the touch controls step aside, the buttons that stay show their keys.
+  const ControlLooks& looks = device().Subsystem<ControlLooks>();
+  EXPECT_TRUE(looks.Hidden(Object("FireButton")));
+  ASSERT_NE(looks.KeyHint(Object("MedicineButton")), nullptr);
+  EXPECT_EQ(*looks.KeyHint(Object("MedicineButton")), "J") << "the key chosen in the settings";
   Shot("level");
 
   // Pause and resume with Escape.
@@ -230,6 +268,14 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   EXPECT_EQ(Hub()->equippedWeapon[1], 4) << "the equipment kept";
   Run(2);
   Shot("back-in-menu");
+
+  // Escape at the top of the menu asks whether to quit; Escape again stays.
+  Key(SDLK_ESCAPE);
+  ASSERT_TRUE(Shown("QuitPopUp"));
+  Shot("quit");
+  Key(SDLK_ESCAPE);
+  EXPECT_FALSE(Shown("QuitPopUp"));
+  EXPECT_FALSE(device().quitRequested());
 }
 
 }  // namespace
