@@ -54,8 +54,9 @@ Page HeaderPage(Context& c, SceneObject& parent, const std::string& name, const 
   Image& tab =
       ui::Picture(parent, name + "Tab", "tab",
                   Place::At({-700 + width * (static_cast<float>(i) + 0.5f), 280}, {width - 20, 70}), c.ui.headerTabDown);
+  // The first page is chosen to begin with: filled, its label dark on the fill.
   tab.fillCenter = i == 0;
-  ui::Text(tab.sceneObject(), "Text", caption, Place::Fill(), 28);
+  ui::Text(tab.sceneObject(), "Text", caption, Place::Fill(), 28).color = i == 0 ? c.ui.tabTextDown : c.ui.tabTextUp;
   tab.sceneObject().Attach<Button>();  // bound with the panel's own operations
   SceneObject& page = ui::Panel(parent, name + "Page", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
   page.SetActive(i == 0);
@@ -331,7 +332,9 @@ void BuildPlayerProfile(Context& c) {
       for (int i = 0; i < 2; ++i) {
         Image& tab = ui::Picture(page.page, i == 0 ? "OwnStatistics" : "FriendStatistics", "tab",
                                  Place::At({520, 200.0f - 90.0f * static_cast<float>(i)}, {300, 70}), ui.headerTabDown);
-        ui::Text(tab.sceneObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24);
+        tab.fillCenter = i == 0;
+        ui::Text(tab.sceneObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24).color =
+            i == 0 ? ui.tabTextDown : ui.tabTextUp;
         ui._playerStatisticsMultiplayerItem.push_back({Ref<Image>(tab), Ref<SceneObject>(page.page)});
       }
     }
