@@ -29,6 +29,10 @@ constexpr std::array<int, 3> kWantedConsumables = {0, 1, 2};
 using bot::Descendant;
 using bot::Shown;
 
+// The bot's generator and the device's are seeded alike: this keeps the bot's draws apart
+// from the device's instead of repeating them.
+constexpr std::uint64_t kOwnStream = 0x9E3779B97F4A7C15ull;
+
 std::string ModeName(Bot::Mode mode) { return mode == Bot::Mode::Survival ? "Survival" : "Campaign"; }
 
 std::vector<bool>& Unlocks(GameManager& hub, const LevelId& id, int chapter) {
@@ -53,7 +57,7 @@ bool Won(GameManager& hub, const LevelId& id) {
 }  // namespace
 
 Bot::Bot(Device& device, Options options)
-    : device_(device), options_(std::move(options)), random_(options_.matchPilot.seed) {
+    : device_(device), options_(std::move(options)), random_(options_.matchPilot.seed ^ kOwnStream) {
   Enter(Phase::WaitMenu, "the main menu after sign-in");
 }
 

@@ -59,9 +59,10 @@ class Bot {
     int team = 0;                      // in a DUO or SQUAD room, the team button to take (its selection number); 0: none
     int startMembers = 5;              // the custom room's host starts the match once this many members are in
     double roomSeconds = 120;          // unscaled time to wait for a room to fill and its match to start
+    double findSeconds = 60;           // unscaled time to find a default room with other players, however many it tries
     double matchGameSeconds = 600;     // game time a match may take to reach the results scene
     int device = 0;                    // the device's number in the reports when one of several
-    MatchPilot::Options matchPilot;
+    MatchPilot::Options matchPilot;    // its seed seeds the bot's own choices, and each match's pilot a new one
   };
 
   Bot(Device& device, Options options);
@@ -133,6 +134,8 @@ class Bot {
   bool Quit(std::size_t played, const char* what);
   bool arrived_ = false;
 
+  // Past the time to find a default room's match: stops the bot (true).
+  bool LookedTooLong();
   void StepOpenMultiplayer();
   void StepFindRoom();
   void StepCreateRoom();
@@ -147,6 +150,8 @@ class Bot {
   // The room as this device's member sees it; null outside a room.
   const JoinedRoom* Room() const;
   std::string LocalTeam() const;
+  // Whether the room panel's list of that team takes nobody more.
+  bool TeamFull(const std::string& team) const;
 
   Device& device_;
   Options options_;
@@ -180,7 +185,10 @@ class Bot {
   std::vector<MatchReport> matchReports_;
   std::function<void(const MatchReport&)> onMatchReport_;
   std::unique_ptr<MatchPilot> matchPilot_;
-  Random random_;               // the bot's own choices (how long it waits alone in a default room)
+  Random random_;               // the bot's own choices (how long it waits alone in a default room, each match's pilot)
+  double lookingSince_ = -1;    // unscaled time since it has looked for a default room's match; -1: not looking
+  int roomsTried_ = 0;          // the default rooms it has been in while looking
+  std::string lastRoom_;
   double aloneSince_ = -1;      // unscaled time since it has been alone in a default room; -1: not alone
   double aloneFor_ = 0;         // how long it waits so before it looks for another
   int roomTries_ = 0;

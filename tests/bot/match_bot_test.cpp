@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "bot/match_bots.h"
@@ -173,6 +175,72 @@ TEST_F(MatchBots, SixBotsPlayASquadRoomMatchInTheTeamsTheyTookWhereTeammatesNeve
   EXPECT_EQ(killsBy["SquadTeam1"], deathsIn["SquadTeam2"]) << "every death is an opponent's kill";
   EXPECT_EQ(killsBy["SquadTeam2"], deathsIn["SquadTeam1"]);
   EXPECT_GT(deathsIn["SquadTeam1"] + deathsIn["SquadTeam2"], 0);
+}
+
+}  // namespace
+}  // namespace brakmoor::test
+
+namespace brakmoor::test {
+namespace {
+
+// Four matches of three bots: the first is not played again as the fourth (each match's
+// moves are drawn afresh), and every bot finishes.
+TEST_F(MatchBots, EveryMatchOfARunIsAGameOfItsOwn) {
+  Bot::Options o;
+  o.buyConsumables = false;
+  o.matches = 4;
+  for (int i = 0; i < 3; ++i) Add(o);
+  EXPECT_FALSE(Run()) << Errors();
+  std::map<std::string, std::string> games;  // room: what each device did in it
+  for (auto& m : members) {
+    ASSERT_EQ(m->bot->status(), Bot::Status::Finished) << Errors();
+    for (const MatchReport& r : m->bot->matchReports()) {
+      MatchReport figures = r;
+      figures.room.clear();
+      figures.wallSeconds = 0;
+      games[r.room] += ReportLine(figures) + "\n";
+    }
+  }
+  ASSERT_EQ(games.size(), 4u);
+  std::set<std::string> distinct;
+  for (const auto& [room, game] : games) EXPECT_TRUE(distinct.insert(game).second) << room << " replayed:\n" << game;
+}
+
+// The last bot short of its matches has nobody left to play with: it stops with a message
+// a minute after it began to look, instead of making rooms for ever.
+TEST_F(MatchBots, ABotThatFindsNoMatchStopsAfterAMinute) {
+  Bot::Options o;
+  o.buyConsumables = false;
+  Add(o);
+  Add(o);
+  o.matches = 2;
+  Member& last = Add(o);
+  EXPECT_FALSE(Run()) << Errors();
+  ASSERT_EQ(last.bot->status(), Bot::Status::Failed);
+  EXPECT_EQ(last.bot->matchReports().size(), 1u);
+  EXPECT_TRUE(std::regex_match(last.bot->error(), std::regex("bot: a match in a default room: none found in 60 s "
+                                                                "\\([0-9]+ rooms tried, 1 of 2 matches played\\)")))
+      << last.bot->error();
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
+}
+
+TEST_F(MatchBots, SixBotsPlayTenDuoMatchesInThreeTeamsOfTwo) {
+  Bot::Options o;
+  o.room = "Duo Room";
+  o.roomMode = "DUO";
+  o.startMembers = 6;
+  o.matches = 10;
+  o.buyConsumables = false;
+  for (int i = 0; i < 6; ++i) {
+    o.team = i / 2 + 1;
+    Add(o);
+  }
+  EXPECT_FALSE(Run({}, 4000000)) << Errors();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    ASSERT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
+    ASSERT_EQ(members[i]->bot->matchReports().size(), 10u);
+    for (const MatchReport& r : members[i]->bot->matchReports()) EXPECT_EQ(r.team, "DuoTeam" + std::to_string(i / 2 + 1));
+  }
 }
 
 }  // namespace
