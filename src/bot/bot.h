@@ -45,7 +45,8 @@ class Bot {
     Mode mode = Mode::Campaign;
     int levels = 3;                    // levels to play (won or lost) before quitting
     bool buyConsumables = true;        // between levels, whatever gold affords
-    int purchasesPerVisit = 3;         // at most this many purchases per menu visit
+    int purchasesPerVisit = 3;         // at most this many purchases per menu visit, beyond one of each it lacks
+    bool buyGold = true;               // in multiplayer, one gold pack a run when the gold cannot pay for what it lacks
     double menuStepSeconds = 30;       // unscaled time a menu step may wait
     double startSeconds = 60;          // unscaled time from boot to the ready main menu
     double levelGameSeconds = 900;     // game time a level may take to settle
@@ -93,6 +94,7 @@ class Bot {
     WaitMenu,       // the main menu with its covers gone and the statistics read
     Shop,           // consumables, one purchase at a time
     WaitPurchase,   // the purchase paid and its count read back
+    BuyGold,        // a gold pack from the store, confirmed, and the gold read back
     OpenModePage,   // the single-player page, then the mode's panel
     PageCards,      // the chapter card of the next level
     TapLevel,
@@ -124,6 +126,7 @@ class Bot {
   void StepWaitMenu();
   void StepShop();
   void StepWaitPurchase();
+  void StepBuyGold();
   void StepOpenModePage();
   void StepPageCards();
   void StepTapLevel();
@@ -172,6 +175,10 @@ class Bot {
     std::int32_t count = 0, gold = 0;
   };
   std::optional<Purchase> purchase_;
+  bool shopClosed_ = false;     // this visit's shopping is over (the gold ran out)
+  bool goldTried_ = false;      // the run's gold pack has been asked for
+  bool goldTapped_ = false, goldConfirmed_ = false, goldAnswered_ = false;
+  std::int32_t goldBefore_ = 0;
 
   std::optional<LevelId> target_;
   std::string targetName_;

@@ -11,6 +11,7 @@
 
 #include "bot/match_bots.h"
 #include "menu/player_inventory_ui.h"
+#include "multiplayer/match/match_projectiles.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
@@ -222,6 +223,54 @@ TEST_F(MatchBots, ABotThatFindsNoMatchStopsAfterAMinute) {
                                                                 "\\([0-9]+ rooms tried, 1 of 2 matches played\\)")))
       << last.bot->error();
   for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
+}
+
+// Fresh accounts: each bot buys a gold pack, then one of every consumable, and in the match
+// heals, throws and launches; a blast never hurts a teammate.
+TEST_F(MatchBots, MatchBotsBuyConsumablesAndUseThemAndBlastsSpareTeammates) {
+  Bot::Options o;
+  o.room = "Blast Room";
+  o.roomMode = "SQUAD";
+  o.startMembers = 6;
+  o.matches = 2;  // a margin: one match has shown each use so far
+  for (int i = 0; i < 6; ++i) {
+    o.team = i < 3 ? 1 : 2;
+    Add(o);
+  }
+  std::set<std::string> seen;  // what any device showed at some frame
+  std::map<Member*, std::int32_t> kits;  // medicine kits held in the match, as last seen
+  EXPECT_FALSE(Run([&] {
+    for (auto& m : members) {
+      DeviceScope scope(m->device());
+      const GameManager* hub = GameManager::Instance();
+      if (m->Scene() != "PlayerRoom" || !hub) {
+        kits.erase(m.get());
+      } else {
+        if (auto k = kits.find(m.get()); k != kits.end() && hub->medicineInitialize < k->second) seen.insert("heal");
+        kits[m.get()] = hub->medicineInitialize;
+      }
+      World& w = m->device().world();
+      if (w.FindFirstInWorld<MultiPlayerGrenadeExplosion>()) seen.insert("grenade blast");
+      if (w.FindFirstInWorld<MultiPlayerBazookaExplosion>()) seen.insert("missile blast");
+      if (w.FindFirstInWorld<MultiPlayerKnifeScript>()) seen.insert("knife");
+    }
+    return false;
+  })) << Errors();
+  std::map<std::string, int> killsBy, deathsIn;
+  int bought = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    Member& m = *members[i];
+    ASSERT_EQ(m.bot->status(), Bot::Status::Finished) << Errors();
+    for (const LogLine& line : m.t->log().lines()) bought += line.text.starts_with("bot: bought a gold pack");
+    for (const MatchReport& r : m.bot->matchReports()) {
+      killsBy[r.team] += r.kills;
+      deathsIn[r.team] += !r.won;
+    }
+  }
+  EXPECT_EQ(bought, 6);
+  for (const char* use : {"heal", "grenade blast", "missile blast", "knife"}) EXPECT_TRUE(seen.count(use)) << use;
+  EXPECT_EQ(killsBy["SquadTeam1"], deathsIn["SquadTeam2"]) << "every death is an opponent's kill";
+  EXPECT_EQ(killsBy["SquadTeam2"], deathsIn["SquadTeam1"]);
 }
 
 TEST_F(MatchBots, SixBotsPlayTenDuoMatchesInThreeTeamsOfTwo) {
