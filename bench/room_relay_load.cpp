@@ -455,7 +455,8 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
               all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
   const std::uint64_t skipped = all.skippedStreams + all.skippedCalls;
   const std::uint64_t due = skipped + all.sentStreams + all.sentCalls;
-  std::printf("      sends skipped by members behind their pace: %llu of %llu due (%.3f %%; %llu streams, %llu calls)\n",
+  std::printf("      sends skipped by members behind their pace: %llu of %llu due (%.3f %%; %llu streams, "
+              "%llu calls)\n",
               static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(due),
               due ? 100.0 * static_cast<double>(skipped) / static_cast<double>(due) : 0.0,
               static_cast<unsigned long long>(all.skippedStreams), static_cast<unsigned long long>(all.skippedCalls));

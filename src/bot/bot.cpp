@@ -262,7 +262,8 @@ void Bot::StepShop() {
     // The affordable item the player holds fewest of: one of each it lacks, then as many as
     // the visit allows.
     const bool match = options_.mode == Mode::Multiplayer;
-    const std::span<const int> wanted = match ? std::span<const int>(kMatchConsumables) : std::span<const int>(kLevelConsumables);
+    const std::span<const int> wanted =
+        match ? std::span<const int>(kMatchConsumables) : std::span<const int>(kLevelConsumables);
     for (int i : wanted) {
       const menu::Consumable& c = menu::Consumables()[static_cast<std::size_t>(i)];
       const std::int32_t price = hub->*c.price;
@@ -336,9 +337,10 @@ void Bot::StepBuyGold() {
   if (goldConfirmed_ && (hub->purchasing || hub->GettingData)) goldAnswered_ = true;
   const bool refused = goldAnswered_ && !hub->purchasing && !hub->GettingData;  // answered, and no gold came
   if (refused || device_.time().unscaledTime - phaseStart_ > kGoldSeconds) {
+    const std::string why = lastWhy_.empty() ? "" : " (" + lastWhy_ + ")";
     device_.log().Info(refused ? std::string("bot: the gold pack was not credited; playing without consumables")
                                : "bot: no gold pack after " + std::to_string(static_cast<int>(kGoldSeconds)) +
-                                     " s; playing without consumables" + (lastWhy_.empty() ? "" : " (" + lastWhy_ + ")"));
+                                     " s; playing without consumables" + why);
     Enter(Phase::Shop, "the consumable store");
     return;
   }

@@ -89,9 +89,10 @@ std::string Bot::LocalTeam() const {
 
 bool Bot::LookedTooLong() {
   if (lookingSince_ < 0 || device_.time().unscaledTime - lookingSince_ <= options_.findSeconds) return false;
-  return !Fail("bot: a match in a default room: none found in " + std::to_string(static_cast<int>(options_.findSeconds)) +
-               " s (" + std::to_string(roomsTried_) + " rooms tried, " + std::to_string(matchReports_.size()) + " of " +
-               std::to_string(options_.matches) + " matches played)");
+  const std::string seconds = std::to_string(static_cast<int>(options_.findSeconds));
+  return !Fail("bot: a match in a default room: none found in " + seconds + " s (" + std::to_string(roomsTried_) +
+               " rooms tried, " + std::to_string(matchReports_.size()) + " of " + std::to_string(options_.matches) +
+               " matches played)");
 }
 
 void Bot::StepOpenMultiplayer() {

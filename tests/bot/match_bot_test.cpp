@@ -288,7 +288,8 @@ TEST_F(MatchBots, SixBotsPlayTenDuoMatchesInThreeTeamsOfTwo) {
   for (std::size_t i = 0; i < members.size(); ++i) {
     ASSERT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
     ASSERT_EQ(members[i]->bot->matchReports().size(), 10u);
-    for (const MatchReport& r : members[i]->bot->matchReports()) EXPECT_EQ(r.team, "DuoTeam" + std::to_string(i / 2 + 1));
+    for (const MatchReport& r : members[i]->bot->matchReports())
+      EXPECT_EQ(r.team, "DuoTeam" + std::to_string(i / 2 + 1));
   }
 }
 
