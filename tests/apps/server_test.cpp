@@ -13,6 +13,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <thread>
 
 #include "services/backend/network_client.h"
@@ -386,6 +387,82 @@ TEST(ServerRun, AServerKilledUnderLoadLosesNoAcknowledgedWrite) {
     EXPECT_GE(gold, acked[w].load()) << ids[w];
     EXPECT_LE(gold, acked[w].load() + 1) << ids[w];
   }
+}
+
+
+// Writers keep the server busy while the operator backs it up: the copy is made in seconds,
+// passes SQLite's check, and holds every write acknowledged before the backup began.
+TEST(ServerRun, ABackupUnderWriteLoadHoldsEveryAcknowledgedWrite) {
+  test::TempDir data, backups;
+  constexpr int kWriters = 6;
+  std::vector<std::atomic<int>> acked(kWriters);
+  std::atomic<bool> stop{false};
+  std::atomic<int> total{0};
+  ServerChild server(data.path());
+  ASSERT_NE(server.port(), 0) << server.Log();
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      const std::string ticket = SignIn(server.port(), "saver-" + std::to_string(w));
+      HttpProbe p(server.port(), 2);
+      for (int i = 1; !stop; ++i) {
+        const HttpAnswer a = p.Post(
+            "/v1/function",
+            R"({"functionName":"UpdateGoldAmount","recordEvent":true,"argument":"{\"goldAmount\":)" +
+                std::to_string(i) + R"(}"})",
+            ticket);
+        if (a.status != 200) return;
+        acked[w] = i;
+        ++total;
+      }
+    });
+  while (total < 4000) std::this_thread::yield();
+  std::vector<int> before(kWriters);
+  for (int w = 0; w < kWriters; ++w) before[w] = acked[w];
+  const int totalBefore = total;
+  const auto dest = backups.path() / "backend-copy.sqlite3";
+  const std::string command = std::string(BRAKMOOR_SERVER_EXE) + " backup " + dest.string() + " --data " +
+                              data.path().string() + " > " + (backups.path() / "out.txt").string() + " 2>&1";
+  const auto started = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const int totalAfter = total;
+  stop = true;
+  for (auto& t : writers) t.join();
+  std::ifstream out(backups.path() / "out.txt");
+  const std::string said(std::istreambuf_iterator<char>(out), {});
+  ASSERT_EQ(status, 0) << said;
+  EXPECT_LT(seconds, 10) << said;
+  EXPECT_GT(totalAfter, totalBefore) << "the writers were held up by the backup";
+  EXPECT_EQ(std::filesystem::status(dest).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dest.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto first = [&](const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    std::string value = "(none)";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return std::string(sqlite3_errmsg(db));
+    if (sqlite3_step(s) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return value;
+  };
+  EXPECT_EQ(first("PRAGMA integrity_check"), "ok");
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_GE(std::stoi(first("SELECT s.value FROM statistics s JOIN identities i ON i.player = s.player "
+                              "WHERE i.subject = 'saver-" + std::to_string(w) + "' AND s.name = 'Gold'")),
+              before[w])
+        << w;
+  EXPECT_GE(std::stoi(first("SELECT count(*) FROM events")), totalBefore);
+  sqlite3_close(db);
+
+  // Nothing to copy: a clear refusal, and DEST as it was.
+  test::TempDir empty;
+  const std::string none = std::string(BRAKMOOR_SERVER_EXE) + " backup " + dest.string() + " --data " +
+                           empty.path().string() + " 2>/dev/null";
+  const auto size = std::filesystem::file_size(dest);
+  EXPECT_NE(std::system(none.c_str()), 0);
+  EXPECT_EQ(std::filesystem::file_size(dest), size);
 }
 
 }  // namespace
