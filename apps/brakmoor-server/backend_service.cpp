@@ -48,7 +48,7 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   ++served_;
   if (call.target == api::kHealthPath) {
     if (call.method != "GET") return done(Answer{405, R"({"status":"use GET"})"});
-    return done(Answer{200, R"({"status":"ok"})"});
+    return done(Health());
   }
   const api::Endpoint* endpoint = api::FindEndpoint(call.target);
   if (!endpoint)
@@ -78,6 +78,27 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   if (!queue_.Submit(std::move(job)))
     doneCopy(Refuse("server busy (503)", call.address, 503, BackendErrorCode::ServiceUnavailable, endpoint->name,
                     "the server is busy; try again in 1 second", 1));
+}
+
+// Healthy while the database takes writes. While it does not, a health check tries a write
+// of nothing (at most once a second), so the answer turns healthy soon after the fault is
+// mended even when no player writes.
+Answer BackendService::Health() {
+  auto state = core_->writeHealth().state();
+  if (state.fault != backend::WriteFault::None) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = lastProbeMs_;
+    if (now - last >= 1000 && lastProbeMs_.compare_exchange_strong(last, now)) {
+      core_->ProbeWrite();
+      state = core_->writeHealth().state();
+    }
+  }
+  if (state.fault == backend::WriteFault::None) return Answer{200, R"({"status":"ok"})"};
+  return Answer{503, nlohmann::json{{"status", "the database cannot be written"},
+                                    {"fault", backend::WriteFaultName(state.fault)}}
+                         .dump()};
 }
 
 Answer BackendService::Run(const Job& job) {

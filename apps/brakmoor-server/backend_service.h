@@ -4,7 +4,9 @@
 // accounts an address may still make. Errors carry the core's codes and messages, so a
 // client sees what it would see with the embedded backend.
 
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -53,6 +55,7 @@ class BackendService {
   CommitQueue::Stats commitStats() const { return queue_.stats(); }
 
  private:
+  Answer Health();
   Answer Run(const Job& job);
   Answer SignIn(const Job& job);
   Answer IssueStandIn(const Job& job);
@@ -68,6 +71,7 @@ class BackendService {
   AccountLimiter accounts_;
   backend::api::ServiceAddresses services_;
   std::atomic<std::uint64_t> served_{0};
+  std::atomic<std::int64_t> lastProbeMs_{std::numeric_limits<std::int64_t>::min() / 2};
   CommitQueue queue_;
 };
 

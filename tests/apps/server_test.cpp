@@ -465,5 +465,103 @@ TEST(ServerRun, ABackupUnderWriteLoadHoldsEveryAcknowledgedWrite) {
   EXPECT_EQ(std::filesystem::file_size(dest), size);
 }
 
+
+// Storage faults, met as an operator meets them: the server's data folder on a file system of
+// its own mount namespace (a small one that fills up, a read-only one).
+bool MountSpacesWork() { return std::system("unshare -m true 2>/dev/null") == 0; }
+
+HttpAnswer Health(std::uint16_t port) {
+  HttpProbe p(port);
+  p.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  return p.Read();
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ServerStorage, AFullDiskIsLoggedOnceAndHealthSaysTheDatabaseCannotBeWritten) {
+  if (!MountSpacesWork()) GTEST_SKIP() << "no mount namespaces here (unshare -m)";
+  test::TempDir dir;
+  const auto data = dir.path() / "data";
+  std::filesystem::create_directories(data);
+  ServerChild server(data, {}, "mount -t tmpfs -o size=640k tmpfs '" + data.string() + "'", dir.path() / "server.log");
+  ASSERT_NE(server.port(), 0) << server.Log() << server.Errors();
+  EXPECT_EQ(Health(server.port()).status, 200);
+  int refused = 0;
+  HttpProbe p(server.port());
+  for (int i = 0; i < 4000 && refused < 50; ++i) {
+    const HttpAnswer a = p.Post("/v1/login/custom", R"({"customId":"filler-)" + std::to_string(i) +
+                                                        R"(-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","createAccount":true})");
+    if (a.status == 503) ++refused;
+  }
+  ASSERT_EQ(refused, 50) << server.Log();
+  const HttpAnswer health = Health(server.port());
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(health.body, R"({"fault":"disk full","status":"the database cannot be written"})");
+  const std::string log = server.Log();
+  EXPECT_EQ(Count(log, "the database cannot be written (disk full)"), 1u) << log;
+  EXPECT_EQ(Count(log, "can be written again"), 0u) << log;
+}
+
+TEST(ServerStorage, AReadOnlyDataFolderIsLoggedAndHealthSaysSoOrTheServerSaysWhyItCannotStart) {
+  if (!MountSpacesWork()) GTEST_SKIP() << "no mount namespaces here (unshare -m)";
+  test::TempDir dir;
+  const auto data = dir.path() / "data";
+  std::filesystem::create_directories(data);
+  const std::string readOnly =
+      "mount --bind '" + data.string() + "' '" + data.string() + "' && mount -o remount,bind,ro '" + data.string() + "'";
+  {
+    ServerChild first(data);  // stopped cleanly: the database alone, without its log files
+    ASSERT_NE(first.port(), 0) << first.Log();
+    SignIn(first.port(), "before");
+    first.Signal(SIGTERM);
+    first.Wait();
+  }
+  {
+    ServerChild server(data, {}, readOnly, dir.path() / "refused.log");
+    EXPECT_EQ(server.port(), 0);
+    const int status = server.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(server.Errors().find("cannot be written: Read-only file system"), std::string::npos) << server.Errors();
+  }
+  {
+    ServerChild killed(data);  // killed: its log files stay, and SQLite can read through them
+    ASSERT_NE(killed.port(), 0) << killed.Log();
+    SignIn(killed.port(), "again");
+  }
+  ServerChild server(data, {}, readOnly, dir.path() / "server.log");
+  ASSERT_NE(server.port(), 0) << server.Log() << server.Errors();
+  HttpProbe p(server.port());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(p.Post("/v1/login/custom", R"({"customId":"new-)" + std::to_string(i) + R"(","createAccount":true})")
+                  .status,
+              503);
+  const HttpAnswer health = Health(server.port());
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(health.body, R"({"fault":"read-only","status":"the database cannot be written"})");
+  EXPECT_EQ(Count(server.Log(), "the database cannot be written (read-only)"), 1u) << server.Log();
+}
+
+TEST(ServerStorage, ASecondServerOnTheSameDataFolderRefusesToStart) {
+  test::TempDir data;
+  ServerChild first(data.path());
+  ASSERT_NE(first.port(), 0) << first.Log();
+  ServerChild second(data.path(), {}, {}, data.path() / "second.log");
+  EXPECT_EQ(second.port(), 0);
+  const int status = second.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(second.Errors().find("another brakmoor-server is using the data folder " + data.path().string()),
+            std::string::npos)
+      << second.Errors();
+  EXPECT_EQ(Health(first.port()).status, 200);
+  first.Signal(SIGTERM);
+  first.Wait();
+  ServerChild third(data.path());  // the folder is free once the first has stopped
+  EXPECT_NE(third.port(), 0) << third.Errors();
+}
+
 }  // namespace
 }  // namespace brakmoor

@@ -111,6 +111,7 @@ Outcome<T> InTransaction(Storage& storage, std::string_view operation, F&& work,
     return out;
   } catch (const std::exception& e) {
     nested ? storage.RollbackToSavepoint() : storage.Rollback();
+    storage.NoteWriteFailure(e);
     return Error(BackendErrorCode::ServiceUnavailable, operation, std::string("storage failure: ") + e.what());
   }
 }
@@ -126,6 +127,7 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
   if (!storage) return nullptr;
   std::shared_ptr<Backend> b(new Backend(std::move(options)));
   b->storage_ = std::move(storage);
+  b->health_ = b->storage_->sharedHealth();
   return b;
 }
 
@@ -269,6 +271,7 @@ std::vector<Outcome<ServerFunctionResult>> Backend::ExecuteFunctions(std::span<c
     return out;
   } catch (const std::exception& e) {
     failure = e.what();
+    storage_->NoteWriteFailure(e);
   }
   // Nothing of the batch was kept: every call that had worked fails now.
   storage_->Rollback();
@@ -464,6 +467,17 @@ Outcome<AddFriendResult> Backend::AddFriend(std::string_view ticket, const AddFr
     storage_->AddFriend(caller, other->row, now);
     return AddFriendResult{true};
   });
+}
+
+bool Backend::ProbeWrite(std::string* why) {
+  std::lock_guard lock(mutex_);
+  try {
+    storage_->ProbeWrite();
+    return true;
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
 }
 
 Outcome<LoginResult> Backend::WhoIs(std::string_view ticket) {

@@ -105,6 +105,10 @@ class Backend {
   Outcome<LoginResult> WhoIs(std::string_view ticket);
 
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  // Whether the database takes writes (readable from any thread).
+  WriteHealth& writeHealth() const { return *health_; }
+  // Tries a write of nothing now; false (and why) when the database does not take it.
+  bool ProbeWrite(std::string* why = nullptr);
 
  private:
   struct Session {
@@ -128,6 +132,7 @@ class Backend {
   BackendOptions options_;
   std::mutex mutex_;
   std::unique_ptr<Storage> storage_;
+  std::shared_ptr<WriteHealth> health_;  // storage_'s
   std::unordered_map<std::string, Session> sessions_;
   std::unordered_map<std::int64_t, std::deque<std::string>> sessionsByPlayer_;
 };
