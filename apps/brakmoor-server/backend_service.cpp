@@ -16,6 +16,7 @@ namespace api = backend::api;
 using api::Operation;
 
 constexpr std::size_t kMaxTicketBytes = 128;
+constexpr std::int64_t kReceiptLifetimeMs = 30LL * 24 * 3600 * 1000;  // as the device's stand-in store
 
 std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
 
@@ -114,6 +115,8 @@ Answer BackendService::Run(const Job& job) {
       return Report(job);
     case Operation::LocateServices:
       return Answer{200, api::EncodeServiceAddresses(services_)};
+    case Operation::IssueStandInReceipt:
+      return IssueReceipt(job);
     case Operation::ReadPlayerStatistics:
       return AnswerOf(core_->ReadPlayerStatistics(job.ticket));
     case Operation::CallServerFunction:
@@ -171,6 +174,22 @@ Answer BackendService::IssueStandIn(const Job& job) {
                        signin::SystemNowMs() + (google ? standIns_.codeLifetimeMs : standIns_.tokenLifetimeMs),
                        signin::RandomHex(16)};
   return Answer{200, api::EncodeCredential(signin::IssueCredential(standIns_.key, c))};
+}
+
+// The purchase store's stand-in on a device asks the server, which holds the purchase key,
+// for the receipt of a pack its player confirmed: only for a signed-in player and a product
+// the store sells. No money is involved anywhere, so a server issues them only when told to.
+Answer BackendService::IssueReceipt(const Job& job) {
+  constexpr std::string_view op = "IssueStandInReceipt";
+  if (!standIns_.purchases || standIns_.purchaseKey.bytes.size() < signin::kMinKeyBytes)
+    return Refuse("stand-in purchase on a server without them (403)", job.address, 403,
+                  BackendErrorCode::InvalidCredentials, op, "this server does not issue stand-in purchases");
+  if (auto who = core_->WhoIs(job.ticket); !who.ok()) return Answer{ErrorStatus(who.error()), api::EncodeError(who.error())};
+  if (!backend::FindGoldPack(job.request.productId))
+    return Answer{400, api::EncodeError(api::MakeError(BackendErrorCode::InvalidRequest, op, "the store sells no such product"))};
+  signin::Credential c{signin::Provider::Store, job.request.productId, signin::SystemNowMs() + kReceiptLifetimeMs,
+                       signin::RandomHex(16)};
+  return Answer{200, api::EncodeReceipt(signin::IssueCredential(standIns_.purchaseKey, c))};
 }
 
 // The operator's tools read through a read-only connection of their own, as they do on a

@@ -32,6 +32,9 @@ struct HttpCall {
 struct StandInOptions {
   bool enabled = false;
   signin::SigningKey key;
+  // The purchase store's stand-in: receipts signed with the server's purchase key.
+  bool purchases = false;
+  signin::SigningKey purchaseKey;
   std::int64_t codeLifetimeMs = 5 * 60 * 1000;
   std::int64_t tokenLifetimeMs = 60 * 60 * 1000;
 };
@@ -59,6 +62,7 @@ class BackendService {
   Answer Run(const Job& job);
   Answer SignIn(const Job& job);
   Answer IssueStandIn(const Job& job);
+  Answer IssueReceipt(const Job& job);
   Answer Report(const Job& job);
   Answer Refuse(std::string_view refusalClass, const std::string& address, unsigned status, BackendErrorCode code,
                 std::string_view operation, std::string message, int retryAfter = 0);

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   app.add_flag("--stand-in-sign-in", s.standIns,
                "Issue stand-in Google codes and Facebook tokens to clients that ask (for trials and tests: anyone "
                "may then sign in to any such account)");
+  app.add_flag("--stand-in-purchases", s.standInPurchases,
+               "Issue receipts for gold packs to signed-in players whose game confirms its stand-in store's dialog (for "
+               "trials and tests: nobody pays, so any player may then take any amount of gold)");
   auto* limits = app.add_option_group("Limits", "Each limit's default suits a server on the internet");
   limits->add_option("--max-connections", l.maxConnections, "Concurrent connections; more are answered 503")
       ->check(CLI::Range(1, 1000000))

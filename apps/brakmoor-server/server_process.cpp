@@ -54,8 +54,9 @@ bool ServerProcess::Open(std::string* error) {
   options->checkpointOnOwnThread = true;  // no request waits for the log to be copied back
   const auto signinSettings = signin::LoadSigninSettings(backend::BackendDirectory(settings_.dataDir), error);
   if (!signinSettings) return false;
-  StandInOptions standIns{settings_.standIns, options->signinKey, signinSettings->codeLifetimeMs,
-                          signinSettings->tokenLifetimeMs};
+  StandInOptions standIns{settings_.standIns,         options->signinKey,
+                          settings_.standInPurchases, options->purchaseKey,
+                          signinSettings->codeLifetimeMs, signinSettings->tokenLifetimeMs};
   // The operator's tools prove themselves with this key (made at first start, owner only).
   const auto operatorKeyPath = backend::BackendDirectory(settings_.dataDir) / "operator.key";
   const auto operatorKey = signin::LoadOrCreateSigningKey(operatorKeyPath, error);

@@ -466,6 +466,33 @@ TEST(ServerRun, ABackupUnderWriteLoadHoldsEveryAcknowledgedWrite) {
 }
 
 
+// The stand-in store's receipts: none from a server run with its defaults; with
+// --stand-in-purchases, one for a signed-in player and a product the store sells, credited once.
+TEST(ServerRun, StandInReceiptsComeOnlyFromAServerToldToGiveThem) {
+  test::TempDir plainData, trialData;
+  ServerChild plain(plainData.path());
+  ASSERT_NE(plain.port(), 0) << plain.Log();
+  HttpProbe p(plain.port());
+  EXPECT_EQ(p.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack0"})", SignIn(plain.port(), "buyer")).status, 403);
+
+  ServerChild trial(trialData.path(), {"--stand-in-purchases"});
+  ASSERT_NE(trial.port(), 0) << trial.Log();
+  const std::string ticket = SignIn(trial.port(), "buyer");
+  HttpProbe q(trial.port());
+  EXPECT_EQ(q.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack0"})").status, 401);
+  EXPECT_EQ(q.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack99"})", ticket).status, 400);
+  const HttpAnswer issued = q.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack1"})", ticket);
+  ASSERT_EQ(issued.status, 200) << issued.body;
+  const std::string receipt = nlohmann::json::parse(issued.body)["receipt"].get<std::string>();
+  const std::string redeem = nlohmann::json{{"functionName", "RedeemGoldPack"},
+                                            {"argument", nlohmann::json{{"receipt", receipt}}.dump()}}
+                                 .dump();
+  EXPECT_EQ(q.Post("/v1/function", redeem, ticket).status, 200);
+  EXPECT_EQ(q.Post("/v1/function", redeem, ticket).status, 403);  // spent
+  const auto stats = nlohmann::json::parse(q.Post("/v1/statistics", "{}", ticket).body);
+  EXPECT_EQ(stats["statistics"].at(0)["value"].get<int>(), 100);
+}
+
 // Storage faults, met as an operator meets them: the server's data folder on a file system of
 // its own mount namespace (a small one that fills up, a read-only one).
 bool MountSpacesWork() { return std::system("unshare -m true 2>/dev/null") == 0; }
