@@ -103,6 +103,9 @@ bool ServerProcess::Open(std::string* error) {
   const std::string roomsAddress = roomOptions.address;
   roomOptions.backend = core_;
   roomOptions.limits = settings_.roomLimits;
+  roomOptions.refused = [this](std::string_view kind, std::string_view address) {
+    log_.RefusedPlayer("rooms", kind, address);
+  };
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
   auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));
@@ -113,6 +116,9 @@ bool ServerProcess::Open(std::string* error) {
   if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
   const std::string chatAddress = chatOptions.address;
   chatOptions.backend = core_;
+  chatOptions.refused = [this](std::string_view kind, std::string_view address) {
+    log_.RefusedPlayer("chat", kind, address);
+  };
   const ChatSettings& c = settings_.chat;
   chatOptions.maxPeers = c.maxPeers;
   chatOptions.chat.messageBurst = c.messageBurst;

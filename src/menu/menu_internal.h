@@ -2,6 +2,7 @@
 // Small helpers the menu's source files share.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "menu/dynamic_content.h"
@@ -66,18 +67,23 @@ void Select(std::vector<Entry>& entries, std::int32_t selected, const Color& dow
 
 namespace brakmoor::menu {
 
+// The name a list shows for a player: the display name, or the backend identifier of a
+// player who has none yet.
+inline std::string ShownName(const std::string& displayName, const std::string& playerId) {
+  return displayName.empty() ? playerId : displayName;
+}
+
+// The top bar's name for a player who has chosen none yet: "Guest" and the end of the
+// backend identifier (enough to tell two guests apart at a glance, short enough for the bar).
+inline std::string GuestName(const std::string& playerId) {
+  return playerId.empty() ? std::string() : "Guest " + playerId.substr(playerId.size() > 6 ? playerId.size() - 6 : 0);
+}
+
 // Puts a row just made under a list's content object below the rows before it, at the
 // content's row height and spacing, stretched across the list.
 inline void PlaceInList(SceneObject& row, SceneObject& content) {
-  UiRect* rect = row.FindComponent<UiRect>();
-  const DynamicContent* list = content.FindComponent<DynamicContent>();
-  if (!rect || !list) return;
-  const auto index = static_cast<float>(content.transform().childCount() - 1);
-  rect->anchorMin = {0, 1};
-  rect->anchorMax = {1, 1};
-  rect->pivot = {0.5f, 1};
-  rect->sizeOverAnchors = {-list->objSpace * 2, list->objHieght};
-  rect->anchorOffset = {0, -(list->padding / 2 + index * (list->objHieght + list->objSpace))};
+  if (const DynamicContent* list = content.FindComponent<DynamicContent>())
+    list->PlaceRow(row, content.transform().childCount() - 1);
 }
 
 }  // namespace brakmoor::menu

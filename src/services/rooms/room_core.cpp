@@ -77,6 +77,9 @@ struct RoomCore::Room {
 
 struct RoomCore::Peer {
   PeerId id = 0;
+  std::string address;
+  double connectedAt = 0;
+  bool checking = false;  // its ticket is being checked
   bool greeted = false;
   bool identified = false;
   std::string ticket;
@@ -132,29 +135,58 @@ void RoomCore::SendToRoom(const Room& r, const Message& m, PeerId except, Channe
 
 // ---- Peers
 
-void RoomCore::Connected(PeerId peer) {
+void RoomCore::Connected(PeerId peer, std::string_view address) {
   auto p = std::make_unique<Peer>();
   p->id = peer;
+  p->address = address;
+  p->connectedAt = Now();
   Peer& ref = *p;
   peers_[peer] = std::move(p);
-  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers) Kick(ref, Refusal::ServerFull);
+  const int fromThere = address.empty() ? 0 : ++peersAt_[ref.address];
+  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers) return Kick(ref, Refusal::ServerFull);
+  if (options_.limits.peersPerAddress > 0 && fromThere > options_.limits.peersPerAddress)
+    Kick(ref, Refusal::LimitReached);
 }
 
 void RoomCore::Disconnected(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  Leave(*it->second, false);
-  lobby_.erase(peer);
-  peers_.erase(it);
+  Forget(*it->second);
 }
 
-void RoomCore::Kick(Peer& p, Refusal why) {
-  Send(p, Refused{why, RefusalText(why)});
+void RoomCore::Forget(Peer& p) {
   const PeerId id = p.id;
   Leave(p, false);
   lobby_.erase(id);
+  if (!p.address.empty())
+    if (auto at = peersAt_.find(p.address); at != peersAt_.end() && --at->second <= 0) peersAt_.erase(at);
+  if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second == id) byTicket_.erase(held);
   peers_.erase(id);
+}
+
+void RoomCore::Kick(Peer& p, Refusal why) {
+  LogRefusal(p, why);
+  Send(p, Refused{why, RefusalText(why)});
+  const PeerId id = p.id;
+  Forget(p);
   output_.Drop(id);
+}
+
+void RoomCore::LogRefusal(const Peer& p, Refusal why) {
+  if (!options_.refused) return;
+  const char* kind = "";
+  switch (why) {
+    case Refusal::ServerFull: kind = "the server is full"; break;
+    case Refusal::LimitReached: kind = p.greeted ? "a player limit" : "connections per address"; break;
+    case Refusal::BadTicket: kind = "bad ticket"; break;
+    case Refusal::BadVersion: kind = "another version"; break;
+    case Refusal::BadMessages: kind = "kicked for bad packets"; break;
+    case Refusal::BadRequest: kind = "bad greeting"; break;
+    case Refusal::Replaced: kind = "replaced by a newer connection of its session"; break;
+    case Refusal::NoGreeting: kind = "no greeting in time"; break;
+    default: kind = RefusalText(why); break;
+  }
+  options_.refused(kind, p.address.empty() ? std::string_view("unknown") : std::string_view(p.address));
 }
 
 bool RoomCore::Bad(Peer& p) {
@@ -190,9 +222,11 @@ void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_
   p.bytes += packet.size();
   if (p.packets > options_.limits.packetsPerSecond ||
       p.bytes > static_cast<std::size_t>(options_.limits.bytesPerSecond)) {
+    if (options_.refused) options_.refused("packet rate limit", p.address.empty() ? "unknown" : p.address);
     Bad(p);
     return;
   }
+  if (p.checking) return;  // nothing counts until its ticket is known
 
   auto message = Decode(packet);
   // A greeting of another protocol version does not decode; it is answered as one.
@@ -288,18 +322,37 @@ void RoomCore::OnHello(Peer& p, Hello& m) {
   if (p.greeted) return void(Bad(p));
   if (m.protocol != kVersion || (!options_.appVersion.empty() && m.appVersion != options_.appVersion))
     return Kick(p, Refusal::BadVersion);
-  if (options_.authenticate) {
-    auto who = options_.authenticate(m.ticket);
-    if (!who) return Kick(p, Refusal::BadTicket);
-    p.identified = true;
+  if (options_.checkTicket) {
+    p.checking = true;
     p.ticket = m.ticket;
-    p.nickName = who->displayName.empty() ? who->playerId : who->displayName;
-  } else {
-    if (!m.nickName.empty() && !ValidName(m.nickName)) return Kick(p, Refusal::BadRequest);
-    p.nickName = m.nickName;
+    // The answer may come from inside the call, and may end the peer: nothing of it is
+    // touched after.
+    return options_.checkTicket(p.id, m.ticket);
   }
+  if (!m.nickName.empty() && !ValidName(m.nickName)) return Kick(p, Refusal::BadRequest);
+  p.nickName = m.nickName;
+  Admit(p);
+}
+
+void RoomCore::TicketChecked(PeerId peer, std::optional<PeerIdentity> who) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end() || !it->second->checking) return;  // gone while it was checked
+  Peer& p = *it->second;
+  p.checking = false;
+  if (!who) return Kick(p, Refusal::BadTicket);
+  // One connection per ticket: a client that reconnects before its old connection has
+  // timed out takes that connection's place at once.
+  if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second != peer)
+    if (auto old = peers_.find(held->second); old != peers_.end()) Kick(*old->second, Refusal::Replaced);
+  byTicket_[p.ticket] = peer;
+  p.identified = true;
+  p.nickName = who->displayName.empty() ? who->playerId : who->displayName;
+  Admit(p);
+}
+
+void RoomCore::Admit(Peer& p) {
   p.greeted = true;
-  Send(p, Welcome{p.nickName});
+  Send(p, wire::Welcome{p.nickName});
 }
 
 // ---- Rooms
@@ -453,6 +506,10 @@ void RoomCore::OnSetFlags(Peer& p, const SetRoomFlags& m) {
 void RoomCore::OnMemberProperties(Peer& p, SetMemberProperties& m) {
   Room& r = *p.room;
   if (!ValidKeys(m.changes) || m.changes.empty()) return void(Bad(p));
+  const auto& shared = options_.limits.sharedMemberKeys;
+  if (m.member != p.number &&
+      !std::all_of(m.changes.begin(), m.changes.end(), [&](const auto& kv) { return shared.contains(kv.first); }))
+    return void(Bad(p));
   auto it = r.members.find(m.member);
   if (it == r.members.end()) return;  // the member has left
   Peer& target = *it->second;
@@ -541,7 +598,9 @@ HitClaimRules MatchHitClaims() {
 
 bool RoomCore::PlausibleHit(Peer& p, const std::string&, const Call& m) {
   const HitClaimRules& rules = options_.limits.hitClaims;
-  if (m.target != CallTarget::OneMember || m.args.empty() || p.killed) return false;
+  // A hit goes to the owner of the avatar it hit, and to no one else.
+  if (m.target != CallTarget::OneMember || m.args.empty() || p.killed || OwnerOfObject(m.object) != m.member)
+    return false;
   const float* damage = std::get_if<float>(&m.args.front());
   const std::int32_t* attacker = std::get_if<std::int32_t>(&m.args.back());
   if (!damage || !attacker) return false;
@@ -685,6 +744,14 @@ void RoomCore::SendRoomList() {
 
 void RoomCore::Tick() {
   const double now = Now();
+  if (now >= nextGreetingSweep_) {
+    nextGreetingSweep_ = now + std::min(1.0, options_.limits.greetingSeconds / 4);
+    std::vector<Peer*> silent;
+    for (auto& [id, p] : peers_)
+      if (!p->greeted && !p->checking && now - p->connectedAt >= options_.limits.greetingSeconds)
+        silent.push_back(p.get());
+    for (Peer* p : silent) Kick(*p, Refusal::NoGreeting);
+  }
   if (now < nextList_) return;
   nextList_ = now + options_.roomListInterval;
   SendRoomList();

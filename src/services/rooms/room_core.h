@@ -13,9 +13,14 @@
 // packet is dropped and counted; a peer past `badMessagesBeforeDisconnect` in one window is
 // disconnected with a cause.
 //
+// A peer must greet within `greetingSeconds`; with a ticket check, the greeting is answered
+// when the check comes back (`TicketChecked`), so a slow backend holds up only the peers it
+// is checking. One ticket holds one connection: a newer one takes its place. Refusals are
+// reported to `refused` (the server's log counts them).
+//
 // Time comes from the injected clock, read on every call; `Tick` does the timed work
-// (room list updates for the lobby, the limit windows). Not thread-safe: a transport that
-// serves several threads holds a lock around it.
+// (room list updates for the lobby, the limit windows, the greeting deadline). Not
+// thread-safe: a transport that serves several threads holds a lock around it.
 
 #include <cstdint>
 #include <functional>
@@ -26,9 +31,11 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/room_client.h"
 #include "services/rooms/wire.h"
 
 namespace brakmoor::rooms {
@@ -73,7 +80,11 @@ struct RoomLimits {
   int maxPeers = 16380;  // a server opens one ENet host per 4,095
   int badMessagesBeforeDisconnect = 25;
   double badMessageWindowSeconds = 10;
+  int peersPerAddress = 64;      // connections from one address; 0: no limit
+  double greetingSeconds = 10;   // a peer that has not greeted this long after connecting is dropped
   HitClaimRules hitClaims = MatchHitClaims();
+  // Keys a member may write into another member's table; any other such write is bad.
+  std::set<std::string, std::less<>> sharedMemberKeys = {kTeamProperty};
 };
 
 // Who a session ticket belongs to, as the backend says.
@@ -81,13 +92,21 @@ struct PeerIdentity {
   std::string playerId;
   std::string displayName;
 };
-// None when the ticket is unknown. Without an authenticator every peer is taken on its word.
+// None when the ticket is unknown. It may block (it asks the backend): a transport calls it
+// off the threads that serve the peers.
 using Authenticator = std::function<std::optional<PeerIdentity>(const std::string& ticket)>;
+// Starts finding out whose `ticket` a greeting peer presents; the answer is handed back with
+// RoomCore::TicketChecked, later or from inside the call. Without one, every peer is taken on
+// its word.
+using TicketCheck = std::function<void(std::uint64_t peer, const std::string& ticket)>;
+// A refusal the server logs: its kind ("bad ticket") and the peer's address.
+using RefusalLog = std::function<void(std::string_view kind, std::string_view address)>;
 
 struct RoomCoreOptions {
   RoomLimits limits;
-  Clock clock;                 // required
-  Authenticator authenticate;  // optional
+  Clock clock;             // required
+  TicketCheck checkTicket;  // optional
+  RefusalLog refused;       // optional
   std::string appVersion;      // when set, only clients of this version are served
   std::uint64_t seed = 1;      // for the random join
   double roomListInterval = 0.1;  // seconds between room list updates to the lobby
@@ -121,10 +140,13 @@ class RoomCore {
   RoomCore(const RoomCore&) = delete;
   RoomCore& operator=(const RoomCore&) = delete;
 
-  void Connected(PeerId peer);
+  // `address`: the peer's network address, for the per-address cap and the log (empty: none).
+  void Connected(PeerId peer, std::string_view address = {});
   void Receive(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet);
   // The peer's connection ended (it left, dropped or timed out): it leaves its room.
   void Disconnected(PeerId peer);
+  // The answer to a ticket check: who the ticket belongs to, none when it is unknown.
+  void TicketChecked(PeerId peer, std::optional<PeerIdentity> who);
   void Tick();
 
   const RoomCoreStats& stats() const { return stats_; }
@@ -142,6 +164,7 @@ class RoomCore {
 
   void Handle(Peer& p, wire::Message& m, wire::Channel channel);
   void OnHello(Peer& p, wire::Hello& m);
+  void Admit(Peer& p);  // the greeting is answered
   void OnCreate(Peer& p, wire::CreateRoom& m);
   void OnJoin(Peer& p, wire::JoinRoom& m);
   void OnJoinRandom(Peer& p, wire::JoinRandom& m);
@@ -166,6 +189,8 @@ class RoomCore {
 
   bool Bad(Peer& p);  // counts one bad packet; false when the peer was disconnected for it
   void Kick(Peer& p, wire::Refusal why);
+  void Forget(Peer& p);  // leaves its room and every table
+  void LogRefusal(const Peer& p, wire::Refusal why);
   void Refuse(Peer& p, wire::JoinKind kind, wire::Refusal why);
 
   void Send(const Peer& p, const wire::Message& m, wire::Channel channel = wire::Channel::Reliable);
@@ -179,6 +204,9 @@ class RoomCore {
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
   std::set<PeerId> lobby_;
+  std::unordered_map<std::string, int> peersAt_;         // connections by address
+  std::unordered_map<std::string, PeerId> byTicket_;     // the connection each ticket holds
+  double nextGreetingSweep_ = 0;
   std::set<std::string, std::less<>> listChanged_;  // rooms whose lobby entry changed
   std::vector<wire::RoomEntry> removedEntries_;     // entries of dropped rooms not yet sent
   double nextList_ = 0;
