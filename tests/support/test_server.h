@@ -39,6 +39,7 @@ class TestServer {
     settings.tlsCert = std::move(tlsCert);
     settings.tlsKey = std::move(tlsKey);
     settings.standIns = true;
+    settings.standInPurchases = true;
     settings.shutdownGraceSeconds = 2;
     settings.limits = limits;
     Start();
