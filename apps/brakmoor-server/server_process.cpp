@@ -79,6 +79,15 @@ bool ServerProcess::Open(std::string* error) {
   if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
   roomOptions.backend = core_;
   roomOptions.limits = settings_.roomLimits;
+  // A member put out is one line; connections refused at their greeting are counted as
+  // refusals are, so a flood of them cannot flood the log.
+  roomOptions.disconnections = [log = &log_](const rooms::Disconnection& d) {
+    const std::string cause = rooms::wire::RefusalText(d.why);
+    if (d.greeted)
+      log->Line("rooms: disconnected " + d.who + ": " + cause + (d.detail.empty() ? "" : " (" + d.detail + ")"));
+    else
+      log->Refused("rooms: " + cause, d.who + (d.detail.empty() ? "" : ": " + d.detail));
+  };
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
   auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));

@@ -71,6 +71,8 @@ void RoomController::OnFrame() {
     client->Connect();
     client->SetSceneSync(true);
   }
+  // The member goes by the display name, whenever that changes.
+  if (client->MemberName() != hub->displayName) client->SetMemberName(hub->displayName);
   // Each ready frame arms a check 5 s on: a connection lost meanwhile is made again.
   if (!hub->GettingData && client->IsReady()) CallLater("CheckConnection", kConnectionCheckSeconds);
 }
@@ -108,6 +110,13 @@ void RoomController::LeaveLobbyIfIn() {
   if (RoomClient* client = Client(); client && client->InLobby()) client->LeaveLobby();
 }
 
+void RoomController::StartMemberTable() {
+  RoomClient* client = Client();
+  if (!client) return;
+  PropertyTable& mine = client->LocalMemberProperties();
+  std::erase_if(mine, [](const auto& entry) { return entry.first != ConstantString::PlayerSelectionKey; });
+}
+
 // ---- Default rooms
 
 void RoomController::OnDefaultRoomStart() {
@@ -116,6 +125,7 @@ void RoomController::OnDefaultRoomStart() {
   GameManager* hub = GameManager::Instance();
   if (!client || !hub) return;
   client->JoinOpenRoom({{kDefaultRoomKey, std::string(kDefaultRoomValue)}});
+  StartMemberTable();
   PropertyTable& mine = client->LocalMemberProperties();
   if (mine.contains(ConstantString::PlayerSelectionKey)) mine = PropertyTable{};
   mine[ConstantString::PlayerSelectionKey] = hub->equippedAvatar;
@@ -135,6 +145,7 @@ void RoomController::CreateDefaultRoom() {
   settings.lobbyListedKeys = {kDefaultRoomKey};
   const std::int32_t number = device().random().Range(1, 999999 + 1);
   ++defaultRoomDraws_;
+  StartMemberTable();
   client->CreateRoom("Room" + std::to_string(number), settings);
 }
 
@@ -149,6 +160,7 @@ void RoomController::OnJoinRoomButton() {
   GameManager* hub = GameManager::Instance();
   if (!client || !hub) return;
   LeaveLobbyIfIn();
+  StartMemberTable();
   client->JoinRoom(hub->RoomName);
 }
 
@@ -157,6 +169,7 @@ void RoomController::OnJoinRoomButtonClicked(std::string roomName) {
   RoomClient* client = Client();
   if (!client) return;
   LeaveLobbyIfIn();
+  StartMemberTable();
   client->JoinRoom(roomName);
 }
 

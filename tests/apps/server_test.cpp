@@ -17,6 +17,7 @@
 
 #include "services/backend/network_client.h"
 #include "support/http_probe.h"
+#include "support/run_brakmoor.h"
 #include "support/server_child.h"
 #include "support/test_device.h"
 #include "support/test_server.h"
@@ -295,6 +296,21 @@ TEST_F(ClientEdge, TlsServesAClientThatTrustsTheCertificateAndRefusesOneThatDoes
 
 namespace brakmoor {
 namespace {
+
+// A client run on a server's services that no person paces (headless, a script) still steps
+// at the wall clock's pace, so it sends no faster than a player's phone.
+TEST(ServerRun, AHeadlessClientOfTheServerKeepsTheWallClocksPace) {
+  test::TempDir data, client;
+  ServerChild server(data.path());
+  ASSERT_NE(server.port(), 0) << server.Log();
+  const auto run = test::RunBrakmoor("--headless -q --fps 60 --frames 90 --data " +
+                                     test::ShellQuote(client.path().string()) + " --server 127.0.0.1:" +
+                                     std::to_string(server.port()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find(" fps) in ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_GE(std::stod(run.out.substr(at + 9)), 1.4) << run.out;  // 90 frames at 60 a second: 1.5 s
+}
 
 TEST(ServerRun, SigtermStopsCleanlyWithTheWritesKept) {
   test::TempDir data;

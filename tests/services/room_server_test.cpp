@@ -74,6 +74,26 @@ TEST_F(RoomServerTest, AMemberIsKnownByTheBackendsNameAndAForgedTicketIsRefused)
   EXPECT_FALSE(forged->rec.Saw("connected"));
 }
 
+// The name a player chooses after connecting reaches the room, from the backend.
+TEST_F(RoomServerTest, AMembersNameFollowsTheDisplayNameChosenLater) {
+  auto in = core->SignInByCustomIdentifier("device-2", true);
+  ASSERT_TRUE(in.ok());
+  const std::string fresh = in.value().sessionTicket;  // no display name yet
+  auto a = Connect(server->port(), fresh, "");
+  auto b = Connect(server->port(), SignIn("device-3", "Birch"), "Birch");
+  ASSERT_TRUE(Until(*a, [&] { return a->client->IsReady(); }));
+  a->client->CreateRoom("Den", {});
+  ASSERT_TRUE(Until(*a, [&] { return a->client->InRoom(); }));
+  ASSERT_TRUE(Until(*b, [&] { return b->client->IsReady(); }));
+  b->client->JoinRoom("Den");
+  ASSERT_TRUE(Until(*b, [&] { return b->client->InRoom(); }));
+  ASSERT_TRUE(core->UpdateDisplayName(fresh, "Rook").ok());
+  a->client->SetMemberName("Rook");
+  const auto nameOfFirst = [](Client& c) { return c.client->ThisRoom()->members.front().name; };
+  EXPECT_TRUE(Until(*b, [&] { return nameOfFirst(*b) == "Rook"; })) << nameOfFirst(*b);
+  EXPECT_TRUE(Until(*a, [&] { return nameOfFirst(*a) == "Rook"; })) << nameOfFirst(*a);
+}
+
 TEST(ListenAddress, ParsesAddressesAndPorts) {
   struct Case {
     const char* text;

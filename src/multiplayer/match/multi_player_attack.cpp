@@ -104,7 +104,7 @@ SceneObject* MultiPlayerAttack::MakeMissile(SceneObject& bazooka) {
 void MultiPlayerAttack::LaunchMissile(SceneObject& missile, SceneObject& bazooka) {
   RoomClient* client = Rooms();
   if (!client) return;
-  SendCall(missile, "LaunchMissile", CallTarget::AllMembers, {AimDirection(), client->MemberName(), kBazookaDamage});
+  SendCall(missile, "LaunchMissile", CallTarget::AllMembers, {AimDirection(), LocalMemberName(), kBazookaDamage});
   if (Transform* flashAt = bazooka.transform().Find("MuzzleFlashPosition"); flashAt && !MuzzleFlash.empty())
     client->Spawn(MuzzleFlash, flashAt->position(), Quaternion{});
 }

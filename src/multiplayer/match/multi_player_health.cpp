@@ -139,7 +139,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
   if (client) {
     client->RemoteCall(sceneObject(), "CountKill", CallTarget::OneMember, {}, info);
     client->RemoteCall(sceneObject(), "PlayerInGameStatus", CallTarget::AllMembers,
-                       {MemberName(info) + " Killed To " + client->MemberName()});
+                       {MemberName(info) + " Killed To " + LocalMemberName()});
   }
   playerDied = true;
   if (playerAnimation) playerAnimation->Death();

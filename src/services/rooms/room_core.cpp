@@ -30,6 +30,17 @@ constexpr std::size_t IndexOf() {
   else return IndexOf<T, I + 1>();
 }
 
+// Text from a peer as a log line may show it: control characters become '?'.
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
+// A peer known by its ticket asks the backend for its name at most this often.
+constexpr double kNameLookupSeconds = 1;
+
 bool ValidKeys(const Table& t) {
   return std::all_of(t.begin(), t.end(), [](const auto& kv) { return ValidName(kv.first); });
 }
@@ -80,19 +91,22 @@ struct RoomCore::Peer {
   bool greeted = false;
   bool identified = false;
   std::string ticket;
-  std::string nickName;
+  std::string playerId;
+  std::string name;
   Room* room = nullptr;
   std::int32_t number = 0;
   Table properties;
   int objects = 0;
   int buffered = 0;
   int cachedEvents = 0;
-  // Limit windows.
-  double rateStart = -1;
-  int packets = 0;
-  std::size_t bytes = 0;
+  // The rate buckets (filled on the first packet) and the bad-message window.
+  double rateTime = -1;
+  double packetTokens = 0;
+  double byteTokens = 0;
   double badStart = -1;
   int bad = 0;
+  const char* lastBad = "";
+  double lastNameLookup = -1;
   std::deque<double> creations;
   // Hit claims in the current room.
   bool killed = false;
@@ -137,7 +151,8 @@ void RoomCore::Connected(PeerId peer) {
   p->id = peer;
   Peer& ref = *p;
   peers_[peer] = std::move(p);
-  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers) Kick(ref, Refusal::ServerFull);
+  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers)
+    Kick(ref, Refusal::ServerFull, std::to_string(options_.limits.maxPeers) + " peers connected");
 }
 
 void RoomCore::Disconnected(PeerId peer) {
@@ -148,8 +163,14 @@ void RoomCore::Disconnected(PeerId peer) {
   peers_.erase(it);
 }
 
-void RoomCore::Kick(Peer& p, Refusal why) {
+void RoomCore::Kick(Peer& p, Refusal why, std::string detail) {
   Send(p, Refused{why, RefusalText(why)});
+  if (options_.disconnections) {
+    Disconnection d{why, p.greeted, {}, std::move(detail)};
+    const std::string name = "\"" + Printable(p.name) + "\"";
+    d.who = p.playerId.empty() ? (p.name.empty() ? "peer " + std::to_string(p.id) : name) : p.playerId + " " + name;
+    options_.disconnections(d);
+  }
   const PeerId id = p.id;
   Leave(p, false);
   lobby_.erase(id);
@@ -157,8 +178,9 @@ void RoomCore::Kick(Peer& p, Refusal why) {
   output_.Drop(id);
 }
 
-bool RoomCore::Bad(Peer& p) {
+bool RoomCore::Bad(Peer& p, const char* what) {
   ++stats_.badPackets;
+  p.lastBad = what;
   const double now = Now();
   if (p.badStart < 0 || now - p.badStart >= options_.limits.badMessageWindowSeconds) {
     p.badStart = now;
@@ -166,7 +188,9 @@ bool RoomCore::Bad(Peer& p) {
   }
   if (++p.bad < options_.limits.badMessagesBeforeDisconnect) return true;
   ++stats_.peersDisconnected;
-  Kick(p, Refusal::BadMessages);
+  Kick(p, Refusal::BadMessages,
+       std::to_string(p.bad) + " bad packets within " + std::to_string(static_cast<int>(now - p.badStart)) +
+           " s, the last one " + what);
   return false;
 }
 
@@ -180,38 +204,43 @@ void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_
   Peer& p = *it->second;
   ++stats_.packetsIn;
 
+  const RoomLimits& lim = options_.limits;
   const double now = Now();
-  if (p.rateStart < 0 || now - p.rateStart >= 1) {
-    p.rateStart = now;
-    p.packets = 0;
-    p.bytes = 0;
+  const double packetCap = lim.packetsPerSecond * lim.rateBurstSeconds;
+  const double byteCap = lim.bytesPerSecond * lim.rateBurstSeconds;
+  if (p.rateTime < 0) {
+    p.packetTokens = packetCap;
+    p.byteTokens = byteCap;
+  } else {
+    const double elapsed = std::max(0.0, now - p.rateTime);
+    p.packetTokens = std::min(packetCap, p.packetTokens + elapsed * lim.packetsPerSecond);
+    p.byteTokens = std::min(byteCap, p.byteTokens + elapsed * lim.bytesPerSecond);
   }
-  ++p.packets;
-  p.bytes += packet.size();
-  if (p.packets > options_.limits.packetsPerSecond ||
-      p.bytes > static_cast<std::size_t>(options_.limits.bytesPerSecond)) {
-    Bad(p);
-    return;
-  }
+  p.rateTime = now;
+  if (p.packetTokens < 1) return void(Bad(p, "over the packet rate"));
+  if (p.byteTokens < static_cast<double>(packet.size())) return void(Bad(p, "over the byte rate"));
+  p.packetTokens -= 1;
+  p.byteTokens -= static_cast<double>(packet.size());
 
   auto message = Decode(packet);
   // A greeting of another protocol version does not decode; it is answered as one.
-  if (!message && !p.greeted && !packet.empty() && packet[0] != kVersion) return Kick(p, Refusal::BadVersion);
+  if (!message && !p.greeted && !packet.empty() && packet[0] != kVersion)
+    return Kick(p, Refusal::BadVersion, "protocol " + std::to_string(packet[0]));
   // Only the client's messages, each on its channel: streams on the stream channel, room
   // events on either reliable or unreliable, everything else reliable.
   constexpr std::size_t kLastClientMessage = IndexOf<Stream>();
   if (!message || message->index() > kLastClientMessage) {
-    Bad(p);
+    Bad(p, message ? "a server's message" : "a packet that does not decode");
     return;
   }
   const bool isStream = std::holds_alternative<Stream>(*message);
   const bool isEvent = std::holds_alternative<RaiseEvent>(*message);
   if (isStream != (channel == Channel::Stream) || (!isEvent && !isStream && channel != Channel::Reliable)) {
-    Bad(p);
+    Bad(p, "a message on the wrong channel");
     return;
   }
   if (!p.greeted && !std::holds_alternative<Hello>(*message)) {
-    Bad(p);
+    Bad(p, "a message before the greeting");
     return;
   }
   Handle(p, *message, channel);
@@ -226,10 +255,8 @@ void RoomCore::Handle(Peer& p, Message& m, Channel channel) {
         using M = std::decay_t<decltype(msg)>;
         if constexpr (std::is_same_v<M, Hello>) {
           OnHello(p, msg);
-        } else if constexpr (std::is_same_v<M, SetNick>) {
-          if (p.identified) return;  // the backend's name stands
-          if (!msg.nickName.empty() && !ValidName(msg.nickName)) return void(Bad(p));
-          p.nickName = msg.nickName;
+        } else if constexpr (std::is_same_v<M, SetMemberName>) {
+          OnMemberName(p, msg);
         } else if constexpr (std::is_same_v<M, JoinLobby>) {
           if (inRoom()) return;
           lobby_.insert(p.id);
@@ -287,19 +314,41 @@ void RoomCore::Handle(Peer& p, Message& m, Channel channel) {
 void RoomCore::OnHello(Peer& p, Hello& m) {
   if (p.greeted) return void(Bad(p));
   if (m.protocol != kVersion || (!options_.appVersion.empty() && m.appVersion != options_.appVersion))
-    return Kick(p, Refusal::BadVersion);
+    return Kick(p, Refusal::BadVersion, "protocol " + std::to_string(m.protocol) + ", version \"" + Printable(m.appVersion) + "\"");
   if (options_.authenticate) {
     auto who = options_.authenticate(m.ticket);
-    if (!who) return Kick(p, Refusal::BadTicket);
+    if (!who) return Kick(p, Refusal::BadTicket, "the backend does not know the ticket");
     p.identified = true;
     p.ticket = m.ticket;
-    p.nickName = who->displayName.empty() ? who->playerId : who->displayName;
+    p.playerId = who->playerId;
+    p.name = who->displayName.empty() ? who->playerId : who->displayName;
   } else {
-    if (!m.nickName.empty() && !ValidName(m.nickName)) return Kick(p, Refusal::BadRequest);
-    p.nickName = m.nickName;
+    if (!m.memberName.empty() && !ValidName(m.memberName)) return Kick(p, Refusal::BadRequest, "an invalid name");
+    p.name = m.memberName;
   }
   p.greeted = true;
-  Send(p, Welcome{p.nickName});
+  Send(p, Welcome{p.name});
+}
+
+// A member's name follows the player's: a peer known by its ticket goes by the backend's
+// display name as it is now (the text it sent only says that it changed), any other by the
+// text. The room, the member included, hears of the new name.
+void RoomCore::OnMemberName(Peer& p, const SetMemberName& m) {
+  if (m.name == p.name) return;
+  std::string name = m.name;
+  if (p.identified) {
+    const double now = Now();
+    if (p.lastNameLookup >= 0 && now - p.lastNameLookup < kNameLookupSeconds) return void(Bad(p, "renames too often"));
+    p.lastNameLookup = now;
+    auto who = options_.authenticate(p.ticket);
+    if (!who) return Kick(p, Refusal::BadTicket, "the session ended");
+    name = who->displayName.empty() ? who->playerId : who->displayName;
+  } else if (!name.empty() && !ValidName(name)) {
+    return void(Bad(p, "an invalid name"));
+  }
+  if (name == p.name) return;
+  p.name = std::move(name);
+  if (p.room) SendToRoom(*p.room, MemberRenamed{p.number, p.name});
 }
 
 // ---- Rooms
@@ -385,7 +434,7 @@ void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
   j.listed = r.listed;
   j.properties = r.properties;
   j.lobbyKeys = r.lobbyKeys;
-  for (const auto& [number, member] : r.members) j.members.push_back({number, member->nickName, member->properties});
+  for (const auto& [number, member] : r.members) j.members.push_back({number, member->name, member->properties});
   j.you = p.number;
   j.host = r.host;
   j.epoch = r.epoch;
@@ -401,7 +450,7 @@ void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
   }
   for (const Cached& c : r.cache) output_.Send(p.id, Channel::Reliable, c.packet);
 
-  SendToRoom(r, MemberEntered{{p.number, p.nickName, p.properties}}, p.id);
+  SendToRoom(r, MemberEntered{{p.number, p.name, p.properties}}, p.id);
   MarkListed(r);
 }
 

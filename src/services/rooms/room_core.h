@@ -11,7 +11,9 @@
 // ids of the peer's room, carry values within the limits, and come from a peer with the
 // right (the owner, for streams and despawns; the host, for scenes and room flags). A bad
 // packet is dropped and counted; a peer past `badMessagesBeforeDisconnect` in one window is
-// disconnected with a cause.
+// disconnected with a cause. Each peer's packets and bytes pass a token bucket: it fills at
+// the per-second rate up to `rateBurstSeconds` of it, so the calls queued behind a stalled link
+// get through when it clears, while a steady flood past the rate is dropped as bad.
 //
 // Time comes from the injected clock, read on every call; `Tick` does the timed work
 // (room list updates for the lobby, the limit windows). Not thread-safe: a transport that
@@ -63,6 +65,7 @@ HitClaimRules MatchHitClaims();
 struct RoomLimits {
   int packetsPerSecond = 600;
   int bytesPerSecond = 256 * 1024;
+  double rateBurstSeconds = 4;  // the buckets hold this many seconds of the two rates
   int roomsCreatedPerMinute = 20;
   int objectsPerMember = 256;         // live networked objects one member owns
   int bufferedCallsPerMember = 512;   // calls one member keeps in the room cache
@@ -84,10 +87,21 @@ struct PeerIdentity {
 // None when the ticket is unknown. Without an authenticator every peer is taken on its word.
 using Authenticator = std::function<std::optional<PeerIdentity>(const std::string& ticket)>;
 
+// A connection the core ended, and why: `greeted` tells a member that was let in from a
+// connection refused at its greeting (another version, a bad ticket, a full server).
+struct Disconnection {
+  wire::Refusal why = wire::Refusal::None;
+  bool greeted = false;
+  std::string who;     // the player id (or the member name, or the peer number) and the name
+  std::string detail;  // for bad messages, the kind of the last one
+};
+using DisconnectionLog = std::function<void(const Disconnection&)>;
+
 struct RoomCoreOptions {
   RoomLimits limits;
   Clock clock;                 // required
   Authenticator authenticate;  // optional
+  DisconnectionLog disconnections;  // optional: told of every connection the core ends
   std::string appVersion;      // when set, only clients of this version are served
   std::uint64_t seed = 1;      // for the random join
   double roomListInterval = 0.1;  // seconds between room list updates to the lobby
@@ -164,8 +178,10 @@ class RoomCore {
   void SendRoomList();
   wire::RoomEntry EntryOf(const Room& r, bool removed) const;
 
-  bool Bad(Peer& p);  // counts one bad packet; false when the peer was disconnected for it
-  void Kick(Peer& p, wire::Refusal why);
+  // Counts one bad packet of kind `what`; false when the peer was disconnected for it.
+  bool Bad(Peer& p, const char* what = "a refused message");
+  void Kick(Peer& p, wire::Refusal why, std::string detail = {});
+  void OnMemberName(Peer& p, const wire::SetMemberName& m);
   void Refuse(Peer& p, wire::JoinKind kind, wire::Refusal why);
 
   void Send(const Peer& p, const wire::Message& m, wire::Channel channel = wire::Channel::Reliable);

@@ -14,6 +14,7 @@ std::unique_ptr<RoomServer> RoomServer::Open(RoomServerOptions options, std::str
   o.core.limits = options.limits;
   o.maxPeers = static_cast<std::size_t>(std::max(1, options.limits.maxPeers));
   o.core.appVersion = options.appVersion;
+  o.core.disconnections = options.disconnections;
   if (auto core = options.backend) {
     o.core.authenticate = [core](const std::string& ticket) -> std::optional<PeerIdentity> {
       auto who = core->WhoIs(ticket);

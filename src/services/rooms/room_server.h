@@ -23,6 +23,7 @@ struct RoomServerOptions {
   std::string appVersion;                     // when set, only clients of this version
   std::shared_ptr<backend::Backend> backend;  // when set, tickets are checked against it
   std::uint32_t pollMs = 2;                   // the longest the loop waits for traffic
+  DisconnectionLog disconnections;            // told of every connection the server ends (on its threads)
 };
 
 class RoomServer {
