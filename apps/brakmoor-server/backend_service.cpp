@@ -70,6 +70,9 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
     log_.Refused("malformed body (400)", "from " + call.address);
     return done(Answer{ErrorStatus(*bad), api::EncodeError(*bad)});
   }
+  // The services' addresses need nothing of the database.
+  if (std::get<api::Request>(decoded).operation == Operation::LocateServices)
+    return done(Answer{200, api::EncodeServiceAddresses(services_)});
   Job job{std::move(std::get<api::Request>(decoded)), std::move(call.ticket), call.address, call.loop, std::move(done)};
   auto doneCopy = job.done;
   if (!queue_.Submit(std::move(job)))
@@ -88,6 +91,8 @@ Answer BackendService::Run(const Job& job) {
       return IssueStandIn(job);
     case Operation::OperatorReport:
       return Report(job);
+    case Operation::LocateServices:
+      return Answer{200, api::EncodeServiceAddresses(services_)};
     case Operation::ReadPlayerStatistics:
       return AnswerOf(core_->ReadPlayerStatistics(job.ticket));
     case Operation::CallServerFunction:

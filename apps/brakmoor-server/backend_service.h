@@ -13,6 +13,7 @@
 #include "request_limits.h"
 #include "server_log.h"
 #include "server_settings.h"
+#include "services/backend/http_api.h"
 #include "services/signin/credentials.h"
 
 namespace brakmoor::server {
@@ -44,6 +45,8 @@ class BackendService {
   // Answers one request; `done` is called exactly once, from any thread (on `call.loop` for
   // a server function call).
   void Handle(HttpCall call, std::function<void(Answer)> done);
+  // Where the room and chat services are, as clients are told (before the listeners start).
+  void SetServiceAddresses(backend::api::ServiceAddresses addresses) { services_ = std::move(addresses); }
   // Answers everything queued, then stops the database thread.
   void Stop();
   std::uint64_t served() const { return served_; }
@@ -63,6 +66,7 @@ class BackendService {
   ServerLog& log_;
   RateLimiter byAddress_, byTicket_;
   AccountLimiter accounts_;
+  backend::api::ServiceAddresses services_;
   std::atomic<std::uint64_t> served_{0};
   CommitQueue queue_;
 };

@@ -77,6 +77,7 @@ bool ServerProcess::Open(std::string* error) {
 
   rooms::RoomServerOptions roomOptions;
   if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
+  const std::string roomsAddress = roomOptions.address;
   roomOptions.backend = core_;
   roomOptions.limits = settings_.roomLimits;
   // A member put out is one line; connections refused at their greeting are counted as
@@ -96,6 +97,7 @@ bool ServerProcess::Open(std::string* error) {
 
   chat::ChatServerOptions chatOptions;
   if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
+  const std::string chatAddress = chatOptions.address;
   chatOptions.backend = core_;
   const ChatSettings& c = settings_.chat;
   chatOptions.maxPeers = c.maxPeers;
@@ -108,6 +110,9 @@ bool ServerProcess::Open(std::string* error) {
   auto chatListener = std::make_unique<ChatListener>(std::move(chatServer));
   chat_ = chatListener.get();
   listeners_.push_back(std::move(chatListener));
+  // A service on every interface is on the host the client reached the backend on.
+  auto publicHost = [](const std::string& address) { return address == "0.0.0.0" ? std::string() : address; };
+  service_->SetServiceAddresses({{publicHost(roomsAddress), roomsPort()}, {publicHost(chatAddress), chatPort()}});
   return true;
 }
 

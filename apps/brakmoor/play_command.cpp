@@ -66,8 +66,8 @@ struct PlayOptions {
   std::string server;  // HOST[:PORT] of brakmoor-server; empty: the backend is embedded
   bool serverTls = false;
   std::string serverCa;
-  std::uint16_t serverRoomsPort = 7451;
-  std::uint16_t serverChatPort = 7452;
+  std::optional<std::uint16_t> serverRoomsPort;  // none: where the server says
+  std::optional<std::uint16_t> serverChatPort;
   std::string audioOut;
   WindowChoice window;
 };
@@ -152,7 +152,7 @@ int Play(const PlayOptions& o) {
   const auto remoteConfig = RemoteConfigText(o, dataDir);
   if (!remoteConfig) return kExitFailed;
   std::string error;
-  EmbeddedServicesOptions serviceOptions{dataDir, {}, *remoteConfig, o.fetchFails || o.offline, 0, 0, std::nullopt};
+  EmbeddedServicesOptions serviceOptions{dataDir, {}, *remoteConfig, o.fetchFails || o.offline, 0, 0, std::nullopt, {}, {}};
   if (!o.server.empty()) {
     serviceOptions.server = ParseServerAddress(o.server, &error);
     if (!serviceOptions.server) {
@@ -434,15 +434,15 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--remote-config", o->remoteConfig, "Serve the remote configuration from FILE (JSON object of strings)")
       ->check(CLI::ExistingFile);
   auto* server = app.add_option("--server", o->server,
-                                "Use the game backend and the rooms of brakmoor-server at HOST[:PORT] (default port 7450)");
+                                "Use the game backend, rooms and chat of brakmoor-server at HOST[:PORT] (default port 7450)");
   app.add_flag("--server-tls", o->serverTls, "Talk to --server over TLS, checking its certificate")->needs(server);
   app.add_option("--server-ca", o->serverCa, "Trust the server certificate in this PEM file (with --server-tls)")
       ->check(CLI::ExistingFile)
       ->needs(server);
-  app.add_option("--server-rooms-port", o->serverRoomsPort, "The UDP port of --server's rooms (default 7451)")
+  app.add_option("--server-rooms-port", o->serverRoomsPort, "Send rooms to this UDP port of --server's host, not where the server says")
       ->check(CLI::Range(1, 65535))
       ->needs(server);
-  app.add_option("--server-chat-port", o->serverChatPort, "The UDP port of --server's chat (default 7452)")
+  app.add_option("--server-chat-port", o->serverChatPort, "Send chat to this UDP port of --server's host, not where the server says")
       ->check(CLI::Range(1, 65535))
       ->needs(server);
   app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");

@@ -45,8 +45,14 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
       return b ? b->sessionTicket() : std::string();
     };
     rooms.answerEachFrame = options.server->answerEachFrame;
-    s.networkRooms = std::make_shared<RoomServiceClient>(
-        device, std::make_unique<rooms::EnetLink>(options.server->host, options.roomsPort), rooms);
+    auto roomsAt = [backend = std::weak_ptr<NetworkBackendClient>(s.networkBackend), host = options.server->host,
+                    port = options.roomsPort] {
+      auto b = backend.lock();
+      if (port || !b) return rooms::EnetAddress{host, port.value_or(7451)};
+      const auto a = b->roomsAddress();
+      return rooms::EnetAddress{a.host, a.port};
+    };
+    s.networkRooms = std::make_shared<RoomServiceClient>(device, std::make_unique<rooms::EnetLink>(roomsAt), rooms);
     device.Provide<RoomClient>(s.networkRooms);
   } else {
     s.rooms = std::make_shared<EmbeddedRoomClient>(device, rooms::SharedEmbeddedNetwork(), rooms);
@@ -57,8 +63,13 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   // backend, else the process's.
   if (s.networkBackend) {
     NetworkChatOptions chatOptions;
-    chatOptions.host = options.server->host;
-    chatOptions.port = options.chatPort;
+    chatOptions.where = [backend = std::weak_ptr<NetworkBackendClient>(s.networkBackend), host = options.server->host,
+                         port = options.chatPort] {
+      auto b = backend.lock();
+      if (port || !b) return std::pair<std::string, std::uint16_t>(host, port.value_or(7452));
+      const auto a = b->chatAddress();
+      return std::pair<std::string, std::uint16_t>(a.host, a.port);
+    };
     chatOptions.ticket = [backend = std::weak_ptr<NetworkBackendClient>(s.networkBackend)] {
       auto b = backend.lock();
       return b ? b->sessionTicket() : std::string();

@@ -30,11 +30,11 @@ struct EmbeddedServicesOptions {
   // Set: the backend is brakmoor-server at this address (and the sign-in stand-ins ask it
   // for their codes and tokens); the other services stay in the process.
   std::optional<NetworkBackendOptions> server;
-  // With a server: the UDP port of its room service (on the server's host); rooms then go
-  // there, each join carrying the backend's session ticket.
-  std::uint16_t roomsPort = 7451;
-  // With a server: the UDP port of its chat service.
-  std::uint16_t chatPort = 7452;
+  // With a server, rooms and chat go where the server says at sign-in (each join carrying the
+  // backend's session ticket); set, these ports of the server's host are used instead (a
+  // relay in between, a server that does not say).
+  std::optional<std::uint16_t> roomsPort;
+  std::optional<std::uint16_t> chatPort;
 };
 
 struct EmbeddedServices {

@@ -29,7 +29,6 @@ struct Player {
     o.server = NetworkBackendOptions{};
     o.server->port = server.port();
     o.server->answerEachFrame = true;
-    o.chatPort = server.chatPort();
     std::string error;
     services = WireEmbeddedServices(*t.device, o, &error);
     EXPECT_TRUE(services) << error;

@@ -263,6 +263,32 @@ TEST_F(ClientEdge, AKeptConnectionTheServerClosedIsMadeAgainAndAStoppedServerIsU
   EXPECT_NE(seen[0].find("(ServiceUnavailable)"), std::string::npos) << seen[0];
 }
 
+// The client is told only the backend's address; the sign-in learns where the rooms and chat
+// are. An answer that names no usable address is refused rather than handed to the links.
+TEST_F(ClientEdge, SignInLearnsWhereTheRoomsAndChatAre) {
+  TestServer s;
+  NetworkBackendClient c(*t.device, s.ClientOptions());
+  EXPECT_EQ(c.roomsAddress().port, 7451);  // before any sign-in: the usual ports
+  bool signedIn = false;
+  c.SignInByCustomIdentifier("where-1", true, [&](const LoginResult&) { signedIn = true; }, nullptr);
+  for (int i = 0; i < 200 && !signedIn; ++i) t.Frames(1);
+  ASSERT_TRUE(signedIn);
+  EXPECT_EQ(c.roomsAddress().host, "127.0.0.1");
+  EXPECT_EQ(c.roomsAddress().port, s.process->roomsPort());
+  EXPECT_EQ(c.chatAddress().port, s.process->chatPort());
+  EXPECT_NE(s.process->roomsPort(), 7451);
+
+  namespace api = backend::api;
+  const auto ok = api::DecodeServiceAddresses(R"({"rooms":{"host":"","port":1},"chat":{"host":"a-1.b:7","port":65535}})");
+  EXPECT_EQ(ok.chat.host, "a-1.b:7");
+  for (const char* bad : {R"({"rooms":{"host":"","port":0},"chat":{"host":"","port":1}})",
+                          R"({"rooms":{"host":"","port":65536},"chat":{"host":"","port":1}})",
+                          R"({"rooms":{"host":"a b","port":1},"chat":{"host":"","port":1}})",
+                          R"({"rooms":{"host":"a/../b","port":1},"chat":{"host":"","port":1}})",
+                          R"({"rooms":{"host":"","port":1}})", "[]"})
+    EXPECT_ANY_THROW(api::DecodeServiceAddresses(bad)) << bad;
+}
+
 TEST_F(ClientEdge, TlsServesAClientThatTrustsTheCertificateAndRefusesOneThatDoesNot) {
   test::TempDir certs;
   const auto cert = certs.path() / "cert.pem", key = certs.path() / "key.pem";

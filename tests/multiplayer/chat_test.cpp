@@ -184,8 +184,6 @@ class ServerMenuChat : public MenuChat {
         o.dataDir = t.dir.path();
         o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";
         o.server = server.ClientOptions();
-        o.roomsPort = server.process->roomsPort();
-        o.chatPort = server.process->chatPort();
         return WireEmbeddedServices(*t.device, o, error);
       });
     };

@@ -1,5 +1,6 @@
 // Matchmaking with the phones on brakmoor-server: the backend over HTTP and the rooms over UDP,
-// each member let in by its backend ticket and known by the backend's name.
+// each member let in by its backend ticket and known by the backend's name. The phones are
+// told only the backend's address: the server names its room port (a free one here) at sign-in.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ class ServerRooms : public MenuPhones {
       o.dataDir = t.dir.path();
       o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";
       o.server = server.ClientOptions();
-      o.roomsPort = server.process->roomsPort();
       return WireEmbeddedServices(*t.device, o, error);
     });
   }

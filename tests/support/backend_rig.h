@@ -54,7 +54,6 @@ class BackendRig {
     o.remoteConfigJson = R"({"Version": ")" + t.device->app().version() + R"("})";
     if (server_) {
       o.server = server_->ClientOptions();
-      o.roomsPort = server_->process->roomsPort();
     } else {
       // The shared backend, with the device's accounts signed by its key.
       std::ofstream(shared_.path() / "backend" / "signin.json") << signinJson;

@@ -1,6 +1,8 @@
 #include "services/backend/http_api.h"
 
+#include <cctype>
 #include <limits>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -24,6 +26,7 @@ constexpr Endpoint kEndpoints[] = {
     {Operation::GetOtherPlayerStatistics, "/v1/players/statistics", "GetOtherPlayerStatistics", false},
     {Operation::IssueStandInCredential, "/v1/stand-in/credential", "IssueStandInCredential", true},
     {Operation::OperatorReport, "/v1/operator/report", "OperatorReport", false},
+    {Operation::LocateServices, "/v1/services", "LocateServices", false},
 };
 
 constexpr std::pair<FriendIdKind, std::string_view> kFriendKinds[] = {
@@ -196,6 +199,7 @@ std::variant<Request, BackendError> DecodeRequest(std::string_view path, std::st
       m.Bool("createAccount", r.createAccount);
       break;
     case Operation::ReadPlayerStatistics:
+    case Operation::LocateServices:
       break;
     case Operation::CallServerFunction:
       r.argument = "{}";
@@ -258,6 +262,7 @@ std::string EncodeRequest(const Request& r) {
       j = {{"accessToken", r.credential}, {"createAccount", r.createAccount}};
       break;
     case Operation::ReadPlayerStatistics:
+    case Operation::LocateServices:
       break;
     case Operation::CallServerFunction:
       j = {{"functionName", r.functionName}, {"argument", r.argument}, {"recordEvent", r.recordEvent}};
@@ -290,6 +295,36 @@ std::string EncodeRequest(const Request& r) {
       break;
   }
   return Dump(j);
+}
+
+namespace {
+
+json EncodeAddress(const ServiceAddress& a) { return json{{"host", a.host}, {"port", a.port}}; }
+
+// A host is what a resolver takes: letters, digits, '.', '-', ':' (an IPv6 address), at most
+// 253 bytes; anything else in a server's answer is refused rather than handed on.
+ServiceAddress DecodeAddress(const json& j) {
+  ServiceAddress a;
+  a.host = j.at("host").get<std::string>();
+  const auto port = j.at("port").get<std::int64_t>();
+  if (port < 1 || port > 65535) throw std::invalid_argument("a service port must be 1 to 65535");
+  a.port = static_cast<std::uint16_t>(port);
+  if (a.host.size() > 253) throw std::invalid_argument("a service host is at most 253 bytes");
+  for (char c : a.host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':')
+      throw std::invalid_argument("a service host holds only letters, digits, '.', '-' and ':'");
+  return a;
+}
+
+}  // namespace
+
+std::string EncodeServiceAddresses(const ServiceAddresses& a) {
+  return Dump(json{{"rooms", EncodeAddress(a.rooms)}, {"chat", EncodeAddress(a.chat)}});
+}
+
+ServiceAddresses DecodeServiceAddresses(std::string_view body) {
+  const json j = json::parse(body);
+  return ServiceAddresses{DecodeAddress(j.at("rooms")), DecodeAddress(j.at("chat"))};
 }
 
 std::string EncodeError(const BackendError& e) {

@@ -32,6 +32,7 @@ enum class Operation {
   GetOtherPlayerStatistics,
   IssueStandInCredential,  // the sign-in stand-ins: a Google code or a Facebook token
   OperatorReport,          // the operator's tools: players, a player's statistics or events
+  LocateServices,          // where this backend's room and chat services are
 };
 
 struct Endpoint {
@@ -96,6 +97,21 @@ std::string EncodeResult(const UpdateDisplayNameResult& result);
 template <class T>
 T DecodeResult(std::string_view body);
 std::string EncodeCredential(const std::string& credential);
+
+// Where a client finds the room and chat services that go with this backend. An empty host
+// is the host the client reached the backend on.
+struct ServiceAddress {
+  std::string host;
+  std::uint16_t port = 0;
+};
+struct ServiceAddresses {
+  ServiceAddress rooms{"", 7451};
+  ServiceAddress chat{"", 7452};
+};
+std::string EncodeServiceAddresses(const ServiceAddresses& addresses);
+// Throws std::exception when the answer is not one (a port outside 1 to 65535, a host that
+// is not a plain host name or address).
+ServiceAddresses DecodeServiceAddresses(std::string_view body);
 std::string DecodeCredential(std::string_view body);
 
 }  // namespace brakmoor::backend::api

@@ -46,11 +46,19 @@ struct Reply {
   std::optional<BackendError> failure;
 };
 
+// After a sign-in: where the server's rooms and chat are, or why that is not known.
+struct Located {
+  std::optional<api::ServiceAddresses> services;
+  std::string problem;
+};
+
 struct Exchange {
   api::Operation operation;
   std::string ticket;
   std::string body;
   std::function<void(const Reply&)> done;  // on the worker's thread
+  // A sign-in: that succeeds also asks where the services are, into this, before `done`.
+  std::shared_ptr<Located> locate;
 };
 
 // Hands outcomes to the device (from the workers' threads) and counts the requests still
@@ -86,6 +94,7 @@ struct NetworkBackendClient::Impl {
     std::string ticket;
     std::string playerId;
     bool loggedIn = false;
+    api::ServiceAddresses services;  // as the server last said; the usual ports until then
   };
   class Worker;
 
@@ -145,7 +154,26 @@ class NetworkBackendClient::Impl::Worker {
         e = std::move(queue_.front());
         queue_.pop_front();
       }
-      e.done(Run(e));
+      Reply reply = Run(e);
+      if (e.locate && !reply.failure && reply.status == 200) Locate(*e.locate);
+      e.done(reply);
+    }
+  }
+
+  void Locate(Located& into) {
+    api::Request r;
+    r.operation = api::Operation::LocateServices;
+    const Reply answer = Run(Exchange{r.operation, {}, api::EncodeRequest(r), {}, {}});
+    if (answer.failure) {
+      into.problem = answer.failure->report;
+    } else if (answer.status != 200) {
+      into.problem = api::DecodeError("LocateServices", answer.status, answer.body).report;
+    } else {
+      try {
+        into.services = api::DecodeServiceAddresses(answer.body);
+      } catch (const std::exception& e) {
+        into.problem = std::string("the answer cannot be read: ") + e.what();
+      }
     }
   }
 
@@ -347,7 +375,8 @@ void NetworkBackendClient::Impl::Call(const api::Request& request, const std::st
                               onError(std::get<BackendError>(outcome));
                             }
                           });
-                        }});
+                        },
+                        {}});
 }
 
 // The ticket becomes the client's when the result is delivered: calls made before that
@@ -355,16 +384,28 @@ void NetworkBackendClient::Impl::Call(const api::Request& request, const std::st
 void NetworkBackendClient::Impl::Login(const api::Request& request, BackendResultHandler<LoginResult> onResult,
                                        BackendErrorHandler onError, const Referenceable* owner) {
   const std::string_view operation = api::EndpointOf(request.operation).name;
+  auto located = std::make_shared<Located>();
   Submit("sign-in", Exchange{request.operation, {}, api::EncodeRequest(request),
-                             [inbox = inbox, session = session, onResult = std::move(onResult),
+                             [inbox = inbox, session = session, located, onResult = std::move(onResult),
                               onError = std::move(onError), token = TokenOf(owner), operation](const Reply& reply) {
                                auto outcome = OutcomeOf<api::LoginAnswer>(reply, operation, api::DecodeLogin);
-                               inbox->Push([outcome = std::move(outcome), session, onResult, onError, token] {
+                               inbox->Push([outcome = std::move(outcome), services = located->services,
+                                            problem = located->problem, inbox, session, onResult, onError,
+                                            token] {
                                  const auto* v = std::get_if<api::LoginAnswer>(&outcome);
                                  if (v) {
                                    session->ticket = v->sessionTicket;
                                    session->playerId = v->login.playerId;
                                    session->loggedIn = true;
+                                   if (services) {
+                                     session->services = *services;
+                                   } else if (!problem.empty()) {
+                                     inbox->device.log().Error(
+                                         "The game server did not say where its rooms and chat are (" + problem +
+                                         "); trying the ports used before, rooms " +
+                                         std::to_string(session->services.rooms.port) + " and chat " +
+                                         std::to_string(session->services.chat.port));
+                                   }
                                  }
                                  if (OwnerGone(token)) return;
                                  if (v) {
@@ -373,7 +414,8 @@ void NetworkBackendClient::Impl::Login(const api::Request& request, BackendResul
                                    onError(std::get<BackendError>(outcome));
                                  }
                                });
-                             }});
+                             },
+                             located});
 }
 
 NetworkBackendClient::NetworkBackendClient(Device& device, NetworkBackendOptions options)
@@ -384,6 +426,20 @@ NetworkBackendClient::~NetworkBackendClient() = default;
 bool NetworkBackendClient::IsSignedIn() const { return impl_->session->loggedIn; }
 std::string NetworkBackendClient::playerId() const { return impl_->session->playerId; }
 std::string NetworkBackendClient::sessionTicket() const { return impl_->session->ticket; }
+
+namespace {
+api::ServiceAddress OnHost(api::ServiceAddress a, const std::string& backendHost) {
+  if (a.host.empty()) a.host = backendHost;
+  return a;
+}
+}  // namespace
+
+api::ServiceAddress NetworkBackendClient::roomsAddress() const {
+  return OnHost(impl_->session->services.rooms, impl_->options.host);
+}
+api::ServiceAddress NetworkBackendClient::chatAddress() const {
+  return OnHost(impl_->session->services.chat, impl_->options.host);
+}
 const NetworkBackendOptions& NetworkBackendClient::options() const { return impl_->options; }
 
 namespace {
@@ -487,14 +543,15 @@ void NetworkBackendClient::RequestStandInCredential(
                                         else
                                           done({}, std::get<BackendError>(outcome).report);
                                       });
-                                    }});
+                                    },
+                                    {}});
 }
 
 std::optional<ServerAnswer> SendToServer(const NetworkBackendOptions& options, const api::Request& request,
                                          const std::string& bearer, std::string* error) {
   auto tls = ClientTls(options);
   NetworkBackendClient::Impl::Worker worker(options, tls ? &*tls : nullptr, false);
-  const Reply r = worker.RunNow(Exchange{request.operation, bearer, api::EncodeRequest(request), {}});
+  const Reply r = worker.RunNow(Exchange{request.operation, bearer, api::EncodeRequest(request), {}, {}});
   if (r.failure) {
     if (error) *error = r.failure->report;
     return std::nullopt;

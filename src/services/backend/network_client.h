@@ -81,6 +81,11 @@ class NetworkBackendClient final : public BackendClient {
   std::string playerId() const override;
   // The ticket of the signed-in player, which the server's other services are shown (main thread).
   std::string sessionTicket() const;
+  // Where the server's room and chat services are (main thread): as the server said at the
+  // last sign-in, on the server's host when it named none; before that, ports 7451 and 7452
+  // of the server's host.
+  backend::api::ServiceAddress roomsAddress() const;
+  backend::api::ServiceAddress chatAddress() const;
 
   // A stand-in Google code ("google") or Facebook token ("facebook") for `account`, from the
   // server, which holds the signing key; delivered like a result. Empty with `error` set when

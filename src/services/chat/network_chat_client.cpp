@@ -33,7 +33,12 @@ class NetworkChatClient final : public ChatClientBase {
     settings_ = settings;
     requested_ = false;
     SetState(ChatClientState::Connecting, false);
-    link_ = std::make_unique<rooms::EnetLink>(options_.host, options_.port);
+    if (options_.where) {
+      auto [host, port] = options_.where();
+      link_ = std::make_unique<rooms::EnetLink>(std::move(host), port);
+    } else {
+      link_ = std::make_unique<rooms::EnetLink>(options_.host, options_.port);
+    }
     link_->Open();
   }
 

@@ -18,6 +18,8 @@ class Device;
 struct NetworkChatOptions {
   std::string host = "127.0.0.1";
   std::uint16_t port = 7452;
+  // Set: the address asked at each connection, in place of host and port.
+  std::function<std::pair<std::string, std::uint16_t>()> where;
   // The backend session ticket shown on connecting (read at each connection).
   std::function<std::string()> ticket;
   // For runs whose frames are not paced by a clock: while connecting or disconnecting, the

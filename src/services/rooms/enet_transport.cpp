@@ -91,7 +91,10 @@ EnetRoomServer::~EnetRoomServer() {
 
 // ---- Client
 
-EnetLink::EnetLink(std::string host, std::uint16_t port) : hostName_(std::move(host)), port_(port) {}
+EnetLink::EnetLink(std::string host, std::uint16_t port)
+    : where_([address = EnetAddress{std::move(host), port}] { return address; }) {}
+
+EnetLink::EnetLink(std::function<EnetAddress()> where) : where_(std::move(where)) {}
 
 EnetLink::~EnetLink() { Reset(); }
 
@@ -110,14 +113,15 @@ void EnetLink::Open() {
     return;
   }
   host_ = enet_host_create(nullptr, 1, wire::kChannelCount, 0, 0);
+  const EnetAddress where = where_();
   ENetAddress address{};
-  if (!host_ || (enet_address_set_host_ip(&address, hostName_.c_str()) != 0 &&
-                 enet_address_set_host(&address, hostName_.c_str()) != 0)) {
+  if (!host_ || (enet_address_set_host_ip(&address, where.host.c_str()) != 0 &&
+                 enet_address_set_host(&address, where.host.c_str()) != 0)) {
     Reset();
     failed_ = true;
     return;
   }
-  address.port = port_;
+  address.port = where.port;
   peer_ = enet_host_connect(host_, &address, wire::kChannelCount, 0);
   if (!peer_) {
     Reset();

@@ -5,6 +5,7 @@
 // events, unreliable sequenced for view streams, unsequenced for the rest.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -61,9 +62,17 @@ class EnetRoomServer {
   std::unique_ptr<net::EnetHosts> hosts_;
 };
 
+struct EnetAddress {
+  std::string host;
+  std::uint16_t port = 0;
+};
+
 class EnetLink final : public RoomLink {
  public:
   EnetLink(std::string host, std::uint16_t port);
+  // The server's address is asked of `where` at each Open, so a link follows a server that
+  // said where its service is after the link was made.
+  explicit EnetLink(std::function<EnetAddress()> where);
   ~EnetLink() override;
   void Open() override;
   void Send(wire::Channel channel, std::span<const std::uint8_t> packet) override;
@@ -72,8 +81,7 @@ class EnetLink final : public RoomLink {
 
  private:
   void Reset();
-  std::string hostName_;
-  std::uint16_t port_;
+  std::function<EnetAddress()> where_;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   bool open_ = false;
