@@ -314,6 +314,15 @@ int Play(const PlayOptions& o) {
       std::this_thread::sleep_until(nextFrame);
     }
   }
+  // A script's screenshot asked for just before it ended (`screenshot` then `quit`) is drawn
+  // now; one that could not be written fails the run.
+  if (window) {
+    std::string why;
+    if (!device.Subsystem<Rendering>().FinishScreenshots(&why)) {
+      std::fprintf(stderr, "brakmoor: a screenshot was not written: %s\n", why.c_str());
+      return kExitFailed;
+    }
+  }
   if (!o.window.screenshot.empty()) {
     std::string why;
     if (!device.Subsystem<Rendering>().Screenshot(o.window.screenshot, &why)) {

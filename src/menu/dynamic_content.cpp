@@ -16,4 +16,19 @@ void DynamicContent::OnFrame() {
   rectTransform->sizeOverAnchors = {0, padding + rows * objHieght + rows * objSpace};
 }
 
+void DynamicContent::OnLateFrame() {
+  std::size_t index = 0;
+  for (SceneObject* row : transform().children()) PlaceRow(*row, index++);
+}
+
+void DynamicContent::PlaceRow(SceneObject& row, std::size_t index) const {
+  UiRect* rect = row.FindComponent<UiRect>();
+  if (!rect) return;
+  rect->anchorMin = {0, 1};
+  rect->anchorMax = {1, 1};
+  rect->pivot = {0.5f, 1};
+  rect->sizeOverAnchors = {-objSpace * 2, objHieght};
+  rect->anchorOffset = {0, -(padding / 2 + static_cast<float>(index) * (objHieght + objSpace))};
+}
+
 }  // namespace brakmoor

@@ -69,15 +69,8 @@ namespace brakmoor::menu {
 // Puts a row just made under a list's content object below the rows before it, at the
 // content's row height and spacing, stretched across the list.
 inline void PlaceInList(SceneObject& row, SceneObject& content) {
-  UiRect* rect = row.FindComponent<UiRect>();
-  const DynamicContent* list = content.FindComponent<DynamicContent>();
-  if (!rect || !list) return;
-  const auto index = static_cast<float>(content.transform().childCount() - 1);
-  rect->anchorMin = {0, 1};
-  rect->anchorMax = {1, 1};
-  rect->pivot = {0.5f, 1};
-  rect->sizeOverAnchors = {-list->objSpace * 2, list->objHieght};
-  rect->anchorOffset = {0, -(list->padding / 2 + index * (list->objHieght + list->objSpace))};
+  if (const DynamicContent* list = content.FindComponent<DynamicContent>())
+    list->PlaceRow(row, content.transform().childCount() - 1);
 }
 
 }  // namespace brakmoor::menu

@@ -5,14 +5,28 @@
 #include "multiplayer/constant_string.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
+#include "platform/ui/graphic.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {
 
 const CallTable* PlayerRoomManager::calls() const {
-  static const CallTable table({CallTable::Entry("LeaveRoom", &PlayerRoomManager::LeaveRoom)});
+  static const CallTable table({CallTable::Entry("LeaveRoom", &PlayerRoomManager::LeaveRoom),
+                                 CallTable::Entry("HideStatus", &PlayerRoomManager::HideStatus)});
   return &table;
+}
+
+void PlayerRoomManager::ShowStatus(std::string text, float seconds) {
+  if (!PlayerStatusText) return;
+  PlayerStatusText->sceneObject().SetActive(true);
+  PlayerStatusText->text = std::move(text);
+  CancelCallLater("HideStatus");
+  CallLater("HideStatus", seconds);
+}
+
+void PlayerRoomManager::HideStatus() {
+  if (PlayerStatusText) PlayerStatusText->sceneObject().SetActive(false);
 }
 
 void PlayerRoomManager::OnStart() {

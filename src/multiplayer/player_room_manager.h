@@ -14,6 +14,7 @@
 namespace brakmoor {
 
 class Camera;
+class Label;
 
 // The one room event of the match: who finished, with the ranking count as its one byte.
 enum class RaiseEventsCode : std::uint8_t { whoFinishedEventCode = 0 };
@@ -25,8 +26,13 @@ class PlayerRoomManager : public RoomSceneManager<PlayerRoomManager> {
   Ref<Camera> MiniMapCamera, MaxMapCamera;
   std::uint8_t TotalPlayer = 0;
   std::uint8_t RankingPlayer = 0;
+  // The match's kill notice: one line at the top of the screen, which every avatar's health
+  // takes as its own. Shown here for its time, so it stays when the avatar it came from leaves.
+  Ref<Label> PlayerStatusText;
 
   void LeaveRoom();
+  void ShowStatus(std::string text, float seconds);
+  void HideStatus();
   // Leaves the room after the member's match has ended and shows the results scene.
   void LeaveRoomForResults();
   const CallTable* calls() const override;

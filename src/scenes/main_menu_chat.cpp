@@ -19,7 +19,7 @@ using ui::Place;
 void BuildInvitePanel(Context& c) {
   ChatController& chat = *c.ui.sceneObject().FindComponent<ChatController>();
   if (SceneObject* room = c.roomController.InsideRoomPanel.get())
-    BindClick(ui::ButtonWith(*room, "InviteFriendButton", "INVITE FRIENDS", Place::At({560, 330}, {300, 60})), chat,
+    BindClick(ui::ButtonWith(*room, "InviteFriendButton", "INVITE FRIENDS", Place::At({540, 360}, {280, 64})), chat,
               "InviteFriendTabActive");
   SceneObject& panel =
       ui::Panel(c.canvas, "friendListPanel", Place::At({160, 40}, {760, 700}), {0.1f, 0.12f, 0.1f, 0.97f});
@@ -37,7 +37,8 @@ void RegisterChatTemplates(Catalog& catalog) {
   catalog.AddTemplate("MessageRow", [](World& w) -> SceneObject& {
     SceneObject& row = w.CreateObject("MessageRow");
     row.Attach<UiRect>().sizeOverAnchors = {1040, 48};
-    ui::Text(row, "Text", "", Place{{0, 0}, {1, 1}, {10, 0}, {-10, 0}}, 24);
+    // Messages read from the left, as a conversation does.
+    ui::Text(row, "Text", "", Place{{0, 0}, {1, 1}, {-20, 0}, {0, 0}}, 24).alignment = TextAlign::MiddleLeft;
     return row;
   });
   // A friend to invite: the name, and the button shown while the friend is online.

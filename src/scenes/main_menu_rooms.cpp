@@ -44,7 +44,8 @@ SceneObject& MemberRow(World& w, const char* name, float width) {
   row.Attach<UiRect>().sizeOverAnchors = {width, 56};
   row.Attach<Image>().color = {0.18f, 0.22f, 0.18f, 1};
   auto& init = row.Attach<PlayerListEntryInitializer>();
-  SceneObject& back = ui::Panel(row, "Number background", Place{{0, 0}, {0.2f, 1}, {0, 0}, {0, 0}}, {0.1f, 0.1f, 0.1f, 1});
+  // A shade over the row's own colour, so the number reads on the host's highlight too.
+  SceneObject& back = ui::Panel(row, "Number background", Place{{0, 0}, {0.2f, 1}, {0, 0}, {0, 0}}, {0, 0, 0, 0.3f});
   init.actorNumber = Ref<Label>(ui::Text(back, "PlayerActorText", "", Place::Fill(), 24));
   init.playerName = Ref<Label>(ui::Text(row, "PlayerNameText", "", Place{{0.22f, 0}, {1, 1}, {0, 0}, {0, 0}}, 24));
   return row;
@@ -127,12 +128,13 @@ void BuildInsideRoom(Context& c) {
   p.playerMode = Ref<Label>(ui::Text(panel, "playerMode", "", Place::At({50, 280}, {300, 50}), 28));
   p.RoomPlayer = Ref<Label>(ui::Text(panel, "RoomPlayer", "", Place::At({450, 280}, {400, 50}), 28));
   p.RoomStartRequirement = Ref<SceneObject>(ui::Text(panel, "RoomStartRequirement", "FIVE PLAYERS ARE NEEDED TO START",
-                                                    Place::At({-200, -330}, {900, 50}), 24)
+                                                    Place::At({-200, -350}, {900, 50}), 24)
                                                .sceneObject());
-  p.startButton = Ref<Button>(ui::ButtonWith(panel, "StartButton", "START", Place::At({400, -320}, {260, 80})));
+  // Below the member lists, clear of them (the lists are drawn over what they overlap).
+  p.startButton = Ref<Button>(ui::ButtonWith(panel, "StartButton", "START", Place::At({400, -352}, {260, 76})));
   BindClick(*p.startButton, p, "OnCustomRoomStart");
   p.startButton->sceneObject().SetActive(false);
-  BindClick(ui::ButtonWith(panel, "LeaveButton", "LEAVE", Place::At({640, -320}, {200, 80})), p, "OnLeaveClick");
+  BindClick(ui::ButtonWith(panel, "LeaveButton", "LEAVE", Place::At({640, -352}, {200, 76})), p, "OnLeaveClick");
   p.SoloPlayerEntryTemplate = kSoloRow;
   p.TeamPlayerEntryTemplate = kTeamRow;
 

@@ -70,16 +70,15 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   SceneObject& nameCanvas = Point(avatar, "NameCanvas", {0, 2.1f, 0});
   nameCanvas.Attach<Canvas>();
   Label& teamText = ui::Text(nameCanvas, "PlayerTeamText", "", Place::At({0, 20}, {300, 40}), 24);
-  Label& status = ui::Text(nameCanvas, "PlayerStatusText", "", Place::At({0, -20}, {500, 40}), 22);
-  status.sceneObject().SetActive(false);
 
   MatchAvatarParts parts;
   parts.widgets = BuildGamePlayWidgets(avatar);
   SceneObject& controls = *parts.widgets.root;
   camera.touchField = Ref<FixedTouchField>(controls.FindComponentBelow<FixedTouchField>(true));
-  SceneObject& healthBack = ui::Panel(controls, "HealthBar", Place{{0, 1}, {0, 1}, {500, 36}, {290, -50}},
+  // The health bar as a level's: its size and place keep it clear of the slot bar.
+  SceneObject& healthBack = ui::Panel(controls, "HealthBar", Place{{0, 1}, {0, 1}, {420, 36}, {260, -50}},
                                      {0.1f, 0.1f, 0.1f, 0.7f});
-  Image& healthFill = ui::Picture(healthBack, "Fill", "bar", Place::Fill(), {0.75f, 0.1f, 0.1f, 1});
+  Image& healthFill = ui::Picture(healthBack, "Fill", "HealthBar", Place::Fill(), {0.75f, 0.1f, 0.1f, 1});
   Label& inRoom = ui::Text(controls, "PlayerInRoom", "", Place{{0, 1}, {0, 1}, {200, 40}, {150, -100}}, 26);
   SceneObject& blood1 = ui::Panel(controls, "BloodScreen1", Place::Fill(), {0.6f, 0, 0, 0.25f});
   SceneObject& blood2 = ui::Panel(controls, "BloodScreen2", Place::Fill(), {0.4f, 0, 0, 0.15f});
@@ -95,7 +94,7 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   mapCanvas.Attach<Canvas>().sortingOrder = 2;
   Image& miniMap = ui::Picture(mapCanvas, "MiniMap", "MiniMap", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});
   miniMap.sceneObject().Attach<Button>();
-  SceneObject& arrow = ui::Picture(miniMap.sceneObject(), "MiniMapArrow", "arrow", Place::At({0, 0}, {40, 40}),
+  SceneObject& arrow = ui::Picture(miniMap.sceneObject(), "MiniMapArrow", "map-marker", Place::At({0, 0}, {40, 40}),
                                   {1, 0.85f, 0.2f, 1}).sceneObject();
   arrow.FindComponent<Image>()->catchesPointer = false;
   SceneObject& maxMap = ui::Picture(mapCanvas, "MaxMap", "MaxMap", Place::Fill()).sceneObject();
@@ -141,7 +140,7 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   health.gamePlayUI = Ref<SceneObject>(controls);
   health.healthBar = Ref<Image>(healthFill);
   health.HealthText = Ref<Label>(parts.widgets.medicineAmount);
-  health.PlayerStatusText = Ref<Label>(status);
+  // The kill notice is the match scene's (its health takes the manager's when it starts).
   health.BloodScreen1 = Ref<SceneObject>(blood1);
   health.BloodScreen2 = Ref<SceneObject>(blood2);
   BindClick(*parts.widgets.medicine, health, "OnHealthHealing");

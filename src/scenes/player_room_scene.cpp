@@ -61,6 +61,18 @@ void BuildPlayerRoomScene(World& world) {
   SceneObject& bar = ui::Panel(canvas, "LoadingSlider", Place::At({0, -300}, {1200, 40}), {0.1f, 0.1f, 0.1f, 1});
   bar.SetActive(false);
   manager.slider = Ref<Slider>(bar.Attach<Slider>());
+
+  // The kill notice: one line on a dark band at the top of the screen, below the slot bar,
+  // clear of the minimap, wide enough for two long names.
+  SceneObject& notice = ui::Panel(canvas, "PlayerStatusText", Place{{0.5f, 1}, {0.5f, 1}, {1000, 60}, {0, -215}},
+                                  {0, 0, 0, 0.55f});
+  notice.FindComponent<Image>()->catchesPointer = false;
+  Label& status = notice.Attach<Label>();
+  status.fontSize = 32;
+  status.bold = true;
+  status.wrap = false;
+  notice.SetActive(false);
+  manager.PlayerStatusText = Ref<Label>(status);
 }
 
 }  // namespace brakmoor

@@ -70,8 +70,9 @@ void BuildResultsScene(World& world) {
                            .sceneObject();
   winner.SetActive(false);
   manager.winnerText = Ref<SceneObject>(winner);
-  manager.CountDownText =
-      Ref<Label>(ui::Text(canvas, "CountDownText", "", Place{{0.5f, 0}, {0.5f, 0}, {300, 80}, {0, 200}}, 48));
+  // The seconds left, at the foot of the figures (clear of the character standing in the middle).
+  ui::Text(panel, "CountDownCaption", "MENU IN", Place::At({-150, -310}, {300, 60}), 32);
+  manager.CountDownText = Ref<Label>(ui::Text(panel, "CountDownText", "", Place::At({170, -310}, {300, 70}), 44));
   Button& exit = ui::ButtonWith(canvas, "ExitButton", "MENU", Place{{0.5f, 0}, {0.5f, 0}, {300, 90}, {0, 80}});
   BindClick(exit, manager, "OnExitToLobbyButton");
 

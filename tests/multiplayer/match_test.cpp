@@ -380,6 +380,10 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
 
   // The dead member leaves after 3 s for the results; the survivor is alone and wins 5 s later.
   ASSERT_TRUE(Until([&] { return b.Scene() == "PlayerGameplayCollection"; }, 60 * 5));
+  // The kill notice stays its 5 s on the survivor's screen though the victim has gone.
+  ASSERT_TRUE(Until([&] { return AvatarOf(a, b) == nullptr; }, 60));
+  EXPECT_TRUE(a.Active("PlayerStatusText"));
+  ASSERT_TRUE(Until([&] { return !a.Active("PlayerStatusText"); }, 60 * 2));
   ASSERT_TRUE(Until([&] { return a.Logged("You Win"); }, 60));
   ASSERT_TRUE(Until([&] { return a.Scene() == "PlayerGameplayCollection"; }, 60 * 10));
   Frames(2);

@@ -4,12 +4,35 @@
 
 #include "multiplayer/room_list_entry_initializer.h"
 #include "platform/random.h"
+#include "platform/ui/ui_rect.h"
 #include "support/menu_phones.h"
 
 namespace brakmoor::test {
 namespace {
 
 using Matchmaking = MenuPhones;
+
+// The room panel's member rows as drawn, by member number: each must have a place of its own,
+// one below the other from the list's top.
+void ExpectRowsStacked(Phone& p, std::size_t members) {
+  ASSERT_EQ(p.Rooms().playerListEntries.size(), members);
+  ScreenRect list;
+  ASSERT_TRUE(ScreenRectOf(p.Object("SoloPlayerListContentView"), &list));
+  float above = list.yMax + 1;
+  bool first = true;
+  for (const auto& [number, row] : p.Rooms().playerListEntries) {
+    ScreenRect r;
+    ASSERT_TRUE(row && ScreenRectOf(*row, &r)) << number;
+    EXPECT_LE(r.yMax, above) << "member " << number << " overlaps the row above it";
+    EXPECT_GT(r.height(), 30) << number;
+    EXPECT_GT(r.yMin, list.yMin) << "member " << number << " is inside the list";
+    if (first) {
+      EXPECT_GT(r.yMax, list.yMax - 40) << "the first row at the list's top";
+    }
+    first = false;
+    above = r.yMin;
+  }
+}
 
 TEST_F(Matchmaking, TwoDevicesMeetInOneDefaultRoomAndMoveToTheLobby) {
   Phone& a = AddPhone();
@@ -148,6 +171,8 @@ TEST_F(Matchmaking, FiveMembersShowTheStartButtonAndASixthIsRefused) {
   EXPECT_TRUE(host.Active("StartButton"));
   EXPECT_FALSE(host.Active("RoomStartRequirement"));
   EXPECT_FALSE(guests[0]->Active("StartButton"));
+  ExpectRowsStacked(host, 5);
+  ExpectRowsStacked(*guests[3], 5);
 
   Phone& sixth = AddPhone();
   sixth.Rooms().OnJoinRoomButtonClicked("Five");
@@ -184,6 +209,7 @@ TEST_F(Matchmaking, WhenTheHostLeavesTheNextMemberTakesOverWithItsColours) {
   EXPECT_EQ(c.Rooms().playerListEntries.count(1), 0u);
   EXPECT_EQ(c.Rooms().playerListEntries.at(2)->FindComponent<Image>()->color, hostColour);
   EXPECT_EQ(c.Text("RoomPlayer"), "PLAYERS: 2 / 5");
+  ExpectRowsStacked(c, 2);  // closed up
   EXPECT_TRUE(a.Rooms().playerListEntries.empty());
 }
 

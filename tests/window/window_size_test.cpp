@@ -145,5 +145,37 @@ TEST(ClientWindow, ALengthInSecondsIsGameTimeWhenFramesFollowTheClock) {
   EXPECT_LT(played, 1.5) << run.out;
 }
 
+// A script's screenshot is written before the run ends, even when `quit` comes on the next
+// line; one that cannot be written fails the run.
+TEST(ClientWindow, EveryScreenshotAScriptAsksForIsWrittenOrTheRunFails) {
+  BRAKMOOR_NEED_WINDOW();
+  struct Case {
+    const char* what;
+    const char* file;  // under the test's folder
+    const char* after;  // the script's next lines
+    bool written;
+  };
+  const Case cases[] = {
+      {"quit at once", "shot.png", "quit\n", true},
+      {"a frame later", "shot.png", "wait 0.1\nquit\n", true},
+      {"into a missing folder", "no-such-folder/shot.png", "quit\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string shot = (dir.path() / c.file).string();
+    const auto script = dir.path() / "shot.script";
+    std::ofstream(script) << "wait 0.2\nscreenshot " << shot << "\n" << c.after;
+    const auto run = test::RunBrakmoor("-q --vsync off --window 320x240 --data " +
+                                       test::ShellQuote((dir.path() / "data").string()) + " --script " +
+                                       test::ShellQuote(script.string()));
+    EXPECT_EQ(run.status, c.written ? 0 : 1) << run.err;
+    EXPECT_EQ(PngSize(shot), c.written ? std::make_pair(320, 240) : std::make_pair(0, 0));
+    if (!c.written) {
+      EXPECT_NE(run.err.find("a screenshot was not written: " + shot), std::string::npos) << run.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brakmoor

@@ -65,6 +65,8 @@ void MultiPlayerHealth::OnRoomEvent(const RoomEvent& event) {
 
 void MultiPlayerHealth::OnStart() {
   ShowBar();
+  if (PlayerRoomManager* manager = PlayerRoomManager::Instance(); manager && !PlayerStatusText)
+    PlayerStatusText = manager->PlayerStatusText;
   if (!Owned()) return;
   GameManager* hub = GameManager::Instance();
   PlayerRoomManager* manager = PlayerRoomManager::Instance();
@@ -162,6 +164,11 @@ void MultiPlayerHealth::CountKill() {
 
 void MultiPlayerHealth::PlayerInGameStatus(std::string status) {
   if (!PlayerStatusText) return;
+  // The match's own notice is hidden by the match, after its time even if this avatar has gone.
+  if (PlayerRoomManager* manager = PlayerRoomManager::Instance(); manager && manager->PlayerStatusText == PlayerStatusText) {
+    manager->ShowStatus(std::move(status), kStatusSeconds);
+    return;
+  }
   PlayerStatusText->sceneObject().SetActive(true);
   PlayerStatusText->text = std::move(status);
   CancelCallLater("HideStatus");

@@ -46,9 +46,10 @@ void Ring(Bitmap& b, float cx, float cy, float inner, float outer, Color c, floa
     const float dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
     if (d2 > outer * outer || d2 < inner * inner) return false;
     if (a1 - a0 >= 360) return true;
-    float a = std::atan2(dx, -dy) * 180 / std::numbers::pi_v<float>;
-    if (a < 0) a += 360;
-    return a >= a0 && a <= a1;
+    // The angle past a0, so an arc may run over the top (270 to 450: the upper half).
+    const float a = std::atan2(dx, -dy) * 180 / std::numbers::pi_v<float>;
+    const float past = std::fmod(std::fmod(a - a0, 360.0f) + 360.0f, 360.0f);
+    return past <= a1 - a0;
   });
 }
 

@@ -141,6 +141,10 @@ void InterfaceWriter::Text(Context& c, const std::string& text, const TextStyle&
     q.color = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color.a} : color;
     q.image = atlasImage_;
     q.clip = c.clip;
+    if (c.clip >= 0) {  // a line of a label that a list's window cuts in two may lie wholly outside it
+      const OverlayClip& w = c.frame.overlay.clips[static_cast<std::size_t>(c.clip)];
+      if (q.x1 <= w.x0 || q.x0 >= w.x1 || q.y1 <= w.y0 || q.y0 >= w.y1) continue;
+    }
     c.frame.overlay.quads.push_back(q);
   }
 }

@@ -54,11 +54,20 @@ void Rendering::Present() {
   DrawFrame(!screenshots_.empty());
   for (const std::string& path : std::exchange(screenshots_, {})) {
     std::string why;
-    if (WriteLastPicture(path, &why))
+    if (WriteLastPicture(path, &why)) {
       device_->log().Info("screenshot " + path);
-    else
+    } else {
       device_->log().Error("cannot take the screenshot " + path + ": " + why);
+      if (unwritten_.empty()) unwritten_ = path + ": " + why;
+    }
   }
+}
+
+bool Rendering::FinishScreenshots(std::string* why) {
+  if (!screenshots_.empty()) Present();
+  if (unwritten_.empty()) return true;
+  if (why) *why = unwritten_;
+  return false;
 }
 
 void Rendering::DrawFrame(bool capture) {

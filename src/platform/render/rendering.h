@@ -62,6 +62,9 @@ class Rendering {
   // Writes a PNG of the frame drawn next (a script's screenshot); false, with a reason, when
   // no picture can be made (a headless run).
   bool RequestScreenshot(std::string path, std::string* why);
+  // The end of a run: draws a last frame for the screenshots still asked for, and says whether
+  // every screenshot asked for was written (false, with the first one that was not).
+  bool FinishScreenshots(std::string* why);
   // Draws the world as it stands once more and writes a PNG of it (the end of a run).
   bool Screenshot(const std::string& path, std::string* why);
   // Draws the world as it stands once more and reads the picture back.
@@ -88,6 +91,7 @@ class Rendering {
   std::vector<ImageUpload> pendingUploads_;
   std::vector<ImageId> pendingReleases_;
   std::vector<std::string> screenshots_;
+  std::string unwritten_;  // the first asked-for screenshot that could not be written, and why
   Frame front_, back_;
   std::int64_t frames_ = 0;
 };
