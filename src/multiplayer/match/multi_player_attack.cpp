@@ -30,6 +30,11 @@ const CallTable* MultiPlayerWeaponManager::calls() const {
   return &table;
 }
 
+void MultiPlayerWeaponManager::RPC_InitializeWeapon() {
+  FillSlots();
+  if (OwnedHere(sceneObject().transform().root()->sceneObject())) SetConsumable();
+}
+
 void MultiPlayerWeaponManager::InitializeWeapon() {
   SendCall(sceneObject(), "RPC_InitializeWeapon", CallTarget::AllMembersCached, {});
 }
