@@ -1,7 +1,7 @@
 // Frames drawn in a window at 1280x720 (under xvfb-run: Mesa's software renderer): the heaviest
 // level with every enemy alive and fighting, a chapter-1 level and the main menu, each frame
-// the game's step and its drawing, the interface included; beside them the same level's step
-// alone; and what the interface adds to the same frame (the menu's rifles panel, a level with
+// the game's step and its drawing, the interface included; beside them the same level without
+// the aiming and hit feedback, and the same level's step alone; and what the interface adds to the same frame (the menu's rifles panel, a level with
 // every control). The counters say what was drawn (draw calls, triangles, mesh items) and on
 // how many cores; the label names the GL renderer. With BRAKMOOR_BENCH_SHOTS=DIR each drawn
 // benchmark leaves a picture of its last frame in DIR (NAME.png), to look at what was measured.
@@ -21,6 +21,8 @@
 
 #include "bot/launch.h"
 #include "combat/level/manager.h"
+#include "combat/player/crosshair.h"
+#include "combat/player/hurt_indicator.h"
 #include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
@@ -97,10 +99,17 @@ void Report(benchmark::State& state, Device& device, const std::string& name) {
   }
 }
 
+// The aiming and hit feedback taken off the character (crosshair with its marker and reload bar,
+// the hurt edges), to set the level's frames beside the same frames without it.
+void RemoveFeedback(World& world) {
+  for (Crosshair* c : world.FindAllInWorld<Crosshair>(true)) c->sceneObject().SetActive(false);
+  for (HurtIndicator* h : world.FindAllInWorld<HurtIndicator>(true)) h->sceneObject().SetActive(false);
+}
+
 // The level with its enemies alive: nobody plays the character, so they fight it until it
 // falls, and the level starts again (outside the timing).
 void LevelFrames(benchmark::State& state, const std::string& name, const std::string& level, bool draw,
-                 bool shadows = true) {
+                 bool shadows = true, bool feedback = true) {
   BenchWindow& w = BenchWindow::Get();
   if (draw && !w.window) return state.SkipWithError(("no window: " + w.why).c_str());
   std::unique_ptr<InterfaceWriter> writer;  // outlives the device it draws
@@ -111,6 +120,7 @@ void LevelFrames(benchmark::State& state, const std::string& name, const std::st
     test::LaunchFresh(*t, level);
     if (draw) writer = w.Attach(*t->device);
     t->device->Subsystem<Rendering>().SetShadows(shadows);
+    if (!feedback) RemoveFeedback(t->device->world());
     return !draw || writer != nullptr;
   };
   if (!launch()) return state.SkipWithError(w.why.c_str());
@@ -130,8 +140,12 @@ void LevelFrames(benchmark::State& state, const std::string& name, const std::st
 void BM_WindowLevel66(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel66", "Level6.6", true); }
 void BM_WindowLevel11(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel11", "Level1.1", true); }
 void BM_WindowLevel66NoShadows(benchmark::State& s) { LevelFrames(s, "BM_WindowLevel66NoShadows", "Level6.6", true, false); }
+void BM_WindowLevel66NoFeedback(benchmark::State& s) {
+  LevelFrames(s, "BM_WindowLevel66NoFeedback", "Level6.6", true, true, false);
+}
 void BM_StepOnlyLevel66(benchmark::State& s) { LevelFrames(s, "BM_StepOnlyLevel66", "Level6.6", false); }
 BENCHMARK(BM_WindowLevel66)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
+BENCHMARK(BM_WindowLevel66NoFeedback)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_WindowLevel66NoShadows)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_WindowLevel11)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(BM_StepOnlyLevel66)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();

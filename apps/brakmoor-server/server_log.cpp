@@ -36,12 +36,21 @@ void ServerLog::Line(std::string_view text) {
 }
 
 void ServerLog::Refused(std::string_view refusalClass, std::string_view detail) {
+  Count(refusalClass, "refused a request: " + std::string(refusalClass) + " (" + std::string(detail) + ")");
+}
+
+void ServerLog::RefusedPlayer(std::string_view service, std::string_view kind, std::string_view address) {
+  Count(std::string(service) + ": " + std::string(kind),
+        "refused a " + std::string(service == "rooms" ? "room" : service) + " player: " + std::string(kind) + " (from " +
+            std::string(address) + ")");
+}
+
+void ServerLog::Count(std::string_view refusalClass, const std::string& firstLine) {
   std::lock_guard lock(mutex_);
   auto it = refusals_.find(refusalClass);
-  if (it == refusals_.end()) it = refusals_.emplace(std::string(refusalClass), Count{}).first;
+  if (it == refusals_.end()) it = refusals_.emplace(std::string(refusalClass), Counts{}).first;
   if (it->second.total++ == 0) {
-    WriteLocked("refused a request: " + std::string(refusalClass) + " (" + std::string(detail) +
-                "); further refusals of this kind are counted once a minute");
+    WriteLocked(firstLine + "; further refusals of this kind are counted once a minute");
     return;
   }
   ++it->second.sinceSummary;

@@ -1,7 +1,7 @@
 #pragma once
-// The server's log: one line per start and stop, and for each class of refused request its
-// first occurrence at once, then how many there were, once a minute and at the stop, so a
-// flood of bad requests cannot flood the log.
+// The server's log: one line per start and stop, and for each class of refused request (and
+// of refused room and chat players) its first occurrence at once, then how many there were,
+// once a minute and at the stop, so a flood of bad requests cannot flood the log.
 
 #include <chrono>
 #include <cstdio>
@@ -21,20 +21,24 @@ class ServerLog {
   void Line(std::string_view text);
   // A refused request of `refusalClass` ("rate limit (429)", "request timeout", ...).
   void Refused(std::string_view refusalClass, std::string_view detail);
+  // A player the room or chat service (`service`: "rooms", "chat") refused or cut off, or
+  // whose packets it dropped; counted under "rooms: KIND".
+  void RefusedPlayer(std::string_view service, std::string_view kind, std::string_view address);
   // Writes the counts of refusals since the last summary, if any.
   void Summarise();
   std::uint64_t refusals(std::string_view refusalClass) const;
 
  private:
   void WriteLocked(std::string_view text);
+  void Count(std::string_view refusalClass, const std::string& firstLine);
 
   mutable std::mutex mutex_;
   std::FILE* out_ = stderr;
   bool owned_ = false;
-  struct Count {
+  struct Counts {
     std::uint64_t total = 0, sinceSummary = 0;
   };
-  std::map<std::string, Count, std::less<>> refusals_;
+  std::map<std::string, Counts, std::less<>> refusals_;
 };
 
 }  // namespace brakmoor::server

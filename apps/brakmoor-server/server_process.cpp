@@ -80,14 +80,13 @@ bool ServerProcess::Open(std::string* error) {
   const std::string roomsAddress = roomOptions.address;
   roomOptions.backend = core_;
   roomOptions.limits = settings_.roomLimits;
-  // A member put out is one line; connections refused at their greeting are counted as
-  // refusals are, so a flood of them cannot flood the log.
-  roomOptions.disconnections = [log = &log_](const rooms::Disconnection& d) {
-    const std::string cause = rooms::wire::RefusalText(d.why);
-    if (d.greeted)
-      log->Line("rooms: disconnected " + d.who + ": " + cause + (d.detail.empty() ? "" : " (" + d.detail + ")"));
-    else
-      log->Refused("rooms: " + cause, d.who + (d.detail.empty() ? "" : ": " + d.detail));
+  roomOptions.refused = [this](std::string_view kind, std::string_view address) {
+    log_.RefusedPlayer("rooms", kind, address);
+  };
+  // Besides the count of refusals, a member put out is one line, with who and why.
+  roomOptions.disconnections = [this](const rooms::Disconnection& d) {
+    log_.Line("rooms: disconnected " + d.who + (d.address.empty() ? "" : " at " + d.address) + ": " +
+              rooms::wire::RefusalText(d.why) + (d.detail.empty() ? "" : " (" + d.detail + ")"));
   };
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
@@ -99,6 +98,9 @@ bool ServerProcess::Open(std::string* error) {
   if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
   const std::string chatAddress = chatOptions.address;
   chatOptions.backend = core_;
+  chatOptions.refused = [this](std::string_view kind, std::string_view address) {
+    log_.RefusedPlayer("chat", kind, address);
+  };
   const ChatSettings& c = settings_.chat;
   chatOptions.maxPeers = c.maxPeers;
   chatOptions.chat.messageBurst = c.messageBurst;

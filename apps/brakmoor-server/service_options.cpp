@@ -33,6 +33,8 @@ void AddRoomOptions(CLI::App& app, ServerSettings& s) {
       {"--rooms-method-names", &rooms::RoomLimits::methodNamesPerRoom, 65535, "Method names defined in one room"},
       {"--rooms-bad-packets", &rooms::RoomLimits::badMessagesBeforeDisconnect, 1000000,
        "Bad packets from one player within --rooms-bad-window before it is disconnected"},
+      {"--rooms-peers-per-address", &rooms::RoomLimits::peersPerAddress, 1000000,
+       "Connections from one address at once; more are refused"},
   };
   auto* group = app.add_option_group("Room limits", "Per player and per room; each default suits a public server");
   for (const Row& r : kRows)

@@ -2,6 +2,8 @@
 // Fixed texts of the multiplayer game: room and member property keys and their values, team
 // values, map values, and a few preferences keys the menu shares.
 
+#include "platform/room_client.h"
+
 namespace brakmoor {
 
 struct ConstantString {
@@ -19,7 +21,7 @@ struct ConstantString {
   static constexpr const char* Solo = "SOLO";
   static constexpr const char* Duo = "DUO";
   static constexpr const char* Squad = "SQUAD";
-  static constexpr const char* TeamKey = "Team";
+  static constexpr const char* TeamKey = kTeamProperty;
   static constexpr const char* SoloInDuoTeam = "SoloInDuoTeam";
   static constexpr const char* DuoTeam1 = "DuoTeam1";
   static constexpr const char* DuoTeam2 = "DuoTeam2";

@@ -17,6 +17,13 @@ Ray Camera::RayThroughViewport(Vector3 viewport) const {
   return {transform().position() + rotation * (local * nearClipPlane), direction};
 }
 
+Vector3 Camera::WorldToViewport(Vector3 world) const {
+  const float halfHeight = std::tan(fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
+  const Vector3 local = transform().rotation().inverse() * (world - transform().position());
+  if (std::abs(local.z) < 1e-6f) return {0.5f, 0.5f, local.z};
+  return {(local.x / (local.z * halfHeight * aspect) + 1) / 2, (local.y / (local.z * halfHeight) + 1) / 2, local.z};
+}
+
 void Camera::OnCreate() {
   if (const Rendering* r = device().FindSubsystem<Rendering>(); r && targetTexture.empty()) aspect = r->ScreenAspect(*this);
 }

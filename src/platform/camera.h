@@ -31,6 +31,9 @@ class Camera final : public Component {
   // The ray from the near plane through a viewport point: x and y run 0..1 from the
   // bottom-left corner of the view to its top-right; z is not used. (A perspective view's.)
   Ray RayThroughViewport(Vector3 viewport) const;
+  // Where a world point shows in the view: x and y as above, z its distance in front of the
+  // camera along the view (negative behind it). A perspective view's.
+  Vector3 WorldToViewport(Vector3 world) const;
 
   void OnCreate() override;
 };

@@ -17,6 +17,7 @@ const char* ChatErrorName(ChatErrorCode code) {
     case ChatErrorCode::BadState: return "BadState";
     case ChatErrorCode::BadChannel: return "BadChannel";
     case ChatErrorCode::Unavailable: return "Unavailable";
+    case ChatErrorCode::BadVersion: return "BadVersion";
   }
   return "Unknown";
 }

@@ -40,6 +40,7 @@ enum class ChatErrorCode {
   BadState,         // a presence state out of range
   BadChannel,       // an empty or over-long channel name, or too many channels
   Unavailable,      // the service cannot check the request now
+  BadVersion,       // the client speaks another version of the chat protocol
 };
 const char* ChatErrorName(ChatErrorCode code);
 

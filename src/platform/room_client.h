@@ -47,6 +47,11 @@ const char* StateName(RoomClientState state);
 using PropertyValue = std::variant<bool, std::int32_t, float, std::string>;
 using PropertyTable = std::map<std::string, PropertyValue, std::less<>>;
 
+// The member property that holds a member's team: the one key a member may write into another
+// member's table (a device joining a team room places every member), which the room service
+// enforces.
+inline constexpr const char* kTeamProperty = "Team";
+
 // A property's value as text or as a number, when it holds one of that type.
 std::optional<std::string> StringProperty(const PropertyTable& table, const std::string& key);
 std::optional<std::int32_t> IntProperty(const PropertyTable& table, const std::string& key);

@@ -307,6 +307,10 @@ const std::vector<Entry>& Recipes() {
       {"EnemyDeath", [](float l) { return Cry(l, 190, 95, l * 0.6f, true, 91); }},
       {"PlayerHit", [](float l) { return Cry(l, 260, 200, l * 0.8f, false, 92); }},
       {"PlayerDeath", [](float l) { return Cry(l, 230, 90, l * 0.65f, true, 93); }},
+      // the hit markers: a dry tick, a brighter double tick, a rising chime
+      {"HitMarker", [](float l) { return Click(l, {2400, 3900, 6100}, 0.025f, 100); }},
+      {"HeadshotMarker", [](float l) { return Click(l, {3300, 5400, 8200}, 0.04f, 101); }},
+      {"KillMarker", [](float l) { return Tones(l, {{19, 0, 0.12f}, {26, 0.09f, 0.25f}}, false); }},
       // the interface
       {"MainUI_Select", [](float l) { return Tones(l, {{3, 0, 0.12f}, {10, 0.08f, 0.2f}}, true); }},
       {"InsideUI_Select", [](float l) { return Tones(l, {{7, 0, 0.2f}}, true); }},

@@ -77,7 +77,9 @@ void SetCombatAssets(GameManager& hub) {
   hub.Grass_Slow = Footsteps(clips, "Grass_Slow", 0.35f);
   // The sounds of hits and deaths, which the character and enemy templates take by name.
   for (const auto& [name, length] : {std::pair{kEnemyHitClip, 0.25f}, std::pair{kEnemyDeathClip, 1.0f},
-                                     std::pair{kPlayerHitClip, 0.35f}, std::pair{kPlayerDeathClip, 1.3f}})
+                                     std::pair{kPlayerHitClip, 0.35f}, std::pair{kPlayerDeathClip, 1.3f},
+                                     std::pair{kHitMarkerClip, 0.12f}, std::pair{kHeadshotMarkerClip, 0.2f},
+                                     std::pair{kKillMarkerClip, 0.4f}})
     clips.Add({name, length});
 }
 

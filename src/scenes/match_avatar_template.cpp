@@ -5,7 +5,13 @@
 
 #include <string>
 
+#include "combat/player/crosshair.h"
 #include "combat/player/fixed_touch_field.h"
+#include "combat/player/hurt_indicator.h"
+#include "multiplayer/match/match_projectiles.h"
+#include "multiplayer/match/multi_player_attack.h"
+#include "multiplayer/match/room_members.h"
+#include "multiplayer/team_rules.h"
 #include "multiplayer/match/avatar_view.h"
 #include "multiplayer/match/mini_map_controller.h"
 #include "multiplayer/match/multi_player_animation.h"
@@ -174,6 +180,17 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   parts.animation = &animation;
   parts.health = &health;
   AddMatchWeapons(parts);
+
+  // The crosshair turns red on an opponent: another member's avatar, not a teammate's.
+  SlotAttack& attack = *avatar.FindComponent<MultiPlayerAttack>();
+  const FeedbackWidgets feedback =
+      BuildFeedbackWidgets(avatar, parts.widgets, attack, *cameraObject.FindComponent<Camera>());
+  feedback.crosshair->isTarget = [self = Ref<SceneObject>(avatar)](const SceneObject& thing) {
+    const MultiPlayerHealth* other = AvatarOfVolume(const_cast<SceneObject&>(thing));
+    if (!other || !self || other == self->FindComponent<MultiPlayerHealth>()) return false;
+    return !Teammates(MemberProperties(OwnerOf(other->sceneObject())), MemberProperties(OwnerOf(*self)));
+  };
+  health.hurtIndicator = Ref<HurtIndicator>(feedback.hurt);
 
   // Pausing covers the controls; the match goes on beneath, as it does on the other members'
   // devices.

@@ -13,6 +13,10 @@
 namespace brakmoor {
 
 class AnimationController;
+class Camera;
+class Crosshair;
+class HitMarker;
+class HurtIndicator;
 class AnimationGraph;
 class Button;
 class Component;
@@ -99,6 +103,16 @@ SceneObject& JoystickWidget(SceneObject& parent, const std::string& name, Joysti
 // `slotCall` on the bar with its slot number; the bazooka slot's also stands `stance` up.
 void WireWeaponControls(const GamePlayWidgets& w, SlotAttack& attack, SlotBar& bar, const char* slotCall,
                         Component& stance);
+// The aiming and hit feedback of a character: the crosshair with its hit marker and the reload
+// bar on the game-play interface (hidden with it), and the hurt edges with the low-health
+// warning on a canvas of their own, "HurtUI", which stays through a death.
+struct FeedbackWidgets {
+  Crosshair* crosshair = nullptr;
+  HitMarker* marker = nullptr;
+  HurtIndicator* hurt = nullptr;
+};
+FeedbackWidgets BuildFeedbackWidgets(SceneObject& character, const GamePlayWidgets& w, SlotAttack& attack,
+                                     Camera& camera);
 // Binds the controls and fills the references of the character's components.
 void WireGamePlayUI(const GamePlayWidgets& w, PlayerMovement& movement, PlayerAttack& attack, PlayerUI& ui,
                     PlayerHealth& health);

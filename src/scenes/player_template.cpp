@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/player/camera_script.h"
+#include "combat/player/hurt_indicator.h"
 #include "combat/player/player_animation.h"
 #include "combat/player/player_health.h"
 #include "combat/player/player_movement.h"
@@ -194,6 +195,9 @@ SceneObject& BuildPlayerCharacter(World& world, int character) {
   release.knifeSpawner = Ref<Component>(knifeSpawner);
   release.grenadeSpawner = Ref<Component>(grenadeSpawner);
   WireGamePlayUI(widgets, movement, attack, playerUI, health);
+  const FeedbackWidgets feedback =
+      BuildFeedbackWidgets(player, widgets, attack, *cameraObject.FindComponent<Camera>());
+  health.hurtIndicator = Ref<HurtIndicator>(feedback.hurt);
   return player;
 }
 

@@ -26,7 +26,7 @@ SoundSource& EffectSound(SceneObject& o) {
 
 void BulletLook(SceneObject& o, Color slug, Color tracer) {
   o.Attach<PrimitiveMesh>(MeshShape::Box, Vector3{0.03f, 0.03f, 0.2f}, slug).surface = MeshSurface::Glow;
-  o.Attach<EffectLook>(EffectKind::Tracer, tracer, 2.5f, 0.08f);
+  o.Attach<EffectLook>(EffectKind::Tracer, tracer, 1.4f, 0.08f);
 }
 
 void KnifeLook(SceneObject& o, Color blade) {

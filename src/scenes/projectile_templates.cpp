@@ -29,7 +29,7 @@ SceneObject& PlayerBullet(World& w) {
 
 SceneObject& MuzzleFlash(World& w) {
   SceneObject& o = w.CreateObject(kMuzzleFlashTemplate);
-  o.Attach<EffectLook>(EffectKind::Flash, Color{1, 0.75f, 0.25f, 0.9f}, 0.3f, 0.06f);
+  o.Attach<EffectLook>(EffectKind::Flash, Color{1, 0.85f, 0.45f, 1}, 0.45f, 0.09f);  // a bright burst, gone in a blink
   o.Attach<DestroyMuzzleFlash>();
   return o;
 }

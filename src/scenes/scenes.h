@@ -58,6 +58,9 @@ inline constexpr const char* kEnemyHitClip = "EnemyHit";
 inline constexpr const char* kEnemyDeathClip = "EnemyDeath";
 inline constexpr const char* kPlayerHitClip = "PlayerHit";
 inline constexpr const char* kPlayerDeathClip = "PlayerDeath";
+inline constexpr const char* kHitMarkerClip = "HitMarker";
+inline constexpr const char* kHeadshotMarkerClip = "HeadshotMarker";
+inline constexpr const char* kKillMarkerClip = "KillMarker";
 AudioClip CombatClip(World& world, const char* name);
 
 }  // namespace brakmoor

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/image/paint.h"
+#include "scenes/hud_art.h"
 #include "state/rifle_catalogue.h"
 
 namespace brakmoor {
@@ -325,6 +326,7 @@ std::optional<Bitmap> Numbered(std::string_view name) {
 }  // namespace
 
 std::optional<Bitmap> GameSpriteArt(std::string_view name) {
+  if (std::optional<Bitmap> hud = HudArt(name)) return hud;
   for (const Art& a : Table())
     if (a.name == name) return a.make();
   return Numbered(name);

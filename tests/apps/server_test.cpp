@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "services/backend/network_client.h"
+#include "services/chat/chat_wire.h"
+#include "services/rooms/enet_transport.h"
 #include "support/http_probe.h"
 #include "support/run_brakmoor.h"
 #include "support/server_child.h"
@@ -190,6 +192,40 @@ TEST(ServerEdge, ConnectionsPastTheCapAreAnswered503AndClosed) {
     if (again.Read().status == 200) return;
   }
   ADD_FAILURE() << "a freed connection slot was never given again";
+}
+
+// Greets a UDP service of the server with `hello` and waits for the server to end the
+// connection; true when it did.
+bool GreetAndAwaitTheEnd(std::uint16_t port, const std::vector<std::uint8_t>& hello) {
+  rooms::EnetLink link("127.0.0.1", port);
+  link.Open();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<rooms::LinkEvent> events;
+    link.Poll(events, 5);
+    for (const auto& e : events) {
+      if (e.kind == rooms::LinkEvent::Kind::Opened) link.Send(rooms::wire::Channel::Reliable, hello);
+      if (e.kind == rooms::LinkEvent::Kind::Closed) return true;
+    }
+  }
+  return false;
+}
+
+TEST(ServerEdge, RoomAndChatRefusalsAreLoggedOnceThenCounted) {
+  TestServer s;
+  const auto roomHello = rooms::wire::Encode(rooms::wire::Hello{rooms::wire::kVersion, "", "forged", "Rook"});
+  const auto chatHello = chat::wire::Encode(chat::wire::Hello{chat::wire::kVersion, "", "forged", "Rook"});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(GreetAndAwaitTheEnd(s.process->roomsPort(), roomHello));
+    EXPECT_TRUE(GreetAndAwaitTheEnd(s.process->chatPort(), chatHello));
+  }
+  s.process->log().Summarise();
+  const std::string log = s.Log();
+  for (const char* line : {"refused a room player: bad ticket (from 127.0.0.1)",
+                           "refused a chat player: bad ticket (from 127.0.0.1)", "rooms: bad ticket 1",
+                           "chat: bad ticket 1"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("refused a room player"), log.rfind("refused a room player")) << "logged once: " << log;
 }
 
 // A client of a server that is gone, silent, or behind a certificate it does not trust.

@@ -18,10 +18,12 @@ namespace {
 
 namespace cw = chat::wire;
 
-// Tickets "t-<name>"; everyone is everyone's friend. The check of "t-Slow" waits until released.
+// Tickets "t-<name>" but "t-Nobody"; everyone is everyone's friend. The check of "t-Slow"
+// waits until released.
 class SlowDirectory : public Directory {
  public:
   std::optional<Identity> WhoIs(const std::string& ticket) override {
+    if (ticket == "t-Nobody") return std::nullopt;
     if (ticket == "t-Slow") {
       std::unique_lock lock(mutex);
       waiting = true;
@@ -51,23 +53,35 @@ class SlowDirectory : public Directory {
 
 // One player's connection, greeting as soon as it opens.
 struct RawClient {
-  RawClient(std::uint16_t port, std::string name) : link("127.0.0.1", port), name(std::move(name)) { link.Open(); }
+  RawClient(std::uint16_t port, std::string name, std::uint8_t version = cw::kVersion)
+      : link("127.0.0.1", port), name(std::move(name)), version(version) {
+    link.Open();
+  }
   void Poll() {
     std::vector<rooms::LinkEvent> events;
     link.Poll(events);
     for (auto& e : events) {
-      if (e.kind == rooms::LinkEvent::Kind::Opened) Send(cw::Hello{cw::kVersion, "", "t-" + name, name});
+      if (e.kind == rooms::LinkEvent::Kind::Opened) {
+        auto hello = cw::Encode(cw::Hello{cw::kVersion, "", "t-" + name, name});
+        hello[0] = version;
+        link.Send(rooms::wire::Channel::Reliable, hello);
+      }
+      if (e.kind == rooms::LinkEvent::Kind::Closed) closed = true;
       if (e.kind != rooms::LinkEvent::Kind::Packet) continue;
       auto packet = cw::Decode(e.packet);
       if (!packet) continue;
       if (std::holds_alternative<cw::Welcome>(*packet)) welcomed = true;
+      if (auto* r = std::get_if<cw::Refusal>(&*packet)) refusal = r->code;
       if (auto* m = std::get_if<cw::Message>(&*packet)) heard.push_back(m->sender + ": " + m->text);
     }
   }
   void Send(const cw::Packet& p) { link.Send(rooms::wire::Channel::Reliable, cw::Encode(p)); }
   rooms::EnetLink link;
   std::string name;
+  std::uint8_t version;
   bool welcomed = false;
+  bool closed = false;
+  std::optional<ChatErrorCode> refusal;
   std::vector<std::string> heard;
 };
 
@@ -105,6 +119,43 @@ TEST(ChatServer, ASlowBackendCheckHoldsUpOnlyThePlayerConnecting) {
 
   directory->Release();
   EXPECT_TRUE(until([&] { return slow.welcomed; }));
+  server->Stop();
+}
+
+// A greeting of another protocol version is told so, as the rooms do; every refusal reaches
+// the server's log with its kind and address.
+TEST(ChatServer, RefusedGreetingsAreToldWhyAndLogged) {
+  ChatServerOptions o;
+  o.port = 0;
+  o.directory = std::make_shared<SlowDirectory>();
+  std::vector<std::string> refused;
+  std::mutex mutex;
+  o.refused = [&](std::string_view kind, std::string_view address) {
+    std::lock_guard lock(mutex);
+    refused.push_back(std::string(kind) + " from " + std::string(address));
+  };
+  std::string error;
+  auto server = ChatServer::Open(std::move(o), &error);
+  ASSERT_TRUE(server) << error;
+  server->Start();
+  struct Case {
+    const char* name;
+    std::uint8_t version;
+    ChatErrorCode code;
+    const char* logged;
+  } cases[] = {
+      {"Ann", cw::kVersion + 1, ChatErrorCode::BadVersion, "another version from 127.0.0.1"},
+      {"Nobody", cw::kVersion, ChatErrorCode::BadTicket, "bad ticket from 127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    RawClient client(server->port(), c.name, c.version);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!client.closed && std::chrono::steady_clock::now() < end) client.Poll();
+    EXPECT_FALSE(client.welcomed) << c.name;
+    EXPECT_EQ(client.refusal, c.code) << c.name;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(refused.empty() ? "" : refused.back(), c.logged) << c.name;
+  }
   server->Stop();
 }
 

@@ -24,7 +24,7 @@ using net::PeerId;
 struct Relay final : net::PeerHandler {
   net::EnetHosts* hosts = nullptr;
   std::set<PeerId> peers;
-  void Connected(PeerId p) override { peers.insert(p); }
+  void Connected(PeerId p, std::string_view) override { peers.insert(p); }
   void Disconnected(PeerId p) override { peers.erase(p); }
   void Received(PeerId from, std::uint8_t channel, std::span<const std::uint8_t> packet) override {
     if (std::string(packet.begin(), packet.end()) == "drop") {

@@ -43,7 +43,8 @@ struct Core : ::testing::Test {
     RoomCoreOptions o;
     o.limits = limits;
     o.clock = [this] { return now; };
-    o.authenticate = std::move(auth);
+    if (auth)  // answered at once, from inside the check
+      o.checkTicket = [this, auth](PeerId p, const std::string& t) { core->TicketChecked(p, auth(t)); };
     o.roomListInterval = 0;
     core = std::make_unique<RoomCore>(std::move(o), out);
   }
@@ -149,33 +150,31 @@ TEST_F(Core, RatesPastTheLimitAreDroppedButABurstAfterAStallPasses) {
   EXPECT_EQ(core->stats().badPackets, bad);
 }
 
-TEST_F(Core, EveryDisconnectionTheCoreMakesIsToldWithItsCause) {
+TEST_F(Core, EveryMemberPutOutIsToldWithWhoAndTheCause) {
   std::vector<Disconnection> told;
+  std::vector<std::string> refused;
   RoomLimits limits;
   limits.packetsPerSecond = 10;
   limits.rateBurstSeconds = 1;
   limits.badMessagesBeforeDisconnect = 5;
-  limits.maxPeers = 3;
   RoomCoreOptions o;
   o.limits = limits;
   o.clock = [this] { return now; };
   o.roomListInterval = 0;
   o.disconnections = [&](const Disconnection& d) { told.push_back(d); };
+  o.refused = [&](std::string_view kind, std::string_view) { refused.emplace_back(kind); };
   core = std::make_unique<RoomCore>(std::move(o), out);
   Peer(1);
   for (int i = 0; i < 20; ++i) Feed(1, JoinLobby{});  // a flood: the bucket of 10, then bad ones
-  core->Connected(2);
-  core->Receive(2, Channel::Reliable, Encode(Hello{kVersion + 1, "1", "", "new"}));
-  for (PeerId p = 3; p <= 6; ++p) core->Connected(p);
-  ASSERT_EQ(told.size(), 3u);
+  core->Connected(2, "10.0.0.2");
+  Feed(2, Hello{kVersion + 1, "1", "", "new"});  // refused at its greeting: counted, not told
+  ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].why, Refusal::BadMessages);
-  EXPECT_TRUE(told[0].greeted);
-  EXPECT_EQ(told[0].who, "\"p1\"");
+  EXPECT_EQ(told[0].who, "peer 1 \"p1\"");
+  EXPECT_NE(told[0].detail.find("5 bad packets"), std::string::npos) << told[0].detail;
   EXPECT_NE(told[0].detail.find("over the packet rate"), std::string::npos) << told[0].detail;
-  EXPECT_EQ(told[1].why, Refusal::BadVersion);
-  EXPECT_FALSE(told[1].greeted);
-  EXPECT_EQ(told[2].why, Refusal::ServerFull);
-  EXPECT_EQ(out.dropped, (std::vector<PeerId>{1, 2, 6}));
+  EXPECT_NE(std::find(refused.begin(), refused.end(), "another version"), refused.end());
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{1, 2}));
 }
 
 TEST_F(Core, StaleStreamsAndLateHostMessagesAreDroppedWithoutBlame) {
@@ -311,6 +310,110 @@ TEST_F(Core, AMembersNameFollowsTheBackendsDisplayNameAndReachesTheRoom) {
   const auto joined = out.Of<Joined>(3).back();
   ASSERT_EQ(joined.members.size(), 3u);
   EXPECT_EQ(joined.members[1].name, "Birch");
+}
+
+TEST_F(Core, OneTicketHoldsOneConnectionAndTheNewestWins) {
+  std::vector<std::pair<std::string, std::string>> refused;
+  std::vector<std::pair<PeerId, std::string>> pending;  // checks answered when the test says
+  RoomCoreOptions o;
+  o.clock = [this] { return now; };
+  o.roomListInterval = 0;
+  o.checkTicket = [&](PeerId p, const std::string& t) { pending.emplace_back(p, t); };
+  o.refused = [&](std::string_view kind, std::string_view from) { refused.emplace_back(kind, from); };
+  core = std::make_unique<RoomCore>(std::move(o), out);
+  auto answer = [&] {
+    for (auto& [p, t] : std::exchange(pending, {}))
+      core->TicketChecked(p, t == "forged" ? std::nullopt : std::optional(PeerIdentity{t, "Rook " + t}));
+  };
+  PeerId next = 0;
+  auto greet = [&](const std::string& ticket) {
+    ++next;
+    core->Connected(next, "10.0.0." + std::to_string(next));
+    Feed(next, Hello{kVersion, "1", ticket, ""});
+    return next;
+  };
+  const PeerId first = greet("t1");
+  Feed(first, JoinLobby{});  // before its check is answered: neither served nor blamed
+  EXPECT_TRUE(out.Of<Welcome>(first).empty());
+  answer();
+  EXPECT_EQ(out.Of<Welcome>(first).size(), 1u);
+  EXPECT_TRUE(out.Of<LobbyJoined>(first).empty());
+  Feed(first, CreateRoom{"Den", 0, true, true, {}, {}, {}});
+  const PeerId other = greet("t2");
+  answer();
+  Feed(other, JoinRoom{"Den", {}});
+
+  // The same ticket again, as a client that reconnects before its old connection timed out.
+  const PeerId again = greet("t1");
+  answer();
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{first}));
+  EXPECT_EQ(out.Of<Refused>(first).back().why, Refusal::Replaced);
+  EXPECT_EQ(out.Of<MemberLeft>(other).back().number, 1);
+  EXPECT_EQ(out.Of<Welcome>(again).size(), 1u);
+  Feed(again, JoinRoom{"Den", {}});
+  EXPECT_EQ(out.Of<Joined>(again).size(), 1u);
+
+  // Many connections with one ticket leave one; a forged one and a check answered after its
+  // peer left change nothing.
+  for (int i = 0; i < 50; ++i) greet("t3");
+  greet("forged");
+  const PeerId gone = greet("t4");
+  core->Disconnected(gone);
+  answer();
+  EXPECT_EQ(core->peerCount(), 3u);  // t1, t2, t3 and nothing of t4
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.front(), (std::pair<std::string, std::string>{"replaced by a newer connection of its session", "10.0.0.1"}));
+  EXPECT_EQ(std::count_if(refused.begin(), refused.end(), [](auto& r) { return r.first == "bad ticket"; }), 1);
+}
+
+TEST_F(Core, APeerMustGreetInTimeAndOneAddressHoldsFewConnections) {
+  RoomLimits limits;
+  limits.peersPerAddress = 2;
+  Make(limits);
+  PeerId p = 0;
+  for (const char* address : {"10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.2"}) core->Connected(++p, address);
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{3}));
+  EXPECT_EQ(out.Of<Refused>(3).back().why, Refusal::LimitReached);
+  Feed(1, Hello{kVersion, "1", "", "greeted"});
+  now = 9.9;
+  core->Tick();
+  EXPECT_EQ(out.dropped.size(), 1u);
+  now = 11;  // the deadline is looked at once a second
+  core->Tick();
+  std::sort(out.dropped.begin(), out.dropped.end());
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{2, 3, 4}));  // and the two that never greeted
+  EXPECT_EQ(out.Of<Refused>(2).back().why, Refusal::NoGreeting);
+  core->Connected(++p, "10.0.0.1");  // the address has room again
+  EXPECT_EQ(out.dropped.size(), 3u);
+  EXPECT_EQ(core->peerCount(), 2u);
+}
+
+TEST_F(Core, AMemberWritesOnlyTheTeamIntoAnotherMembersTable) {
+  Make();
+  Peer(1);
+  Peer(2);
+  out.got.clear();
+  struct Case {
+    const char* what;
+    std::int32_t member;
+    wire::Table changes;
+    bool applied;
+  } cases[] = {
+      {"its own table, any key", 2, {{"Player", 3}, {"Mood", std::string("calm")}}, true},
+      {"another member's team", 1, {{kTeamProperty, std::string("DuoTeam2")}}, true},
+      {"another member's avatar", 1, {{"Player", 3}}, false},
+      {"a team with something else", 1, {{kTeamProperty, std::string("DuoTeam2")}, {"Player", 3}}, false},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t bad = core->stats().badPackets;
+    const std::size_t seen = out.Of<MemberProperties>(1).size();
+    Feed(2, SetMemberProperties{c.member, c.changes});
+    EXPECT_EQ(out.Of<MemberProperties>(1).size(), seen + (c.applied ? 1 : 0)) << c.what;
+    EXPECT_EQ(core->stats().badPackets, bad + (c.applied ? 0 : 1)) << c.what;
+  }
+  Peer(3);  // a later member sees what was applied only
+  const auto members = out.Of<Joined>(3).back().members;
+  EXPECT_EQ(members[0].properties, (wire::Table{{kTeamProperty, std::string("DuoTeam2")}}));
 }
 
 // ---- The wire format
@@ -494,9 +597,10 @@ TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
   Feed(2, DefineName{"CountKill"});
   std::uint16_t hit = 0, kill = 0;
   for (const NameDefined& n : out.Of<NameDefined>(2)) (n.method == "TakeDamage" ? hit : kill) = n.id;
-  auto claim = [&](PeerId from, float damage, std::int32_t attacker, wire::CallTarget target = wire::CallTarget::OneMember) {
+  auto claim = [&](PeerId from, float damage, std::int32_t attacker, wire::CallTarget target = wire::CallTarget::OneMember,
+                   std::int32_t to = 1) {
     out.got.clear();
-    Feed(from, wire::Call{Object(1, 1), hit, target, 1, {damage, std::string("non-headshot"), attacker}});
+    Feed(from, wire::Call{Object(1, 1), hit, target, to, {damage, std::string("non-headshot"), attacker}});
     return out.Of<CallRelay>(1).size() + out.Of<CallRelay>(3).size() == 1;
   };
   const std::uint64_t bad = core->stats().badPackets;
@@ -509,6 +613,7 @@ TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
     std::int32_t attacker;
     wire::CallTarget target;
     bool relayed;
+    std::int32_t to = 1;  // the member the claim is sent to
   } cases[] = {
       {"a body hit", 2, 10, 2, wire::CallTarget::OneMember, true},
       {"a head hit", 2, 20, 2, wire::CallTarget::OneMember, true},
@@ -522,9 +627,12 @@ TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
       {"its own grenade's blast", 1, 10, 1, wire::CallTarget::OneMember, true},
       {"damage no knife or blast deals", 1, 35, 2, wire::CallTarget::OneMember, false},
       {"an attacker the room never had", 1, 10, 9, wire::CallTarget::OneMember, false},
+      {"a hit on member 1's avatar sent to member 3", 2, 10, 2, wire::CallTarget::OneMember, false, 3},
+      {"a blast on member 1's avatar claimed to member 2", 1, 10, 2, wire::CallTarget::OneMember, false, 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(claim(c.from, c.damage, c.attacker, c.target), c.relayed) << c.what;
-  EXPECT_EQ(core->stats().implausibleHits, 6u);
+  for (const Case& c : cases)
+    EXPECT_EQ(claim(c.from, c.damage, c.attacker, c.target, c.to), c.relayed) << c.what;
+  EXPECT_EQ(core->stats().implausibleHits, 8u);
 
   // Faster than any rifle: the burst passes, then claims wait for the rate.
   now += 10;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "services/backend/backend.h"
 #include "services/room_bed.h"
 #include "services/rooms/room_server.h"
@@ -51,8 +54,8 @@ struct RoomServerTest : ::testing::Test {
     c->client->Connect();
     return c;
   }
-  static bool Until(Client& c, const std::function<bool()>& done) {
-    for (int i = 0; i < 300 && !done(); ++i) {
+  static bool Until(Client& c, const std::function<bool()>& done, int frames = 300) {
+    for (int i = 0; i < frames && !done(); ++i) {
       c.t.Frames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the server answers on its own thread
     }
@@ -92,6 +95,44 @@ TEST_F(RoomServerTest, AMembersNameFollowsTheDisplayNameChosenLater) {
   const auto nameOfFirst = [](Client& c) { return c.client->ThisRoom()->members.front().name; };
   EXPECT_TRUE(Until(*b, [&] { return nameOfFirst(*b) == "Rook"; })) << nameOfFirst(*b);
   EXPECT_TRUE(Until(*a, [&] { return nameOfFirst(*a) == "Rook"; })) << nameOfFirst(*a);
+}
+
+// A ticket check waits for the backend, which may be busy committing: the players already in
+// are served meanwhile, and the one being checked gets in when the answer comes.
+TEST_F(RoomServerTest, ASlowTicketCheckHoldsUpOnlyThePeerBeingChecked) {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool answer = false;
+  rooms::EnetServerOptions o;
+  o.port = 0;
+  o.authenticate = [&](const std::string& ticket) -> std::optional<rooms::PeerIdentity> {
+    if (ticket == "slow") {
+      std::unique_lock lock(mutex);
+      wake.wait_for(lock, std::chrono::seconds(10), [&] { return answer; });
+    }
+    return rooms::PeerIdentity{ticket, ticket == "slow" ? "Slow" : "Quick"};
+  };
+  std::string error;
+  auto slowServer = rooms::EnetRoomServer::Open(std::move(o), &error);
+  ASSERT_TRUE(slowServer) << error;
+  slowServer->Start(2);
+  auto release = [&] {
+    std::lock_guard lock(mutex);
+    answer = true;
+    wake.notify_all();
+  };
+  auto quick = Connect(slowServer->port(), "quick", "");
+  ASSERT_TRUE(Until(*quick, [&] { return quick->client->IsReady(); }));
+  auto slow = Connect(slowServer->port(), "slow", "");
+  Until(*slow, [] { return false; }, 20);  // its greeting is being checked
+  quick->client->CreateRoom("Den", {});
+  const bool joined = Until(*quick, [&] { return quick->client->InRoom(); });
+  const bool slowWaited = !slow->client->IsReady();
+  release();
+  EXPECT_TRUE(joined);
+  EXPECT_TRUE(slowWaited);
+  EXPECT_TRUE(Until(*slow, [&] { return slow->client->IsReady(); }));
+  EXPECT_EQ(slow->rec.reason, DisconnectReason::None);
 }
 
 TEST(ListenAddress, ParsesAddressesAndPorts) {

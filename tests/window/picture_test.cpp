@@ -122,8 +122,8 @@ TEST_F(Yard, AShotDrawsATracer) {
   bullet.transform().SetPosition({0.3f, 1.4f, 0});
   bullet.transform().SetRotation(Quaternion::Euler(0, 90, 0));  // flying across the view
   bullet.Attach<EffectLook>(EffectKind::Tracer, Color{1, 0.9f, 0.5f, 1}, 2.5f, 0.08f);
-  t.Frames(1);
-  EXPECT_GT(bright(Draw(*t.device)), 15);  // a streak of some 80 pixels
+  t.Frames(6);  // grown to its length
+  EXPECT_GT(bright(Draw(*t.device)), 15);  // a thin streak, bright for some 60 pixels
 }
 
 TEST_F(Yard, ShadowsDarkenTheGroundBesideABox) {

@@ -3,6 +3,7 @@
 #include "combat/enemies/enemy_animation.h"
 #include "combat/enemies/enemy_movement.h"
 #include "combat/enemies/survival_enemy_script.h"
+#include "combat/player/hit_marker.h"
 #include "platform/audio/sound_source.h"
 #include "platform/scene_object.h"
 #include "platform/navigation/nav_agent.h"
@@ -39,6 +40,8 @@ void EnemyHealth::TakeDamage(float damage, const std::string& kind) {
   }
   const bool dies = Health <= 0;
   if (const AudioClip& sound = dies ? deathSfx : hitSfx; sound && audioSource) audioSource->PlayOnce(sound);
+  // Only the player's weapons hurt enemies: the player's marker shows every counted hit.
+  HitMarker::RaiseIn(world(), dies ? HitKind::Kill : kind == "headshot" ? HitKind::Headshot : HitKind::Hit);
   if (dies) Die();
 }
 

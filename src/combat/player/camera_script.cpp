@@ -4,6 +4,7 @@
 
 #include "combat/player/fixed_touch_field.h"
 #include "combat/player/player_animation.h"
+#include "combat/player/player_health.h"
 #include "combat/player/player_movement.h"
 #include "platform/device.h"
 #include "platform/physics/physics_world.h"
@@ -22,8 +23,16 @@ void CameraScript::OnCreate() {
   touchField = Ref<FixedTouchField>(p->FindComponentBelow<FixedTouchField>(true));
 }
 
+void PullBackFromBody(Vector3& offset, float& pitch, float deltaTime) {
+  const float k = std::min(1.0f, deltaTime * 2.5f);
+  offset = offset + (CameraScript::kBodyViewOffset - offset) * k;
+  pitch += (CameraScript::kBodyViewPitch - pitch) * k;
+}
+
 void CameraScript::OnLateFrame() {
   if (!player || !cameraLookTarget) return;
+  if (const auto* health = player->FindComponent<PlayerHealth>(); health && health->playerDied)
+    PullBackFromBody(cameraOffSet, rotationY, time().deltaTime);
   rotationY = FollowPlayer(transform(), *player, cameraLookTarget->transform().position(), cameraOffSet, 0.5f,
                            rotationY, touchField.get());
   if (playerAnimation) playerAnimation->AimAngle(-rotationY);

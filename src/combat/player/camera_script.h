@@ -24,6 +24,10 @@ class Transform;
 float FollowPlayer(Transform& camera, const SceneObject& player, Vector3 lookTarget, Vector3 offset, float pullBack,
                    float pitch, const FixedTouchField* touchField);
 
+// While the character lies dead: one frame of the camera drawing back and up from the body
+// as it falls (it falls backward, toward the camera), to look down on where it lies.
+void PullBackFromBody(Vector3& offset, float& pitch, float deltaTime);
+
 class CameraScript : public Component {
  public:
   Ref<FixedTouchField> touchField;
@@ -36,6 +40,9 @@ class CameraScript : public Component {
 
   static constexpr float kPitchLimit = 26;
   static constexpr float kWallGap = 0.2f;
+  // Where the camera ends up over a dead player's body, and its pitch there (looking down).
+  static constexpr Vector3 kBodyViewOffset{0.4f, 1.45f, -6};
+  static constexpr float kBodyViewPitch = 26;
 
  protected:
   void OnCreate() override;

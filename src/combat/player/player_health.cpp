@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/player/player_animation.h"
+#include "combat/player/hurt_indicator.h"
 #include "combat/player/player_health_ui.h"
 #include "combat/player/player_movement.h"
 #include "combat/weapons/player_attack.h"
@@ -40,9 +41,15 @@ void PlayerHealth::OnStart() {
 
 void PlayerHealth::Show() {
   if (playerHealthUI) playerHealthUI->DisplayDamage(health);
+  if (hurtIndicator) hurtIndicator->ShowHealth(health);
 }
 
-void PlayerHealth::TakeDamage(float damage) {
+void PlayerHealth::TakeDamageFrom(float damage, Vector3 from) { Damage(damage, from); }
+
+void PlayerHealth::TakeDamage(float damage) { Damage(damage, std::nullopt); }
+
+void PlayerHealth::Damage(float damage, std::optional<Vector3> from) {
+  if (hurtIndicator && !playerDied) hurtIndicator->Hurt(from);
   health = std::max(health - damage, 0.0f);  // a hit takes what is left, never more
   Show();
   // A hit that leaves health sounds a hit; the one that kills, the death (once).

@@ -21,12 +21,12 @@ namespace brakmoor {
 
 void BulletScript::OnContact(const Contact& contact) {
   if (!Spend()) return;
-  if (!HitPlayer(contact.sceneObject(), damage)) HitProtection(contact.sceneObject());
+  if (!HitPlayer(contact.sceneObject(), damage, CameFrom())) HitProtection(contact.sceneObject());
 }
 
 void EnemyKnifeScript::OnContact(const Contact& contact) {
   if (!Spend()) return;
-  if (!HitPlayer(contact.sceneObject(), damage)) HitProtection(contact.sceneObject());
+  if (!HitPlayer(contact.sceneObject(), damage, CameFrom())) HitProtection(contact.sceneObject());
 }
 
 void EnemyKnifeInitializer::OnEnabled() {
@@ -54,7 +54,7 @@ void EnemyGrenadeScript::Detonate() {
 EnemyExplosion::EnemyExplosion() : Blast(&GameManager::ExplosionGrenade) {}
 
 void EnemyExplosion::OnTriggerEntry(Collider& other) {
-  if (HitPlayer(other.sceneObject(), kDamage)) return;
+  if (HitPlayer(other.sceneObject(), kDamage, transform().position())) return;
   if (HitProtection(other.sceneObject())) world().Destroy(sceneObject());
 }
 

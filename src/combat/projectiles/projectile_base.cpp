@@ -29,7 +29,16 @@ void Projectile::OnCreate() {
   if (!body) body = sceneObject().FindComponent<PhysicsBody>();
 }
 
+Vector3 Projectile::CameFrom() const {
+  if (started_) return origin_;
+  const Vector3 at = transform().position();
+  const Vector3 v = body ? body->velocity() : Vector3::zero();
+  return v.magnitude() > 0 ? at - v.normalized() * 10 : at;
+}
+
 void Projectile::OnStart() {
+  started_ = true;
+  origin_ = transform().position();
   if (const float seconds = Lifetime(); seconds > 0) world().Destroy(sceneObject(), seconds);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/math.h"
 #include "state/profile_types.h"
 
 namespace brakmoor {
@@ -22,6 +23,10 @@ class Projectile : public Component {
  public:
   Ref<PhysicsBody> body;  // found when created unless set
 
+  // Where it came from: a point behind it on its flight (where it was at its first frame, or
+  // back along its velocity before then).
+  Vector3 CameFrom() const;
+
  protected:
   void OnCreate() override;
   void OnStart() override;
@@ -33,6 +38,8 @@ class Projectile : public Component {
 
  private:
   bool spent_ = false;
+  bool started_ = false;
+  Vector3 origin_;
 };
 
 // Turns a further 90 degrees about its own vertical axis every frame.

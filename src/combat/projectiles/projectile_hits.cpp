@@ -20,9 +20,9 @@ bool HitEnemy(SceneObject& thing, float damage, const std::string& kind, std::in
   return true;
 }
 
-bool HitPlayer(SceneObject& thing, float damage) {
+bool HitPlayer(SceneObject& thing, float damage, Vector3 from) {
   if (!thing.HasTag(kPlayerTag)) return false;
-  if (auto* health = thing.FindComponentAbove<PlayerHealth>()) health->TakeDamage(damage);
+  if (auto* health = thing.FindComponentAbove<PlayerHealth>()) health->TakeDamageFrom(damage, from);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/math.h"
+
 namespace brakmoor {
 
 class SceneObject;
@@ -18,8 +20,8 @@ inline constexpr const char* kProtectionTag = "Protection";
 void AddSceneDiamonds(std::int32_t diamonds);
 // If `thing` is tagged "Enemy": the diamonds, then its health takes `damage` of `kind`.
 bool HitEnemy(SceneObject& thing, float damage, const std::string& kind, std::int32_t diamonds);
-// If `thing` is tagged "Player": its health takes `damage`.
-bool HitPlayer(SceneObject& thing, float damage);
+// If `thing` is tagged "Player": its health takes `damage`, which came from `from`.
+bool HitPlayer(SceneObject& thing, float damage, Vector3 from);
 // If `thing` is tagged "Protection": one hit on its cover.
 bool HitProtection(SceneObject& thing);
 

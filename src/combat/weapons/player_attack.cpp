@@ -64,9 +64,12 @@ void PlayerAttack::ShowHands(HandMoment moment) {
     if (SceneObject* bazooka = weaponManager->Bazooka(); bazooka && bazooka->activeFlag()) bazooka->SetActive(false);
 }
 
-void PlayerAttack::Flash(const Transform& at) {
-  if (SceneObject* flash = world().Spawn(muzzleFlash, at.position(), at.rotation()))
+// The flash stays on the muzzle it came from while the rifle moves.
+void PlayerAttack::Flash(Transform& at) {
+  if (SceneObject* flash = world().Spawn(muzzleFlash, at.position(), at.rotation())) {
+    flash->transform().SetParent(&at);
     world().Destroy(*flash, kMuzzleFlashSeconds);
+  }
 }
 
 void PlayerAttack::ShootFrom(SceneObject& muzzle, Vector3 direction) {

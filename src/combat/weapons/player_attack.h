@@ -54,7 +54,7 @@ class PlayerAttack : public SlotAttack {
   void LaunchMissile(SceneObject& missile, SceneObject& bazooka) override;
 
  private:
-  void Flash(const Transform& at);
+  void Flash(Transform& at);
 };
 
 }  // namespace brakmoor

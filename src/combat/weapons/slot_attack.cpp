@@ -1,5 +1,6 @@
 #include "combat/weapons/slot_attack.h"
 
+#include <algorithm>
 #include <string>
 
 #include "combat/player/player_animation.h"
@@ -121,6 +122,31 @@ Vector3 SlotAttack::AimDirection() const {
   return camera ? camera->RayThroughViewport({0.5f, 0.5f, 0}).direction : transform().forward();
 }
 
+float SlotAttack::ReloadProgress() {
+  if (!ReloadFlag()) return -1;
+  return static_cast<float>(std::clamp((time().time - reloadStarted_) / kReloadSeconds, 0.0, 1.0));
+}
+
+bool SlotAttack::ShotLine(Vector3* from, Vector3* direction) const {
+  WeaponManager* wm = Weapons();
+  if (!wm) return false;
+  if (weaponIndex == kBazookaSlot) {
+    const SceneObject* bazooka = wm->Bazooka();
+    const Transform* start = bazooka ? bazooka->transform().Find("startPosition") : nullptr;
+    const Camera* camera = ViewCamera();
+    if (!start) return false;
+    *from = start->position();
+    *direction = camera ? camera->transform().forward() : transform().forward();
+    return true;
+  }
+  if (weaponIndex < 0 || weaponIndex >= kBazookaSlot) return false;
+  const SceneObject* muzzle = wm->SlotFields(weaponIndex).position->get();
+  if (!muzzle) return false;
+  *from = muzzle->transform().position();
+  *direction = AimDirection();
+  return true;
+}
+
 // --- Rifle
 
 // Sounds go by name: a match avatar's animation sends them on to every copy of the avatar.
@@ -154,6 +180,7 @@ void SlotAttack::RifleFire() {
       animation->Reload();
     }
     ShowButtons(false);
+    reloadStarted_ = now;
     CallLater("StopReloading", kReloadSeconds);
     bulletPressed = false;  // a new press is needed after the reload
   }

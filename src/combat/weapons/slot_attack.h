@@ -55,6 +55,12 @@ class SlotAttack : public Component {
   void TakeSlot(std::int32_t slot);
   // The reload lock-out: no fire and no slot switch while it lasts.
   bool Reloading() { return ReloadFlag(); }
+  // How far the reload has come, 0 to 1; below 0 while none runs.
+  float ReloadProgress();
+  // Where a shot fired now leaves and the way it flies: the muzzle of the rifle in hand along
+  // the centre of the view, or in the bazooka slot the missile's start along the view camera.
+  // False when the slot in hand has nothing to leave from.
+  bool ShotLine(Vector3* from, Vector3* direction) const;
 
   const CallTable* calls() const override;
 
@@ -110,6 +116,7 @@ class SlotAttack : public Component {
   void EndThrow(bool SlotAttack::*throwing);
 
   Rules rules_;
+  double reloadStarted_ = 0;  // game time
 };
 
 }  // namespace brakmoor

@@ -1,5 +1,6 @@
 #include "multiplayer/match/match_projectiles.h"
 
+#include "combat/player/hit_marker.h"
 #include "combat/projectiles/projectile_hits.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/room_members.h"
@@ -53,6 +54,7 @@ bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& 
     if (GameManager* hub = GameManager::Instance()) {
       hub->damageInTheScene = AddToStatistic(hub->damageInTheScene, hit.attackerDamage);
       if (hit.headshot) hub->MulHeadshotInTheScene = AddToStatistic(hub->MulHeadshotInTheScene, 1);
+      HitMarker::RaiseIn(victim.world(), hit.headshot ? HitKind::Headshot : HitKind::Hit);
     }
   const bool victimHere = victim.Owned();
   if ((hit.apply == MatchHit::Apply::LocalMember) == victimHere)

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "combat/player/camera_script.h"
 #include "combat/player/fixed_touch_field.h"
+#include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_animation.h"
+#include "platform/scene_object.h"
 #include "platform/time.h"
 
 namespace brakmoor {
@@ -14,6 +17,8 @@ void MultiPlayerCameraScript::OnStart() {
 }
 
 void MultiPlayerCameraScript::OnLateFrame() {
+  if (const auto* health = player ? player->FindComponent<MultiPlayerHealth>() : nullptr; health && health->playerDied)
+    PullBackFromBody(cameraOffSet, rotationY, time().deltaTime);
   LobbyPlayerCameraScript::OnLateFrame();
   const float dragY = touchField ? touchField->TouchDist.y : 0;
   aimAngelRotationY = std::clamp(aimAngelRotationY + dragY * time().deltaTime * 4, -kPitchLimit, kPitchLimit);

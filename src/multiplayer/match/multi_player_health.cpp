@@ -1,7 +1,10 @@
 #include "multiplayer/match/multi_player_health.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "combat/player/hit_marker.h"
+#include "combat/player/hurt_indicator.h"
 #include "multiplayer/constant_string.h"
 #include "multiplayer/match/multi_player_animation.h"
 #include "multiplayer/match/multi_player_movement.h"
@@ -12,6 +15,7 @@
 #include "platform/sequence.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/slider.h"
+#include "platform/world.h"
 #include "state/game_manager.h"
 #include "state/statistic_families.h"
 
@@ -87,7 +91,20 @@ void MultiPlayerHealth::OnStart() {
 
 void MultiPlayerHealth::ShowBar() {
   if (healthBar) healthBar->fillAmount = std::clamp(health / 100.0f, 0.0f, 1.0f);
+  // The warning is the member's own: the other avatars' health reaches here by their streams.
+  if (hurtIndicator && Owned()) hurtIndicator->ShowHealth(health);
 }
+
+namespace {
+
+// Where the member `owner`'s avatar stands in this world, if it is here.
+std::optional<Vector3> AvatarPosition(World& world, std::int32_t owner) {
+  for (const MultiPlayerHealth* avatar : world.FindAllInWorld<MultiPlayerHealth>())
+    if (OwnerOf(avatar->sceneObject()) == owner) return avatar->transform().position() + Vector3{0, 1.2f, 0};
+  return std::nullopt;
+}
+
+}  // namespace
 
 // Default rooms and SOLO rooms: the member is the last one in the room. Team rooms: at most
 // one opponent is left.
@@ -134,6 +151,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
   if (playerDied || winAssigned) return;
   ActivateBloodScreen(true);
   CallLater("DeactivateBloodScreen", kBloodSeconds);
+  if (hurtIndicator) hurtIndicator->Hurt(AvatarPosition(world(), info));
   health -= damage;
   ShowBar();
   if (health > 0) return;
@@ -160,6 +178,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
 void MultiPlayerHealth::CountKill() {
   if (LocalFiguresFinal()) return;
   if (GameManager* hub = GameManager::Instance()) hub->MulKillsInTheScene = AddToStatistic(hub->MulKillsInTheScene, 1);
+  HitMarker::RaiseIn(world(), HitKind::Kill);
 }
 
 void MultiPlayerHealth::PlayerInGameStatus(std::string status) {

@@ -17,6 +17,7 @@ namespace brakmoor {
 class Component;
 class GameManager;
 class SceneObject;
+class HurtIndicator;
 class Image;
 class Label;
 class MultiPlayerAnimation;
@@ -38,6 +39,7 @@ class MultiPlayerHealth : public Component, public RoomListener {
   Ref<Image> healthBar;
   Ref<Label> HealthText, PlayerStatusText;
   Ref<SceneObject> BloodScreen1, BloodScreen2;
+  Ref<HurtIndicator> hurtIndicator;  // the hit's direction and the low-health warning
   Ref<SceneObject> LoadingScreen;  // taken from the match manager
   Ref<Slider> slider;
 

@@ -125,17 +125,27 @@ FigureJoints PoseJoints(FigurePose pose, double seconds, float aim) {
   return j;
 }
 
-void AddFigure(Frame& frame, const Figure& figure) {
-  const SceneObject& object = figure.sceneObject();
+namespace {
+
+FigureJoints JointsNow(const Figure& figure) {
   FigurePose pose = FigurePose::Idle;
   double seconds = figure.time().time;
   float aim = 0;
-  if (const auto* animator = object.FindComponent<AnimationController>()) {
+  if (const auto* animator = figure.sceneObject().FindComponent<AnimationController>()) {
     pose = figure.PoseOf(animator->CurrentStateName(figure.layer));
     if (pose != FigurePose::Idle) seconds = animator->StateTime(figure.layer);
     if (!figure.aimParameter.empty()) aim = animator->ReadFloat(figure.aimParameter) - figure.aimOffset;
   }
-  const FigureJoints j = PoseJoints(pose, seconds, aim);
+  return PoseJoints(pose, seconds, aim);
+}
+
+}  // namespace
+
+float FigureFall(const Figure& figure) { return JointsNow(figure).fall; }
+
+void AddFigure(Frame& frame, const Figure& figure) {
+  const SceneObject& object = figure.sceneObject();
+  const FigureJoints j = JointsNow(figure);
   const FigureLook& look = figure.look;
   const float k = look.height / 1.8f;  // proportions of a 1.8 m figure, scaled
 

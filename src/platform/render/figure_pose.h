@@ -20,5 +20,7 @@ struct FigureJoints {
 FigureJoints PoseJoints(FigurePose pose, double seconds, float aim = 0);
 
 void AddFigure(Frame& frame, const Figure& figure);
+// How far the figure is tipped backward now (its death's fall), degrees.
+float FigureFall(const Figure& figure);
 
 }  // namespace brakmoor

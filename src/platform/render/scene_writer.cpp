@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/device.h"
@@ -17,12 +19,33 @@ namespace brakmoor {
 
 namespace {
 
+// A figure tipping over in its death, and what it carries goes down with it: `turn` about the
+// feet at `pivot`, in the world.
+struct Fall {
+  const SceneObject* figure;
+  Vector3 pivot;
+  Quaternion turn;
+};
+
+// The fall of the nearest falling figure above `t`; none for most meshes.
+const Fall* FallAbove(const std::vector<Fall>& falls, const Transform& t) {
+  if (falls.empty()) return nullptr;
+  for (const Transform* p = t.parent(); p; p = p->parent())
+    for (const Fall& f : falls)
+      if (&p->sceneObject() == f.figure) return &f;
+  return nullptr;
+}
+
 // A shape of `size` (full extents) centred at `center` in the object's space.
 void AddShape(Frame& frame, const Transform& t, MeshShape shape, Vector3 size, Vector3 center, Color color,
-              MeshSurface surface) {
+              MeshSurface surface, const Fall* fall = nullptr) {
   const Vector3 scale = t.worldScale();
-  const Quaternion rotation = t.rotation();
-  const Vector3 at = t.position() + rotation * Scale(center, scale);
+  Quaternion rotation = t.rotation();
+  Vector3 at = t.position() + rotation * Scale(center, scale);
+  if (fall) {
+    at = fall->pivot + fall->turn * (at - fall->pivot);
+    rotation = fall->turn * rotation;
+  }
   const Vector3 extents = Scale(size, scale);
   // Glow casts no shadow, nor does the ground (nothing lies under it): the shadow map then
   // holds only what stands on it, which keeps the sun's pass cheap.
@@ -43,6 +66,14 @@ void AddShape(Frame& frame, const Transform& t, MeshShape shape, Vector3 size, V
   frame.meshes.push_back({Matrix4::Compose(at, rotation, extents), shape, surface, color, !glow});
 }
 
+// How far a point is from the nearest view drawn on the screen.
+float DistanceToEye(const Frame& frame, Vector3 p) {
+  float d = std::numeric_limits<float>::infinity();
+  for (const CameraView& v : frame.cameras)
+    if (!v.target && !v.orthographic) d = std::min(d, (p - v.position).magnitude());
+  return d;
+}
+
 void AddEffect(Frame& frame, const EffectLook& e, const Transform& t, double now) {
   const double age = e.born < 0 ? 0 : now - e.born;
   const float s = e.seconds > 0 ? static_cast<float>(std::clamp(age / e.seconds, 0.0, 1.0)) : 1;
@@ -52,10 +83,19 @@ void AddEffect(Frame& frame, const EffectLook& e, const Transform& t, double now
   Color c = e.color;
   switch (e.kind) {
     case EffectKind::Tracer: {
-      // A thin streak reaching back along the flight.
+      // A thin streak reaching back along the flight, bright at its head and fading down its
+      // tail; one that passes by the eye fades out rather than filling the view.
       const float len = e.length * std::min(1.0f, 0.25f + s);
-      frame.meshes.push_back({Matrix4::Compose(p + back * (len / 2), r, {0.05f, 0.05f, len}), MeshShape::Box,
+      c.a *= std::clamp((DistanceToEye(frame, p) - 1.0f) / 3.0f, 0.0f, 1.0f);
+      if (c.a <= 0.01f) break;
+      constexpr float kWidth = 0.035f;
+      const float head = len * 0.35f, tail = len - head;
+      frame.meshes.push_back({Matrix4::Compose(p + back * (head / 2), r, {kWidth, kWidth, head}), MeshShape::Box,
                               MeshSurface::Glow, c, false});
+      Color faded = c;
+      faded.a *= 0.35f;
+      frame.meshes.push_back({Matrix4::Compose(p + back * (head + tail / 2), r, {kWidth, kWidth, tail}), MeshShape::Box,
+                              MeshSurface::Glow, faded, false});
       break;
     }
     case EffectKind::Flash: {
@@ -131,14 +171,23 @@ void WriteScene(Device& device, Frame& frame) {
   std::stable_sort(frame.cameras.begin(), frame.cameras.end(),
                    [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
 
+  std::vector<Fall> falls;
+  const std::vector<Figure*> figures = world.FindAllInWorld<Figure>();
+  for (const Figure* figure : figures)
+    if (const float fall = figure->enabled() ? FigureFall(*figure) : 0; fall > 0) {
+      const Transform& t = figure->transform();
+      falls.push_back({&figure->sceneObject(), t.position(),
+                       t.rotation() * Quaternion::Euler(-fall, 0, 0) * t.rotation().inverse()});
+    }
   for (const PrimitiveMesh* mesh : world.FindAllInWorld<PrimitiveMesh>()) {
     if (!mesh->enabled()) continue;
-    AddShape(frame, mesh->transform(), mesh->shape, mesh->size, mesh->center, mesh->color, mesh->surface);
+    AddShape(frame, mesh->transform(), mesh->shape, mesh->size, mesh->center, mesh->color, mesh->surface,
+             FallAbove(falls, mesh->transform()));
   }
   const double now = device.time().time;
   for (const EffectLook* effect : world.FindAllInWorld<EffectLook>())
     if (effect->enabled()) AddEffect(frame, *effect, effect->transform(), now);
-  for (const Figure* figure : world.FindAllInWorld<Figure>())
+  for (const Figure* figure : figures)
     if (figure->enabled()) AddFigure(frame, *figure);
 }
 

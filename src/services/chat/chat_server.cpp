@@ -41,6 +41,7 @@ wire::Packet PacketOf(const Event& event) {
 struct ChatServer::Impl final : net::PeerHandler {
   struct Peer {
     SessionId session = 0;
+    std::string address;
     bool greeted = false;
     std::int64_t connectedAtMs = 0;
     double tokens = 0;
@@ -115,7 +116,10 @@ struct ChatServer::Impl final : net::PeerHandler {
       if (!peers.contains(c.peer)) continue;  // gone while it was checked
       auto result = core.Admit(std::move(c.admission), SinkFor(c.peer));
       if (result.error) {
-        End(c.peer, *result.error, ChatDisconnectReason::Refused);
+        End(c.peer, *result.error, ChatDisconnectReason::Refused,
+            result.error->code == ChatErrorCode::BadTicket   ? "bad ticket"
+            : result.error->code == ChatErrorCode::WrongUser ? "another player's name"
+                                                             : "greeting refused");
         continue;
       }
       if (auto it = peers.find(c.peer); it != peers.end()) it->second.session = result.session;
@@ -129,10 +133,15 @@ struct ChatServer::Impl final : net::PeerHandler {
     hosts->Send(peer, 0, net::Delivery::Reliable, wire::Encode(packet));
   }
 
-  // Says why, then ends the connection once that has left.
-  void End(net::PeerId peer, std::optional<ChatError> why, ChatDisconnectReason reason) {
+  void Log(std::string_view kind, const Peer& p) {
+    if (options.refused) options.refused(kind, p.address.empty() ? "unknown" : p.address);
+  }
+
+  // Says why, then ends the connection once that has left. `kind` names the refusal for the log.
+  void End(net::PeerId peer, std::optional<ChatError> why, ChatDisconnectReason reason, std::string_view kind) {
     auto it = peers.find(peer);
     if (it == peers.end()) return;
+    Log(kind, it->second);
     const SessionId session = it->second.session;
     peers.erase(it);
     if (session) core.Disconnect(session);
@@ -144,6 +153,10 @@ struct ChatServer::Impl final : net::PeerHandler {
   Sink SinkFor(net::PeerId peer) {
     return [this, peer](const Event& event) {
       SendTo(peer, PacketOf(event));
+      if (const auto* refused = std::get_if<chat::Refused>(&event);
+          refused && (refused->error.code == ChatErrorCode::RateLimited || refused->error.code == ChatErrorCode::MailboxFull))
+        if (auto it = peers.find(peer); it != peers.end())
+          Log(refused->error.code == ChatErrorCode::RateLimited ? "message rate limit" : "mailbox full", it->second);
       // The core ended the session (the same user connected elsewhere): so does the connection.
       if (std::holds_alternative<chat::Disconnected>(event)) {
         if (auto it = peers.find(peer); it != peers.end()) {
@@ -165,7 +178,7 @@ struct ChatServer::Impl final : net::PeerHandler {
     if (++p.bad < options.badPacketsBeforeDisconnect) return;
     ++peersDisconnected;
     End(id, ChatError{ChatErrorCode::Unavailable, "Disconnected for too many malformed or refused messages"},
-        ChatDisconnectReason::Refused);
+        ChatDisconnectReason::Refused, "kicked for bad packets");
   }
 
   bool TakeToken(Peer& p) {
@@ -178,12 +191,14 @@ struct ChatServer::Impl final : net::PeerHandler {
     return true;
   }
 
-  void Connected(net::PeerId peer) override {
+  void Connected(net::PeerId peer, std::string_view address) override {
     Peer& p = peers[peer];
+    p.address = address;
     p.connectedAtMs = p.tokensAtMs = p.badSinceMs = Now();
     p.tokens = options.packetBurst;
     if (peers.size() > options.maxPeers)
-      End(peer, ChatError{ChatErrorCode::Unavailable, "The chat service is full"}, ChatDisconnectReason::Refused);
+      End(peer, ChatError{ChatErrorCode::Unavailable, "The chat service is full"}, ChatDisconnectReason::Refused,
+          "the chat service is full");
   }
 
   void Disconnected(net::PeerId peer) override {
@@ -198,7 +213,12 @@ struct ChatServer::Impl final : net::PeerHandler {
     if (it == peers.end()) return;
     Peer& p = it->second;
     ++packetsIn;
-    if (!TakeToken(p)) return Bad(id, p);
+    if (!TakeToken(p)) {
+      Log("packet rate limit", p);
+      return Bad(id, p);
+    }
+    // A greeting of another version does not decode; it is answered as one.
+    if (!p.greeted && !bytes.empty() && bytes[0] != wire::kVersion) return RefuseVersion(id);
     auto packet = wire::Decode(bytes);
     if (!packet || !wire::FromClient(*packet)) return Bad(id, p);
     if (auto* hello = std::get_if<wire::Hello>(&*packet)) return Greet(id, p, *hello);
@@ -222,14 +242,17 @@ struct ChatServer::Impl final : net::PeerHandler {
   void Greet(net::PeerId id, Peer& p, const wire::Hello& hello) {
     if (p.greeted) return Bad(id, p);
     p.greeted = true;
-    if (hello.protocol != wire::kVersion)
-      return End(id, ChatError{ChatErrorCode::Unavailable, "The chat service speaks another version"},
-                 ChatDisconnectReason::Refused);
+    if (hello.protocol != wire::kVersion) return RefuseVersion(id);
     {
       std::lock_guard lock(greetMutex);
       toCheck.push_back({id, hello.ticket, hello.userId});
     }
     greetWake.notify_one();
+  }
+
+  void RefuseVersion(net::PeerId id) {
+    End(id, ChatError{ChatErrorCode::BadVersion, "The chat service speaks another version"},
+        ChatDisconnectReason::Refused, "another version");
   }
 
   void Tick() override {
@@ -242,7 +265,8 @@ struct ChatServer::Impl final : net::PeerHandler {
     for (const auto& [id, p] : peers)
       if (!p.greeted && now - p.connectedAtMs >= kGreetingMs) silent.push_back(id);
     for (net::PeerId id : silent)
-      End(id, ChatError{ChatErrorCode::NotConnected, "No greeting in time"}, ChatDisconnectReason::Refused);
+      End(id, ChatError{ChatErrorCode::NotConnected, "No greeting in time"}, ChatDisconnectReason::Refused,
+          "no greeting in time");
   }
 };
 

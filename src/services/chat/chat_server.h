@@ -7,8 +7,10 @@
 // refused packets is disconnected.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "services/chat/chat_core.h"
 
@@ -17,6 +19,9 @@ class Backend;
 }
 
 namespace brakmoor::chat {
+
+// A refusal the server logs: its kind ("bad ticket") and the peer's address.
+using RefusalLog = std::function<void(std::string_view kind, std::string_view address)>;
 
 struct ChatServerOptions {
   std::string address = "127.0.0.1";
@@ -31,6 +36,7 @@ struct ChatServerOptions {
   int badPacketsBeforeDisconnect = 20;
   std::uint32_t pollMs = 2;
   std::uint32_t timeoutMs = 10000;  // a silent peer is dropped after this long
+  RefusalLog refused;               // where refused peers and requests are counted
 };
 
 struct ChatServerStats {

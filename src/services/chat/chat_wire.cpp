@@ -74,7 +74,7 @@ class Reader {
     if (v > 1) return Fail();
     b = v == 1;
   }
-  void operator()(ChatErrorCode& e) { Enum(e, ChatErrorCode::Unavailable); }
+  void operator()(ChatErrorCode& e) { Enum(e, ChatErrorCode::BadVersion); }
   void operator()(ChatDisconnectReason& e) { Enum(e, ChatDisconnectReason::Lost); }
   template <class T>
     requires std::is_integral_v<T>

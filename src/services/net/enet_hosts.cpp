@@ -215,7 +215,9 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
         h.peers[id] = ev.peer;
         sh.hostOf[id] = index;
         ++h.connected;
-        handler_->Connected(id);
+        char address[64] = "unknown";
+        enet_address_get_host_ip(&ev.peer->address, address, sizeof address);
+        handler_->Connected(id, address);
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,7 +46,8 @@ struct EnetHostsOptions {
 class PeerHandler {
  public:
   virtual ~PeerHandler() = default;
-  virtual void Connected(PeerId peer) = 0;
+  // `address`: the peer's IPv4 address as text.
+  virtual void Connected(PeerId peer, std::string_view address) = 0;
   virtual void Received(PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet) = 0;
   // The connection ended: the peer left, timed out, or was dropped by the service.
   virtual void Disconnected(PeerId peer) = 0;

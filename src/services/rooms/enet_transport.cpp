@@ -3,8 +3,11 @@
 #include <enet/enet.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace brakmoor::rooms {
 
@@ -52,12 +55,64 @@ struct EnetRoomServer::Output final : RoomOutput {
 
 struct EnetRoomServer::Handler final : net::PeerHandler {
   RoomCore* core = nullptr;
-  void Connected(net::PeerId peer) override { core->Connected(peer); }
+
+  // Tickets are checked on a thread of their own: the backend may be busy committing, and the
+  // hosts' threads serve everyone else meanwhile. The answers reach the core in the next tick.
+  Authenticator authenticate;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::pair<PeerId, std::string>> toCheck;                 // under mutex
+  std::vector<std::pair<PeerId, std::optional<PeerIdentity>>> checked;  // under mutex
+  bool stopping = false;                                               // under mutex
+  std::thread checker;
+
+  void StartChecks(Authenticator a) {
+    authenticate = std::move(a);
+    checker = std::thread([this] {
+      std::unique_lock lock(mutex);
+      while (true) {
+        wake.wait(lock, [&] { return stopping || !toCheck.empty(); });
+        if (stopping) return;
+        auto [peer, ticket] = std::move(toCheck.front());
+        toCheck.pop_front();
+        lock.unlock();
+        auto who = authenticate(ticket);
+        lock.lock();
+        checked.emplace_back(peer, std::move(who));
+      }
+    });
+  }
+  void Check(PeerId peer, const std::string& ticket) {
+    {
+      std::lock_guard lock(mutex);
+      toCheck.emplace_back(peer, ticket);
+    }
+    wake.notify_one();
+  }
+  ~Handler() override {
+    if (!checker.joinable()) return;
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    checker.join();
+  }
+
+  void Connected(net::PeerId peer, std::string_view address) override { core->Connected(peer, address); }
   void Received(net::PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet) override {
     core->Receive(peer, ChannelOf(channel), packet);
   }
   void Disconnected(net::PeerId peer) override { core->Disconnected(peer); }
-  void Tick() override { core->Tick(); }
+  void Tick() override {
+    std::vector<std::pair<PeerId, std::optional<PeerIdentity>>> answers;
+    {
+      std::lock_guard lock(mutex);
+      answers.swap(checked);
+    }
+    for (auto& [peer, who] : answers) core->TicketChecked(peer, std::move(who));
+    core->Tick();
+  }
 };
 
 std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, std::string* error) {
@@ -69,8 +124,13 @@ std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, 
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
   }
-  s->core_ = std::make_unique<RoomCore>(std::move(options.core), *s->output_);
   s->handler_ = std::make_unique<Handler>();
+  if (options.authenticate) {
+    Handler* handler = s->handler_.get();
+    options.core.checkTicket = [handler](PeerId peer, const std::string& ticket) { handler->Check(peer, ticket); };
+    s->handler_->StartChecks(std::move(options.authenticate));
+  }
+  s->core_ = std::make_unique<RoomCore>(std::move(options.core), *s->output_);
   s->handler_->core = s->core_.get();
   net::EnetHostsOptions hosts;
   hosts.address = options.address;

@@ -27,6 +27,9 @@ struct EnetServerOptions {
   std::size_t maxPeers = net::kPeersPerEnetHost;
   std::size_t peersPerHost = net::kPeersPerEnetHost;
   RoomCoreOptions core;         // its clock, when empty, is the process's steady clock
+  // Who a greeting's ticket belongs to, asked on a thread of the server's own so that a slow
+  // answer holds up only the peers greeting; none: every peer is taken on its word.
+  Authenticator authenticate;
   // A peer that stops answering is dropped after this long (ENet's timeout).
   std::uint32_t timeoutMs = 10000;
 };

@@ -88,6 +88,10 @@ struct RoomCore::Room {
 
 struct RoomCore::Peer {
   PeerId id = 0;
+  std::string address;
+  double connectedAt = 0;
+  bool checking = false;  // its ticket is being checked
+  bool renaming = false;  // its ticket is being checked again for its display name
   bool greeted = false;
   bool identified = false;
   std::string ticket;
@@ -105,7 +109,6 @@ struct RoomCore::Peer {
   double byteTokens = 0;
   double badStart = -1;
   int bad = 0;
-  const char* lastBad = "";
   double lastNameLookup = -1;
   std::deque<double> creations;
   // Hit claims in the current room.
@@ -146,41 +149,67 @@ void RoomCore::SendToRoom(const Room& r, const Message& m, PeerId except, Channe
 
 // ---- Peers
 
-void RoomCore::Connected(PeerId peer) {
+void RoomCore::Connected(PeerId peer, std::string_view address) {
   auto p = std::make_unique<Peer>();
   p->id = peer;
+  p->address = address;
+  p->connectedAt = Now();
   Peer& ref = *p;
   peers_[peer] = std::move(p);
-  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers)
-    Kick(ref, Refusal::ServerFull, std::to_string(options_.limits.maxPeers) + " peers connected");
+  const int fromThere = address.empty() ? 0 : ++peersAt_[ref.address];
+  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers) return Kick(ref, Refusal::ServerFull);
+  if (options_.limits.peersPerAddress > 0 && fromThere > options_.limits.peersPerAddress)
+    Kick(ref, Refusal::LimitReached);
 }
 
 void RoomCore::Disconnected(PeerId peer) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  Leave(*it->second, false);
-  lobby_.erase(peer);
-  peers_.erase(it);
+  Forget(*it->second);
 }
 
-void RoomCore::Kick(Peer& p, Refusal why, std::string detail) {
-  Send(p, Refused{why, RefusalText(why)});
-  if (options_.disconnections) {
-    Disconnection d{why, p.greeted, {}, std::move(detail)};
-    const std::string name = "\"" + Printable(p.name) + "\"";
-    d.who = p.playerId.empty() ? (p.name.empty() ? "peer " + std::to_string(p.id) : name) : p.playerId + " " + name;
-    options_.disconnections(d);
-  }
+void RoomCore::Forget(Peer& p) {
   const PeerId id = p.id;
   Leave(p, false);
   lobby_.erase(id);
+  if (!p.address.empty())
+    if (auto at = peersAt_.find(p.address); at != peersAt_.end() && --at->second <= 0) peersAt_.erase(at);
+  if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second == id) byTicket_.erase(held);
   peers_.erase(id);
+}
+
+void RoomCore::Kick(Peer& p, Refusal why, std::string detail) {
+  LogRefusal(p, why);
+  if (p.greeted && options_.disconnections) {
+    const std::string name = "\"" + Printable(p.name) + "\"";
+    options_.disconnections({why, (p.playerId.empty() ? "peer " + std::to_string(p.id) : p.playerId) + " " + name,
+                             p.address, std::move(detail)});
+  }
+  Send(p, Refused{why, RefusalText(why)});
+  const PeerId id = p.id;
+  Forget(p);
   output_.Drop(id);
+}
+
+void RoomCore::LogRefusal(const Peer& p, Refusal why) {
+  if (!options_.refused) return;
+  const char* kind = "";
+  switch (why) {
+    case Refusal::ServerFull: kind = "the server is full"; break;
+    case Refusal::LimitReached: kind = p.greeted ? "a player limit" : "connections per address"; break;
+    case Refusal::BadTicket: kind = "bad ticket"; break;
+    case Refusal::BadVersion: kind = "another version"; break;
+    case Refusal::BadMessages: kind = "kicked for bad packets"; break;
+    case Refusal::BadRequest: kind = "bad greeting"; break;
+    case Refusal::Replaced: kind = "replaced by a newer connection of its session"; break;
+    case Refusal::NoGreeting: kind = "no greeting in time"; break;
+    default: kind = RefusalText(why); break;
+  }
+  options_.refused(kind, p.address.empty() ? std::string_view("unknown") : std::string_view(p.address));
 }
 
 bool RoomCore::Bad(Peer& p, const char* what) {
   ++stats_.badPackets;
-  p.lastBad = what;
   const double now = Now();
   if (p.badStart < 0 || now - p.badStart >= options_.limits.badMessageWindowSeconds) {
     p.badStart = now;
@@ -217,15 +246,19 @@ void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_
     p.byteTokens = std::min(byteCap, p.byteTokens + elapsed * lim.bytesPerSecond);
   }
   p.rateTime = now;
-  if (p.packetTokens < 1) return void(Bad(p, "over the packet rate"));
-  if (p.byteTokens < static_cast<double>(packet.size())) return void(Bad(p, "over the byte rate"));
+  const bool overPackets = p.packetTokens < 1;
+  if (overPackets || p.byteTokens < static_cast<double>(packet.size())) {
+    if (options_.refused) options_.refused("packet rate limit", p.address.empty() ? "unknown" : p.address);
+    Bad(p, overPackets ? "over the packet rate" : "over the byte rate");
+    return;
+  }
   p.packetTokens -= 1;
   p.byteTokens -= static_cast<double>(packet.size());
+  if (p.checking) return;  // nothing counts until its ticket is known
 
   auto message = Decode(packet);
   // A greeting of another protocol version does not decode; it is answered as one.
-  if (!message && !p.greeted && !packet.empty() && packet[0] != kVersion)
-    return Kick(p, Refusal::BadVersion, "protocol " + std::to_string(packet[0]));
+  if (!message && !p.greeted && !packet.empty() && packet[0] != kVersion) return Kick(p, Refusal::BadVersion);
   // Only the client's messages, each on its channel: streams on the stream channel, room
   // events on either reliable or unreliable, everything else reliable.
   constexpr std::size_t kLastClientMessage = IndexOf<Stream>();
@@ -314,41 +347,69 @@ void RoomCore::Handle(Peer& p, Message& m, Channel channel) {
 void RoomCore::OnHello(Peer& p, Hello& m) {
   if (p.greeted) return void(Bad(p));
   if (m.protocol != kVersion || (!options_.appVersion.empty() && m.appVersion != options_.appVersion))
-    return Kick(p, Refusal::BadVersion, "protocol " + std::to_string(m.protocol) + ", version \"" + Printable(m.appVersion) + "\"");
-  if (options_.authenticate) {
-    auto who = options_.authenticate(m.ticket);
-    if (!who) return Kick(p, Refusal::BadTicket, "the backend does not know the ticket");
-    p.identified = true;
+    return Kick(p, Refusal::BadVersion);
+  if (options_.checkTicket) {
+    p.checking = true;
     p.ticket = m.ticket;
-    p.playerId = who->playerId;
-    p.name = who->displayName.empty() ? who->playerId : who->displayName;
-  } else {
-    if (!m.memberName.empty() && !ValidName(m.memberName)) return Kick(p, Refusal::BadRequest, "an invalid name");
-    p.name = m.memberName;
+    // The answer may come from inside the call, and may end the peer: nothing of it is
+    // touched after.
+    return options_.checkTicket(p.id, m.ticket);
   }
-  p.greeted = true;
-  Send(p, Welcome{p.name});
+  if (!m.memberName.empty() && !ValidName(m.memberName)) return Kick(p, Refusal::BadRequest);
+  p.name = m.memberName;
+  Admit(p);
 }
 
 // A member's name follows the player's: a peer known by its ticket goes by the backend's
-// display name as it is now (the text it sent only says that it changed), any other by the
-// text. The room, the member included, hears of the new name.
+// display name as it is now (the text it sent only says that it changed: the ticket is checked
+// again), any other by the text. The room, the member included, hears of the new name.
 void RoomCore::OnMemberName(Peer& p, const SetMemberName& m) {
-  if (m.name == p.name) return;
-  std::string name = m.name;
+  if (m.name == p.name || p.renaming) return;
   if (p.identified) {
     const double now = Now();
     if (p.lastNameLookup >= 0 && now - p.lastNameLookup < kNameLookupSeconds) return void(Bad(p, "renames too often"));
     p.lastNameLookup = now;
-    auto who = options_.authenticate(p.ticket);
-    if (!who) return Kick(p, Refusal::BadTicket, "the session ended");
-    name = who->displayName.empty() ? who->playerId : who->displayName;
-  } else if (!name.empty() && !ValidName(name)) {
-    return void(Bad(p, "an invalid name"));
+    if (!options_.checkTicket) return;
+    p.renaming = true;
+    // The answer may come from inside the call: nothing of the peer is touched after.
+    return options_.checkTicket(p.id, p.ticket);
   }
+  if (!m.name.empty() && !ValidName(m.name)) return void(Bad(p, "an invalid name"));
+  Rename(p, m.name);
+}
+
+void RoomCore::Rename(Peer& p, std::string name) {
   if (name == p.name) return;
   p.name = std::move(name);
   if (p.room) SendToRoom(*p.room, MemberRenamed{p.number, p.name});
+}
+
+void RoomCore::TicketChecked(PeerId peer, std::optional<PeerIdentity> who) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;  // gone while it was checked
+  Peer& p = *it->second;
+  if (p.renaming) {
+    p.renaming = false;
+    if (!who) return Kick(p, Refusal::BadTicket, "its session ended");
+    return Rename(p, who->displayName.empty() ? who->playerId : who->displayName);
+  }
+  if (!p.checking) return;
+  p.checking = false;
+  if (!who) return Kick(p, Refusal::BadTicket);
+  // One connection per ticket: a client that reconnects before its old connection has
+  // timed out takes that connection's place at once.
+  if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second != peer)
+    if (auto old = peers_.find(held->second); old != peers_.end()) Kick(*old->second, Refusal::Replaced);
+  byTicket_[p.ticket] = peer;
+  p.identified = true;
+  p.playerId = who->playerId;
+  p.name = who->displayName.empty() ? who->playerId : who->displayName;
+  Admit(p);
+}
+
+void RoomCore::Admit(Peer& p) {
+  p.greeted = true;
+  Send(p, wire::Welcome{p.name});
 }
 
 // ---- Rooms
@@ -502,6 +563,10 @@ void RoomCore::OnSetFlags(Peer& p, const SetRoomFlags& m) {
 void RoomCore::OnMemberProperties(Peer& p, SetMemberProperties& m) {
   Room& r = *p.room;
   if (!ValidKeys(m.changes) || m.changes.empty()) return void(Bad(p));
+  const auto& shared = options_.limits.sharedMemberKeys;
+  if (m.member != p.number &&
+      !std::all_of(m.changes.begin(), m.changes.end(), [&](const auto& kv) { return shared.contains(kv.first); }))
+    return void(Bad(p));
   auto it = r.members.find(m.member);
   if (it == r.members.end()) return;  // the member has left
   Peer& target = *it->second;
@@ -590,7 +655,9 @@ HitClaimRules MatchHitClaims() {
 
 bool RoomCore::PlausibleHit(Peer& p, const std::string&, const Call& m) {
   const HitClaimRules& rules = options_.limits.hitClaims;
-  if (m.target != CallTarget::OneMember || m.args.empty() || p.killed) return false;
+  // A hit goes to the owner of the avatar it hit, and to no one else.
+  if (m.target != CallTarget::OneMember || m.args.empty() || p.killed || OwnerOfObject(m.object) != m.member)
+    return false;
   const float* damage = std::get_if<float>(&m.args.front());
   const std::int32_t* attacker = std::get_if<std::int32_t>(&m.args.back());
   if (!damage || !attacker) return false;
@@ -734,6 +801,14 @@ void RoomCore::SendRoomList() {
 
 void RoomCore::Tick() {
   const double now = Now();
+  if (now >= nextGreetingSweep_) {
+    nextGreetingSweep_ = now + std::min(1.0, options_.limits.greetingSeconds / 4);
+    std::vector<Peer*> silent;
+    for (auto& [id, p] : peers_)
+      if (!p->greeted && !p->checking && now - p->connectedAt >= options_.limits.greetingSeconds)
+        silent.push_back(p.get());
+    for (Peer* p : silent) Kick(*p, Refusal::NoGreeting);
+  }
   if (now < nextList_) return;
   nextList_ = now + options_.roomListInterval;
   SendRoomList();

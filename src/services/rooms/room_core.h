@@ -15,9 +15,14 @@
 // the per-second rate up to `rateBurstSeconds` of it, so the calls queued behind a stalled link
 // get through when it clears, while a steady flood past the rate is dropped as bad.
 //
+// A peer must greet within `greetingSeconds`; with a ticket check, the greeting is answered
+// when the check comes back (`TicketChecked`), so a slow backend holds up only the peers it
+// is checking. One ticket holds one connection: a newer one takes its place. Refusals are
+// reported to `refused` (the server's log counts them).
+//
 // Time comes from the injected clock, read on every call; `Tick` does the timed work
-// (room list updates for the lobby, the limit windows). Not thread-safe: a transport that
-// serves several threads holds a lock around it.
+// (room list updates for the lobby, the limit windows, the greeting deadline). Not
+// thread-safe: a transport that serves several threads holds a lock around it.
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +33,11 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/room_client.h"
 #include "services/rooms/wire.h"
 
 namespace brakmoor::rooms {
@@ -76,7 +83,11 @@ struct RoomLimits {
   int maxPeers = 16380;  // a server opens one ENet host per 4,095
   int badMessagesBeforeDisconnect = 25;
   double badMessageWindowSeconds = 10;
+  int peersPerAddress = 64;      // connections from one address; 0: no limit
+  double greetingSeconds = 10;   // a peer that has not greeted this long after connecting is dropped
   HitClaimRules hitClaims = MatchHitClaims();
+  // Keys a member may write into another member's table; any other such write is bad.
+  std::set<std::string, std::less<>> sharedMemberKeys = {kTeamProperty};
 };
 
 // Who a session ticket belongs to, as the backend says.
@@ -84,24 +95,31 @@ struct PeerIdentity {
   std::string playerId;
   std::string displayName;
 };
-// None when the ticket is unknown. Without an authenticator every peer is taken on its word.
+// None when the ticket is unknown. It may block (it asks the backend): a transport calls it
+// off the threads that serve the peers.
 using Authenticator = std::function<std::optional<PeerIdentity>(const std::string& ticket)>;
+// Starts finding out whose `ticket` a greeting peer presents; the answer is handed back with
+// RoomCore::TicketChecked, later or from inside the call. Without one, every peer is taken on
+// its word.
+using TicketCheck = std::function<void(std::uint64_t peer, const std::string& ticket)>;
+// A refusal the server logs: its kind ("bad ticket") and the peer's address.
+using RefusalLog = std::function<void(std::string_view kind, std::string_view address)>;
 
-// A connection the core ended, and why: `greeted` tells a member that was let in from a
-// connection refused at its greeting (another version, a bad ticket, a full server).
+// A member the core put out (a peer it had let in), and why.
 struct Disconnection {
   wire::Refusal why = wire::Refusal::None;
-  bool greeted = false;
-  std::string who;     // the player id (or the member name, or the peer number) and the name
-  std::string detail;  // for bad messages, the kind of the last one
+  std::string who;      // the player id (or the peer number) and the member name
+  std::string address;  // empty when the transport gave none
+  std::string detail;   // for bad messages, how many and the kind of the last one
 };
 using DisconnectionLog = std::function<void(const Disconnection&)>;
 
 struct RoomCoreOptions {
   RoomLimits limits;
-  Clock clock;                 // required
-  Authenticator authenticate;  // optional
-  DisconnectionLog disconnections;  // optional: told of every connection the core ends
+  Clock clock;             // required
+  TicketCheck checkTicket;  // optional
+  RefusalLog refused;       // optional
+  DisconnectionLog disconnections;  // optional: told of every member the core puts out
   std::string appVersion;      // when set, only clients of this version are served
   std::uint64_t seed = 1;      // for the random join
   double roomListInterval = 0.1;  // seconds between room list updates to the lobby
@@ -135,10 +153,13 @@ class RoomCore {
   RoomCore(const RoomCore&) = delete;
   RoomCore& operator=(const RoomCore&) = delete;
 
-  void Connected(PeerId peer);
+  // `address`: the peer's network address, for the per-address cap and the log (empty: none).
+  void Connected(PeerId peer, std::string_view address = {});
   void Receive(PeerId peer, wire::Channel channel, std::span<const std::uint8_t> packet);
   // The peer's connection ended (it left, dropped or timed out): it leaves its room.
   void Disconnected(PeerId peer);
+  // The answer to a ticket check: who the ticket belongs to, none when it is unknown.
+  void TicketChecked(PeerId peer, std::optional<PeerIdentity> who);
   void Tick();
 
   const RoomCoreStats& stats() const { return stats_; }
@@ -156,6 +177,7 @@ class RoomCore {
 
   void Handle(Peer& p, wire::Message& m, wire::Channel channel);
   void OnHello(Peer& p, wire::Hello& m);
+  void Admit(Peer& p);  // the greeting is answered
   void OnCreate(Peer& p, wire::CreateRoom& m);
   void OnJoin(Peer& p, wire::JoinRoom& m);
   void OnJoinRandom(Peer& p, wire::JoinRandom& m);
@@ -182,6 +204,9 @@ class RoomCore {
   bool Bad(Peer& p, const char* what = "a refused message");
   void Kick(Peer& p, wire::Refusal why, std::string detail = {});
   void OnMemberName(Peer& p, const wire::SetMemberName& m);
+  void Rename(Peer& p, std::string name);
+  void Forget(Peer& p);  // leaves its room and every table
+  void LogRefusal(const Peer& p, wire::Refusal why);
   void Refuse(Peer& p, wire::JoinKind kind, wire::Refusal why);
 
   void Send(const Peer& p, const wire::Message& m, wire::Channel channel = wire::Channel::Reliable);
@@ -195,6 +220,9 @@ class RoomCore {
   std::unordered_map<PeerId, std::unique_ptr<Peer>> peers_;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
   std::set<PeerId> lobby_;
+  std::unordered_map<std::string, int> peersAt_;         // connections by address
+  std::unordered_map<std::string, PeerId> byTicket_;     // the connection each ticket holds
+  double nextGreetingSweep_ = 0;
   std::set<std::string, std::less<>> listChanged_;  // rooms whose lobby entry changed
   std::vector<wire::RoomEntry> removedEntries_;     // entries of dropped rooms not yet sent
   double nextList_ = 0;

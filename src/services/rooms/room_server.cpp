@@ -14,9 +14,10 @@ std::unique_ptr<RoomServer> RoomServer::Open(RoomServerOptions options, std::str
   o.core.limits = options.limits;
   o.maxPeers = static_cast<std::size_t>(std::max(1, options.limits.maxPeers));
   o.core.appVersion = options.appVersion;
+  o.core.refused = options.refused;
   o.core.disconnections = options.disconnections;
   if (auto core = options.backend) {
-    o.core.authenticate = [core](const std::string& ticket) -> std::optional<PeerIdentity> {
+    o.authenticate = [core](const std::string& ticket) -> std::optional<PeerIdentity> {
       auto who = core->WhoIs(ticket);
       if (!who.ok()) return std::nullopt;
       return PeerIdentity{who.value().playerId, who.value().displayName};

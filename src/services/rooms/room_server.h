@@ -1,7 +1,8 @@
 #pragma once
 // The room service as a server process hosts it: the room core behind ENet, one host and
-// thread per 4,095 peers of `limits.maxPeers`, serving until stopped. With a backend, a client is let in only with a session
-// ticket of that backend, and is known by the backend's player and display name.
+// thread per 4,095 peers of `limits.maxPeers`, serving until stopped. With a backend, a client
+// is let in only with a session ticket of that backend (checked off the hosts' threads), and is
+// known by the backend's player and display name.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,9 @@ struct RoomServerOptions {
   RoomLimits limits;
   std::string appVersion;                     // when set, only clients of this version
   std::shared_ptr<backend::Backend> backend;  // when set, tickets are checked against it
+  RefusalLog refused;                         // where refused peers are counted
   std::uint32_t pollMs = 2;                   // the longest the loop waits for traffic
-  DisconnectionLog disconnections;            // told of every connection the server ends (on its threads)
+  DisconnectionLog disconnections;            // told of every member the server puts out (on its threads)
 };
 
 class RoomServer {

@@ -236,7 +236,7 @@ class Reader {
   static CallTarget LastOf(CallTarget) { return CallTarget::OneMember; }
   static EventAudience LastOf(EventAudience) { return EventAudience::Host; }
   static JoinKind LastOf(JoinKind) { return JoinKind::Random; }
-  static Refusal LastOf(Refusal) { return Refusal::BadRequest; }
+  static Refusal LastOf(Refusal) { return Refusal::NoGreeting; }
 
   template <class T>
   T Read() {
@@ -388,6 +388,8 @@ const char* RefusalText(Refusal refusal) {
     case Refusal::ServerFull: return "The server is full";
     case Refusal::LimitReached: return "A limit of this connection was reached";
     case Refusal::BadRequest: return "The request was not valid";
+    case Refusal::Replaced: return "This session connected again elsewhere";
+    case Refusal::NoGreeting: return "The connection did not say who it is in time";
   }
   return "";
 }

@@ -68,6 +68,8 @@ enum class Refusal : std::uint8_t {
   ServerFull = 10,
   LimitReached = 11,  // a per-peer limit (rooms created, objects)
   BadRequest = 12,    // a name or a value out of range
+  Replaced = 13,      // a newer connection with the same session ticket took this one's place
+  NoGreeting = 14,    // the connection did not greet in time
 };
 const char* RefusalText(Refusal refusal);
 
