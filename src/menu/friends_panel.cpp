@@ -138,13 +138,16 @@ void PlayerInventoryUI::AddFriend(FriendIdType idType, const std::string& friend
         P* ui = self.get();
         if (!ui) return;
         ui->log().Info("Friend added successfully!");
+        menu::Write(ui->AddFriendMessage, "");
         ui->DeselectFriendRows();
         ui->DeselectChatRows();
         ui->GetChatFriend();
         ui->GetFriends();
       },
       [self](const BackendError& e) {
-        if (self) self->OnError(e);
+        if (!self) return;
+        self->OnError(e);
+        menu::Write(self->AddFriendMessage, e.errorMessage);
       },
       this);
 }

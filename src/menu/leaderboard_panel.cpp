@@ -57,6 +57,12 @@ void Request(P& ui, int which, const std::string& statisticsName) {
       &ui);
 }
 
+// A board that came back empty says so (its child "EmptyHint", where the scene gives one).
+void ShowEmptyHint(P& ui, int which, bool show) {
+  if (SceneObject* board = (ui.*kBoards[which].board).get())
+    if (Transform* hint = board->transform().Find("EmptyHint")) hint->sceneObject().SetActive(show);
+}
+
 // Rows are kept by display name; a name met again on the same board (or an empty one) gets
 // a key of its own, so every row on display is in the map and goes with the next clear.
 std::string KeyFor(const std::map<std::string, Ref<SceneObject>>& rows, const std::string& name, int rank) {
@@ -77,12 +83,14 @@ void Fill(P& ui, int which, const LeaderboardResult& result) {
       }
       row->transform().SetLocalScale({1, 1, 1});
       if (auto* line = row->FindComponent<Leaderboard>())
-        line->SetLeaderboard(std::to_string(rank), entry.displayName, std::to_string(entry.value));
+        line->SetLeaderboard(std::to_string(rank), menu::ShownName(entry.displayName, entry.playerId),
+                             std::to_string(entry.value));
     }
     ui.log().Info(entry.displayName + ": " + std::to_string(entry.value));
     rows[KeyFor(rows, entry.displayName, rank)] = Ref<SceneObject>(row);
     ++rank;
   }
+  ShowEmptyHint(ui, which, rows.empty());
 }
 
 void Clear(P& ui, int which) {
@@ -90,6 +98,7 @@ void Clear(P& ui, int which) {
   for (auto& [name, row] : rows)
     if (row) ui.world().Destroy(*row);
   rows.clear();
+  ShowEmptyHint(ui, which, false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Small helpers the menu's source files share.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "menu/dynamic_content.h"
@@ -65,6 +66,18 @@ void Select(std::vector<Entry>& entries, std::int32_t selected, const Color& dow
 }  // namespace brakmoor::menu
 
 namespace brakmoor::menu {
+
+// The name a list shows for a player: the display name, or the backend identifier of a
+// player who has none yet.
+inline std::string ShownName(const std::string& displayName, const std::string& playerId) {
+  return displayName.empty() ? playerId : displayName;
+}
+
+// The top bar's name for a player who has chosen none yet: "Guest" and the end of the
+// backend identifier (enough to tell two guests apart at a glance, short enough for the bar).
+inline std::string GuestName(const std::string& playerId) {
+  return playerId.empty() ? std::string() : "Guest " + playerId.substr(playerId.size() > 6 ? playerId.size() - 6 : 0);
+}
 
 // Puts a row just made under a list's content object below the rows before it, at the
 // content's row height and spacing, stretched across the list.

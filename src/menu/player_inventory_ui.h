@@ -187,6 +187,9 @@ class PlayerInventoryUI : public MenuHost {
   Ref<Toggle> MarkAsRead;
   std::vector<FriendInfo> _friends;
   std::string friendSearchString;
+  // Where the friend panel answers an add-friend request: the backend's message when it is
+  // refused (no such player), cleared when a friend is added.
+  Ref<Label> AddFriendMessage;
 
   // ---- Shell (menu_shell.cpp)
   void ActivatePanel(const std::string& panelNameToBeActivated) override;

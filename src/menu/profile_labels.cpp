@@ -5,6 +5,8 @@
 #include <string>
 
 #include "menu/menu_internal.h"
+#include "platform/backend_client.h"
+#include "platform/device.h"
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "state/game_manager.h"
@@ -60,7 +62,8 @@ constexpr std::int32_t kDiamondsShownWithPlus = 99999;
 void PlayerInventoryUI::UIReferences() {
   const G* hub = G::Instance();
   if (!hub) return;
-  menu::Write(DisplayName, hub->displayName);
+  const BackendClient* backend = device().FindSubsystem<BackendClient>();
+  menu::Write(DisplayName, hub->displayName.empty() && backend ? menu::GuestName(backend->playerId()) : hub->displayName);
   for (const PlainLabel& l : kPlainLabels) menu::Write(this->*l.label, std::to_string(hub->*l.value));
   menu::Write(diamond, std::to_string(hub->DiamondAmount) + (hub->DiamondAmount >= kDiamondsShownWithPlus ? "+" : ""));
   menu::Write(mulRank, std::to_string(hub->MulMatches == 0 ? 0 : hub->MulRank / hub->MulMatches));

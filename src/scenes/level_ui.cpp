@@ -55,6 +55,10 @@ LevelUi BuildLevelUi(World& world, bool survival) {
   out.counter = survival
                     ? &ui::Text(root, "CountDown", "", Place{{0.5f, 1}, {0.5f, 1}, {400, 70}, {0, -200}}, 52)
                     : &ui::Text(root, "EnemiesCounting", "", Place{{0.5f, 1}, {0.5f, 1}, {600, 60}, {0, -200}}, 36);
+  if (survival) {  // what the seconds count (hidden with them)
+    Label& caption = ui::Text(out.counter->sceneObject(), "Caption", "TIME LEFT", Place::At({-245, 0}, {300, 60}), 30);
+    caption.alignment = TextAlign::MiddleRight;
+  }
   Image& map = ui::Picture(root, "MiniMap", "MiniMap", Place{{0, 1}, {0, 1}, {300, 300}, {200, -230}});  // the minimap camera's view
   map.catchesPointer = false;
   // The map follows the player, turned with its facing: the player is its centre, facing up.

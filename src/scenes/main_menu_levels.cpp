@@ -36,18 +36,22 @@ void BuildChapters(Context& c, bool survival) {
       const std::string name = LevelName({chapter, level, survival});
       const float x = -400.0f + 400.0f * static_cast<float>((level - 1) % 3);
       const float y = 100.0f - 260.0f * static_cast<float>((level - 1) / 3);
-      Image& button = ui::Picture(card, name, "level", Place::At({x, y}, {340, 220}), {0.25f, 0.3f, 0.22f, 1});
-      ui::Text(button.sceneObject(), "Text", std::to_string(chapter) + "." + std::to_string(level),
-               Place::At({0, 30}, {300, 60}), 40);
+      // Each chapter's card shows its ground and landmark (Survival's at dusk).
+      const std::string picture = (survival ? "survival" : "chapter") + std::to_string(chapter);
+      Image& button = ui::Picture(card, name, picture, Place::At({x, y}, {340, 220}), {0.8f, 0.8f, 0.8f, 1});
+      Label& number = ui::Text(button.sceneObject(), "Text", std::to_string(chapter) + "." + std::to_string(level),
+                               Place::At({0, 40}, {300, 60}), 44);
+      number.bold = true;
       for (int star = 1; star <= 3; ++star)
         ui::Picture(button.sceneObject(), "Mission" + std::to_string(star), "star",
                     Place::At({-80.0f + 80.0f * static_cast<float>(star - 1), -60}, {60, 60}), {0.3f, 0.3f, 0.3f, 1})
             .catchesPointer = false;
-      // A locked card wears a lock in its corner, clear of its number and stars.
-      Image& lock = ui::Picture(button.sceneObject(), "Lock", "lock", Place{{1, 1}, {1, 1}, {64, 64}, {-40, -40}},
-                                {0.95f, 0.85f, 0.55f, 1});
-      lock.catchesPointer = false;
-      chapters[static_cast<std::size_t>(chapter - 1)].push_back({Ref<SceneObject>(lock.sceneObject())});
+      // A locked card is greyed over, with a closed lock in its middle; the tap still reaches
+      // the card (which says the level is locked).
+      SceneObject& lock = ui::Panel(button.sceneObject(), "Lock", Place::Fill(), {0.25f, 0.25f, 0.25f, 0.72f});
+      lock.FindComponent<Image>()->catchesPointer = false;
+      ui::Picture(lock, "LockIcon", "lock", Place::At({0, 0}, {90, 90}), {0.85f, 0.85f, 0.85f, 1}).catchesPointer = false;
+      chapters[static_cast<std::size_t>(chapter - 1)].push_back({Ref<SceneObject>(lock)});
       Ref<Image> image(button);
       OnClick(button.sceneObject().Attach<Button>(), ui, [image](PlayerInventoryUI& menu) {
         if (image) menu.LoadLevel(*image);

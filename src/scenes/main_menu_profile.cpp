@@ -53,9 +53,10 @@ Page HeaderPage(Context& c, SceneObject& parent, const std::string& name, const 
   const float width = 1400.0f / static_cast<float>(count);
   Image& tab =
       ui::Picture(parent, name + "Tab", "tab",
-                  Place::At({-700 + width * (static_cast<float>(i) + 0.5f), 280}, {width - 20, 70}), c.ui.headerTabUp);
+                  Place::At({-700 + width * (static_cast<float>(i) + 0.5f), 280}, {width - 20, 70}), c.ui.headerTabDown);
+  // The first page is chosen to begin with: filled, its label dark on the fill.
   tab.fillCenter = i == 0;
-  ui::Text(tab.sceneObject(), "Text", caption, Place::Fill(), 28);
+  ui::Text(tab.sceneObject(), "Text", caption, Place::Fill(), 28).color = i == 0 ? c.ui.tabTextDown : c.ui.tabTextUp;
   tab.sceneObject().Attach<Button>();  // bound with the panel's own operations
   SceneObject& page = ui::Panel(parent, name + "Page", Place::At({0, -60}, {1500, 580}), {0.12f, 0.14f, 0.12f, 1});
   page.SetActive(i == 0);
@@ -126,6 +127,10 @@ void BuildLeaderboards(Context& c) {
     });
     ui.*boards[b].contentField =
         Ref<SceneObject>(ListContent(p.page, boards[b].content, Place::Fill(), 56));
+    SceneObject& hint = ui::Text(p.page, "EmptyHint", "NO ONE IS RANKED HERE YET: PLAY A MATCH TO BE THE FIRST",
+                                 Place::At({0, 0}, {1300, 60}), 30)
+                            .sceneObject();
+    hint.SetActive(false);
   }
   ui.leaderboardRowTemplate = "LeaderboardRow";
   Bind(ui::ButtonWith(panel, "ClearLeaderboardsButton", "CLEAR", Place::At({-620, 360}, {200, 70})), ui,
@@ -150,13 +155,16 @@ void BuildFriends(Context& c) {
        "FriendListAndRoomInvitationListActivation", {std::string("FriendList")});
   Bind(ui::ButtonWith(panel, "RoomInvitationButton", "INVITES", Place::At({665, 280}, {210, 60})), ui,
        "FriendListAndRoomInvitationListActivation", {std::string("RoomInvitationList")});
-  SceneObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
+  // Under the search: why a friend could not be added.
+  ui.AddFriendMessage = Ref<Label>(ui::Text(panel, "AddFriendMessage", "", Place::At({-340, 230}, {700, 36}), 22));
+  ui.AddFriendMessage->color = {1, 0.75f, 0.45f, 1};
+  SceneObject& list = ui::Panel(panel, "FriendList", Place::At({-380, -75}, {740, 550}), {0.12f, 0.14f, 0.12f, 1});
   chat.FriendListContent =
       Ref<SceneObject>(ListContent(list, "FriendListContent", Place::Fill(), 70));
   chat.friendRowTemplate = "FriendRow";
   ui.friendList = Ref<SceneObject>(list);
   SceneObject& invitations =
-      ui::Panel(panel, "RoomInvitationList", Place::At({-380, -60}, {740, 580}), {0.12f, 0.14f, 0.12f, 1});
+      ui::Panel(panel, "RoomInvitationList", Place::At({-380, -75}, {740, 550}), {0.12f, 0.14f, 0.12f, 1});
   c.roomController.roomInvitationContent =
       Ref<SceneObject>(ListContent(invitations, "roomInvitationContent", Place::Fill(), 70));
   c.roomController.RoomInvitationTemplate = "RoomInvitationRow";
@@ -323,8 +331,10 @@ void BuildPlayerProfile(Context& c) {
       // The multiplayer page: the player's own totals and a friend's.
       for (int i = 0; i < 2; ++i) {
         Image& tab = ui::Picture(page.page, i == 0 ? "OwnStatistics" : "FriendStatistics", "tab",
-                                 Place::At({520, 200.0f - 90.0f * static_cast<float>(i)}, {300, 70}), ui.headerTabUp);
-        ui::Text(tab.sceneObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24);
+                                 Place::At({520, 200.0f - 90.0f * static_cast<float>(i)}, {300, 70}), ui.headerTabDown);
+        tab.fillCenter = i == 0;
+        ui::Text(tab.sceneObject(), "Text", i == 0 ? "MINE" : "FRIEND", Place::Fill(), 24).color =
+            i == 0 ? ui.tabTextDown : ui.tabTextUp;
         ui._playerStatisticsMultiplayerItem.push_back({Ref<Image>(tab), Ref<SceneObject>(page.page)});
       }
     }

@@ -3,6 +3,7 @@
 // sixteen content panels, the equipped rifles, the notices and the loading covers.
 
 #include "combat/level/level_loader_script.h"
+#include "menu/chosen_tab_look.h"
 #include "menu/dynamic_content.h"
 #include "menu/leaderboard.h"
 #include "menu/player_inventory_sfx.h"
@@ -179,12 +180,34 @@ void BuildTabColumn(Context& c) {
   }
 }
 
+// The open panel's tab looks chosen.
+void ChooseTabs(Context& c) {
+  PlayerInventoryUI& ui = c.ui;
+  const std::pair<const char*, Ref<SceneObject> PlayerInventoryUI::*> tabs[] = {
+      {"StoreTab", &PlayerInventoryUI::storePanel},
+      {"WeaponTab", &PlayerInventoryUI::weaponPanel},
+      {"ConsumableTab", &PlayerInventoryUI::consumablePanel},
+      {"CharacterTab", &PlayerInventoryUI::characterPanel},
+      {"MissionTab", &PlayerInventoryUI::missionPanel},
+      {"LeaderboardTab", &PlayerInventoryUI::leaderboardPanel},
+      {"FriendTab", &PlayerInventoryUI::friendPanel},
+      {"MessageTab", &PlayerInventoryUI::messagePanel},
+      {"SettingTab", &PlayerInventoryUI::settingPanel},
+      {"PlayerProfileTab", &PlayerInventoryUI::playerProfilePanel}};
+  auto& look = c.canvas.Attach<ChosenTabLook>();
+  look.menu = Ref<PlayerInventoryUI>(ui);
+  for (const auto& [name, panel] : tabs)
+    if (Transform* tab = c.canvas.transform().Find(std::string("Tabs/") + name))
+      look.tabs.push_back({Ref<Image>(*tab->sceneObject().FindComponent<Image>()), ui.*panel});
+}
+
 void BuildModePages(Context& c) {
   PlayerInventoryUI& ui = c.ui;
   SceneObject& single = ui::Panel(c.canvas, "SinglePlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
   ui.singleplayerPanel = Ref<SceneObject>(single);
-  Bind(ui::ButtonWith(single, "CampaignButton", "CAMPAIGN", Place::At({-300, 0}, {480, 300})), ui, "CampaignTabClick");
-  Bind(ui::ButtonWith(single, "SurvivalButton", "SURVIVAL", Place::At({300, 0}, {480, 300})), ui, "SurvivalTabClick");
+  // Either side of the soldier who stands in the middle of the menu, not over him.
+  Bind(ui::ButtonWith(single, "CampaignButton", "CAMPAIGN", Place::At({-540, -150}, {420, 220})), ui, "CampaignTabClick");
+  Bind(ui::ButtonWith(single, "SurvivalButton", "SURVIVAL", Place::At({480, -150}, {420, 220})), ui, "SurvivalTabClick");
 
   SceneObject& multi = ui::Panel(c.canvas, "MultiPlayerPage", Place::At(kContentCenter, kContentSize), Color::clear());
   ui.multiplayerPanel = Ref<SceneObject>(multi);
@@ -230,14 +253,15 @@ void BuildNotices(Context& c) {
   // The display-name box sits in the corner; it does not hold up the rest of the menu.
   // The display-name box sits in the corner right of the equipped rifles (which end 1360
   // units from the left); it does not hold up the rest of the menu.
-  SceneObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {540, 150}, {-285, 80}});
-  ui::Text(name, "Prompt", "CHOOSE YOUR NAME", Place::At({-20, 50}, {440, 40}), 26);
+  // Two lines of room under the field for the backend's answer to a refused name.
+  SceneObject& name = ui::Panel(c.canvas, "DisplayNamePopUp", {{1, 0}, {1, 0}, {540, 176}, {-285, 92}});
+  ui::Text(name, "Prompt", "CHOOSE YOUR NAME", Place::At({-20, 60}, {440, 40}), 26);
   ui.DisplayNameIF = Ref<InputField>(
-      ui::Panel(name, "DisplayNameIF", Place::At({-70, -10}, {360, 56}), {1, 1, 1, 0.15f}).Attach<InputField>());
+      ui::Panel(name, "DisplayNameIF", Place::At({-70, 8}, {360, 56}), {1, 1, 1, 0.15f}).Attach<InputField>());
   ui.DisplayNameIF->characterLimit = 20;
-  Bind(ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({190, -10}, {120, 56})), ui, "OnSetDisplayName");
-  Bind(ui::ButtonWith(name, "DisplayNameClose", "X", Place::At({235, 50}, {50, 40})), ui, "CloseDisplayNamePopUps");
-  ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -60}, {520, 30}), 20));
+  Bind(ui::ButtonWith(name, "DisplayNameSubmit", "OK", Place::At({190, 8}, {120, 56})), ui, "OnSetDisplayName");
+  Bind(ui::ButtonWith(name, "DisplayNameClose", "X", Place::At({235, 60}, {50, 40})), ui, "CloseDisplayNamePopUps");
+  ui.DisplayNameMessage = Ref<Label>(ui::Text(name, "DisplayNameMessage", "", Place::At({0, -54}, {520, 60}), 20));
   ui.DisplayNamePopUp = Ref<SceneObject>(name);
   name.SetActive(false);
 
@@ -396,6 +420,7 @@ void BuildMainMenuScene(World& world) {
   BuildEquippedStrip(c);
   BuildNotices(c);
   BuildCovers(c);
+  ChooseTabs(c);
 }
 
 void RegisterMenuTemplates(Catalog& catalog) {

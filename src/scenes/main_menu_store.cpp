@@ -3,6 +3,8 @@
 
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
+#include "platform/camera.h"
+#include "platform/scene_object.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
@@ -110,6 +112,7 @@ void BuildConsumables(Context& c) {
   ui.consumablePanel = Ref<SceneObject>(panel);
   struct Row {
     const char* title;
+    const char* icon;
     const char* amount;
     const char* price;
     const char* status;
@@ -119,12 +122,12 @@ void BuildConsumables(Context& c) {
   };
   using P = PlayerInventoryUI;
   const Row rows[] = {
-      {"MEDICINE KIT", "medicineAmount", "medPrice", "medicineStatus", &P::medicineAmount, &P::medPrice,
+      {"MEDICINE KIT", "medicine", "medicineAmount", "medPrice", "medicineStatus", &P::medicineAmount, &P::medPrice,
        &P::medicineStatus},
-      {"KNIFE", "knifeAmount", "knifePrice", "knifeStatus", &P::knifeAmount, &P::knifePrice, &P::knifeStatus},
-      {"GRENADE", "grenadeAmount", "grenadePrice", "grenadeStatus", &P::grenadeAmount, &P::grenadePrice,
+      {"KNIFE", "knife", "knifeAmount", "knifePrice", "knifeStatus", &P::knifeAmount, &P::knifePrice, &P::knifeStatus},
+      {"GRENADE", "grenade", "grenadeAmount", "grenadePrice", "grenadeStatus", &P::grenadeAmount, &P::grenadePrice,
        &P::grenadeStatus},
-      {"BAZOOKA ROUND", "bazookaAmount", "bazookaPrice", "bazookaStatus", &P::bazookaAmount, &P::bazookaPrice,
+      {"BAZOOKA ROUND", "bazooka", "bazookaAmount", "bazookaPrice", "bazookaStatus", &P::bazookaAmount, &P::bazookaPrice,
        &P::bazookaStatus},
   };
   for (int i = 0; i < 4; ++i) {
@@ -132,15 +135,42 @@ void BuildConsumables(Context& c) {
     const float x = -570.0f + 380.0f * static_cast<float>(i);
     const std::string item = menu::Consumables()[static_cast<std::size_t>(i)].name;
     SceneObject& card = ui::Panel(panel, item + "Item", Place::At({x, -20}, {340, 600}), {0.12f, 0.14f, 0.12f, 1});
-    ui::Text(card, "Name", r.title, Place::At({0, 240}, {320, 50}), 28);
-    ui::Text(card, "OwnedCaption", "OWNED", Place::At({-60, 120}, {160, 40}), 22);
-    ui.*r.amountLabel = Ref<Label>(ui::Text(card, r.amount, "0", Place::At({80, 120}, {120, 50}), 32));
-    ui::Text(card, "PriceCaption", "GOLD", Place::At({-60, 40}, {160, 40}), 22);
-    ui.*r.priceLabel = Ref<Label>(ui::Text(card, r.price, "", Place::At({80, 40}, {120, 50}), 32));
-    ui.*r.statusLabel = Ref<Label>(ui::Text(card, r.status, "", Place::At({0, -60}, {320, 40}), 22));
+    ui::Text(card, "Name", r.title, Place::At({0, 250}, {320, 50}), 28);
+    // The item's picture (the bazooka's is a long side view).
+    const bool longIcon = i == 3;
+    ui::Picture(card, "Icon", r.icon, Place::At({0, 140}, longIcon ? Vector2{280, 122} : Vector2{150, 150}))
+        .catchesPointer = false;
+    ui::Text(card, "OwnedCaption", "OWNED", Place::At({-60, 20}, {160, 40}), 22);
+    ui.*r.amountLabel = Ref<Label>(ui::Text(card, r.amount, "0", Place::At({80, 20}, {120, 50}), 32));
+    ui::Text(card, "PriceCaption", "GOLD", Place::At({-60, -50}, {160, 40}), 22);
+    ui.*r.priceLabel = Ref<Label>(ui::Text(card, r.price, "", Place::At({80, -50}, {120, 50}), 32));
+    ui.*r.statusLabel = Ref<Label>(ui::Text(card, r.status, "", Place::At({0, -120}, {320, 40}), 22));
     Bind(ui::ButtonWith(card, item + "Buy", "BUY", Place::At({0, -220}, {260, 90})), ui, "OnConsumableItemClick",
          {std::int32_t{i}});
   }
+}
+
+// A character's page shows the character itself: its figure (the model its levels use) stands
+// in a studio of its own far below the menu's ground, seen by a camera that draws into the
+// page's picture. Both are under the page, so only the page shown is drawn.
+void Portrait(Context& c, SceneObject& page, int character) {
+  const std::string view = "CharacterView" + std::to_string(character);
+  ui::Picture(page, "Portrait", view, Place::At({-290, -20}, {440, 550})).catchesPointer = false;
+  const Vector3 studio{12.0f * static_cast<float>(character), -500, 0};
+  SceneObject* figure = c.world.Spawn(kMenuCharacterTemplates[character], studio, Quaternion::Euler(0, 155, 0));
+  if (figure) figure->transform().SetParent(&page.transform());
+  SceneObject& eye = c.world.CreateObject(view + "Camera", &page);
+  eye.transform().SetPosition(studio + Vector3{0, 1.05f, -3.6f});
+  eye.transform().SetRotation(Quaternion::Euler(4, 0, 0));
+  Camera& camera = eye.Attach<Camera>();
+  camera.targetTexture = view;
+  camera.targetWidth = 352, camera.targetHeight = 440;
+  camera.aspect = 352.0f / 440.0f;
+  camera.fieldOfView = 38;
+  camera.farClipPlane = 20;
+  camera.depth = -1;
+  camera.sky = false;
+  camera.background = {0.2f, 0.24f, 0.2f, 1};
 }
 
 void BuildCharacters(Context& c) {
@@ -167,7 +197,7 @@ void BuildCharacters(Context& c) {
   for (int i = 0; i < 4; ++i) {
     const Info& info = infos[i];
     Image& header = ui::Picture(panel, "CharacterTab" + std::to_string(i), "tab",
-                                Place::At({-600, 240.0f - 110.0f * static_cast<float>(i)}, {320, 90}), ui.headerTabUp);
+                                Place::At({-600, 240.0f - 110.0f * static_cast<float>(i)}, {320, 90}), ui.headerTabDown);
     header.fillCenter = false;
     ui::Text(header.sceneObject(), "Text", info.title, Place::Fill(), 28);
     Bind(header.sceneObject().Attach<Button>(), ui, "OnCharacterItemClick", {std::int32_t{i}});
@@ -176,17 +206,18 @@ void BuildCharacters(Context& c) {
                                  {0.12f, 0.14f, 0.12f, 1});
     page.SetActive(false);
     ui::Text(page, "Name", info.title, Place::At({0, 290}, {600, 60}), 40);
+    Portrait(c, page, i);
     CharacterItems item{Ref<Image>(header), Ref<SceneObject>(page), {}, {}};
     if (info.counter) {
-      ui.*info.counterLabel = Ref<Label>(ui::Text(page, info.counter, "", Place::At({0, 200}, {500, 44}), 26));
-      ui::Text(page, "PriceCaption", "GOLD", Place::At({-120, 100}, {160, 44}), 24);
-      ui.*info.priceLabel = Ref<Label>(ui::Text(page, info.price, "", Place::At({40, 100}, {140, 44}), 30));
-      ui.*info.statusLabel = Ref<Label>(ui::Text(page, info.status, "", Place::At({0, 30}, {500, 44}), 24));
-      Button& buy = ui::ButtonWith(page, "Purchase", "BUY", Place::At({-200, -250}, {300, 90}));
+      ui.*info.counterLabel = Ref<Label>(ui::Text(page, info.counter, "", Place::At({250, 170}, {500, 44}), 26));
+      ui::Text(page, "PriceCaption", "GOLD", Place::At({170, 80}, {160, 44}), 24);
+      ui.*info.priceLabel = Ref<Label>(ui::Text(page, info.price, "", Place::At({330, 80}, {140, 44}), 30));
+      ui.*info.statusLabel = Ref<Label>(ui::Text(page, info.status, "", Place::At({250, 0}, {500, 44}), 24));
+      Button& buy = ui::ButtonWith(page, "Purchase", "BUY", Place::At({110, -250}, {260, 90}));
       Bind(buy, ui, "OnCharacterPurchaseButtonClick", {std::int32_t{i}});
       item.purchase = Ref<SceneObject>(buy.sceneObject());
     }
-    Button& equip = ui::ButtonWith(page, "Equip", "EQUIP", Place::At({200, -250}, {300, 90}));
+    Button& equip = ui::ButtonWith(page, "Equip", "EQUIP", Place::At({390, -250}, {260, 90}));
     Bind(equip, ui, "OnCharacterEquippedButtonclick", {std::int32_t{i}});
     item.equip = Ref<SceneObject>(equip.sceneObject());
     ui._characterItem.push_back(item);

@@ -159,12 +159,13 @@ Bitmap Medal(int place) {
   Polygon(b, StarPoints(64, 84, 24, 10), Mix(metal[place % 3], kWhite, 0.5f));
   return b;
 }
+// A closed padlock: the shackle's two legs both go down into the body.
 Bitmap Lock() {
   Bitmap b(128, 128);
-  Ring(b, 64, 52, 18, 28, kWhite, 270, 450);
-  Rect(b, 36, 52, 46, 64, kWhite);
-  Rect(b, 82, 52, 92, 64, kWhite);
-  RoundRect(b, 28, 60, 100, 116, 8, kWhite);
+  Ring(b, 64, 48, 18, 28, kWhite, 270, 450);
+  Rect(b, 36, 48, 46, 64, kWhite);
+  Rect(b, 82, 48, 92, 64, kWhite);
+  RoundRect(b, 26, 60, 102, 118, 8, kWhite);
   Circle(b, 64, 84, 8, kDark);
   Rect(b, 60, 84, 68, 102, kDark);
   return b;
@@ -178,7 +179,63 @@ Bitmap Logo() {
   return b;
 }
 
-// --- Cards: chapters, levels and maps, each a landscape of its own.
+// --- Chapter cards: the chapter's ground (dirt in chapter 1, grass in 2 to 4, concrete in 5
+// and 6, as its levels have) under its sky, with the chapter's landmark; Survival's at dusk.
+Bitmap ChapterCard(int chapter, bool dusk) {
+  Bitmap b(256, 160);
+  const Color sky = dusk ? Color{0.85f, 0.5f, 0.35f, 1} : Color{0.55f, 0.72f, 0.92f, 1};
+  Rect(b, 0, 0, 256, 160, sky);
+  if (dusk) Rect(b, 0, 0, 256, 40, Mix(sky, {0.3f, 0.25f, 0.45f, 1}, 0.6f));
+  const Color ground = chapter == 1   ? Color{0.55f, 0.42f, 0.28f, 1}
+                       : chapter <= 4 ? Color{0.3f, 0.5f, 0.22f, 1}
+                                      : Color{0.6f, 0.6f, 0.58f, 1};
+  const Color stone{0.5f, 0.48f, 0.45f, 1}, roof{0.45f, 0.2f, 0.15f, 1}, shade = Mix(ground, kDark, 0.35f);
+  switch (chapter) {
+    case 1:  // a water tower over the dirt yard
+      Rect(b, 170, 40, 214, 76, stone);
+      Line(b, {176, 76}, {172, 118}, 4, kDark), Line(b, {208, 76}, {212, 118}, 4, kDark);
+      Line(b, {174, 96}, {210, 96}, 3, kDark);
+      break;
+    case 2:  // a barn in the fields
+      Polygon(b, {{150, 70}, {190, 44}, {230, 70}}, roof);
+      Rect(b, 156, 70, 224, 112, {0.6f, 0.25f, 0.2f, 1});
+      Rect(b, 180, 86, 200, 112, kDark);
+      break;
+    case 3:  // a radio mast on a hill
+      Polygon(b, {{120, 112}, {180, 80}, {240, 112}}, shade);
+      Line(b, {190, 20}, {180, 84}, 4, kDark), Line(b, {190, 20}, {200, 84}, 4, kDark);
+      Circle(b, 190, 20, 5, {0.9f, 0.2f, 0.2f, 1});
+      break;
+    case 4:  // a stone bridge over a river
+      Rect(b, 0, 112, 256, 126, {0.3f, 0.45f, 0.7f, 1});
+      Rect(b, 40, 92, 216, 104, stone);
+      for (int i = 0; i < 3; ++i) Rect(b, 60.0f + 60.0f * static_cast<float>(i), 104, 76.0f + 60.0f * static_cast<float>(i), 120, stone);
+      break;
+    case 5:  // a factory with its chimney
+      Rect(b, 120, 64, 230, 112, stone);
+      Polygon(b, {{120, 64}, {146, 48}, {146, 64}}, stone), Polygon(b, {{146, 64}, {172, 48}, {172, 64}}, stone);
+      Rect(b, 200, 14, 214, 64, {0.45f, 0.3f, 0.25f, 1});
+      Circle(b, 216, 10, 8, {0.8f, 0.8f, 0.8f, 0.8f});
+      break;
+    default:  // the city's towers
+      for (int i = 0; i < 4; ++i) {
+        const float x = 110 + 36 * static_cast<float>(i), top = 30.0f + 18.0f * static_cast<float>((i * 5) % 3);
+        Rect(b, x, top, x + 30, 112, Mix(stone, kDark, 0.2f * static_cast<float>(i % 2)));
+        for (float y = top + 8; y < 104; y += 14) Rect(b, x + 6, y, x + 12, y + 6, {0.95f, 0.85f, 0.5f, 1});
+      }
+      break;
+  }
+  if (chapter != 4) Rect(b, 0, 112, 256, 160, ground);
+  else Rect(b, 0, 126, 256, 160, ground), Rect(b, 0, 104, 40, 112, ground), Rect(b, 216, 104, 256, 112, ground);
+  // A few crates of cover in the foreground, and the ground's grain.
+  for (int i = 0; i < 3; ++i) Rect(b, 20.0f + 34.0f * static_cast<float>(i), 124, 44.0f + 34.0f * static_cast<float>(i), 142, shade);
+  for (int i = 0; i < 24; ++i)
+    Rect(b, static_cast<float>((i * 53) % 256), 144.0f + static_cast<float>((i * 7) % 14), static_cast<float>((i * 53) % 256) + 6,
+         146.0f + static_cast<float>((i * 7) % 14), shade);
+  return b;
+}
+
+// --- Cards: levels and maps, each a landscape of its own.
 Bitmap Landscape(int n, bool framed) {
   Bitmap b(256, 160);
   const float t = static_cast<float>(n % 7) / 6.0f;
@@ -307,18 +364,16 @@ const std::vector<Art>& Table() {
   return table;
 }
 
-// "map3", "chapter2": the numbered cards.
+// "map3", "chapter2", "survival5": the numbered cards.
 std::optional<Bitmap> Numbered(std::string_view name) {
-  struct Family {
-    std::string_view prefix;
-    bool framed;
-    int offset;
-  };
-  for (const Family f : {Family{"map", false, 0}, Family{"chapter", true, 10}}) {
-    if (!name.starts_with(f.prefix)) continue;
-    const std::string_view digits = name.substr(f.prefix.size());
+  for (const std::string_view prefix : {"map", "chapter", "survival"}) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = name.substr(prefix.size());
     if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    return Landscape(std::stoi(std::string(digits)) + f.offset, f.framed);
+    const int n = std::stoi(std::string(digits));
+    if (prefix == "map") return Landscape(n, false);
+    if (n < 1 || n > 6) return std::nullopt;
+    return ChapterCard(n, prefix == "survival");
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // Level launch: routing, chapter cards, locks, the launch itself and the map choice.
 #include "menu/menu_fixture.h"
+#include "platform/ui/ui_rect.h"
 
 namespace brakmoor {
 namespace {
@@ -22,6 +23,9 @@ TEST_F(Launch, AFreshProfileHasOnlyTheFirstLevelOfEachModeOpen) {
       for (bool survival : {false, true}) {
         const std::string name = LevelName({c, l, survival});
         EXPECT_EQ(Object(name + "/Lock").activeFlag(), !(c == 1 && l == 1)) << name;
+        // Each chapter's cards show that chapter's picture; a lock covers the card whole.
+        EXPECT_EQ(Object(name).FindComponent<Image>()->sprite, (survival ? "survival" : "chapter") + std::to_string(c));
+        EXPECT_EQ(Object(name + "/Lock").FindComponent<UiRect>()->sizeOverAnchors, (Vector2{0, 0})) << name;
       }
 }
 

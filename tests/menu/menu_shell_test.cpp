@@ -98,20 +98,31 @@ TEST_F(Shell, TheMultiplayerNoticeStaysUntilMarkedAsRead) {
   EXPECT_FALSE(Active("MultiplayerNotification"));
 }
 
-TEST_F(Shell, TabsHighlightWhilePressedAndOpenTheirPanel) {
+TEST_F(Shell, ATabLooksPressedWhileHeldAndChosenWhileItsPanelIsOpen) {
   ReachMenu();
-  Image& tab = *Object("StoreTab").FindComponent<Image>();
+  Image& store = *Object("StoreTab").FindComponent<Image>();
+  Image& weapons = *Object("WeaponTab").FindComponent<Image>();
+  Label& storeText = *Object("StoreTab/Image/Text").FindComponent<Label>();
   Input& input = device().Subsystem<Input>();
   ASSERT_TRUE(input.Press(Object("StoreTab")));
   Frames(1);
-  EXPECT_EQ(tab.color, Ui().tabDown);
-  EXPECT_EQ(Object("StoreTab/Image/Text").FindComponent<Label>()->color, Ui().tabTextDown);
+  EXPECT_EQ(store.color, Ui().tabDown);
+  EXPECT_EQ(storeText.color, Ui().tabTextDown);
   input.Release(Object("StoreTab"));
   Frames(1);
-  EXPECT_EQ(tab.color, Ui().tabUp);
   EXPECT_TRUE(Active("StorePanel"));
-  Tap("StorePanel/CloseButton");
-  EXPECT_FALSE(Active("StorePanel"));
+  EXPECT_EQ(store.color, Ui().tabDown) << "chosen while its panel is open";
+  EXPECT_EQ(storeText.color, Ui().tabTextDown);
+  EXPECT_EQ(weapons.color, Ui().tabUp);
+
+  Tap("WeaponTab");
+  EXPECT_TRUE(Active("WeaponPanel"));
+  EXPECT_EQ(weapons.color, Ui().tabDown);
+  EXPECT_EQ(store.color, Ui().tabUp) << "the tab of the panel that closed";
+  EXPECT_EQ(storeText.color, Ui().tabTextUp);
+  Tap("WeaponPanel/CloseButton");
+  EXPECT_FALSE(Active("WeaponPanel"));
+  EXPECT_EQ(weapons.color, Ui().tabUp);
 }
 
 TEST_F(Shell, TheEquipmentCheckRunsOncePerVisit) {

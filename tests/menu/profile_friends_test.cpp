@@ -69,6 +69,8 @@ TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
   EXPECT_EQ(Rows("WinsLeaderboardContent"), "1:Winner=7");
   EXPECT_EQ(Rows("DamageLeaderboardContent"), "");  // nobody has damage
   EXPECT_TRUE(Ui().damageLeaderboardRows.empty());
+  EXPECT_TRUE(Object("DamageLeaderboardPage/EmptyHint").activeFlag()) << "an empty board says so";
+  EXPECT_FALSE(Object("KillsLeaderboardPage/EmptyHint").activeFlag());
   EXPECT_TRUE(device().log().Contains("Soldier00: 100"));
   // Each row sits below the one before it.
   const auto& rows = Object("KillsLeaderboardContent").transform().children();
@@ -79,6 +81,7 @@ TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
 
   // Asked again without a clear, rows add up; the clear empties all four boards.
   Ui().ClearAllLeaderboards();
+  EXPECT_FALSE(Object("DamageLeaderboardPage/EmptyHint").activeFlag());
   Frames(1);
   EXPECT_EQ(Rows("KillsLeaderboardContent"), "");
   EXPECT_EQ(Rows("WinsLeaderboardContent"), "");
@@ -87,6 +90,21 @@ TEST_P(Social, BoardsShowTheBackendsTopTwentyByRank) {
   Frames(2);
   EXPECT_EQ(Rows("WinsLeaderboardContent"), "1:Winner=7");
   EXPECT_EQ(Ui().killsLeaderboardRows.size(), 20u);
+}
+
+TEST_P(Social, APlayerWithoutANameIsShownByItsIdentifier) {
+  const std::string self = [&] {
+    ReachMenu();
+    return device().FindSubsystem<BackendClient>()->playerId();
+  }();
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(Text("DisplayName"), "Guest " + self.substr(self.size() - 6)) << "the top bar before a name is chosen";
+  auto login = rig.core().SignInByCustomIdentifier("device-nameless", true);
+  ASSERT_TRUE(login.ok());
+  ASSERT_TRUE(rig.core().CallServerFunction(login.value().sessionTicket, "UpdateMulWins", "{\"multiplayerWins\":4}", false).ok());
+  Tap("LeaderboardTab");
+  Frames(2);
+  EXPECT_EQ(Rows("WinsLeaderboardContent"), "1:" + login.value().login.playerId + "=4") << "its identifier";
 }
 
 TEST_P(Social, TabsShowOneBoardOrOneProfilePage) {
@@ -122,11 +140,13 @@ TEST_P(Social, AddingFriendsByNameGivesEachOneRowPerList) {
   EXPECT_TRUE(Logged("AddFriend failed (PlayerNotFound)"));
   EXPECT_FALSE(device().log().Contains("Friend added successfully!"));
   EXPECT_TRUE(Chat().friendRows.empty());
+  EXPECT_EQ(Text("AddFriendMessage"), "there is no player with the user name \"Nobody\"") << "the player is told why";
 
   Type("FriendSearchIF", "rook");  // user names are the display names, in any case
   Tap("AddFriendButton");
   Frames(3);
   EXPECT_TRUE(device().log().Contains("Friend added successfully!"));
+  EXPECT_EQ(Text("AddFriendMessage"), "");
   ASSERT_EQ(Chat().friendRows.size(), 1u);
   ASSERT_EQ(Chat().chatRows.size(), 1u);
   EXPECT_EQ(Ui().friends, std::vector<std::string>{"Rook"});

@@ -10,6 +10,7 @@
 
 #include "bot/launch.h"
 #include "menu/menu_fixture.h"
+#include "platform/image/paint.h"
 #include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
@@ -123,11 +124,24 @@ TEST_F(TextFixture, TheAtlasGrowsWhenFullAndLayoutsAreKept) {
   EXPECT_EQ(cache.layoutsMade(), 3u);
 }
 
+// An arc given over the top (270 to 450 degrees, clockwise from the top) is the upper half.
+TEST(Paint, AnArcOverTheTopIsPaintedWhole) {
+  Bitmap b(64, 64);
+  paint::Ring(b, 32, 32, 20, 30, Color::white(), 270, 450);
+  const struct {
+    int x, y;
+    bool painted;
+  } points[] = {{7, 28, true}, {32, 7, true}, {56, 28, true}, {14, 14, true}, {50, 14, true},
+                {32, 57, false}, {14, 50, false}, {50, 50, false}};
+  for (const auto& p : points) EXPECT_EQ(b.at(p.x, p.y)[3] > 0, p.painted) << p.x << "," << p.y;
+}
+
 TEST(SpriteArt, EveryFamilyHasDistinctImagesAndOtherNamesHaveNone) {
   std::vector<std::string> names = {"rifle", "bazooka", "Soldier", "Swat", "GasMask", "SwatGuy", "medicine", "knife",
                                     "grenade", "gold", "Diamond", "star", "MissionLogo", "medal-silver", "lock", "logo",
                                     "level", "tab", "slot-frame", "online", "loading-circle", "HealthBar", "map1", "map4",
-                                    "chapter1", "chapter6"};
+                                    "chapter1", "chapter2", "chapter3", "chapter4", "chapter5", "chapter6",
+                                    "survival1", "survival6"};
   for (const RifleRow& r : RifleRows()) names.emplace_back(r.name);
   std::set<std::vector<std::uint8_t>> seen;
   for (const std::string& n : names) {
@@ -142,6 +156,7 @@ TEST(SpriteArt, EveryFamilyHasDistinctImagesAndOtherNamesHaveNone) {
   EXPECT_GE(seen.size(), names.size() - 3) << "gold/Gold-like aliases aside, each looks its own";
   EXPECT_FALSE(GameSpriteArt("no-such-sprite"));
   EXPECT_FALSE(GameSpriteArt("map"));
+  EXPECT_FALSE(GameSpriteArt("chapter7")) << "six chapters";
 }
 
 // The interface of the real menu, written for a screen of a given size.
@@ -208,6 +223,10 @@ TEST_F(MenuOverlay, TheGoldLabelsGlyphsSitInItsRect) {
 
 TEST_F(MenuOverlay, EveryWidgetStaysOnScreenFromSmallToLargeWindows) {
   Start(800, 600);
+  // The name popup in its corner, with a refusal as long as the backend words one.
+  Object("DisplayNamePopUp").SetActive(true);
+  Object("DisplayNameMessage").FindComponent<Label>()->text =
+      "The display name must be 3 to 20 letters, digits or spaces, and not one another player has";
   struct Size {
     int w, h;
   };

@@ -150,6 +150,12 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
     std::string name = tab;
     name.erase(name.size() - 3);
     Shot("tab-" + name);
+    if (name == "Character")
+      for (int i = 1; i <= 3; ++i) {
+        Click("CharacterTab" + std::to_string(i));
+        EXPECT_TRUE(Active("Character" + std::to_string(i) + "Panel"));
+        Shot("tab-Character-" + std::to_string(i));
+      }
     if (name == "Setting")
       for (const char* page : {"Controls", "About"}) {
         Click(shown->name() + "/" + page + "Tab");
@@ -177,9 +183,19 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   Shot("equipped");
   Click("WeaponPanel/CloseButton");
 
-  // The first Campaign level.
+  // The chapter cards of both modes, each chapter's own picture; then the first Campaign level.
+  Click("SurvivalButton");
+  Shot("survival");
+  Click("SurvivalPanel/CloseButton");
   Click("CampaignButton");
   Shot("campaign");
+  for (int chapter = 2; chapter <= 6; ++chapter) {
+    Click("CampaignRight");
+    EXPECT_TRUE(Active("CampaignChapter" + std::to_string(chapter)));
+    Shot("campaign-chapter" + std::to_string(chapter));
+  }
+  for (int chapter = 5; chapter >= 1; --chapter) Click("CampaignLeft");
+  ASSERT_TRUE(Active("CampaignChapter1"));
   Click("Level1.1");
   ASSERT_TRUE(RunUntil([&] { return Scene() == "Level1.1" && world().FindTagged("Player"); }, 900));
   Run(30);
