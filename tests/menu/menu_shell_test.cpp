@@ -163,7 +163,7 @@ TEST_F(Shell, TheLoaderCoversTheMenuUntilTheRoomServiceIsReadyAndAfterALoss) {
   EXPECT_EQ(rooms->connectionAttempts(), 2);
 }
 
-TEST_F(Shell, EachConnectionSetsTheNickNameToTheDisplayName) {
+TEST_F(Shell, EachConnectionSetsTheMemberNameToTheDisplayName) {
   ReachMenu();
   EXPECT_EQ(rooms->MemberName(), "");  // a new guest has no name yet
   Hub()->displayName = "Rook";

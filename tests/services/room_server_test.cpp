@@ -43,14 +43,14 @@ struct RoomServerTest : ::testing::Test {
     std::shared_ptr<RoomServiceClient> client;
     Recorder rec;
   };
-  std::unique_ptr<Client> Connect(std::uint16_t port, const std::string& ticket, const std::string& nick) {
+  std::unique_ptr<Client> Connect(std::uint16_t port, const std::string& ticket, const std::string& name) {
     auto c = std::make_unique<Client>();
     RoomServiceClientOptions o;
     o.ticket = [ticket] { return ticket; };
     c->client = std::make_shared<RoomServiceClient>(*c->t.device, std::make_unique<rooms::EnetLink>("127.0.0.1", port),
                                                     o);
     c->client->Subscribe(c->rec, c->rec);
-    c->client->SetMemberName(nick);
+    c->client->SetMemberName(name);
     c->client->Connect();
     return c;
   }
