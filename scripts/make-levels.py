@@ -13,7 +13,8 @@ Rules of the layouts:
   until the player advances), at least 4 units apart; the count and the kinds grow through the
   chapters.
 - A Survival level has the player in the middle and three venues (north, east, west) of
-  enemies 18 to 28 units away; venue 4 stays empty (the wave draw never chooses it).
+  enemies 18 to 28 units away; venue 4 stays empty (the wave draw never chooses it). From
+  chapter 4 the special kinds take a venue's nearest places.
 - No building or cover piece stands on the line from the player's spawn to an enemy's, so
   every enemy can be seen and shot from the start.
 """
@@ -156,7 +157,14 @@ def survival_level(rng, chapter, level, size, solids):
         ps = place_enemies(rng, spawn, heading, wave, 18, 28, 50, solids, taken, size)
         taken += ps
         by_kind = {str(k): [] for k in range(1, 5)}
-        for p, k in zip(ps, enemy_kinds(chapter, level, wave, True)):
+        if chapter >= 4:
+            # From chapter 4 the special kinds stand nearest, where their throws and missiles
+            # reach a player who only takes cover: a passive stand no longer lasts the countdown.
+            ps = sorted(ps, key=lambda p: math.dist(p, spawn))
+            kinds = sorted(enemy_kinds(chapter, level, wave, True), key=lambda k: k == 1)
+        else:
+            kinds = enemy_kinds(chapter, level, wave, True)
+        for p, k in zip(ps, kinds):
             by_kind[str(k)].append(p)
         venues.append({k: points(v) for k, v in by_kind.items()})
     venues.append({str(k): [] for k in range(1, 5)})

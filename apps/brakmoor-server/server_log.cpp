@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/log.h"
+
 namespace brakmoor::server {
 
 bool ServerLog::Open(const std::string& file, std::string* error) {
@@ -26,7 +28,8 @@ void ServerLog::WriteLocked(std::string_view text) {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::fprintf(out_, "%s brakmoor-server: %.*s\n", stamp, static_cast<int>(text.size()), text.data());
+  const std::string shown = EscapeControlCharacters(text);  // request bytes end no line
+  std::fprintf(out_, "%s brakmoor-server: %s\n", stamp, shown.c_str());
   std::fflush(out_);
 }
 

@@ -46,6 +46,7 @@ bool ServerProcess::Open(std::string* error) {
   auto options = backend::BackendOptionsForDataDir(settings_.dataDir, error);
   if (!options) return false;
   options->checkpointOnOwnThread = true;  // no request waits for the log to be copied back
+  options->warn = [this](const std::string& text) { log_.Line(text); };
   const auto signinSettings = signin::LoadSigninSettings(backend::BackendDirectory(settings_.dataDir), error);
   if (!signinSettings) return false;
   StandInOptions standIns{settings_.standIns, options->signinKey, signinSettings->codeLifetimeMs,

@@ -38,6 +38,7 @@ int Local(const std::string& command, const BackendToolOptions& o) {
     std::fprintf(stderr, "brakmoor: %s\n", error.c_str());
     return kExitFailed;
   }
+  storage->SetWarning([](const std::string& text) { std::fprintf(stderr, "brakmoor: %s\n", text.c_str()); });
   const auto report = backend::OperatorReport(*storage, command, o.player, &error);
   if (!report) {
     std::fprintf(stderr, "brakmoor: %s\n", error.c_str());

@@ -1,6 +1,7 @@
 #include "client_window.h"
 
 #ifdef BRAKMOOR_HAS_WINDOW
+#include "platform/desktop_settings.h"
 #include "platform/device.h"
 #include "platform/render/rendering.h"
 #include "desktop_bindings.h"
@@ -14,9 +15,22 @@ namespace brakmoor::cli {
 #ifdef BRAKMOOR_HAS_WINDOW
 namespace {
 
+// The settings as this run uses them: the command line's choices over the stored ones.
+DesktopSettings ForThisRun(DesktopSettings s, const WindowChoice& choice) {
+  if (choice.size) {
+    s.fullscreen = false;
+    s.width = choice.size->first, s.height = choice.size->second;
+  }
+  if (choice.fullscreen) s.fullscreen = true;
+  if (choice.vsync) s.vsync = *choice.vsync;
+  if (choice.fpsCap) s.frameCap = *choice.fpsCap;
+  return s;
+}
+
 class SdlClientWindow final : public ClientWindow {
  public:
-  explicit SdlClientWindow(std::unique_ptr<GameWindow> window) : window_(std::move(window)) {}
+  SdlClientWindow(std::unique_ptr<GameWindow> window, const WindowChoice& choice, const DesktopSettings& opened)
+      : window_(std::move(window)), choice_(choice), applied_(opened) {}
 
   bool Init(std::string* error) {
     GameWindow* w = window_.get();
@@ -28,8 +42,9 @@ class SdlClientWindow final : public ClientWindow {
     device_ = &device;
     Rendering& r = device.Subsystem<Rendering>();
     r.SetRenderer(renderer_);
-    r.SetDrawableSize(window_->drawableWidth(), window_->drawableHeight());
     controls_ = std::make_unique<DesktopControls>(device, GameControls());
+    FollowSettings();
+    r.SetDrawableSize(window_->drawableWidth(), window_->drawableHeight());
   }
 
   bool Poll() override {
@@ -46,9 +61,9 @@ class SdlClientWindow final : public ClientWindow {
 
   void Present() override {
     if (!device_) return;
+    FollowSettings();
     Rendering& r = device_->Subsystem<Rendering>();
     r.SetDrawableSize(window_->drawableWidth(), window_->drawableHeight());
-    r.SetShadows(device_->prefs().ReadInt("Shadows", 1) != 0);  // a setting may switch them off
     r.Present();
     window_->Pace();
   }
@@ -59,7 +74,21 @@ class SdlClientWindow final : public ClientWindow {
   }
 
  private:
+  // The settings of this frame, applied where they changed.
+  void FollowSettings() {
+    const DesktopSettings s = ForThisRun(DesktopSettings::Read(device_->prefs()), choice_);
+    device_->Subsystem<Rendering>().SetShadows(s.shadows);
+    if (s == applied_) return;
+    if (s.fullscreen != applied_.fullscreen || (!s.fullscreen && (s.width != applied_.width || s.height != applied_.height)))
+      window_->SetMode(s.fullscreen, s.width, s.height);
+    window_->SetVsync(s.vsync);
+    window_->SetFpsCap(s.frameCap);
+    applied_ = s;
+  }
+
   std::unique_ptr<GameWindow> window_;
+  WindowChoice choice_;
+  DesktopSettings applied_;
   std::shared_ptr<GlRenderer> renderer_;
   std::unique_ptr<DesktopControls> controls_;
   Device* device_ = nullptr;
@@ -69,15 +98,18 @@ class SdlClientWindow final : public ClientWindow {
 }  // namespace
 
 std::unique_ptr<ClientWindow> ClientWindow::Open(const WindowChoice& choice, std::string* error) {
+  // Opened as the command line says (else at the first start's settings); the stored settings
+  // follow once the device is attached, before its first frame.
+  const DesktopSettings opened = ForThisRun(DesktopSettings{}, choice);
   WindowOptions options;
-  options.width = choice.width;
-  options.height = choice.height;
-  options.fullscreen = choice.fullscreen;
-  options.vsync = choice.vsync;
-  options.fpsCap = choice.fpsCap;
+  options.width = opened.width;
+  options.height = opened.height;
+  options.fullscreen = opened.fullscreen;
+  options.vsync = opened.vsync;
+  options.fpsCap = opened.frameCap;
   auto window = GameWindow::Open(options, error);
   if (!window) return nullptr;
-  auto client = std::make_unique<SdlClientWindow>(std::move(window));
+  auto client = std::make_unique<SdlClientWindow>(std::move(window), choice, opened);
   if (!client->Init(error)) return nullptr;
   return client;
 }

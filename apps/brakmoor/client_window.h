@@ -1,11 +1,17 @@
 #pragma once
 // The client's window as the play command uses it: the window options of the command line,
 // the window with its renderer on a device, and its events fed to the game's input.
+//
+// The window follows the desktop settings in the device's preferences (mode, size, vsync,
+// frame cap, shadows), at once when the menu changes them; an option given on the command line
+// wins over its setting for the run and changes nothing stored.
 
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace brakmoor {
 class Device;
@@ -13,11 +19,12 @@ class Device;
 
 namespace brakmoor::cli {
 
+// What the command line chose; an empty one leaves it to the settings.
 struct WindowChoice {
-  int width = 1280, height = 720;
-  bool fullscreen = false;
-  bool vsync = true;
-  int fpsCap = 0;
+  std::optional<std::pair<int, int>> size;  // --window: a window of this size
+  bool fullscreen = false;                  // --fullscreen
+  std::optional<bool> vsync;
+  std::optional<int> fpsCap;
   std::string screenshot;
 };
 

@@ -179,9 +179,10 @@ int Play(const PlayOptions& o) {
     if (several) options.name = "bot-" + std::to_string(i + 1);
     if (!played) options.fixedStep = 1.0f / static_cast<float>(o.fps);
     options.seed = seed + i;
-    options.echoLog = !o.quiet && o.logFile.empty();
+    options.echoLog = !o.quiet;
+    options.logFile = o.logFile;
     p.device = std::make_unique<Device>(catalog, options);
-    if (!o.logFile.empty() && !p.device->log().EchoToFile(o.logFile)) {
+    if (!o.logFile.empty() && !p.device->log().echoing()) {
       std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
       return kExitFailed;
     }

@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "platform/application.h"
+#include "platform/log.h"
 #include "state/save_records.h"
 #include "state/save_store.h"
 
@@ -83,19 +84,30 @@ int Check(const std::string& dataDirOption) {
   if (!dataDir) return kExitFailed;
   std::string dataPath = dataDir->string();
   while (dataPath.size() > 1 && dataPath.back() == '/') dataPath.pop_back();
-  int problems = 0;
+  int problems = 0, unwritten = 0;
   std::set<std::string> folders;
   for (const SaveFileEntry& entry : SaveFileTable()) {
     folders.insert(dataPath + std::string(entry.file.folder));
     const std::string path = SavePath(dataPath, entry.file);
+    const std::string shownPath = EscapeControlCharacters(path);
     const FileReading reading = ReadRecordFile(path, entry.shape);
     if (reading.record && reading.trailingBytes > 0)
-      std::printf("%s: sound, with %zu bytes after its end that are not read\n", path.c_str(), reading.trailingBytes);
+      std::printf("%s: sound, with %zu bytes after its end that are not read\n", shownPath.c_str(),
+                  reading.trailingBytes);
     if (reading.record) continue;
-    std::printf("%s: %s\n", path.c_str(), reading.problem.c_str());
+    if (reading.missing) {
+      // The game writes each file the first time it needs it: a new install has none yet.
+      std::printf("%s: not yet written\n", shownPath.c_str());
+      ++unwritten;
+      continue;
+    }
+    std::printf("%s: %s\n", shownPath.c_str(), EscapeControlCharacters(reading.problem).c_str());
     ++problems;
   }
-  if (problems == 0) std::printf("%s: every save file is sound\n", dataPath.c_str());
+  const std::string shownData = EscapeControlCharacters(dataPath);
+  if (problems == 0 && unwritten == 0) std::printf("%s: every save file is sound\n", shownData.c_str());
+  if (problems == 0 && unwritten > 0)
+    std::printf("%s: every save file written so far is sound (%d not yet written)\n", shownData.c_str(), unwritten);
   // Files the game could not read and moved aside before it wrote over them.
   std::set<std::string> kept;
   for (const std::string& folder : folders) {
@@ -103,7 +115,8 @@ int Check(const std::string& dataDirOption) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       if (it->path().filename().string().find(kDamagedMark) != std::string::npos) kept.insert(it->path().string());
   }
-  for (const std::string& path : kept) std::printf("%s: a damaged save file, kept aside\n", path.c_str());
+  for (const std::string& path : kept)
+    std::printf("%s: a damaged save file, kept aside\n", EscapeControlCharacters(path).c_str());
   return problems == 0 ? kExitOk : kExitFailed;
 }
 

@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <string>
 
 #include "client_window.h"
+#include "platform/desktop_settings.h"
 
 namespace brakmoor::cli {
 
@@ -10,20 +10,21 @@ void AddWindowOptions(CLI::App& app, WindowChoice& choice) {
          "--window",
          [&choice](const std::string& size) {
            int w = 0, h = 0;
-           char rest = 0;
-           if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 320 || h < 200 || w > 16384 ||
-               h > 16384)
+           if (!ParseWindowSize(size, &w, &h))
              throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT (at least 320x200), got " + size);
-           choice.width = w, choice.height = h;
+           choice.size = {w, h};
          },
-         "Window size in pixels, WIDTHxHEIGHT (default 1280x720)")
+         "Play in a window of WIDTHxHEIGHT pixels for this run (the settings' size otherwise, 1280x720 at first)")
       ->type_name("WxH");
-  app.add_flag("--fullscreen", choice.fullscreen, "Fill the screen");
+  app.add_flag("--fullscreen", choice.fullscreen, "Fill the screen for this run");
   app.add_option_function<std::string>(
          "--vsync", [&choice](const std::string& v) { choice.vsync = v == "on"; },
-         "Wait for the display's refresh: on or off (default on)")
+         "Wait for the display's refresh, on or off, for this run (the settings' choice otherwise, on at first)")
       ->check(CLI::IsMember({"on", "off"}));
-  app.add_option("--fps-cap", choice.fpsCap, "Draw at most N frames a second (0: no cap)")->check(CLI::Range(0, 1000));
+  app.add_option_function<int>(
+         "--fps-cap", [&choice](int cap) { choice.fpsCap = cap; },
+         "Draw at most N frames a second for this run, 0 for no cap (the settings' choice otherwise, none at first)")
+      ->check(CLI::Range(0, DesktopSettings::kMaxFrameCap));
   app.add_option("--screenshot", choice.screenshot, "Write a PNG of the last frame to FILE when the run ends");
 }
 

@@ -18,6 +18,11 @@
 #include "state/rifle_catalogue.h"
 
 namespace brakmoor {
+namespace {
+// The volumes (dB) a first start writes. The clips peak near full scale, so a level at this
+// setting peaks about 10 dB below it: clearly heard, with room above for a louder choice.
+constexpr float kFirstStartVolume = -10;
+}  // namespace
 
 const CallTable* PlayerInventoryUI::calls() const {
   using P = PlayerInventoryUI;
@@ -139,7 +144,7 @@ void PlayerInventoryUI::OnStart() {
   if (!prefs.Has(ConstantString::PlayerModeKey))
     prefs.WriteString(ConstantString::PlayerModeKey, ConstantString::Solo);
   for (const char* key : {ConstantString::MasterVol, ConstantString::MusicVol, ConstantString::SFXVol})
-    if (!prefs.Has(key)) prefs.WriteFloat(key, -40);
+    if (!prefs.Has(key)) prefs.WriteFloat(key, kFirstStartVolume);
   hub->MasterVol = prefs.ReadFloat(ConstantString::MasterVol);
   hub->MusicVol = prefs.ReadFloat(ConstantString::MusicVol);
   hub->SFXVol = prefs.ReadFloat(ConstantString::SFXVol);

@@ -28,7 +28,11 @@ DeviceScope::~DeviceScope() { tCurrent = previous_; }
 Device::Device(const Catalog& catalog, DeviceOptions options)
     : catalog_(catalog), options_(std::move(options)), random_(options_.seed) {
   DeviceScope scope(*this);
-  if (options_.echoLog) log_.EchoToStderr(options_.name == "device" ? "" : "[" + options_.name + "] ");
+  // The echo starts before the data folder and preferences are read, so their lines reach it.
+  if (!options_.logFile.empty())
+    log_.EchoToFile(options_.logFile);
+  else if (options_.echoLog)
+    log_.EchoToStderr(options_.name == "device" ? "" : "[" + options_.name + "] ");
   app_.Open(options_.dataDir.empty() ? Application::DefaultDataDir() : options_.dataDir, log_);
   prefs_.Open(app_.dataDir() / "preferences.json", log_);
   world_ = std::make_unique<World>(*this);

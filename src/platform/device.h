@@ -36,6 +36,7 @@ struct DeviceOptions {
   std::uint64_t seed = 1;
   int sceneLoadFrames = 3;
   bool echoLog = false;                 // echo log lines to standard error
+  std::string logFile;                  // or append them to this file, from the first line on
 };
 
 // A per-device table of the single live instances (the hub, level managers, ...). An

@@ -12,9 +12,29 @@ void Log::Write(LogLevel level, std::string_view text) {
   }
   lines_.push_back({level, std::string(text)});
   if (echo_) {
-    std::fprintf(echo_, "%s%s%.*s\n", prefix_.c_str(), level == LogLevel::Error ? "error: " : "",
-                 static_cast<int>(text.size()), text.data());
+    const std::string shown = EscapeControlCharacters(text);
+    std::fprintf(echo_, "%s%s%s\n", prefix_.c_str(), level == LogLevel::Error ? "error: " : "", shown.c_str());
   }
+}
+
+std::string EscapeControlCharacters(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char b) { out.append("\\x").append(1, kDigits[b >> 4]).append(1, kDigits[b & 0xF]); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const bool c1 = b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (b < 0x20 || b == 0x7F) {
+      escape(b);
+    } else if (c1) {
+      escape(b), escape(static_cast<unsigned char>(text[++i]));
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  return out;
 }
 
 void Log::EchoToStderr(std::string prefix) {

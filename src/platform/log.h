@@ -31,6 +31,7 @@ class Log {
   void EchoToStderr(std::string prefix);
   bool EchoToFile(const std::string& path);
   void StopEcho();
+  bool echoing() const { return echo_ != nullptr; }
 
   // Lines kept in memory; `keep` bounds them so a long run does not grow without end.
   const std::vector<LogLine>& lines() const { return lines_; }
@@ -46,5 +47,9 @@ class Log {
   bool ownsEcho_ = false;
   std::string prefix_;
 };
+
+// The text with every control character (C0, DEL, and C1 as UTF-8) written as \xNN, so that bytes
+// read from a file or a peer cannot end a line or steer a terminal where they are printed.
+std::string EscapeControlCharacters(std::string_view text);
 
 }  // namespace brakmoor

@@ -209,6 +209,13 @@ SceneObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<SceneObject*> World::FindAllNamed(std::string_view name) const {
+  std::vector<SceneObject*> out;
+  for (const auto& o : objects_)
+    if (!o->destroying_ && o->activeInScene_ && o->name_ == name) out.push_back(o.get());
+  return out;
+}
+
 SceneObject* World::FindAny(std::string_view name) const {
   const auto slash = name.find('/');
   const std::string_view head = name.substr(0, slash);

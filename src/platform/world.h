@@ -63,6 +63,8 @@ class World {
   // Lookup. Find and FindTagged see active objects only, like a player would.
   SceneObject* Find(std::string_view name) const;
   SceneObject* FindTagged(std::string_view tag) const;
+  // Every active object of that name (no paths), in the order Find meets them.
+  std::vector<SceneObject*> FindAllNamed(std::string_view name) const;
   // As Find, but inactive objects count too.
   SceneObject* FindAny(std::string_view nameOrPath) const;
   std::vector<SceneObject*> FindAllTagged(std::string_view tag) const;

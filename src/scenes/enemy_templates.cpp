@@ -92,7 +92,7 @@ SceneObject& HeldModel(SceneObject& parent, SceneObject& hand, const std::string
 enum class Mode { Campaign, Survival };
 
 constexpr std::array<SurvivalStrength, 6> kSurvivalStrength = {{
-    {100, 1}, {120, 1.2f}, {140, 1.5f}, {160, 2}, {180, 2.5f}, {200, 3},
+    {100, 1}, {120, 1.2f}, {140, 1.5f}, {160, 2.5f}, {180, 3}, {200, 3.5f},
 }};
 
 SceneObject& BuildEnemy(World& world, Enemy kind, Mode mode) {

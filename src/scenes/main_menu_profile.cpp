@@ -5,6 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "menu/desktop_settings_page.h"
+#include "menu/key_bindings.h"
+#include "menu/key_bindings_page.h"
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"
 #include "menu/share_script.h"
@@ -12,6 +15,7 @@
 #include "multiplayer/room_controller.h"
 #include "platform/ui/binding.h"
 #include "platform/ui/button.h"
+#include "platform/ui/dropdown.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
@@ -216,15 +220,90 @@ void BuildMessages(Context& c) {
       Ref<Label>(ui::Text(panel, "ChatFriendNotSelected", "", Place::At({100, -240}, {840, 40}), 24));
 }
 
+// A toggle of its own (on or off) with its caption right of it.
+Toggle& Switch(SceneObject& page, const std::string& name, const std::string& caption, Vector2 at) {
+  Toggle& t = ui::Panel(page, name, Place::At(at, {60, 60}), {1, 1, 1, 0.3f}).Attach<Toggle>();
+  ui::Text(page, name + "Text", caption, Place::At({at.x + 180, at.y}, {280, 50}), 24);
+  return t;
+}
+
+void BuildMouseSettings(SceneObject& page, DesktopSettingsPage& desktop) {
+  ui::Text(page, "MouseCaption", "MOUSE", Place::At({0, -150}, {400, 50}), 28);
+  ui::Text(page, "MouseSensitivityCaption", "SENSITIVITY", Place::At({-560, -220}, {240, 50}), 24);
+  desktop.MouseSensitivity = Ref<Slider>(
+      ui::Panel(page, "MouseSensitivity", Place::At({-130, -220}, {540, 40}), {0.2f, 0.2f, 0.2f, 1}).Attach<Slider>());
+  desktop.MouseSensitivityValue =
+      Ref<Label>(ui::Text(page, "MouseSensitivityValue", "1.0", Place::At({200, -220}, {100, 50}), 26));
+  desktop.InvertLook = Ref<Toggle>(Switch(page, "InvertLook", "INVERT LOOK", {330, -220}));
+}
+
+// A row per key action that a player may change, in two columns: its caption, and its keys
+// on a button that listens for the new key.
+void BuildKeys(SceneObject& page) {
+  auto& keys = page.Attach<KeyBindingsPage>();
+  const auto actions = GameKeyActions();
+  keys.keyLabels.resize(actions.size());
+  int row = 0;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (!actions[i].changeable) continue;
+    const float x = row < 7 ? -370.0f : 370.0f, y = 240.0f - 64.0f * static_cast<float>(row % 7);
+    const std::string name = actions[i].name;
+    Label& caption = ui::Text(page, name + "Caption", actions[i].caption, Place::At({x - 200, y}, {280, 50}), 24);
+    caption.alignment = TextAlign::MiddleLeft;
+    Button& button = ui::ButtonWith(page, name + "Keys", "", Place::At({x + 140, y}, {400, 54}));
+    Label& label = *button.sceneObject().FindComponentBelow<Label>(true);
+    label.fontSize = 24;
+    label.wrap = false;
+    keys.keyLabels[i] = Ref<Label>(label);
+    BindClick(button, keys, "Listen", {static_cast<std::int32_t>(i)});
+    ++row;
+  }
+  keys.message = Ref<Label>(ui::Text(page, "KeysMessage", "", Place::At({-200, -225}, {1000, 50}), 26));
+  BindClick(ui::ButtonWith(page, "ResetKeysButton", "RESET KEYS", Place::At({560, -225}, {300, 60})), keys,
+            "ResetKeys");
+}
+
+void BuildDisplay(Context& c, SceneObject& page, DesktopSettingsPage& desktop) {
+  auto caption = [&](const std::string& name, const std::string& text, float y) {
+    ui::Text(page, name, text, Place::At({-560, y}, {300, 50}), 26).alignment = TextAlign::MiddleLeft;
+  };
+  caption("WindowModeCaption", "WINDOW", 200);
+  auto& group = c.world.CreateObject("WindowModeGroup", &page).Attach<ToggleGroup>();
+  Toggle& windowed = Switch(page, "Windowed", "WINDOWED", {-250, 200});
+  Toggle& fullscreen = Switch(page, "Fullscreen", "FULLSCREEN", {170, 200});
+  windowed.group = fullscreen.group = Ref<ToggleGroup>(group);
+  desktop.Windowed = Ref<Toggle>(windowed);
+  desktop.Fullscreen = Ref<Toggle>(fullscreen);
+
+  caption("WindowSizeCaption", "SIZE", 100);
+  desktop.WindowSize = Ref<Dropdown>(
+      ui::Panel(page, "WindowSize", Place::At({-130, 100}, {300, 60}), {1, 1, 1, 0.15f}).Attach<Dropdown>());
+  ui::Text(page, "WindowSizeNote", "(IN A WINDOW)", Place::At({170, 100}, {260, 50}), 22);
+
+  caption("FrameCapCaption", "FRAME CAP", 0);
+  desktop.FrameCap = Ref<Dropdown>(
+      ui::Panel(page, "FrameCap", Place::At({-130, 0}, {300, 60}), {1, 1, 1, 0.15f}).Attach<Dropdown>());
+
+  caption("GraphicsCaption", "GRAPHICS", -100);
+  desktop.Vsync = Ref<Toggle>(Switch(page, "Vsync", "VSYNC", {-250, -100}));
+  desktop.Shadows = Ref<Toggle>(Switch(page, "Shadows", "SHADOWS", {170, -100}));
+
+  ui::Text(page, "DisplayNote", "A --WINDOW, --FULLSCREEN, --VSYNC OR --FPS-CAP OPTION WINS FOR ITS RUN",
+           Place::At({0, -220}, {1400, 40}), 20)
+      .color = {0.7f, 0.7f, 0.7f, 1};
+}
+
 void BuildSettings(Context& c) {
   PlayerInventoryUI& ui = c.ui;
   SceneObject& panel = ContentPanel(c, "SettingPanel", "SETTINGS");
   ui.settingPanel = Ref<SceneObject>(panel);
-  Page audio = HeaderPage(c, panel, "Audio", "AUDIO", 0, 3);
-  Page controls = HeaderPage(c, panel, "Controls", "CONTROLS", 1, 3);
-  Page about = HeaderPage(c, panel, "About", "ABOUT", 2, 3);
+  Page audio = HeaderPage(c, panel, "Audio", "AUDIO", 0, 5);
+  Page controls = HeaderPage(c, panel, "Controls", "CONTROLS", 1, 5);
+  Page keys = HeaderPage(c, panel, "Keys", "KEYS", 2, 5);
+  Page display = HeaderPage(c, panel, "Display", "DISPLAY", 3, 5);
+  Page about = HeaderPage(c, panel, "About", "ABOUT", 4, 5);
   std::int32_t tab = 0;
-  for (Page* p : {&audio, &controls, &about}) {
+  for (Page* p : {&audio, &controls, &keys, &display, &about}) {
     ui._settingItem.push_back({Ref<Image>(p->tab), Ref<SceneObject>(p->page)});
     Bind(*p->tab.sceneObject().FindComponent<Button>(), ui, "OnSettingItemClick", {tab++});
   }
@@ -276,6 +355,11 @@ void BuildSettings(Context& c) {
            {"FloatingJoystick", &P::FloatingJoystick},
            {"VariableJoystick", &P::VariableJoystick}},
           [](int i) { return CallArg{std::int32_t{i}}; });
+
+  auto& desktop = panel.Attach<DesktopSettingsPage>();
+  BuildMouseSettings(controls.page, desktop);
+  BuildKeys(keys.page);
+  BuildDisplay(c, display.page, desktop);
 
   const std::pair<const char*, const char*> links[] = {{"RateUsButton", "RateThisGame"},
                                                        {"PrivacyPolicyButton", "OpenPrivacyPolicy"},

@@ -8,6 +8,7 @@
 #include "menu/leaderboard.h"
 #include "menu/player_inventory_sfx.h"
 #include "menu/player_inventory_ui.h"
+#include "menu/quit_prompt.h"
 #include "multiplayer/chat_controller.h"
 #include "multiplayer/room_controller.h"
 #include "platform/audio/audio_clip.h"
@@ -180,6 +181,13 @@ void BuildTabColumn(Context& c) {
   }
 }
 
+// Leaving the game: the QUIT button in the bottom left corner, under every panel, asks first
+// (Escape at the top of the menu works it too); the question is one of the notices.
+void BuildQuitButton(Context& c) {
+  auto& quit = c.ui.sceneObject().Attach<QuitPrompt>();
+  BindClick(ui::ButtonWith(c.canvas, "QuitButton", "QUIT", Place{{0, 0}, {0, 0}, {140, 80}, {80, 70}}), quit, "Ask");
+}
+
 // The open panel's tab looks chosen.
 void ChooseTabs(Context& c) {
   PlayerInventoryUI& ui = c.ui;
@@ -301,6 +309,12 @@ void BuildNotices(Context& c) {
          ui, "RateApp", {i});
   ui.RateAppDisplay = Ref<SceneObject>(rate.transform().parent()->sceneObject());
 
+  QuitPrompt& quit = *ui.sceneObject().FindComponent<QuitPrompt>();
+  SceneObject& question = modal("QuitPopUp", "QUIT BRAKMOOR?", {800, 400});
+  BindClick(ui::ButtonWith(question, "QuitYesButton", "YES", Place::At({-160, -100}, {260, 90})), quit, "Quit");
+  BindClick(ui::ButtonWith(question, "QuitNoButton", "NO", Place::At({160, -100}, {260, 90})), quit, "Cancel");
+  quit.popup = Ref<SceneObject>(question.transform().parent()->sceneObject());
+
   SceneObject& agreement = modal("AgreementDisplay", "TERMS AND PRIVACY", {900, 420});
   ui.AgreementDisplay = Ref<SceneObject>(agreement.transform().parent()->sceneObject());
 
@@ -412,6 +426,7 @@ void BuildMainMenuScene(World& world) {
   BuildModePages(c);
   BuildTopBar(c);
   BuildTabColumn(c);
+  BuildQuitButton(c);
   BuildStorePanels(c);
   BuildLevelPanels(c);
   BuildProfilePanels(c);

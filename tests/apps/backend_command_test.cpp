@@ -2,14 +2,18 @@
 // against brakmoor-server.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "services/backend/backend.h"
+#include "services/backend/storage.h"
 #include "support/test_device.h"
 #include "support/test_server.h"
 
@@ -21,9 +25,10 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun Brakmoor(const std::string& args) {
+// `args` follow the executable, or are the whole command line.
+ToolRun Brakmoor(const std::string& args, bool afterExecutable = true) {
   ToolRun r;
-  FILE* p = ::popen((std::string(BRAKMOOR_EXE) + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = ::popen(((afterExecutable ? std::string(BRAKMOOR_EXE) + " " : std::string()) + args + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
@@ -77,6 +82,56 @@ TEST(BackendCommand, FailsClearlyOnAnUnknownPlayerOrAFolderWithoutABackend) {
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.out.find("no player \"Nobody\""), std::string::npos) << unknown.out;
   EXPECT_EQ(Brakmoor("backend stats").status, 2);  // PLAYER is required
+}
+
+// The reports read a folder the tool cannot write to (a copy support was sent, a mounted
+// backup), and a value that does not fit 32 bits, as a hand edit leaves it, reads clamped with
+// one line saying so.
+TEST(BackendCommand, ReadsAFolderItCannotWriteAndClampsAValueOutOfRange) {
+  namespace fs = std::filesystem;
+  test::TempDir data;
+  std::string playerId;
+  {
+    std::string error;
+    auto core = backend::Backend::Open(*backend::BackendOptionsForDataDir(data.path(), &error), &error);
+    ASSERT_TRUE(core) << error;
+    const auto login = core->SignInByCustomIdentifier("edited-device", true).value();
+    playerId = login.login.playerId;
+    ASSERT_TRUE(core->CallServerFunction(login.sessionTicket, "UpdateGoldAmount", R"({"goldAmount":5})", true).ok());
+  }
+  {
+    std::string error;
+    auto storage = backend::Storage::Open({backend::BackendDatabasePath(data.path()), false, 0}, &error);
+    ASSERT_TRUE(storage) << error;
+    ASSERT_EQ(sqlite3_exec(storage->handle(), "UPDATE statistics SET value = 1099511627776", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  ASSERT_FALSE(fs::exists(backend::BackendDatabasePath(data.path()).string() + "-wal"));
+  // Nothing below the folder may be written; root writes anywhere, so as root the tool runs
+  // as nobody.
+  fs::permissions(data.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  for (const auto& entry : fs::recursive_directory_iterator(data.path()))
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms::owner_read | fs::perms::owner_exec |
+                                                              fs::perms::group_read | fs::perms::group_exec |
+                                                              fs::perms::others_read | fs::perms::others_exec
+                                                        : fs::perms::owner_read | fs::perms::group_read |
+                                                              fs::perms::others_read);
+  fs::permissions(backend::BackendDirectory(data.path()).parent_path(),
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec);
+  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string dir = " --data '" + data.path().string() + "'";
+  const auto stats = Brakmoor(as + BRAKMOOR_EXE + std::string(" backend stats ") + playerId + dir, false);
+  for (const auto& entry : fs::recursive_directory_iterator(data.path()))
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_EQ(stats.status, 0) << stats.out;
+  const std::size_t json = stats.out.find('{');
+  ASSERT_NE(json, std::string::npos) << stats.out;
+  EXPECT_EQ(nlohmann::json::parse(stats.out.substr(json))["statistics"]["Gold"], 2147483647) << stats.out;
+  EXPECT_NE(stats.out.find("brakmoor: the backend database holds 1099511627776 for the statistic \"Gold\""),
+            std::string::npos)
+      << stats.out;
 }
 
 TEST(BackendCommand, AgainstAServerTheReportsNeedItsOperatorKey) {

@@ -109,6 +109,18 @@ TEST(PlayCommand, ASecondGameProcessOnADataFolderRefusesAtOnceButTheToolsRun) {
   EXPECT_EQ(backend.err.find("another game"), std::string::npos) << backend.err;
 }
 
+// The preferences are read as the device starts: what that reading logs reaches the log file.
+TEST(PlayCommand, TheLogFileHoldsTheLinesOfTheStartItself) {
+  MenuRun r;
+  std::ofstream(r.data / "preferences.json") << R"({"values": {"MasterVol": {"float": -10}, "Broken": [1, 2]}})";
+  const fs::path log = r.dir.path() / "game.log";
+  const auto run = r.Run("--log " + ShellQuote(log.string()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto text = ReadWholeFile(log.string());
+  ASSERT_TRUE(text);
+  EXPECT_NE(std::string(text->begin(), text->end()).find("Preference dropped"), std::string::npos);
+}
+
 TEST(PlayCommand, UnfinishedWritesOfAKilledRunAreRemovedAtStart) {
   MenuRun r;
   fs::create_directories(r.data / "Wep");

@@ -128,8 +128,8 @@ TEST_F(SaveCommandTest, CheckPassesOnlyWhenEveryFileIsSound) {
   ToolRun r = Brakmoor("save check --data " + Quote(Data()));
   EXPECT_EQ(r.status, 0) << r.out;
 
-  // One line per problem: a missing file, a file of another class, a damaged file; a note
-  // for bytes after a record's end; the damaged files the game moved aside.
+  // One line per problem: a file of another class, a damaged file; a note for bytes after a
+  // record's end and for a file not yet written; the damaged files the game moved aside.
   fs::remove(Data() + "/Wep/WEPMIG4A.dat");
   fs::copy_file(Data() + "/CHA531EC.dat", Data() + "/G4M3547.dat", fs::copy_options::overwrite_existing);
   fs::resize_file(Data() + "/enemy/ENEI57473.dat", fs::file_size(Data() + "/enemy/ENEI57473.dat") - 1);
@@ -145,9 +145,26 @@ TEST_F(SaveCommandTest, CheckPassesOnlyWhenEveryFileIsSound) {
   EXPECT_EQ(lines[0], Data() + "/G4M3547.dat: holds a 'ChapterSelection' record, not 'GameSettingData'");
   EXPECT_EQ(lines[1], Data() + "/PLY3QU1P3.dat: sound, with 1 bytes after its end that are not read");
   EXPECT_EQ(lines[2].rfind(Data() + "/enemy/ENEI57473.dat: not a valid record: ", 0), 0u) << lines[2];
-  EXPECT_EQ(lines[3], Data() + "/Wep/WEPMIG4A.dat: missing");
+  EXPECT_EQ(lines[3], Data() + "/Wep/WEPMIG4A.dat: not yet written");
   EXPECT_EQ(lines[4], Data() + "/LEVD474.dat.damaged-20260101T000000Z: a damaged save file, kept aside");
   EXPECT_EQ(lines[5], Data() + "/Wep/WEP4KI0I.dat.damaged-20260101T000000Z: a damaged save file, kept aside");
+}
+
+// A new install has written none of its files yet: that is no fault. A class name read from a
+// file is printed with its control characters escaped, so it cannot forge a line of output.
+TEST_F(SaveCommandTest, CheckTakesUnwrittenFilesAsNormalAndEscapesWhatFilesHold) {
+  ToolRun r = Brakmoor("save check --data " + Quote(Data()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(Data() + "/G4M3547.dat: not yet written\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("every save file written so far is sound"), std::string::npos) << r.out;
+
+  nrbf::Record forged{"Evil\x1b[2J\n" + Data() + "/LEVD474.dat: sound", {{"MiniMapNorthUp", true}}};
+  ASSERT_TRUE(WriteFileAtomically(Data() + "/G4M3547.dat", nrbf::Encode(forged)));
+  r = Brakmoor("save check --data " + Quote(Data()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("holds a 'Evil\\x1b[2J\\x0a"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n" + Data() + "/LEVD474.dat: sound"), std::string::npos) << r.out;
 }
 
 TEST_F(SaveCommandTest, BadCommandLinesExitWithTwo) {

@@ -15,8 +15,8 @@ TEST_F(Shell, AFirstStartWritesTheDefaultsAndShowsTheSinglePlayerPage) {
   EXPECT_FALSE(Active("MultiPlayerPage"));
   EXPECT_EQ(prefs.ReadString("DefaultRoomMode"), "DRMM1");
   EXPECT_EQ(prefs.ReadString("Player Mode"), "SOLO");
-  for (const char* key : {"MasterVol", "MusicVol", "SFXVol"}) EXPECT_EQ(prefs.ReadFloat(key, 0), -40) << key;
-  EXPECT_EQ(Hub()->MusicVol, -40);
+  for (const char* key : {"MasterVol", "MusicVol", "SFXVol"}) EXPECT_EQ(prefs.ReadFloat(key, 0), -10) << key;
+  EXPECT_EQ(Hub()->MusicVol, -10);
   EXPECT_FALSE(prefs.Has("MultiplayerNotification"));
   EXPECT_FALSE(Active("MultiplayerNotification"));
   EXPECT_FALSE(Active("LoaderScreen"));

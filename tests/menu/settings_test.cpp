@@ -1,12 +1,18 @@
 // Settings and sharing on the real start: volumes bounded by the master volume and handed to
 // the mixer, every setting across a restart, the rate prompt and the share text.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "menu/menu_fixture.h"
 #include "menu/share_script.h"
+#include "platform/audio/audio_playback.h"
 #include "platform/audio/mixer.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/key_capture.h"
+#include "scenes/clip_sounds.h"
+#include "support/wav.h"
 #include "platform/ui/toggle.h"
 
 namespace brakmoor {
@@ -46,7 +52,7 @@ struct Settings : test::MenuFixture {
 
 TEST_F(Settings, TheMasterVolumeBoundsTheOthers) {
   ReachMenu();
-  ExpectVolumes(-40, -40, -40);  // the defaults reach the mixer at start-up
+  ExpectVolumes(-10, -10, -10);  // the defaults reach the mixer at start-up
   SliderOf("MasterVolSlider").SetValue(-20);
   SliderOf("MusicVolSlider").SetValue(-30);
   SliderOf("SFXVolSlider").SetValue(-70);
@@ -96,6 +102,157 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
   EXPECT_FALSE(Hub()->MiniMapNorthUp);
   EXPECT_EQ(Hub()->JoystickMode, 1);
   EXPECT_TRUE(Object("FloatingJoystick").FindComponent<Toggle>()->isOn());
+}
+
+// A key is changed by pressing it: the page listens, the new key is stored where the window's
+// controls read it and is still there after a restart; a key another action has is refused
+// and changes nothing, and Escape stops listening.
+TEST_F(Settings, ARebindingSurvivesARestartAndAConflictingKeyIsRefused) {
+  ReachMenu();
+  Tap("SettingTab");
+  Tap("KeysTab");
+  EXPECT_EQ(Text("KnifeKeys"), "F");
+  EXPECT_EQ(Text("MoveForwardKeys"), "W, UP");
+  KeyCapture& capture = device().Subsystem<KeyCapture>();
+  struct Case {
+    const char* row;
+    const char* pressed;
+    const char* knife;    // the stored keys afterwards
+    const char* grenade;
+    const char* label;    // the row's label afterwards
+    const char* message;
+  };
+  const Case cases[] = {
+      {"KnifeKeys", "K", "K", "G", "K", "KNIFE: K"},
+      {"GrenadeKeys", "k", "K", "G", "G", "K IS ALREADY USED BY KNIFE"},  // any case
+      {"GrenadeKeys", "Mouse Left", "K", "G", "G", "MOUSE LEFT IS ALREADY USED BY FIRE"},
+      {"GrenadeKeys", "Escape", "K", "G", "G", ""},
+      {"GrenadeKeys", ",", "K", "G", "G", "THAT KEY CANNOT BE USED"},  // it would split the stored keys
+      {"GrenadeKeys", "Mouse Right", "K", "Mouse Right", "MOUSE RIGHT", "GRENADE: MOUSE RIGHT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.pressed);
+    Tap(c.row);
+    EXPECT_TRUE(capture.listening());
+    EXPECT_EQ(Text(c.row), "PRESS A KEY");
+    capture.Deliver(c.pressed);
+    Frames(1);
+    EXPECT_FALSE(capture.listening());
+    EXPECT_EQ(device().prefs().ReadString("Controls.Knife", "F"), c.knife);
+    EXPECT_EQ(device().prefs().ReadString("Controls.Grenade", "G"), c.grenade);
+    EXPECT_EQ(Text(c.row), c.label);
+    EXPECT_EQ(Text("KeysMessage"), c.message);
+  }
+  // Leaving the page while it listens gives the keys back to the game.
+  Tap("KnifeKeys");
+  Tap("SettingPanel/CloseButton");
+  EXPECT_FALSE(capture.listening());
+
+  Frames(1);
+  Restart();
+  EXPECT_EQ(device().prefs().ReadString("Controls.Knife"), "K");
+  Tap("SettingTab");
+  Tap("KeysTab");
+  EXPECT_EQ(Text("KnifeKeys"), "K");
+  EXPECT_EQ(Text("GrenadeKeys"), "MOUSE RIGHT");
+  Tap("ResetKeysButton");
+  EXPECT_EQ(Text("KnifeKeys"), "F");
+  EXPECT_EQ(device().prefs().ReadString("Controls.Grenade"), "G");
+}
+
+// The display and mouse settings are stored as they are chosen and shown again after a
+// restart; a first start stores none of them.
+TEST_F(Settings, DisplayAndMouseSettingsAreStoredAtOnceAndShownAfterARestart) {
+  ReachMenu();
+  for (const char* key : {"WindowMode", "WindowSize", "Vsync", "FrameCap", "Shadows", "MouseSensitivity", "InvertLook"})
+    EXPECT_FALSE(device().prefs().Has(key)) << key;
+  Tap("SettingTab");
+  Tap("DisplayTab");
+  EXPECT_TRUE(Object("Windowed").FindComponent<Toggle>()->isOn());
+  EXPECT_EQ(Text("WindowSize"), "1280x720");
+  EXPECT_EQ(Text("FrameCap"), "NONE");
+  EXPECT_TRUE(Object("Vsync").FindComponent<Toggle>()->isOn());
+  Tap("Fullscreen");
+  EXPECT_EQ(device().prefs().ReadString("WindowMode"), "Fullscreen");
+  ASSERT_TRUE(Object("WindowSize").FindComponent<Dropdown>()->Choose(2));
+  EXPECT_EQ(device().prefs().ReadString("WindowSize"), "1920x1080");
+  ASSERT_TRUE(Object("FrameCap").FindComponent<Dropdown>()->Choose(2));
+  EXPECT_EQ(device().prefs().ReadInt("FrameCap"), 60);
+  Tap("Vsync");
+  Tap("Shadows");
+  EXPECT_EQ(device().prefs().ReadInt("Vsync", 1), 0);
+  EXPECT_EQ(device().prefs().ReadInt("Shadows", 1), 0);
+  Tap("ControlsTab");
+  SliderOf("MouseSensitivity").SetValue(2.04f);
+  EXPECT_FLOAT_EQ(device().prefs().ReadFloat("MouseSensitivity"), 2.0f);
+  EXPECT_EQ(Text("MouseSensitivityValue"), "2.0");
+  Tap("InvertLook");
+  EXPECT_EQ(device().prefs().ReadInt("InvertLook"), 1);
+  Frames(1);
+
+  Restart();
+  Tap("SettingTab");
+  Tap("DisplayTab");
+  EXPECT_TRUE(Object("Fullscreen").FindComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("Windowed").FindComponent<Toggle>()->isOn());
+  EXPECT_EQ(Text("WindowSize"), "1920x1080");
+  EXPECT_EQ(Text("FrameCap"), "60 FPS");
+  EXPECT_FALSE(Object("Vsync").FindComponent<Toggle>()->isOn());
+  EXPECT_FALSE(Object("Shadows").FindComponent<Toggle>()->isOn());
+  Tap("ControlsTab");
+  EXPECT_FLOAT_EQ(SliderOf("MouseSensitivity").value(), 2.0f);
+  EXPECT_TRUE(Object("InvertLook").FindComponent<Toggle>()->isOn());
+  Tap("DisplayTab");
+  Tap("Windowed");
+  EXPECT_EQ(device().prefs().ReadString("WindowMode"), "Windowed");
+}
+
+TEST_F(Settings, QuitAsksFirst) {
+  ReachMenu();
+  Tap("QuitButton");
+  EXPECT_TRUE(Active("QuitPopUp"));
+  Tap("QuitNoButton");
+  EXPECT_FALSE(Active("QuitPopUp"));
+  EXPECT_FALSE(device().quitRequested());
+  Tap("QuitButton");
+  Tap("QuitYesButton");
+  EXPECT_TRUE(device().quitRequested());
+}
+
+// A first start's volumes make a level clearly heard without clipping: from a fresh profile
+// through the menu into the first level, with the rifle firing, as a player would hear it.
+TEST_F(Settings, AFreshProfilesLevelPeaksWellAboveSilenceAndBelowFullScale) {
+  Wire();
+  std::string error;
+  auto wav = WavFileOutput::Create(t->dir.path() / "heard.wav", &error);
+  ASSERT_TRUE(wav) << error;
+  AudioPlayback playback(device(), std::move(wav), &GameClipSamples);
+  device().Boot();
+  playback.Prepare();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Frames(1);
+      playback.MixFrame();
+    }
+  };
+  for (int i = 0; i < 120 && !MenuReady(); ++i) frames(1);
+  ASSERT_TRUE(MenuReady());
+  Tap("CampaignButton");
+  Tap("Level1.1");
+  for (int i = 0; i < 60 && device().scenes().activeSceneName() != "Level1.1"; ++i) frames(1);
+  ASSERT_EQ(device().scenes().activeSceneName(), "Level1.1");
+  frames(30);
+  std::string why;
+  ASSERT_TRUE(device().Subsystem<Input>().Press(Object("FireButton"), &why, 3)) << why;
+  frames(120);
+  device().Subsystem<Input>().PointerUp(3, {0, 0});
+  frames(30);
+  const test::Wav heard = test::ReadWav(t->dir.path() / "heard.wav");
+  int peak = 0;
+  for (std::int16_t x : heard.samples) peak = std::max(peak, std::abs(static_cast<int>(x)));
+  const double dbfs = 20 * std::log10(std::max(peak, 1) / 32768.0);
+  EXPECT_GT(dbfs, -15) << "peak " << dbfs << " dBFS over " << heard.frames() << " frames";
+  EXPECT_LT(dbfs, -1);
 }
 
 TEST_F(Settings, TheRatePromptAsksAfterItsThreshold) {

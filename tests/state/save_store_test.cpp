@@ -456,6 +456,117 @@ TEST_F(SaveStoreTest, EveryRecordReadsBackAsWritten) {
   EXPECT_EQ(ErrorLines(), 0u);
 }
 
+// The rifle and enemy records carry catalogue values, so a round trip cannot tell two members
+// mapped to each other's fields. These values are typed here, apart from the catalogue and the
+// codecs: each file member, read by its name, and each hub field after the load must hold them.
+TEST_F(SaveStoreTest, RifleAndEnemyFilesHoldTheCatalogueUnderEachMembersName) {
+  struct Rifle {
+    const char* file;
+    StoreRifle GameManager::*hubRifle;  // null for ak101 and ak102, checked below
+    float damage, fireRate, reload;
+    std::int32_t clipSize;
+  };
+  const Rifle rifles[] = {
+      {"/Wep/WEP4KI0Z.dat", nullptr, 50, 1.5f, 3, 18},
+      {"/Wep/WEPMA04E.dat", &GameManager::m4oa3, 50, 1.5f, 3, 25},
+      {"/Wep/WEP4KI0S.dat", &GameManager::ak105, 80, 3, 2.5f, 27},
+      {"/Wep/WEP412IS.dat", &GameManager::ar15, 80, 4, 2.5f, 25},
+      {"/Wep/WEPMZL1412.dat", &GameManager::m27iar, 80, 3, 2, 30},
+      {"/Wep/WEPFN5C412H.dat", &GameManager::fnScarh, 110, 5, 2, 35},
+      {"/Wep/WEP4k7AM.dat", &GameManager::ak74m, 110, 6, 2.5f, 35},
+      {"/Wep/WEP4k7AU.dat", &GameManager::ak74u, 110, 5.5f, 2.5f, 35},
+      {"/Wep/WEPC412131N3.dat", &GameManager::carbinem4, 150, 8, 2, 50},
+      {"/Wep/WEPM412.dat", &GameManager::modernassaultrifle, 150, 7, 2, 50},
+      {"/Wep/WEPMIG4I.dat", &GameManager::m16a1, 150, 7.5f, 2, 50},
+      {"/Wep/WEPMIG4Z.dat", &GameManager::m16a2, 180, 10, 1.5f, 65},
+      {"/Wep/WEPMIG4E.dat", &GameManager::m16a3, 180, 11, 1.5f, 65},
+      {"/Wep/WEPMIG4A.dat", &GameManager::m16a4, 180, 12, 1.5f, 65},
+      {"/Wep/WEP174LM6.dat", &GameManager::italianmachinegun, 210, 14, 1.5f, 75},
+      {"/Wep/WEP5M6MKI.dat", &GameManager::smgmk1, 210, 16, 1.5f, 75},
+  };
+  auto member = [](const nrbf::Record& r, std::string_view name) -> const nrbf::Value* {
+    for (const nrbf::Member& m : r.members)
+      if (m.name == name) return &m.value;
+    ADD_FAILURE() << r.className << " has no member " << name;
+    return nullptr;
+  };
+  auto expectMember = [&](const nrbf::Record& r, std::string_view name, auto expected) {
+    const nrbf::Value* v = member(r, name);
+    if (v == nullptr) return;
+    const auto* held = std::get_if<decltype(expected)>(v);
+    ASSERT_NE(held, nullptr) << r.className << "." << name << " has another type";
+    EXPECT_EQ(*held, expected) << r.className << "." << name;
+  };
+  LoadEverything();
+  for (const Rifle& rifle : rifles) {
+    const nrbf::Record r = FileRecord(rifle.file);
+    expectMember(r, "damage", rifle.damage);
+    expectMember(r, "fireRate", rifle.fireRate);
+    expectMember(r, "reload", rifle.reload);
+    expectMember(r, "clipSize", rifle.clipSize);
+    if (rifle.hubRifle == nullptr) {
+      EXPECT_EQ(std::tuple(hub->ak102.damage, hub->ak102.fireRate, hub->ak102.clipSize),
+                std::tuple(rifle.damage, rifle.fireRate, rifle.clipSize));
+      continue;
+    }
+    const StoreRifle& held = (*hub).*rifle.hubRifle;
+    EXPECT_EQ(std::tuple(held.damage, held.fireRate, held.clipSize),
+              std::tuple(rifle.damage, rifle.fireRate, rifle.clipSize))
+        << rifle.file;
+  }
+
+  // ak101 by level: the record's members and the hub's fields after the upgrade's save and load.
+  struct Ak101 {
+    std::int32_t level;
+    float damage, fireRate, reload;
+    std::int32_t clipSize, price;
+  };
+  for (const Ak101& l : {Ak101{1, 30, 1, 5, 9, 900}, Ak101{2, 40, 2, 4, 18, 1200}, Ak101{3, 50, 3, 3, 27, 1500},
+                         Ak101{4, 60, 3, 2, 36, 0}}) {
+    hub->ak101 = {};
+    hub->ak101.Level = l.level;
+    hub->SaveWeaponAk101Data();
+    hub->LoadWeaponAk101Data();
+    const nrbf::Record r = FileRecord("/Wep/WEP4KI0I.dat");
+    expectMember(r, "damage", l.damage);
+    expectMember(r, "fireRate", l.fireRate);
+    expectMember(r, "reload", l.reload);
+    expectMember(r, "clipSize", l.clipSize);
+    expectMember(r, "level", l.level);
+    expectMember(r, "ak101diamond", l.price);
+    EXPECT_EQ(std::tuple(hub->ak101.damage, hub->ak101.fireRate, hub->ak101.clipSize, hub->ak101.Level,
+                         hub->ak101.ak101diamond),
+              std::tuple(l.damage, l.fireRate, l.clipSize, l.level, l.price))
+        << "level " << l.level;
+  }
+
+  // Enemy strength by chapter.
+  struct Strength {
+    std::int32_t chapter;
+    float d1, r1, d2, r2, d3, r3, d4, r4, health;
+  };
+  for (const Strength& s : {Strength{1, 0.2f, 1.0f, 0.15f, 2.0f, 0.2f, 4.0f, 0.15f, 14, 100},
+                            Strength{4, 0.5f, 2.0f, 0.3f, 3.0f, 0.25f, 5.0f, 0.25f, 14, 500},
+                            Strength{6, 0.7f, 2.5f, 0.3f, 3.0f, 0.25f, 5.0f, 0.25f, 14, 660}}) {
+    hub->CampChap = s.chapter;
+    hub->SaveEnemyState();
+    hub->LoadEnemyState();
+    const nrbf::Record r = FileRecord("/enemy/ENEI57473.dat");
+    const std::pair<const char*, float> members[] = {
+        {"enemy1damage", s.d1}, {"enemy1fireRate", s.r1}, {"enemy2damage", s.d2}, {"enemy2fireRate", s.r2},
+        {"enemy3damage", s.d3}, {"enemy3fireRate", s.r3}, {"enemy4damage", s.d4}, {"enemy4fireRate", s.r4},
+        {"enemyHealth", s.health}};
+    for (const auto& [name, value] : members) expectMember(r, name, value);
+    expectMember(r, "CampChap", s.chapter);
+    EXPECT_EQ(std::tuple(hub->enemy1State.damage, hub->enemy1State.fireRate, hub->enemy2State.damage,
+                         hub->enemy2State.fireRate, hub->enemy3State.damage, hub->enemy3State.fireRate,
+                         hub->enemy4State.damage, hub->enemy4State.fireRate, hub->enemyHealth),
+              std::tuple(s.d1, s.r1, s.d2, s.r2, s.d3, s.r3, s.d4, s.r4, s.health))
+        << "chapter " << s.chapter;
+  }
+  EXPECT_EQ(ErrorLines(), 0u);
+}
+
 // The hub wrappers: what a save takes from the hub comes back into the same hub fields.
 TEST_F(SaveStoreTest, HubGroupsComeBackThroughTheirWrappers) {
   Scramble(*hub, 7);

@@ -36,7 +36,7 @@ inline void LoadLevelScene(TestDevice& t, const std::string& level) {
 }
 
 struct LevelDevice {
-  explicit LevelDevice(float step = 1.0f / 60.0f) : t(GameCatalog(), step) {
+  explicit LevelDevice(float step = 1.0f / 60.0f, std::uint64_t seed = 1) : t(GameCatalog(), step, 3, seed) {
     SceneObject& o = t.world().CreateObject("GameManager");
     hub = &o.Attach<GameManager>();
     SetCombatAssets(*hub);

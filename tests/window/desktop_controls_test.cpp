@@ -7,10 +7,14 @@
 
 #include <cmath>
 
+#include "apps/brakmoor/desktop_bindings.h"
 #include "combat/arena_fixture.h"
+#include "combat/player/fixed_touch_field.h"
 #include "combat/player/player_movement.h"
 #include "platform/physics/collider.h"
+#include "platform/ui/control_looks.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/key_capture.h"
 #include "platform/window/desktop_controls.h"
 
 namespace brakmoor {
@@ -34,10 +38,10 @@ SDL_Event Key(SDL_Keycode key, bool down) {
   return e;
 }
 
-SDL_Event Mouse(Uint32 type, int dx = 0) {
+SDL_Event Mouse(Uint32 type, int dx = 0, int dy = 0) {
   SDL_Event e{};
   e.type = type;
-  if (type == SDL_MOUSEMOTION) e.motion.xrel = dx;
+  if (type == SDL_MOUSEMOTION) e.motion.xrel = dx, e.motion.yrel = dy;
   else e.button.button = SDL_BUTTON_LEFT;
   return e;
 }
@@ -47,6 +51,8 @@ struct Controls : ::testing::Test {
   std::unique_ptr<DesktopControls> controls;
 
   void Make() { controls = std::make_unique<DesktopControls>(*a.t.device, Actions()); }
+  void MakeGames() { controls = std::make_unique<DesktopControls>(*a.t.device, cli::GameControls()); }
+  ControlLooks& looks() { return a.t.device->Subsystem<ControlLooks>(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
       // A controller's changes arrive as SDL events, as in the window.
@@ -144,6 +150,111 @@ TEST_F(Controls, KeysComeFromThePreferences) {
   controls->Handle(Key(SDLK_x, true));
   Frames(3);
   EXPECT_TRUE(a.animator().ReadBool("Crouch"));
+}
+
+// The touch controls step aside for the keyboard and keep working underneath; the buttons that
+// stay show their key; a touch brings the touch controls back.
+TEST_F(Controls, TheTouchControlsHideOnAKeyPressAndReturnOnATouch) {
+  MakeGames();
+  Frames(2);
+  SceneObject& fire = a.Ui("FireButton");
+  SceneObject& stick = a.joystick().sceneObject();
+  SceneObject& knife = a.Ui("KnifeButton");
+  EXPECT_TRUE(looks().touchShown());
+  EXPECT_FALSE(looks().Hidden(fire));
+  EXPECT_EQ(looks().KeyHint(knife), nullptr);
+
+  controls->Handle(Key(SDLK_w, true));
+  Frames(20);
+  EXPECT_FALSE(looks().touchShown());
+  EXPECT_TRUE(looks().Hidden(fire));
+  EXPECT_TRUE(looks().Hidden(stick));
+  EXPECT_TRUE(looks().Hidden(a.Ui("CrouchButton")));
+  EXPECT_FALSE(looks().Hidden(knife));
+  ASSERT_NE(looks().KeyHint(knife), nullptr);
+  EXPECT_EQ(*looks().KeyHint(knife), "F");
+  EXPECT_GT(a.joystick().Vertical(), 0.9f) << "the hidden joystick still walks";
+  controls->Handle(Key(SDLK_w, false));
+
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  controls->Handle(finger);
+  EXPECT_TRUE(looks().touchShown());
+  EXPECT_FALSE(looks().Hidden(fire));
+  EXPECT_EQ(looks().KeyHint(knife), nullptr);
+
+  // At play the mouse turns and fires: it hides them again.
+  controls->Handle(Mouse(SDL_MOUSEMOTION, 5));
+  EXPECT_FALSE(looks().touchShown());
+  controls->Handle(finger);
+  controls->Handle(Mouse(SDL_MOUSEBUTTONDOWN));
+  EXPECT_FALSE(looks().touchShown());
+  controls->Handle(Mouse(SDL_MOUSEBUTTONUP));
+}
+
+// Keys changed in the preferences work from the next frame, and the hints follow; while a
+// settings page listens for a key, the key goes to it and works nothing.
+TEST_F(Controls, AChangedKeyWorksAtOnceAndAListenedKeyWorksNothing) {
+  MakeGames();
+  Frames(2);
+  a.t.device->prefs().WriteString("Controls.Crouch", "X");
+  a.t.device->prefs().WriteString("Controls.Knife", "K");
+  Frames(1);
+  controls->Handle(Key(SDLK_c, true));
+  controls->Handle(Key(SDLK_c, false));
+  Frames(3);
+  EXPECT_FALSE(a.animator().ReadBool("Crouch"));
+  controls->Handle(Key(SDLK_x, true));
+  ASSERT_NE(looks().KeyHint(a.Ui("KnifeButton")), nullptr);
+  EXPECT_EQ(*looks().KeyHint(a.Ui("KnifeButton")), "K");
+
+  KeyCapture& capture = a.t.device->Subsystem<KeyCapture>();
+  capture.Listen();
+  controls->Handle(Key(SDLK_x, false));
+  controls->Handle(Key(SDLK_x, true));  // a tap of crouch again, but listened for
+  controls->Handle(Key(SDLK_x, false));
+  Frames(3);
+  EXPECT_TRUE(a.animator().ReadBool("Crouch")) << "crouched once, not stood up by the listened key";
+  EXPECT_EQ(capture.Take(), std::optional<std::string>("X"));
+  capture.Listen();
+  controls->Handle(Mouse(SDL_MOUSEBUTTONDOWN));
+  EXPECT_EQ(capture.Take(), std::optional<std::string>("Mouse Left"));
+  controls->Handle(Mouse(SDL_MOUSEBUTTONUP));
+}
+
+TEST_F(Controls, TheMouseTurnsBySensitivityAndInvertLook) {
+  struct Case {
+    float sensitivity;
+    int invert;
+    float degrees;  // turned by 100 pixels across
+    float up;       // the sign of the look field's vertical drag for the mouse pushed away
+  };
+  const Case cases[] = {{1, 0, 15, 1}, {2, 0, 30, 1}, {0.5f, 1, 7.5f, -1}, {9, 0, 45, 1} /* at most 3 */};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sensitivity);
+    test::ArenaDevice arena;
+    arena.t.device->prefs().WriteFloat("MouseSensitivity", c.sensitivity);
+    arena.t.device->prefs().WriteInt("InvertLook", c.invert);
+    DesktopControls keys(*arena.t.device, Actions());
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        keys.Step();
+        arena.Frames(1);
+      }
+    };
+    frames(2);
+    const float yaw = arena.player->transform().eulerAngles().y;
+    keys.Handle(Mouse(SDL_MOUSEMOTION, 100));
+    frames(3);
+    float turned = arena.player->transform().eulerAngles().y - yaw;
+    if (turned < -180) turned += 360;
+    EXPECT_NEAR(turned, c.degrees, 0.2f * c.degrees);
+    keys.Handle(Mouse(SDL_MOUSEMOTION, 0, -40));  // away from the player: up the screen
+    keys.Step();
+    arena.Frames(1);
+    const float drag = arena.world().FindFirstInWorld<FixedTouchField>()->TouchDist.y;
+    EXPECT_GT(drag * c.up, 0) << drag;
+  }
 }
 
 TEST_F(Controls, AGameControllerMovesLooksFiresAndCrouches) {

@@ -16,6 +16,7 @@
 #include "apps/brakmoor/desktop_bindings.h"
 #include "bot/level_pilot.h"
 #include "combat/player/player_health.h"
+#include "platform/ui/control_looks.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/window/desktop_controls.h"
 #include "state/statistic_families.h"
@@ -157,12 +158,28 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
         Shot("tab-Character-" + std::to_string(i));
       }
     if (name == "Setting")
-      for (const char* page : {"Controls", "About"}) {
+      for (const std::string page : {"Controls", "Keys", "Display", "About"}) {
         Click(shown->name() + "/" + page + "Tab");
         EXPECT_TRUE(Active(shown->name() + "/" + page + "Page")) << page;
-        Shot("tab-Setting-" + std::string(page));
+        Shot("tab-Setting-" + page);
+        if (page != "Keys") continue;
+        // Medicine on J, pressed as the page asks; G for the knife is the grenade's.
+        Click("MedicineKeys");
+        Shot("tab-Setting-Keys-listening");
+        Key(SDLK_j);
+        EXPECT_EQ(device().prefs().ReadString("Controls.Medicine"), "J");
+        EXPECT_EQ(Text("MedicineKeys"), "J");
+        Click("KnifeKeys");
+        Key(SDLK_g);
+        EXPECT_EQ(Text("KeysMessage"), "G IS ALREADY USED BY GRENADE");
+        EXPECT_EQ(device().prefs().ReadString("Controls.Knife"), "F");
+        Shot("tab-Setting-Keys-refused");
       }
-    Click(shown->name() + "/CloseButton");
+    if (name == "Setting") {
+      Key(SDLK_ESCAPE);  // Escape closes the open panel
+    } else {
+      Click(shown->name() + "/CloseButton");
+    }
     EXPECT_FALSE(shown->activeInScene()) << tab << "'s panel closes";
   }
 
@@ -209,6 +226,11 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   Hold(SDLK_w, false);
   Run(2);
   EXPECT_GT(Distance(player.transform().position(), start), 1.0f) << "W walks";
+  // Played with keys: the touch controls step aside, the buttons that stay show their keys.
+  const ControlLooks& looks = device().Subsystem<ControlLooks>();
+  EXPECT_TRUE(looks.Hidden(Object("FireButton")));
+  ASSERT_NE(looks.KeyHint(Object("MedicineButton")), nullptr);
+  EXPECT_EQ(*looks.KeyHint(Object("MedicineButton")), "J") << "the key chosen in the settings";
   Shot("level");
 
   // Pause and resume with Escape.
@@ -246,6 +268,14 @@ TEST_F(Playthrough, ANewPlayerShopsPlaysALevelToTheWinAndComesBack) {
   EXPECT_EQ(Hub()->equippedWeapon[1], 4) << "the equipment kept";
   Run(2);
   Shot("back-in-menu");
+
+  // Escape at the top of the menu asks whether to quit; Escape again stays.
+  Key(SDLK_ESCAPE);
+  ASSERT_TRUE(Shown("QuitPopUp"));
+  Shot("quit");
+  Key(SDLK_ESCAPE);
+  EXPECT_FALSE(Shown("QuitPopUp"));
+  EXPECT_FALSE(device().quitRequested());
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/camera.h"
@@ -128,6 +130,75 @@ TEST(ClientWindow, OpensAtTheAskedSizeOrFillsTheScreen) {
     EXPECT_EQ(run.err.find("running headless"), std::string::npos) << run.err;
     EXPECT_EQ(PngSize(shot), std::make_pair(c.width, c.height));
   }
+}
+
+// The preferences file of a data folder holding `values` (JSON of the store's value form).
+void WritePreferences(const std::filesystem::path& data, const std::string& values) {
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "preferences.json") << "{\"values\": {" << values << "}}";
+}
+
+std::string Preferences(const std::filesystem::path& data) {
+  std::ifstream in(data / "preferences.json");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The window opens as the stored settings say; an option on the command line wins for its
+// run and leaves the stored setting as it was.
+TEST(ClientWindow, TheStoredSettingsOpenTheWindowUnlessAnOptionSaysOtherwise) {
+  BRAKMOOR_NEED_WINDOW();
+  SDL_DisplayMode screen{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+  struct Case {
+    const char* stored;
+    const char* options;
+    int width, height;
+  };
+  const Case cases[] = {
+      {R"("WindowSize": {"string": "640x480"})", "", 640, 480},
+      {R"("WindowSize": {"string": "640x480"})", "--window 800x600", 800, 600},
+      {R"("WindowMode": {"string": "Fullscreen"}, "WindowSize": {"string": "640x480"})", "", screen.w, screen.h},
+      {R"("WindowMode": {"string": "Fullscreen"})", "--window 800x600", 800, 600},
+      {R"("WindowSize": {"string": "640x480"})", "--fullscreen", screen.w, screen.h},
+      {R"("WindowSize": {"string": "huge"})", "", 1280, 720},  // unusable: the default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " " + c.options);
+    test::TempDir dir;
+    const auto data = dir.path() / "data";
+    WritePreferences(data, c.stored);
+    const std::string shot = (dir.path() / "shot.png").string();
+    const auto run = test::RunBrakmoor("-q --vsync off --frames 10 --data " + test::ShellQuote(data.string()) + " " +
+                                       c.options + " --screenshot " + test::ShellQuote(shot));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PngSize(shot), std::make_pair(c.width, c.height));
+    const std::string stored = Preferences(data);
+    EXPECT_EQ(stored.find("Vsync"), std::string::npos) << "--vsync off is not stored";
+    EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << "a missing sound device is one log line: " << run.err;
+    if (std::string(c.stored).find("640x480") != std::string::npos) {
+      EXPECT_NE(stored.find("640x480"), std::string::npos) << stored;
+    }
+  }
+}
+
+// A setting chosen in the menu changes the window at once.
+TEST(ClientWindow, FullscreenChosenInTheMenuFillsTheScreenAtOnce) {
+  BRAKMOOR_NEED_WINDOW();
+  SDL_DisplayMode screen{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &screen), 0) << SDL_GetError();
+  test::TempDir dir;
+  const auto data = dir.path() / "data";
+  WritePreferences(data, R"("WindowSize": {"string": "640x480"})");
+  const std::string before = (dir.path() / "before.png").string(), after = (dir.path() / "after.png").string();
+  const auto script = dir.path() / "fullscreen.script";
+  std::ofstream(script) << "wait-scene MainMenu 20\nwait 1\nclick SettingTab\nclick DisplayTab\nscreenshot " << before
+                        << "\nwait 0.5\ntoggle Fullscreen on\nwait 1\nscreenshot " << after << "\nwait 0.5\nquit\n";
+  const auto run = test::RunBrakmoor("-q --vsync off --data " + test::ShellQuote(data.string()) + " --script " +
+                                     test::ShellQuote(script.string()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PngSize(before), std::make_pair(640, 480));
+  EXPECT_EQ(PngSize(after), std::make_pair(screen.w, screen.h));
+  EXPECT_NE(Preferences(data).find("Fullscreen"), std::string::npos);
 }
 
 // A person's run steps with the measured frame time, so `--seconds` must count game time, not

@@ -7,6 +7,7 @@
 #include "platform/scene_object.h"
 #include "platform/log.h"
 #include "platform/render/rendering.h"
+#include "platform/ui/control_looks.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/graphic.h"
@@ -35,6 +36,7 @@ struct InterfaceWriter::Context {
   Input& input;
   float scale = 1;
   int clip = -1;  // the scrolling list's window the quads are cut to, if any
+  const ControlLooks* looks = nullptr;
 };
 
 InterfaceWriter::InterfaceWriter(std::unique_ptr<Fonts> fonts, SpriteMaker sprites)
@@ -149,8 +151,22 @@ void InterfaceWriter::Text(Context& c, const std::string& text, const TextStyle&
   }
 }
 
+// The key that works a button, in a dark tab over its top left corner.
+void InterfaceWriter::KeyHint(Context& c, const std::string& key, const ScreenRect& r) {
+  const float k = c.scale;
+  TextStyle style;
+  style.pixelSize = std::max(4, static_cast<int>(std::lround(22 * k)));
+  style.bold = true;
+  style.wrap = false;
+  const float w = std::max(34 * k, layouts_.Get(key, style, {400 * k, 40 * k}).width + 14 * k), h = 30 * k;
+  const float x0 = r.xMin - 6 * k, y1 = r.yMax + 6 * k;
+  Quad(c, x0, y1 - h, x0 + w, y1, {0.05f, 0.05f, 0.05f, 0.85f});
+  Text(c, key, style, x0, y1 - h, x0 + w, y1, {1, 0.85f, 0.3f, 1});
+}
+
 void InterfaceWriter::Visit(Context& c, SceneObject& o) {
   if (!o.activeInScene() || o.destroying()) return;
+  if (c.looks && c.looks->Hidden(o)) return;  // a touch control while keys play
   ScreenRect r;
   if (!ScreenRectOf(o, &r)) return;
   const float k = c.scale;  // interface units to the drawable's pixels
@@ -192,6 +208,7 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
       Text(c, label->text, StyleOf(*label, c.scale), r.xMin, r.yMin, r.xMax, r.yMax, color);
     }
   }
+  if (const std::string* hint = c.looks ? c.looks->KeyHint(o) : nullptr) KeyHint(c, *hint, r);
   if (auto* slider = o.FindComponent<Slider>()) {
     const float t = slider->normalizedValue(), mid = (r.yMin + r.yMax) / 2, h = std::min(r.height(), 14 * k);
     Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
@@ -260,6 +277,7 @@ void InterfaceWriter::Write(Device& device, Frame& frame) {
   std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [order, canvas] : canvases) {
     Context c{device, frame, rendering, device.Subsystem<Input>(), canvas->pixelScale()};
+    c.looks = device.FindSubsystem<ControlLooks>();
     Visit(c, canvas->sceneObject());
   }
   // New glyphs of this frame go with it.

@@ -28,6 +28,7 @@ class Device;
 class Label;
 class SceneObject;
 class Rendering;
+struct ScreenRect;
 
 class InterfaceWriter {
  public:
@@ -54,6 +55,7 @@ class InterfaceWriter {
   };
   struct Context;
   void Visit(Context& c, SceneObject& o);
+  void KeyHint(Context& c, const std::string& key, const ScreenRect& r);
   void Quad(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image = 0, float u1 = 1, float v1 = 1);
   // An image without its centre: its border only, four strips cut from the image's edges.
   void Border(Context& c, float x0, float y0, float x1, float y1, Color color, ImageId image);

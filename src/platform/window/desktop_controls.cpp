@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "platform/desktop_settings.h"
 #include "platform/device.h"
+#include "platform/ui/control_looks.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/key_capture.h"
 #include "platform/ui/text_entry.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/world.h"
@@ -41,6 +46,16 @@ std::vector<SDL_Keycode> ParseKeys(const std::string& text) {
   return keys;
 }
 
+// A key as a button's hint shows it: "G", "ESC", "MOUSE R".
+std::string HintOf(SDL_Keycode key) {
+  if (key == kMouseLeft) return "MOUSE L";
+  if (key == kMouseRight) return "MOUSE R";
+  if (key == SDLK_ESCAPE) return "ESC";
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 float Axis(Sint16 v) {
   const float a = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
   return std::abs(a) < kStickDeadZone ? 0 : a;
@@ -54,14 +69,15 @@ DesktopControls::DesktopControls(Device& device, std::vector<ControlAction> acti
   for (const ControlAction& a : actions_) {
     const std::string key = "Controls." + a.name;
     if (!prefs.Has(key)) prefs.WriteString(key, a.keys);  // shown to a player who edits them
-    std::vector<SDL_Keycode> keys = ParseKeys(prefs.ReadString(key, a.keys));
-    if (keys.empty() && !a.keys.empty()) {
-      device.log().Error("the keys \"" + prefs.ReadString(key) + "\" of " + a.name + " are not known; using " + a.keys);
-      keys = ParseKeys(a.keys);
-    }
-    bound_.push_back(std::move(keys));
   }
+  bound_.resize(actions_.size());
+  boundText_.assign(actions_.size(), std::string(1, '\0'));  // no text: read at once
   held_.assign(actions_.size(), 0);
+  std::unordered_set<std::string> touchOnly{"TouchField"};
+  for (const ControlAction& a : actions_)
+    if (a.touchOnly) touchOnly.insert(a.widgets.begin(), a.widgets.end());
+  device.Subsystem<ControlLooks>().SetTouchOnly(std::move(touchOnly));
+  FollowBindings();
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
     if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
@@ -83,10 +99,38 @@ Vector2 DesktopControls::ScreenPoint(float x, float y) const {
           (static_cast<float>(windowH_) - y) * screen.y / static_cast<float>(std::max(1, windowH_))};
 }
 
+void DesktopControls::FollowBindings() {
+  const Preferences& prefs = device_->prefs();
+  bool changed = false;
+  for (std::size_t i = 0; i < actions_.size(); ++i) {
+    const ControlAction& a = actions_[i];
+    std::string text = prefs.ReadString("Controls." + a.name, a.keys);
+    if (text == boundText_[i]) continue;
+    changed = true;
+    std::vector<SDL_Keycode> keys = ParseKeys(text);
+    if (keys.empty() && !a.keys.empty()) {
+      device_->log().Error("the keys \"" + text + "\" of " + a.name + " are not known; using " + a.keys);
+      keys = ParseKeys(a.keys);
+    }
+    bound_[i] = std::move(keys);
+    boundText_[i] = std::move(text);
+  }
+  if (!changed) return;
+  std::unordered_map<std::string, std::string> hints;
+  for (std::size_t i = 0; i < actions_.size(); ++i)
+    if (!actions_[i].touchOnly && !bound_[i].empty())
+      for (const std::string& w : actions_[i].widgets) hints.emplace(w, HintOf(bound_[i].front()));
+  device_->Subsystem<ControlLooks>().SetKeyHints(std::move(hints));
+}
+
+void DesktopControls::ShowTouch(bool shown) { device_->Subsystem<ControlLooks>().SetTouchShown(shown); }
+
 SceneObject* DesktopControls::Target(const ControlAction& a) const {
   const Input& input = device_->Subsystem<Input>();
+  // Of the widgets of one name (every panel has its close button), the one a finger could touch.
   for (const std::string& name : a.widgets)
-    if (SceneObject* o = device_->world().Find(name); o && input.WhyUntouchable(*o).empty()) return o;
+    for (SceneObject* o : device_->world().FindAllNamed(name))
+      if (input.WhyUntouchable(*o).empty()) return o;
   return nullptr;
 }
 
@@ -142,11 +186,25 @@ void DesktopControls::Handle(const SDL_Event& e) {
           entry->Submit();
         break;
       }
-      if (!e.key.repeat) pressKey(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+      if (e.key.repeat) break;
+      if (KeyCapture* capture = device_->FindSubsystem<KeyCapture>(); capture && capture->listening()) {
+        if (e.type == SDL_KEYDOWN) capture->Deliver(SDL_GetKeyName(e.key.keysym.sym));
+        break;
+      }
+      if (e.type == SDL_KEYDOWN) ShowTouch(false);
+      pressKey(e.key.keysym.sym, e.type == SDL_KEYDOWN);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      const bool touch = e.button.which == SDL_TOUCH_MOUSEID;  // a finger SDL also tells as the mouse
+      if (KeyCapture* capture = device_->FindSubsystem<KeyCapture>();
+          capture && capture->listening() && down && !touch &&
+          (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)) {
+        capture->Deliver(e.button.button == SDL_BUTTON_LEFT ? "Mouse Left" : "Mouse Right");
+        break;
+      }
+      if (down) ShowTouch(touch || !looking_);  // at play the mouse fires; elsewhere it is a finger
       if (looking_ || (!down && !mouseDown_)) {
         if (e.button.button == SDL_BUTTON_LEFT) pressKey(kMouseLeft, down);
         if (e.button.button == SDL_BUTTON_RIGHT) pressKey(kMouseRight, down);
@@ -162,7 +220,11 @@ void DesktopControls::Handle(const SDL_Event& e) {
       mouseDown_ = down;
       break;
     }
+    case SDL_FINGERDOWN:
+      ShowTouch(true);
+      break;
     case SDL_MOUSEMOTION:
+      if (looking_ && e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.xrel != 0 || e.motion.yrel != 0)) ShowTouch(false);
       if (looking_) {
         pendingLook_ += Vector2{static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)};
       } else if (mouseDown_) {
@@ -189,6 +251,7 @@ void DesktopControls::Handle(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERAXISMOTION: {
       const float v = Axis(e.caxis.value);
+      if (v != 0) ShowTouch(false);
       switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: stick_.x = v; break;
         case SDL_CONTROLLER_AXIS_LEFTY: stick_.y = -v; break;
@@ -209,6 +272,7 @@ void DesktopControls::Handle(const SDL_Event& e) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
+      if (e.type == SDL_CONTROLLERBUTTONDOWN) ShowTouch(false);
       for (std::size_t i = 0; i < actions_.size(); ++i)
         if (actions_[i].button == e.cbutton.button) Press(i, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
@@ -218,6 +282,7 @@ void DesktopControls::Handle(const SDL_Event& e) {
 }
 
 void DesktopControls::Step() {
+  FollowBindings();
   Input& input = device_->Subsystem<Input>();
   SceneObject* field = LookField();
   const bool looking = field && device_->time().timeScale > 0;
@@ -266,7 +331,12 @@ void DesktopControls::Step() {
   // The look field turns by drag x frame time x 4 degrees: a mouse pixel turns by a fixed angle
   // whatever the frame rate.
   const float dt = std::max(device_->time().realDeltaTime, 1.0f / 240.0f);
-  const Vector2 degrees = pendingLook_ * kMouseDegreesPerPixel + rightStick_ * (kStickDegreesPerSecond * dt);
+  const Preferences& prefs = device_->prefs();
+  using S = DesktopSettings;
+  const float stored = prefs.ReadFloat(S::kMouseSensitivity, 1);
+  const float sensitivity = std::isfinite(stored) ? std::clamp(stored, S::kMinSensitivity, S::kMaxSensitivity) : 1.0f;
+  Vector2 degrees = pendingLook_ * (kMouseDegreesPerPixel * sensitivity) + rightStick_ * (kStickDegreesPerSecond * dt);
+  if (prefs.ReadInt(S::kInvertLook, 0) != 0) degrees.y = -degrees.y;
   pendingLook_ = {};
   if (degrees.magnitude() == 0) return;
   lookAt_ += degrees / (kLookFieldDegrees * dt);

@@ -7,7 +7,13 @@
 //
 // The actions (what widget each works, and how) come from the client; the keys of each are
 // kept in the preferences under "Controls.<action>" (SDL key names, comma-separated), so a
-// player can change them.
+// player can change them, and a change there works from the next frame on. The mouse turns by
+// the sensitivity and invert-look settings. While a settings page listens for a key
+// (`KeyCapture`), the next key or mouse button is handed to it and works nothing.
+//
+// The touch controls hide while keys, the mouse at play or a controller were used last, and
+// come back on a touch or a click that works as a finger (`ControlLooks`); the buttons that
+// stay show their first key.
 
 #include <SDL.h>
 
@@ -36,6 +42,7 @@ struct ControlAction {
   Vector2 direction;                 // for Move
   SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
   bool rightTrigger = false;         // worked by the controller's right trigger
+  bool touchOnly = false;            // its widgets hide while keys play (else they show the key)
 };
 
 class DesktopControls {
@@ -69,12 +76,16 @@ class DesktopControls {
 
  private:
   SceneObject* Target(const ControlAction& a) const;
+  // Reads the keys of every action where the preferences changed them.
+  void FollowBindings();
+  void ShowTouch(bool shown);
   void Press(std::size_t action, bool down);
   SceneObject* LookField() const;
 
   Device* device_;
   std::vector<ControlAction> actions_;
   std::vector<std::vector<SDL_Keycode>> bound_;
+  std::vector<std::string> boundText_;  // per action: the preferences' text read last
   std::vector<int> held_;  // per action: how many keys and buttons hold it
   int windowW_ = 1280, windowH_ = 720;
   Vector2 screen_{1920, 1080};

@@ -85,6 +85,24 @@ void GameWindow::Pace() {
   lastFrame_ = now;
 }
 
+void GameWindow::SetMode(bool fullscreen, int width, int height) {
+  if (fullscreen) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, width, height);
+  }
+  options_.fullscreen = fullscreen;
+  options_.width = width, options_.height = height;
+  RefreshSize();
+}
+
+void GameWindow::SetVsync(bool on) {
+  if (on == options_.vsync) return;
+  SDL_GL_SetSwapInterval(on ? 1 : 0);
+  options_.vsync = on;
+}
+
 void GameWindow::SetRelativeMouse(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
 
 }  // namespace brakmoor

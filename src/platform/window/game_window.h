@@ -43,6 +43,11 @@ class GameWindow {
   // Waits out the rest of the frame under the frame cap.
   void Pace();
   void SetRelativeMouse(bool on);
+  // Changes of the open window, at once: fullscreen on the desktop's mode or a window of
+  // `width` x `height`; waiting for the display's refresh; the frame cap (0: none).
+  void SetMode(bool fullscreen, int width, int height);
+  void SetVsync(bool on);
+  void SetFpsCap(int cap) { options_.fpsCap = cap; }
 
  private:
   GameWindow() = default;

@@ -124,6 +124,7 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
   so.checkpointOnOwnThread = options.checkpointOnOwnThread;
   auto storage = Storage::Open(so, error);
   if (!storage) return nullptr;
+  storage->SetWarning(options.warn);
   std::shared_ptr<Backend> b(new Backend(std::move(options)));
   b->storage_ = std::move(storage);
   return b;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -52,6 +53,7 @@ struct BackendOptions {
   std::int64_t maxFriends = 200;
   int schemaVersion = 0;  // tests: build an older schema; 0 the latest
   bool checkpointOnOwnThread = false;  // see StorageOptions
+  std::function<void(const std::string&)> warn;  // see StorageOptions
 };
 
 // Limits of the request fields (bytes).

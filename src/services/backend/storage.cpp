@@ -1,10 +1,14 @@
 #include "services/backend/storage.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "services/backend/log_checkpointer.h"
+#include "platform/log.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <filesystem>
@@ -157,6 +161,34 @@ struct Storage::Statements {
   }
 };
 
+namespace {
+
+// True when the folder of a database that is to be only read cannot be written and holds no
+// write-ahead log: then it can only be opened as an unchanging file.
+bool ReadsOnlyAsImmutable(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  if (std::filesystem::exists(path.string() + "-wal", ec)) return false;
+  return ::access(folder.c_str(), W_OK) != 0;
+}
+
+// The path as the path part of a file: URI, with the characters that end it or escape in it
+// written as %XX.
+std::string UriPath(const std::filesystem::path& path) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : std::filesystem::absolute(path).string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+      out.append(1, '%').append(1, kDigits[c >> 4]).append(1, kDigits[c & 0xF]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::string* error) {
   std::unique_ptr<Storage> s(new Storage());
   s->readOnly_ = options.readOnly;
@@ -174,9 +206,16 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
     std::error_code ec;
     if (options.path.has_parent_path()) std::filesystem::create_directories(options.path.parent_path(), ec);
   }
-  const int flags =
-      SQLITE_OPEN_NOMUTEX | (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (sqlite3_open_v2(options.path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
+  int flags = SQLITE_OPEN_NOMUTEX | (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  std::string target = options.path.string();
+  if (options.readOnly && ReadsOnlyAsImmutable(options.path)) {
+    // A reader of a write-ahead-log database makes its shared-memory file beside it; in a
+    // folder it cannot write to, that fails. With no log file left there, nothing is being
+    // written, and the database file alone is the whole of it.
+    flags |= SQLITE_OPEN_URI;
+    target = "file:" + UriPath(options.path) + "?immutable=1";
+  }
+  if (sqlite3_open_v2(target.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
     std::string why = s->db_ ? sqlite3_errmsg(s->db_) : "out of memory";
     return failWith("cannot open " + options.path.string() + ": " + why);
   }
@@ -379,18 +418,31 @@ void Storage::SetStatistic(std::int64_t player, std::string_view name, std::int3
       .Run();
 }
 
+std::int32_t Storage::StatisticValueOf(const Query& q, int column, std::string_view statistic) {
+  constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min(), kHigh = std::numeric_limits<std::int32_t>::max();
+  const std::int64_t stored = q.Int(column);
+  if (stored >= kLow && stored <= kHigh) return static_cast<std::int32_t>(stored);
+  if (!warnedOutOfRange_ && warn_) {
+    warnedOutOfRange_ = true;
+    warn_("the backend database holds " + std::to_string(stored) + " for the statistic \"" +
+          EscapeControlCharacters(statistic) + "\", outside the 32-bit range: read as the nearest value it can hold" +
+          " (told once)");
+  }
+  return static_cast<std::int32_t>(std::clamp(stored, kLow, kHigh));
+}
+
 void Storage::ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) {
   auto s = st_->Get(st_->readStatistics, "SELECT name, value FROM statistics WHERE player = ? ORDER BY name");
   s.Bind(1, player);
   out.clear();
-  while (s.Step()) out.push_back(StatisticValue{std::string(s.Text(0)), static_cast<std::int32_t>(s.Int(1))});
+  while (s.Step()) out.push_back(StatisticValue{std::string(s.Text(0)), StatisticValueOf(s, 1, s.Text(0))});
 }
 
 std::optional<std::int32_t> Storage::ReadStatistic(std::int64_t player, std::string_view name) {
   auto s = st_->Get(st_->readStatistic, "SELECT value FROM statistics WHERE player = ? AND name = ?");
   s.Bind(1, player).Bind(2, name);
   if (!s.Step()) return std::nullopt;
-  return static_cast<std::int32_t>(s.Int(0));
+  return StatisticValueOf(s, 0, name);
 }
 
 std::vector<LeaderboardRow> Storage::Leaderboard(std::string_view statistic, std::int32_t start, std::int32_t count) {
@@ -400,7 +452,7 @@ std::vector<LeaderboardRow> Storage::Leaderboard(std::string_view statistic, std
   s.Bind(1, statistic).Bind(2, count).Bind(3, start);
   std::vector<LeaderboardRow> out;
   while (s.Step())
-    out.push_back(LeaderboardRow{std::string(s.Text(0)), std::string(s.Text(1)), static_cast<std::int32_t>(s.Int(2))});
+    out.push_back(LeaderboardRow{std::string(s.Text(0)), std::string(s.Text(1)), StatisticValueOf(s, 2, statistic)});
   return out;
 }
 

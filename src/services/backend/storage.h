@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -110,6 +111,8 @@ class Storage {
   Storage& operator=(const Storage&) = delete;
 
   int schemaVersion() const { return schemaVersion_; }
+  // Told once when a value read does not fit its 32 bits (a hand-edited database) and is clamped.
+  void SetWarning(std::function<void(const std::string&)> warn) { warn_ = std::move(warn); }
   sqlite3* handle() const { return db_; }
 
   void Begin();  // BEGIN IMMEDIATE: a writer takes the lock up front
@@ -158,8 +161,12 @@ class Storage {
   void Exec(const char* sql);
   void Migrate(int target);
   void Prepare();
+  // A stored statistic as the 32-bit value it must be, clamped (and told once) when it is not.
+  std::int32_t StatisticValueOf(const Query& q, int column, std::string_view statistic);
 
   sqlite3* db_ = nullptr;
+  std::function<void(const std::string&)> warn_;
+  bool warnedOutOfRange_ = false;
   int schemaVersion_ = 0;
   bool readOnly_ = false;
   struct Statements;

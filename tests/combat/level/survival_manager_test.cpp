@@ -474,20 +474,25 @@ TEST(SurvivalEnemy, TheTemplatesStartWithTheirHealthAndTheDeathStopsTheScript) {
 }
 
 // Survival grows harder with the chapter: in the shipped levels, a player who does nothing
-// but stand or crouch lives through chapter 1's countdown and dies before the end in
-// chapters 4 to 6. The enemies of a chapter start with that chapter's health.
+// but stand or crouch lives through chapter 1's countdown, and one who only takes cover dies
+// before the end of every level of chapters 4 to 6. The enemies of a chapter start with that
+// chapter's health.
 TEST(SurvivalDifficulty, APassivePlayerSurvivesChapterOneButLosesChaptersFourToSix) {
   struct Case {
-    const char* level;
+    std::string level;
     bool crouch;
     bool survives;
   };
-  const Case cases[] = {{"Level1.6.1", false, true},  {"Level1.6.1", true, true},   {"Level4.6.1", false, false},
-                        {"Level4.6.1", true, false},  {"Level5.3.1", false, false}, {"Level6.6.1", false, false},
-                        {"Level6.6.1", true, false}};
+  std::vector<Case> cases = {{"Level1.6.1", false, true}, {"Level1.6.1", true, true}};
+  for (int chapter = 4; chapter <= 6; ++chapter)
+    for (int level = 1; level <= 6; ++level) {
+      const std::string name = "Level" + std::to_string(chapter) + "." + std::to_string(level) + ".1";
+      cases.push_back({name, true, false});
+      if (level == 6) cases.push_back({name, false, false});
+    }
   float lastHealth = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.level) + (c.crouch ? " crouching" : " standing"));
+    SCOPED_TRACE(c.level + (c.crouch ? " crouching" : " standing"));
     test::LevelDevice d;
     d.Launch(c.level);
     ASSERT_TRUE(d.player);
