@@ -5,7 +5,7 @@
 
 #include "platform/device.h"
 #include "platform/scene_object.h"
-#include "platform/render/rendering.h"
+#include "platform/screen.h"
 
 namespace brakmoor {
 
@@ -25,7 +25,8 @@ Vector3 Camera::WorldToViewport(Vector3 world) const {
 }
 
 void Camera::OnCreate() {
-  if (const Rendering* r = device().FindSubsystem<Rendering>(); r && targetTexture.empty()) aspect = r->ScreenAspect(*this);
+  if (const ScreenSize* s = device().FindSubsystem<ScreenSize>(); s && targetTexture.empty())
+    aspect = s->AspectOf(viewportWidth, viewportHeight);
 }
 
 }  // namespace brakmoor

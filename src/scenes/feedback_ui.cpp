@@ -41,14 +41,14 @@ FeedbackWidgets BuildFeedbackWidgets(SceneObject& character, const GamePlayWidge
   FeedbackWidgets f;
   SceneObject& root = *w.root;
 
-  Image& cross = Overlay(root, "Crosshair", "crosshair", Place::At({0, 0}, {56, 56}), Color{1, 1, 1, 0.9f});
+  Image& cross = Overlay(root, "Crosshair", "crosshair", Place::At({0, 0}, {64, 64}), Color{1, 1, 1, 0.9f});
   SceneObject& crossObject = cross.sceneObject();
   f.crosshair = &crossObject.Attach<Crosshair>();
   f.crosshair->attack = Ref<SlotAttack>(attack);
   f.crosshair->camera = Ref<Camera>(camera);
   f.crosshair->image = Ref<Image>(cross);
 
-  Image& tick = Overlay(crossObject, "HitMarker", "hit-tick", Place::At({0, 0}, {44, 44}), Color::white());
+  Image& tick = Overlay(crossObject, "HitMarker", "hit-tick", Place::At({0, 0}, {60, 60}), Color::white());
   tick.sceneObject().SetActive(false);
   auto& sound = crossObject.Attach<SoundSource>();
   sound.mixerGroup = "SFX";
@@ -82,7 +82,8 @@ FeedbackWidgets BuildFeedbackWidgets(SceneObject& character, const GamePlayWidge
       &Overlay(hurtCanvas, "HurtLeft", "hurt-left", Place{{0, 0}, {0, 1}, {300, 0}, {150, 0}}, kClear),
       &Overlay(hurtCanvas, "HurtRight", "hurt-right", Place{{1, 0}, {1, 1}, {300, 0}, {-150, 0}}, kClear),
   };
-  Label& warning = ui::Text(hurtCanvas, "LowHealth", "LOW HEALTH", Place::At({0, -210}, {500, 50}), 34);
+  // Under the level's counter, clear of the character.
+  Label& warning = ui::Text(hurtCanvas, "LowHealth", "LOW HEALTH", Place{{0.5f, 1}, {0.5f, 1}, {500, 50}, {0, -290}}, 34);
   warning.bold = true;
   warning.color = {1, 0.35f, 0.3f, 1};
   warning.sceneObject().SetActive(false);

@@ -3,8 +3,12 @@
 // wins write the match's figures, and every member reaches the results scene and the menu.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "combat/player/crosshair.h"
+#include "combat/player/hit_marker.h"
+#include "combat/player/hurt_indicator.h"
 #include "combat/weapons/consumable_table.h"
 #include "multiplayer/match/avatar_view.h"
 #include "multiplayer/match/multi_player_attack.h"
@@ -149,6 +153,12 @@ class Match : public MenuPhones {
   }
   static MultiPlayerHealth& HealthOf(Phone& viewer, Phone& owner) {
     return *AvatarOf(viewer, owner)->sceneObject().FindComponent<MultiPlayerHealth>();
+  }
+  // The aiming and hit feedback on `p`'s own avatar.
+  static Crosshair& CrosshairOf(Phone& p) { return *AvatarOf(p, p)->sceneObject().FindComponentBelow<Crosshair>(); }
+  static HitMarker& MarkerOf(Phone& p) { return *AvatarOf(p, p)->sceneObject().FindComponentBelow<HitMarker>(); }
+  static HurtIndicator& HurtOf(Phone& p) {
+    return *AvatarOf(p, p)->sceneObject().FindComponentBelow<HurtIndicator>(true);
   }
   void Hold(Phone& p, Vector2 axes) {
     DeviceScope scope(*p.t->device);
@@ -382,6 +392,7 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
   {
     DeviceScope scope(*a.t->device);
     EXPECT_EQ(GameManager::Instance()->MulKillsInTheScene, 1);
+    EXPECT_EQ(MarkerOf(a).raised[static_cast<std::size_t>(HitKind::Kill)], 1) << "the killer's kill marker, once";
   }
   {
     DeviceScope scope(*b.t->device);
@@ -539,19 +550,32 @@ TEST_F(Match, ABulletJudgedOnTheShootersDeviceHurtsOpponentsButNeverTeammates) {
   Phone& b = AddPhone();
   StartMatch({&a, &b});
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shooterTeam ? c.shooterTeam : "no team") + " on " +
+                 (c.victimTeam ? c.victimTeam : "no team") + (c.headshots ? ", at the head" : ""));
     SetTeam(a, c.shooterTeam);
     SetTeam(b, c.victimTeam);
     FaceOff(a, b);
+    const std::array<int, 3> markedBefore = MarkerOf(a).raised;
     {
       DeviceScope scope(*a.t->device);
       GameManager::Instance()->damageInTheScene = GameManager::Instance()->MulHeadshotInTheScene = 0;
       AvatarOf(a, a)->cameraScript->rotationY = c.pitch;
     }
     Frames(1);  // the camera takes the pitch after the frame's movement
+    const bool hurts = c.health < 100;
+    EXPECT_EQ(CrosshairOf(a).aim().onTarget, hurts) << "red on an opponent, not on a teammate";
     Fire(a);
     Frames(30);
-    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health) << (c.shooterTeam ? c.shooterTeam : "no team") << " on "
-                                                      << (c.victimTeam ? c.victimTeam : "no team");
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, c.health);
+    // The shooter's marker, once, of the hit's kind; the victim's edge toward the shooter ahead.
+    std::array<int, 3> marked = markedBefore;
+    if (hurts) marked[static_cast<std::size_t>(c.headshots ? HitKind::Headshot : HitKind::Hit)] += 1;
+    EXPECT_EQ(MarkerOf(a).raised, marked);
+    if (hurts) {
+      DeviceScope scope(*b.t->device);
+      EXPECT_GT(HurtOf(b).HitStrength(HurtIndicator::Top), 0.3f);
+      EXPECT_EQ(HurtOf(b).HitStrength(HurtIndicator::Bottom), 0);
+    }
     DeviceScope scope(*a.t->device);
     EXPECT_EQ(GameManager::Instance()->damageInTheScene, 100 - c.health);
     EXPECT_EQ(GameManager::Instance()->MulHeadshotInTheScene, c.headshots);

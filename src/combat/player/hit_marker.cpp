@@ -13,9 +13,9 @@ namespace brakmoor {
 
 const HitMarker::Look& HitMarker::LookOf(HitKind kind) {
   static const Look looks[] = {
-      {"hit-tick", {1, 1, 1, 1}, 44, 0.18f},
-      {"hit-tick", {1, 0.8f, 0.15f, 1}, 60, 0.3f},
-      {"kill-tick", {1, 0.2f, 0.15f, 1}, 76, 0.5f},
+      {"hit-tick", {1, 1, 1, 1}, 60, 0.2f},
+      {"hit-tick", {1, 0.8f, 0.15f, 1}, 78, 0.3f},
+      {"kill-tick", {1, 0.2f, 0.15f, 1}, 96, 0.5f},
   };
   return looks[static_cast<int>(kind)];
 }

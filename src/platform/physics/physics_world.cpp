@@ -418,7 +418,9 @@ struct PhysicsWorld::Impl {
           it->second = stamp;
           continue;
         }
-        if (pt.getDistance() > kTouching) continue;
+        // A point the solver pushed on is a touch too: a fast body swept up to a volume is held
+        // a hair's breadth off it and turned away without ever coming closer.
+        if (pt.getDistance() > kTouching && pt.getAppliedImpulse() <= 0) continue;
         pairs.emplace(key, stamp);
         Event ev{va->collider,
                  vb->collider,

@@ -9,7 +9,8 @@
 
 namespace brakmoor {
 
-Rendering::Rendering(Device& device) : device_(&device), renderer_(std::make_shared<NullRenderer>()) {
+Rendering::Rendering(Device& device)
+    : device_(&device), screen_(&device.Subsystem<ScreenSize>()), renderer_(std::make_shared<NullRenderer>()) {
   AddWriter(kSceneOrder, WriteScene);
 }
 
@@ -20,16 +21,14 @@ void Rendering::SetRenderer(std::shared_ptr<Renderer> renderer) {
 
 void Rendering::SetDrawableSize(int width, int height) {
   width = std::max(1, width), height = std::max(1, height);
-  if (sized_ && width == width_ && height == height_) return;
-  width_ = width, height_ = height, sized_ = true;
+  if (sized_ && width == screen_->width && height == screen_->height) return;
+  screen_->width = width, screen_->height = height, sized_ = true;
   for (Camera* camera : device_->world().FindAllInWorld<Camera>(true))
     if (camera->targetTexture.empty()) camera->aspect = ScreenAspect(*camera);
 }
 
 float Rendering::ScreenAspect(const Camera& camera) const {
-  const float w = static_cast<float>(width_) * std::max(camera.viewportWidth, 1e-3f);
-  const float h = static_cast<float>(height_) * std::max(camera.viewportHeight, 1e-3f);
-  return w / h;
+  return screen_->AspectOf(camera.viewportWidth, camera.viewportHeight);
 }
 
 void Rendering::AddWriter(int order, Writer writer) {
@@ -74,8 +73,8 @@ void Rendering::DrawFrame(bool capture) {
   DeviceScope scope(*device_);
   back_.Clear();
   back_.number = ++frames_;
-  back_.width = width_;
-  back_.height = height_;
+  back_.width = screen_->width;
+  back_.height = screen_->height;
   back_.lighting.shadows = shadows_;
   back_.capture = capture;
   for (const OrderedWriter& w : writers_) w.write(*device_, back_);

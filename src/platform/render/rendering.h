@@ -19,6 +19,7 @@
 
 #include "platform/render/frame.h"
 #include "platform/render/renderer.h"
+#include "platform/screen.h"
 
 namespace brakmoor {
 
@@ -42,8 +43,8 @@ class Rendering {
   // screen take its aspect, now and when they are made.
   void SetDrawableSize(int width, int height);
   float ScreenAspect(const Camera& camera) const;
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const { return screen_->width; }
+  int height() const { return screen_->height; }
   // Shadows from the sun (a setting can switch them off).
   void SetShadows(bool on) { shadows_ = on; }
 
@@ -80,9 +81,9 @@ class Rendering {
   };
 
   Device* device_;
+  ScreenSize* screen_;
   std::shared_ptr<Renderer> renderer_;
   bool drawsPictures_ = false;
-  int width_ = 1280, height_ = 720;
   bool sized_ = false;  // a drawable size was given (the cameras then took its aspect)
   bool shadows_ = true;
   std::vector<OrderedWriter> writers_;

@@ -20,7 +20,8 @@ namespace brakmoor {
 namespace {
 
 // A figure tipping over in its death, and what it carries goes down with it: `turn` about the
-// feet at `pivot`, in the world.
+// feet at `pivot`, in the world. What it carried keeps its own bearing, so a rifle held level
+// comes to lie flat across the body.
 struct Fall {
   const SceneObject* figure;
   Vector3 pivot;
@@ -40,12 +41,9 @@ const Fall* FallAbove(const std::vector<Fall>& falls, const Transform& t) {
 void AddShape(Frame& frame, const Transform& t, MeshShape shape, Vector3 size, Vector3 center, Color color,
               MeshSurface surface, const Fall* fall = nullptr) {
   const Vector3 scale = t.worldScale();
-  Quaternion rotation = t.rotation();
+  const Quaternion rotation = t.rotation();
   Vector3 at = t.position() + rotation * Scale(center, scale);
-  if (fall) {
-    at = fall->pivot + fall->turn * (at - fall->pivot);
-    rotation = fall->turn * rotation;
-  }
+  if (fall) at = fall->pivot + fall->turn * (at - fall->pivot);
   const Vector3 extents = Scale(size, scale);
   // Glow casts no shadow, nor does the ground (nothing lies under it): the shadow map then
   // holds only what stands on it, which keeps the sun's pass cheap.

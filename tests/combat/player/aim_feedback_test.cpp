@@ -21,9 +21,11 @@
 #include "platform/camera.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
+#include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/rendering.h"
 #include "platform/ui/ui_rect.h"
+#include "bot/launch.h"
 
 namespace brakmoor {
 namespace {
@@ -98,19 +100,17 @@ TEST(Crosshair, MarksWhereTheShotFiredThatFrameLands) {
     attack.BulletPressedDown();
     a.Frames(1);
     attack.BulletPressedUp();
-    std::vector<Vector3> flight;
-    for (int i = 0; i < 120 && !ContactRecorder::met; ++i) {
-      if (SceneObject* b = a.world().Find(kPlayerBulletTemplate)) flight.push_back(b->transform().position());
-      a.Frames(1);
-    }
+    // Where the bullet is and how it flies at its first frame, before it can touch anything.
+    SceneObject* bullet = a.world().Find(kPlayerBulletTemplate);
+    ASSERT_NE(bullet, nullptr);
+    const Vector3 start = bullet->transform().position();
+    const Vector3 heading = bullet->FindComponent<PhysicsBody>()->velocity().normalized();
+    for (int i = 0; i < 120 && !ContactRecorder::met; ++i) a.Frames(1);
     ASSERT_TRUE(ContactRecorder::met) << "the shot met nothing";
-    ASSERT_GE(flight.size(), 2u);
-    // (Its first steps, before anything it touched could turn it.)
-    EXPECT_LT(OffLine(aim.point, flight[0], flight[1]), 0.02f);
-    const Vector3 heading = (flight[1] - flight[0]).normalized();
+    EXPECT_LT(OffLine(aim.point, start, start + heading), 0.01f);
     QueryOptions options;
     options.ignore = a.player;
-    const auto first = a.t.device->Subsystem<PhysicsWorld>().CastRay(flight.front(), heading, 400, options);
+    const auto first = a.t.device->Subsystem<PhysicsWorld>().CastRay(start, heading, 400, options);
     ASSERT_TRUE(first);
     EXPECT_EQ(&first->sceneObject(), ContactRecorder::met);
     EXPECT_NEAR((first->point - aim.point).magnitude(), 0, 0.05f);
@@ -295,6 +295,35 @@ TEST(Death, TheBodyFallsWithItsRifleAndStaysWhileTheCameraDrawsBack) {
   EXPECT_LT(body.x, 0.8f);
   EXPECT_GT(body.y, 0.05f);
   EXPECT_LT(body.y, 0.5f);
+}
+
+// A level's enemy under the red crosshair takes the shot: a fast bullet turned away a hair's
+// breadth off the enemy's body counts as a hit too.
+TEST(Crosshair, RedOnALevelsEnemyMeansTheShotHitsIt) {
+  test::TestDevice t(test::GameCatalog());
+  test::LaunchFresh(t, "Level1.1");
+  SceneObject* player = t.world().FindTagged("Player");
+  EnemyHealth* nearest = nullptr;
+  float best = 1e9f;
+  for (EnemyHealth* e : t.world().FindAllInWorld<EnemyHealth>())
+    if (const float d = (e->transform().position() - player->transform().position()).magnitude(); d < best)
+      best = d, nearest = e;
+  ASSERT_NE(nearest, nullptr);
+  Crosshair& c = *player->FindComponentBelow<Crosshair>();
+  auto& camera = *player->FindComponentBelow<CameraScript>();
+  for (int i = 0; i < 40 && !c.aim().onTarget; ++i) {
+    const Vector3 chest = nearest->transform().position() + Vector3{0, 1.1f, 0};
+    const Vector3 to = chest - player->transform().position();
+    player->transform().SetRotation(Quaternion::Euler(0, std::atan2(to.x, to.z) * 57.2958f, 0));
+    camera.rotationY += std::clamp((c.aim().point.y - chest.y) * 0.5f, -1.0f, 1.0f);
+    t.Frames(1);
+  }
+  ASSERT_TRUE(c.aim().onTarget);
+  const float before = nearest->Health;
+  player->FindComponent<PlayerAttack>()->BulletPressedDown();
+  for (int i = 0; i < 60 && nearest->Health == before; ++i) t.Frames(1);
+  EXPECT_LT(nearest->Health, before);
+  EXPECT_GE(player->FindComponentBelow<HitMarker>()->raised[0] + player->FindComponentBelow<HitMarker>()->raised[1], 1);
 }
 
 }  // namespace
