@@ -63,7 +63,7 @@ ServerUnderTest StartServer(const Options& o, const std::filesystem::path& data,
   const int cores = CPU_COUNT(&cpus);
   return brakmoor::bench::StartServer(o.serverExe, data, cpus,
                                       {"--workers", std::to_string(std::max(1, cores - 1)), "--max-connections",
-                                       std::to_string(sessions + 100), "--address-rate", "0", "--session-rate", "0",
+                                       std::to_string(sessions + 100), "--max-connections-per-address", "0", "--address-rate", "0", "--session-rate", "0",
                                        "--accounts-per-hour", "0"});
 }
 

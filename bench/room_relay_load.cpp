@@ -324,10 +324,11 @@ bool StartServerExe(const std::string& exe, const std::filesystem::path& data, i
   CPU_ZERO(&cpus);
   if (core >= 0) CPU_SET(core, &cpus);
   else sched_getaffinity(0, sizeof cpus, &cpus);
-  // All the sign-ins come from one address back to back, so its request and account limits are
-  // lifted; the room limits stay as shipped (a room of 20 is within them), set as in this process.
+  // All the sign-ins and members come from one address back to back, so its request, account and
+  // connection limits are lifted; the other room limits stay as shipped (a room of 20 is within
+  // them), set as in this process.
   *process = brakmoor::bench::StartServer(exe, data, cpus,
-                                          {"--workers", "1", "--rooms-max-members", std::to_string(kMembers),
+                                          {"--workers", "1", "--rooms-max-members", std::to_string(kMembers), "--rooms-peers-per-address", "0",
                                            "--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0"});
   if (process->httpPort == 0 || process->roomsPort == 0) {
     std::fprintf(stderr, "%s did not start: %s\n", exe.c_str(), process->Log().c_str());
@@ -370,6 +371,7 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
     EnetServerOptions o;
     o.port = 0;
     o.core.limits.maxMembersPerRoom = kMembers;
+    o.core.limits.peersPerAddress = 0;  // every member comes from this process's address
     o.core.roomListInterval = 0.1;
     std::string error;
     server = EnetRoomServer::Open(std::move(o), &error);

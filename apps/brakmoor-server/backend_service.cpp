@@ -28,7 +28,7 @@ BackendService::BackendService(std::shared_ptr<backend::Backend> core, const Lim
       operatorToken_(std::move(operatorToken)),
       log_(log),
       byAddress_(limits.addressRate, limits.addressBurst),
-      byTicket_(limits.ticketRate, limits.ticketBurst),
+      byPlayer_(limits.playerRate, limits.playerBurst),
       accounts_(limits.accountsPerAddressPerHour),
       queue_(
           std::move(core), [this](const Job& job) { return Run(job); }, std::move(deliver), limits.queueCapacity,
@@ -61,10 +61,14 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   if (int wait = byAddress_.Take(call.address))
     return done(Refuse("address rate limit (429)", call.address, 429, BackendErrorCode::LimitReached, endpoint->name,
                        "too many requests from this address; try again in " + AfterSeconds(wait), wait));
-  if (!call.ticket.empty() && call.ticket.size() <= kMaxTicketBytes && !endpoint->signIn)
-    if (int wait = byTicket_.Take(call.ticket))
+  // The session rate is the player's, whichever of its sessions asks: signing in again gives
+  // no fresh bucket. A ticket the backend does not know (it will be refused) has one of its own.
+  if (!call.ticket.empty() && call.ticket.size() <= kMaxTicketBytes && !endpoint->signIn) {
+    const auto player = core_->PlayerOfTicket(call.ticket);
+    if (int wait = byPlayer_.Take(player ? "player " + *player : "ticket " + call.ticket))
       return done(Refuse("session rate limit (429)", call.address, 429, BackendErrorCode::LimitReached, endpoint->name,
-                         "too many requests in this session; try again in " + AfterSeconds(wait), wait));
+                         "too many requests from this player; try again in " + AfterSeconds(wait), wait));
+  }
   auto decoded = api::DecodeRequest(call.target, call.body);
   if (auto* bad = std::get_if<BackendError>(&decoded)) {
     log_.Refused("malformed body (400)", "from " + call.address);

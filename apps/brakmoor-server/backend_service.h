@@ -47,6 +47,8 @@ class BackendService {
   void Handle(HttpCall call, std::function<void(Answer)> done);
   // Where the room and chat services are, as clients are told (before the listeners start).
   void SetServiceAddresses(backend::api::ServiceAddresses addresses) { services_ = std::move(addresses); }
+  // Whether the ticket is a live session's, without waiting for the database.
+  bool KnowsTicket(const std::string& ticket) const { return core_->PlayerOfTicket(ticket).has_value(); }
   // Answers everything queued, then stops the database thread.
   void Stop();
   std::uint64_t served() const { return served_; }
@@ -64,7 +66,7 @@ class BackendService {
   StandInOptions standIns_;
   std::string operatorToken_;
   ServerLog& log_;
-  RateLimiter byAddress_, byTicket_;
+  RateLimiter byAddress_, byPlayer_;
   AccountLimiter accounts_;
   backend::api::ServiceAddresses services_;
   std::atomic<std::uint64_t> served_{0};

@@ -7,6 +7,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/detect_ssl.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <charconv>
@@ -25,6 +26,8 @@ namespace net = boost::asio;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
+using SteadyClock = std::chrono::steady_clock;
+
 std::chrono::milliseconds Ms(double seconds) {
   return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
 }
@@ -33,7 +36,24 @@ class Connection {
  public:
   virtual ~Connection() = default;
   virtual void Shutdown() = 0;
+  // Closes it to make room for a new one, if it still waits with no live session on it.
+  virtual void Evict() = 0;
+  // Read by the acceptor: whether it may make room, and since when it waits.
+  std::atomic<bool> evictable{true};
+  std::atomic<bool> evicted{false};
+  std::atomic<SteadyClock::rep> waitingSince{0};
 };
+
+// A whole answer written before any HTTP is read (a refused connection, plain HTTP on the TLS
+// port), closing the connection.
+std::string PlainAnswer(unsigned status, std::string_view reason, BackendErrorCode code, std::string message,
+                        int retryAfter) {
+  const std::string body = backend::api::EncodeError(backend::api::MakeError(code, "Request", std::move(message)));
+  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+                     "\r\nServer: brakmoor-server\r\nContent-Type: application/json\r\n";
+  if (retryAfter > 0) text += "Retry-After: " + std::to_string(retryAfter) + "\r\n";
+  return text + "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
 
 }  // namespace
 
@@ -50,6 +70,7 @@ struct HttpListener::Shared {
   std::atomic<bool> stopping{false};
   std::mutex mutex;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+  std::unordered_map<std::string, std::size_t> perAddress;  // connections by AddressKey
 };
 
 namespace {
@@ -68,25 +89,44 @@ template <class Stream>
 class Session final : public Connection, public std::enable_shared_from_this<Session<Stream>> {
  public:
   template <class... Args>
-  Session(std::shared_ptr<Shared> shared, NetworkLoop& loop, std::string address, Args&&... args)
-      : shared_(std::move(shared)), loop_(loop), address_(std::move(address)), stream_(std::forward<Args>(args)...) {}
+  Session(std::shared_ptr<Shared> shared, NetworkLoop& loop, std::string address, std::string key, Args&&... args)
+      : shared_(std::move(shared)),
+        loop_(loop),
+        address_(std::move(address)),
+        key_(std::move(key)),
+        stream_(std::forward<Args>(args)...) {}
   ~Session() override {
     std::lock_guard lock(shared_->mutex);
     shared_->connections.erase(this);
+    if (auto it = shared_->perAddress.find(key_); it != shared_->perAddress.end() && --it->second == 0)
+      shared_->perAddress.erase(it);
     --shared_->active;
   }
 
   void Run() {
+    const Limits& limits = shared_->options.limits;
+    MarkWaiting(true);
+    lineDeadline_ = SteadyClock::now() + Ms(limits.requestLineTimeoutSeconds);
     if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
       Wait();
     } else {
-      Lowest().expires_after(Ms(shared_->options.limits.requestTimeoutSeconds));
-      stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
-        if (ec) {
-          self->shared_->log.Refused("TLS handshake failed", "from " + self->address_ + ": " + ec.message());
-          return self->Close();
-        }
-        self->Wait();
+      Lowest().expires_at(lineDeadline_);
+      beast::async_detect_ssl(Lowest(), buffer_, [self = this->shared_from_this()](beast::error_code ec, bool tls) {
+        if (ec == beast::error::timeout) self->shared_->log.Refused("no request line in time", "from " + self->address_);
+        if (ec || self->closing_) return self->Close();
+        if (!tls) return self->RefusePlainHttp();
+        self->Lowest().expires_after(Ms(self->shared_->options.limits.requestTimeoutSeconds));
+        self->stream_.async_handshake(
+            ssl::stream_base::server, self->buffer_.data(), [self](beast::error_code ec, std::size_t used) {
+              if (ec) {
+                self->shared_->log.Refused("TLS handshake failed", "from " + self->address_ + ": " + ec.message());
+                return self->Close();
+              }
+              self->buffer_.consume(used);
+              self->lineDeadline_ =
+                  SteadyClock::now() + Ms(self->shared_->options.limits.requestLineTimeoutSeconds);
+              self->Wait();
+            });
       });
     }
   }
@@ -98,31 +138,69 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
     });
   }
 
+  void Evict() override {
+    net::post(stream_.get_executor(), [self = this->shared_from_this()] {
+      if (!self->evictable || self->closing_) {  // it began a request meanwhile
+        self->evicted = false;
+        return;
+      }
+      self->shared_->log.Refused("connection limit: a waiting connection closed for a new one",
+                                 "from " + self->address_);
+      self->closing_ = true;
+      self->Close();
+    });
+  }
+
  private:
   beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
 
-  // Waits for the first bytes of the next request on the idle timeout.
+  void MarkWaiting(bool mayMakeRoom) {
+    waitingSince = SteadyClock::now().time_since_epoch().count();
+    evictable = mayMakeRoom;
+  }
+
+  bool HasRequestLine() const {
+    const auto data = buffer_.cdata();
+    return std::string_view(static_cast<const char*>(data.data()), data.size()).find('\n') != std::string_view::npos;
+  }
+
+  // Reads until the request line is in: a new connection has the request-line timeout from
+  // its start; a kept one waits on the idle timeout for the first byte, then has the
+  // request-line timeout from it.
   void Wait() {
     if (closing_) return Close();
-    if (buffer_.size() > 0) return Read();
-    idle_ = true;
-    Lowest().expires_after(Ms(shared_->options.limits.idleTimeoutSeconds));
+    const Limits& limits = shared_->options.limits;
+    if (!begun_ && buffer_.size() > 0) {
+      begun_ = true;
+      requestStart_ = SteadyClock::now();
+      if (served_ > 0) lineDeadline_ = requestStart_ + Ms(limits.requestLineTimeoutSeconds);
+    }
+    if (HasRequestLine()) return Read();
+    if (buffer_.size() >= limits.maxHeaderBytes)
+      return Fail(431, BackendErrorCode::RequestTooLarge, "header too large (431)",
+                  "the request line is over " + std::to_string(limits.maxHeaderBytes) + " bytes");
+    idle_ = !begun_;
+    if (served_ == 0 || begun_) Lowest().expires_at(lineDeadline_);
+    else Lowest().expires_after(Ms(limits.idleTimeoutSeconds));
     stream_.async_read_some(buffer_.prepare(4096),
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
                               self->idle_ = false;
                               self->buffer_.commit(n);
+                              if (ec == beast::error::timeout && (self->served_ == 0 || self->begun_))
+                                self->shared_->log.Refused("no request line in time", "from " + self->address_);
                               if (ec || self->closing_) return self->Close();
-                              self->Read();
+                              self->Wait();
                             });
   }
 
-  // The rest of the request, whole, on the request timeout.
+  // The rest of the request, whole, within the request timeout from its first byte.
   void Read() {
     const Limits& limits = shared_->options.limits;
+    evictable = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
     parser_->body_limit(limits.maxBodyBytes);
-    Lowest().expires_after(Ms(limits.requestTimeoutSeconds));
+    Lowest().expires_at(requestStart_ + Ms(limits.requestTimeoutSeconds));
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
@@ -149,6 +227,9 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
     version_ = req.version();
     HttpCall call{std::string(req.method_string()), std::string(req.target()), TicketOf(req), address_,
                   std::move(req.body()), &loop_};
+    ++served_;
+    // A connection that carried a live session keeps its slot when the server is full.
+    if (!established_ && !call.ticket.empty()) established_ = shared_->service.KnowsTicket(call.ticket);
     // Written at once when the answer comes on this connection's loop, else handed to it.
     shared_->service.Handle(std::move(call), [self = this->shared_from_this()](Answer answer) {
       net::dispatch(self->stream_.get_executor(),
@@ -175,8 +256,20 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
     Lowest().expires_after(Ms(shared_->options.limits.requestTimeoutSeconds));
     http::async_write(stream_, response_, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec || !self->response_.keep_alive()) return self->Close();
+      self->begun_ = false;
+      self->MarkWaiting(!self->established_);
       self->Wait();
     });
+  }
+
+  // Plain HTTP on the TLS port hears so in plain HTTP.
+  void RefusePlainHttp() {
+    shared_->log.Refused("plain HTTP on the TLS port (400)", "from " + address_);
+    plain_ = PlainAnswer(400, "Bad Request", BackendErrorCode::InvalidRequest,
+                         "this port speaks HTTPS; connect with TLS", 0);
+    Lowest().expires_after(std::chrono::seconds(1));
+    net::async_write(Lowest(), net::buffer(plain_),
+                     [self = this->shared_from_this()](beast::error_code, std::size_t) { self->Close(); });
   }
 
   void Close() {
@@ -188,6 +281,7 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
   std::shared_ptr<Shared> shared_;
   NetworkLoop& loop_;
   std::string address_;
+  std::string key_;  // its AddressKey
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -196,19 +290,20 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
   unsigned version_ = 11;
   bool idle_ = false;
   bool closing_ = false;
+  bool begun_ = false;        // the first bytes of the next request are in
+  bool established_ = false;  // it carried a request of a live session
+  std::uint64_t served_ = 0;  // requests read whole
+  SteadyClock::time_point lineDeadline_, requestStart_;
+  std::string plain_;  // an answer written before TLS
 };
 
-// A connection past the cap hears why before it is closed.
-void RefuseConnection(const std::shared_ptr<Shared>& shared, tcp::socket socket, const std::string& address) {
-  shared->log.Refused("connection limit (503)", "from " + address);
+// A connection past a cap hears why before it is closed.
+void RefuseConnection(const std::shared_ptr<Shared>& shared, tcp::socket socket, const std::string& address,
+                      std::string_view refusalClass, std::string message) {
+  shared->log.Refused(refusalClass, "from " + address);
   auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
   auto text = std::make_shared<std::string>(
-      "HTTP/1.1 503 Service Unavailable\r\nServer: brakmoor-server\r\nContent-Type: application/json\r\n"
-      "Retry-After: 1\r\nConnection: close\r\nContent-Length: ");
-  const auto error = backend::api::MakeError(BackendErrorCode::ServiceUnavailable, "Request",
-                                             "the server has as many connections as it takes; try again in 1 second");
-  const std::string body = backend::api::EncodeError(error);
-  *text += std::to_string(body.size()) + "\r\n\r\n" + body;
+      PlainAnswer(503, "Service Unavailable", BackendErrorCode::ServiceUnavailable, std::move(message), 1));
   stream->expires_after(std::chrono::seconds(1));
   net::async_write(*stream, net::buffer(*text), [stream, text](beast::error_code, std::size_t) {
     beast::error_code ec;
@@ -219,14 +314,38 @@ void RefuseConnection(const std::shared_ptr<Shared>& shared, tcp::socket socket,
 
 template <class Stream, class... Args>
 void StartSession(const std::shared_ptr<Shared>& shared, NetworkLoop& loop, const std::string& address,
-                  Args&&... args) {
+                  const std::string& key, Args&&... args) {
   ++shared->active;
-  auto session = std::make_shared<Session<Stream>>(shared, loop, address, std::forward<Args>(args)...);
+  auto session = std::make_shared<Session<Stream>>(shared, loop, address, key, std::forward<Args>(args)...);
   {
     std::lock_guard lock(shared->mutex);
     shared->connections[session.get()] = session;
+    ++shared->perAddress[key];
   }
   session->Run();
+}
+
+// At the cap: the connection that has waited longest with no live session on it makes room.
+bool MakeRoom(const std::shared_ptr<Shared>& shared) {
+  std::shared_ptr<Connection> victim;
+  {
+    std::lock_guard lock(shared->mutex);
+    for (auto& [raw, weak] : shared->connections) {
+      if (!raw->evictable || raw->evicted) continue;
+      if (!victim || raw->waitingSince < victim->waitingSince)
+        if (auto c = weak.lock()) victim = std::move(c);
+    }
+    if (victim) victim->evicted = true;
+  }
+  if (!victim) return false;
+  victim->Evict();
+  return true;
+}
+
+std::size_t ConnectionsFrom(const std::shared_ptr<Shared>& shared, const std::string& key) {
+  std::lock_guard lock(shared->mutex);
+  const auto it = shared->perAddress.find(key);
+  return it == shared->perAddress.end() ? 0 : it->second;
 }
 
 void Accept(const std::shared_ptr<Shared>& shared) {
@@ -244,12 +363,18 @@ void Accept(const std::shared_ptr<Shared>& shared) {
     socket.set_option(tcp::no_delay(true), ignored);
     const auto remote = socket.remote_endpoint(ignored);
     const std::string address = ignored ? std::string("unknown") : remote.address().to_string();
-    if (shared->active >= shared->options.limits.maxConnections)
-      RefuseConnection(shared, std::move(socket), address);
+    const std::string key = ignored ? address : AddressKey(remote.address());
+    const Limits& limits = shared->options.limits;
+    if (limits.maxConnectionsPerAddress > 0 && ConnectionsFrom(shared, key) >= limits.maxConnectionsPerAddress)
+      RefuseConnection(shared, std::move(socket), address, "connections per address (503)",
+                       "this address has as many connections as it may; try again in 1 second");
+    else if (shared->active >= limits.maxConnections && !MakeRoom(shared))
+      RefuseConnection(shared, std::move(socket), address, "connection limit (503)",
+                       "the server has as many connections as it takes; try again in 1 second");
     else if (shared->tls)
-      StartSession<beast::ssl_stream<beast::tcp_stream>>(shared, loop, address, std::move(socket), *shared->tls);
+      StartSession<beast::ssl_stream<beast::tcp_stream>>(shared, loop, address, key, std::move(socket), *shared->tls);
     else
-      StartSession<beast::tcp_stream>(shared, loop, address, std::move(socket));
+      StartSession<beast::tcp_stream>(shared, loop, address, key, std::move(socket));
     Accept(shared);
   });
 }
@@ -322,6 +447,15 @@ std::string HttpListener::Describe() const {
   const auto e = local();
   const std::string host = e.address().is_v6() ? "[" + e.address().to_string() + "]" : e.address().to_string();
   return std::string("backend ") + (shared_->tls ? "HTTPS" : "HTTP") + " on " + host + ":" + std::to_string(e.port());
+}
+
+std::string AddressKey(const net::ip::address& address) {
+  if (address.is_v4()) return address.to_string();
+  const auto v6 = address.to_v6();
+  if (v6.is_v4_mapped()) return net::ip::make_address_v4(net::ip::v4_mapped, v6).to_string();
+  auto bytes = v6.to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return net::ip::address_v6(bytes).to_string() + "/64";
 }
 
 std::optional<tcp::endpoint> ParseEndpoint(const std::string& text, std::string* error) {

@@ -1,9 +1,15 @@
 #pragma once
 // The backend's HTTP listener on Asio: many keep-alive connections served by a few threads,
-// TLS when a certificate is given. Each connection reads one request at a time; a request
-// must arrive whole within the request timeout from its first byte, a connection without a
-// request is closed after the idle timeout, bodies and headers over their caps are refused
-// before they are parsed, and connections past the cap are answered 503 and closed.
+// TLS when a certificate is given. Each connection reads one request at a time; a new
+// connection must send its request line within the request-line timeout, a request must
+// arrive whole within the request timeout from its first byte, a connection without a
+// request is closed after the idle timeout, and bodies and headers over their caps are
+// refused before they are parsed. One address (an IPv6 /64) holds at most its share of the
+// connections; past it, and past the cap when no connection can make room, a connection is
+// answered 503 and closed. At the cap, a new connection takes the place of the longest
+// waiting one that has carried no live session: players' kept connections keep their slots,
+// and a flood of silent connections cannot lock them out. Plain HTTP on the TLS port is
+// answered 400.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -42,6 +48,10 @@ class HttpListener final : public Listener {
  private:
   std::shared_ptr<Shared> shared_;
 };
+
+// What connections are counted under for the per-address cap: an IPv4 address (also one
+// mapped into IPv6) as itself, an IPv6 address by its /64 (one subscriber's network).
+std::string AddressKey(const boost::asio::ip::address& address);
 
 // "HOST:PORT" (IPv6 as "[::1]:7450"); none when it is not one.
 std::optional<boost::asio::ip::tcp::endpoint> ParseEndpoint(const std::string& text, std::string* error);

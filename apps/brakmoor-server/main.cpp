@@ -49,14 +49,26 @@ int main(int argc, char** argv) {
                "Issue stand-in Google codes and Facebook tokens to clients that ask (for trials and tests: anyone "
                "may then sign in to any such account)");
   auto* limits = app.add_option_group("Limits", "Each limit's default suits a server on the internet");
-  limits->add_option("--max-connections", l.maxConnections, "Concurrent connections; more are answered 503")
+  limits->add_option("--max-connections", l.maxConnections,
+                     "Concurrent connections; at the cap a new one takes the place of the longest waiting one that "
+                     "carried no live session, else it is answered 503")
       ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  limits->add_option("--max-connections-per-address", l.maxConnectionsPerAddress,
+                     "Concurrent connections from one address, an IPv6 address counting by its /64 (0: no limit); "
+                     "more are answered 503")
+      ->check(CLI::Range(0, 1000000))
       ->capture_default_str();
   limits->add_option("--max-body", l.maxBodyBytes, "Bytes of a request body; larger ones are answered 413")
       ->check(CLI::Range(1024, 1 << 20))
       ->capture_default_str();
   limits->add_option("--request-timeout", l.requestTimeoutSeconds,
                      "Seconds from a request's first byte to its last; slower ones are cut off")
+      ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+  limits->add_option("--request-line-timeout", l.requestLineTimeoutSeconds,
+                     "Seconds a new connection has for its request line (a kept one: from its request's first "
+                     "byte); slower ones are closed")
       ->check(CLI::Range(0.1, 3600.0))
       ->capture_default_str();
   limits->add_option("--idle-timeout", l.idleTimeoutSeconds, "Seconds a connection may wait between requests")
@@ -69,10 +81,10 @@ int main(int argc, char** argv) {
   limits->add_option("--address-burst", l.addressBurst, "Requests one address may send at once")
       ->check(CLI::Range(1.0, 1e9))
       ->capture_default_str();
-  limits->add_option("--session-rate", l.ticketRate, "Requests a second in one session after its burst (0: no limit)")
+  limits->add_option("--session-rate", l.playerRate, "Requests a second from one signed-in player, all its sessions together, after its burst (0: no limit)")
       ->check(CLI::Range(0.0, 1e9))
       ->capture_default_str();
-  limits->add_option("--session-burst", l.ticketBurst, "Requests one session may send at once")
+  limits->add_option("--session-burst", l.playerBurst, "Requests one signed-in player may send at once")
       ->check(CLI::Range(1.0, 1e9))
       ->capture_default_str();
   limits->add_option("--accounts-per-hour", l.accountsPerAddressPerHour,

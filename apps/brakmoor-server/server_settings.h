@@ -13,14 +13,18 @@ namespace brakmoor::server {
 
 struct Limits {
   std::size_t maxConnections = 1000;
+  // Connections from one address (an IPv6 address counts by its /64); 0: no limit.
+  std::size_t maxConnectionsPerAddress = 64;
   std::size_t maxBodyBytes = 16 * 1024;
   std::size_t maxHeaderBytes = 8 * 1024;
   double requestTimeoutSeconds = 10;  // from a request's first byte to its last
+  // A new connection sends its request line this soon, as does a kept one after its first byte.
+  double requestLineTimeoutSeconds = 5;
   double idleTimeoutSeconds = 60;     // a keep-alive connection without a request
   double addressRate = 100;
   double addressBurst = 400;
-  double ticketRate = 20;
-  double ticketBurst = 100;
+  double playerRate = 20;
+  double playerBurst = 100;
   int accountsPerAddressPerHour = 20;  // 0: no limit
   std::size_t queueCapacity = 8192;    // requests waiting for the database
   std::size_t maxBatch = 256;          // server function calls committed together

@@ -34,15 +34,17 @@ void AddRoomOptions(CLI::App& app, ServerSettings& s) {
       {"--rooms-bad-packets", &rooms::RoomLimits::badMessagesBeforeDisconnect, 1000000,
        "Bad packets from one player within --rooms-bad-window before it is disconnected"},
       {"--rooms-peers-per-address", &rooms::RoomLimits::peersPerAddress, 1000000,
-       "Connections from one address at once; more are refused"},
+       "Connections from one address at once (0: no limit); more are refused"},
   };
   auto* group = app.add_option_group("Room limits", "Per player and per room; each default suits a public server");
   for (const Row& r : kRows)
-    group->add_option(r.name, l.*(r.field), r.what)->check(CLI::Range(1, r.most))->capture_default_str();
+    group->add_option(r.name, l.*(r.field), r.what)
+        ->check(CLI::Range(r.field == &rooms::RoomLimits::peersPerAddress ? 0 : 1, r.most))
+        ->capture_default_str();
   group->add_option("--rooms-rate-burst", l.rateBurstSeconds,
                     "Seconds of the packet and byte rates one player may send at once after a quiet spell "
                     "(a link that stalled and recovered)")
-      ->check(CLI::Range(0.0, 3600.0))
+      ->check(CLI::Range(1.0, 3600.0))
       ->capture_default_str();
   group->add_option("--rooms-bad-window", l.badMessageWindowSeconds, "Seconds over which bad packets are counted")
       ->check(CLI::Range(0.1, 86400.0))

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "http_listener.h"
 #include "services/backend/network_client.h"
 #include "services/chat/chat_wire.h"
 #include "services/rooms/enet_transport.h"
@@ -119,20 +120,29 @@ TEST(ServerEdge, BadRequestsAreRefusedWithTheirStatusAndChangeNothing) {
 TEST(ServerEdge, SlowAndIdleConnectionsAreCutOffWhileOthersAreServed) {
   auto limits = test::TestServerLimits();
   limits.requestTimeoutSeconds = 0.3;
+  limits.requestLineTimeoutSeconds = 0.3;
   limits.idleTimeoutSeconds = 0.6;
   TestServer s(limits);
-  // Slow-loris: requests begun and never finished.
+  // Slow-loris: requests begun and never finished; connections that never say what they want.
   std::vector<std::unique_ptr<HttpProbe>> slow;
-  for (int i = 0; i < 5; ++i) {
+  for (const char* begun : {"POST /v1/statistics HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n", "POST /v1/sta", ""}) {
     slow.push_back(std::make_unique<HttpProbe>(s.port()));
-    slow.back()->Send("POST /v1/statistics HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n");
+    slow.back()->Send(begun);
   }
-  HttpProbe idle(s.port());
+  HttpProbe kept(s.port());  // served once, then quiet until the idle timeout
+  EXPECT_EQ(kept.Send("GET /health HTTP/1.1\r\n\r\n") ? kept.Read().status : 0, 200);
+  HttpProbe keptSlow(s.port());  // served once, then a request line that never ends
+  EXPECT_EQ(keptSlow.Send("GET /health HTTP/1.1\r\n\r\n") ? keptSlow.Read().status : 0, 200);
+  keptSlow.Send("GET /hea");
   HttpProbe served(s.port());
   EXPECT_EQ(served.Post("/v1/login/custom", R"({"customId":"busy"})").status, 404);  // AccountNotFound: served
+  const auto start = std::chrono::steady_clock::now();
   for (auto& p : slow) EXPECT_TRUE(p->ClosedByServer());
-  EXPECT_TRUE(idle.ClosedByServer());
-  EXPECT_NE(s.Log().find("refused a request: request timeout"), std::string::npos) << s.Log();
+  EXPECT_TRUE(keptSlow.ClosedByServer());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550)) << "before the idle timeout";
+  EXPECT_TRUE(kept.ClosedByServer());
+  for (const char* line : {"refused a request: request timeout", "refused a request: no request line in time"})
+    EXPECT_NE(s.Log().find(line), std::string::npos) << line << "\n" << s.Log();
   HttpProbe after(s.port());
   EXPECT_EQ(after.Send("GET /health HTTP/1.1\r\n\r\n") ? after.Read().status : 0, 200);
 }
@@ -144,8 +154,8 @@ TEST(ServerEdge, RatesAllowABurstThenAnswer429WithRetryAfter) {
   };
   for (const Case c : {Case{"address", true}, Case{"session", false}}) {
     auto limits = test::TestServerLimits();
-    (c.perAddress ? limits.addressRate : limits.ticketRate) = 0.01;  // one a hundred seconds
-    (c.perAddress ? limits.addressBurst : limits.ticketBurst) = 4;
+    (c.perAddress ? limits.addressRate : limits.playerRate) = 0.01;  // one a hundred seconds
+    (c.perAddress ? limits.addressBurst : limits.playerBurst) = 4;
     TestServer s(limits);
     const std::string ticket = c.perAddress ? std::string() : SignIn(s.port(), "rate");
     HttpProbe p(s.port());
@@ -155,6 +165,20 @@ TEST(ServerEdge, RatesAllowABurstThenAnswer429WithRetryAfter) {
     EXPECT_GE(std::atoi(refused.Header("Retry-After").c_str()), 1) << c.what << refused.headers;
     EXPECT_NE(refused.body.find("LimitReached"), std::string::npos) << refused.body;
   }
+}
+
+TEST(ServerEdge, ThePlayersRateHoldsAcrossItsSessions) {
+  auto limits = test::TestServerLimits();
+  limits.playerRate = 0.01;
+  limits.playerBurst = 4;
+  TestServer s(limits);
+  const std::string first = SignIn(s.port(), "rate"), again = SignIn(s.port(), "rate"), other = SignIn(s.port(), "else");
+  HttpProbe p(s.port());
+  for (const std::string* ticket : {&first, &again, &first, &again})
+    EXPECT_NE(p.Post("/v1/statistics", "{}", *ticket).status, 429);
+  EXPECT_EQ(p.Post("/v1/statistics", "{}", again).status, 429);
+  EXPECT_EQ(p.Post("/v1/statistics", "{}", SignIn(s.port(), "rate")).status, 429) << "a fresh sign-in, no fresh bucket";
+  EXPECT_EQ(p.Post("/v1/statistics", "{}", other).status, 200);  // another player's own
 }
 
 TEST(ServerEdge, AnAddressMakesOnlySoManyAccountsAnHourButSignsInToThemAll) {
@@ -172,20 +196,26 @@ TEST(ServerEdge, AnAddressMakesOnlySoManyAccountsAnHourButSignsInToThemAll) {
   EXPECT_EQ(s.core().SignInByCustomIdentifier("third", false).ok(), false);  // nothing was made
 }
 
-TEST(ServerEdge, ConnectionsPastTheCapAreAnswered503AndClosed) {
+TEST(ServerEdge, AtTheCapANewConnectionTakesTheSlotOfOneWithoutASessionElse503) {
   auto limits = test::TestServerLimits();
   limits.maxConnections = 3;
   TestServer s(limits);
+  const std::string ticket = SignIn(s.port(), "capped");
   std::vector<std::unique_ptr<HttpProbe>> held;
   for (int i = 0; i < 3; ++i) {
     held.push_back(std::make_unique<HttpProbe>(s.port()));
-    ASSERT_EQ(held.back()->Post("/health", "").status, 405);  // each one served and kept
+    // Each one served and kept; the last without a session.
+    ASSERT_EQ(held.back()->Post("/v1/statistics", "{}", i < 2 ? ticket : "").status, i < 2 ? 200 : 401);
   }
-  HttpProbe extra(s.port());
+  HttpProbe newcomer(s.port());
+  EXPECT_EQ(newcomer.Post("/v1/statistics", "{}", ticket).status, 200);
+  EXPECT_TRUE(held[2]->ClosedByServer()) << "the connection without a session made room";
+  HttpProbe extra(s.port());  // every slot holds a session now
   const HttpAnswer refused = extra.Read();
   EXPECT_EQ(refused.status, 503);
   EXPECT_TRUE(refused.closed);
-  held.pop_back();
+  EXPECT_EQ(held[0]->Post("/v1/statistics", "{}", ticket).status, 200);
+  held.erase(held.begin() + 1, held.end());
   for (int attempt = 0; attempt < 100; ++attempt) {  // the server notices the close soon
     HttpProbe again(s.port());
     again.Send("GET /health HTTP/1.1\r\n\r\n");
@@ -226,6 +256,80 @@ TEST(ServerEdge, RoomAndChatRefusalsAreLoggedOnceThenCounted) {
                            "chat: bad ticket 1"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("refused a room player"), log.rfind("refused a room player")) << "logged once: " << log;
+}
+
+// Silent connections opened from other loopback addresses and opened again every half second,
+// as a flood that keeps its slots would, while a player signs in and reads its statistics
+// over and over: every one of the player's requests is answered.
+TEST(ServerEdge, APlayerIsServedThroughAFloodOfSilentConnections) {
+  struct Case {
+    const char* what;
+    std::size_t maxConnections;  // 0: as shipped
+    std::size_t perAddress;      // 0: as shipped
+    int addresses, perAddressFlood;
+    double seconds;
+    const char* logged;
+  } cases[] = {
+      // One address, past the request-line timeout: its share, closed when the time is up.
+      {"the shipped limits against one address", 0, 0, 1, 1100, 5.5, "no request line in time"},
+      // Enough addresses to fill the server: the player's connections take flood slots.
+      {"a small server filled from eight addresses", 24, 8, 8, 8, 2, "a waiting connection closed for a new one"},
+  };
+  for (const Case& c : cases) {
+    server::Limits limits;  // the shipped limits, but for the case's
+    if (c.maxConnections) limits.maxConnections = c.maxConnections;
+    if (c.perAddress) limits.maxConnectionsPerAddress = c.perAddress;
+    TestServer s(limits);
+    std::vector<std::unique_ptr<HttpProbe>> flood;
+    const auto reopen = [&] {
+      flood.clear();
+      for (int a = 0; a < c.addresses; ++a) {
+        const std::string from = "127.0.0." + std::to_string(2 + a);
+        for (int i = 0; i < c.perAddressFlood; ++i) flood.push_back(std::make_unique<HttpProbe>(s.port(), 0.1, from.c_str()));
+      }
+    };
+    reopen();
+    test::TestDevice t;
+    NetworkBackendClient player(*t.device, s.ClientOptions());
+    int asked = 0, answered = 0;
+    std::vector<std::string> failures;
+    const auto ask = [&](auto&& request) {
+      ++asked;
+      request([&](const auto&) { ++answered; }, [&](const BackendError& e) { failures.push_back(e.report); });
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+      while (answered + static_cast<int>(failures.size()) < asked && std::chrono::steady_clock::now() < until)
+        t.Frames(1);
+    };
+    ask([&](auto ok, auto fail) { player.SignInByCustomIdentifier("flooded", true, ok, fail); });
+    const auto start = std::chrono::steady_clock::now();
+    auto nextFlood = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(c.seconds)) {
+      if (c.maxConnections && std::chrono::steady_clock::now() >= nextFlood) {
+        reopen();
+        nextFlood += std::chrono::milliseconds(500);
+      }
+      ask([&](auto ok, auto fail) { player.ReadPlayerStatistics(ok, fail); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(answered, asked) << c.what << ": " << (failures.empty() ? "" : failures.front());
+    EXPECT_GT(asked, 10) << c.what;
+    EXPECT_NE(s.Log().find(c.logged), std::string::npos) << c.what << "\n" << s.Log();
+  }
+}
+
+TEST(ServerEdge, AnIpv6AddressCountsByItsSlash64) {
+  namespace ip = boost::asio::ip;
+  const struct {
+    const char* address;
+    const char* key;
+  } cases[] = {
+      {"203.0.113.7", "203.0.113.7"},
+      {"::ffff:203.0.113.7", "203.0.113.7"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(server::AddressKey(ip::make_address(c.address)), c.key) << c.address;
 }
 
 // A client of a server that is gone, silent, or behind a certificate it does not trust.
@@ -348,9 +452,12 @@ TEST_F(ClientEdge, TlsServesAClientThatTrustsTheCertificateAndRefusesOneThatDoes
     Await(c);
     EXPECT_NE(seen[0].find("no secure connection to the game server"), std::string::npos) << seen[0];
   }
-  HttpProbe plain(s.port());  // plain HTTP to a TLS port is cut off
+  HttpProbe plain(s.port());  // plain HTTP to the TLS port hears why, then the close
   plain.Send("GET /health HTTP/1.1\r\n\r\n");
-  EXPECT_EQ(plain.Read().status, 0);
+  const HttpAnswer refused = plain.Read();
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_NE(refused.body.find("this port speaks HTTPS"), std::string::npos) << refused.body;
+  EXPECT_TRUE(plain.ClosedByServer());
 }
 
 }  // namespace

@@ -30,8 +30,15 @@ struct HttpAnswer {
 
 class HttpProbe {
  public:
-  explicit HttpProbe(std::uint16_t port, double readTimeoutSeconds = 3) {
+  // `from`: the loopback address to connect from (all of 127.0.0.0/8 is this machine's).
+  explicit HttpProbe(std::uint16_t port, double readTimeoutSeconds = 3, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

@@ -19,7 +19,7 @@ namespace brakmoor::test {
 inline server::Limits TestServerLimits() {
   server::Limits l;
   l.addressRate = 0;
-  l.ticketRate = 0;
+  l.playerRate = 0;
   l.accountsPerAddressPerHour = 0;
   l.requestTimeoutSeconds = 2;
   l.idleTimeoutSeconds = 30;

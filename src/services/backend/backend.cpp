@@ -137,6 +137,7 @@ const Backend::Session* Backend::FindSession(std::string_view ticket) {
   auto it = sessions_.find(std::string(ticket));
   if (it == sessions_.end()) return nullptr;
   if (options_.clock() >= it->second.expiresAtMs) {
+    std::lock_guard sessionsLock(sessionsMutex_);
     auto& list = sessionsByPlayer_[it->second.row];
     std::erase(list, it->first);
     sessions_.erase(it);
@@ -147,6 +148,7 @@ const Backend::Session* Backend::FindSession(std::string_view ticket) {
 
 std::string Backend::NewSession(std::int64_t row, const std::string& playerId) {
   const std::int64_t now = options_.clock();
+  std::lock_guard sessionsLock(sessionsMutex_);
   auto& list = sessionsByPlayer_[row];
   // Forget the player's expired tickets and, past the cap, the oldest ones: a client that
   // signs in again and again does not grow the table.
@@ -465,6 +467,13 @@ Outcome<AddFriendResult> Backend::AddFriend(std::string_view ticket, const AddFr
     storage_->AddFriend(caller, other->row, now);
     return AddFriendResult{true};
   });
+}
+
+std::optional<std::string> Backend::PlayerOfTicket(std::string_view ticket) {
+  std::lock_guard lock(sessionsMutex_);
+  auto it = sessions_.find(std::string(ticket));
+  if (it == sessions_.end() || options_.clock() >= it->second.expiresAtMs) return std::nullopt;
+  return it->second.playerId;
 }
 
 Outcome<LoginResult> Backend::WhoIs(std::string_view ticket) {

@@ -105,6 +105,9 @@ class Backend {
   // Whose the ticket is: the player's identifier and display name (for services beside the
   // backend, such as rooms, that let in only signed-in players).
   Outcome<LoginResult> WhoIs(std::string_view ticket);
+  // The player identifier of a live ticket, from the session table alone: it never waits for
+  // a request or a commit in progress (for the limits in front of the backend).
+  std::optional<std::string> PlayerOfTicket(std::string_view ticket);
 
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
 
@@ -130,6 +133,8 @@ class Backend {
   BackendOptions options_;
   std::mutex mutex_;
   std::unique_ptr<Storage> storage_;
+  // The session tables change under both locks and are read under either.
+  std::mutex sessionsMutex_;
   std::unordered_map<std::string, Session> sessions_;
   std::unordered_map<std::int64_t, std::deque<std::string>> sessionsByPlayer_;
 };
