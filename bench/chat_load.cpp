@@ -1,19 +1,25 @@
-// Load generator: the chat server as brakmoor-server runs it (the chat core behind its ENet
-// hosts), in a process of its own, with 10,000 users of 10 friends each connected over
-// loopback UDP from this one. It measures
-// - the server's memory per connected user (its resident size before and after they connect),
+// Load generator: the chat service of brakmoor-server, in a process of its own on a fresh data
+// folder, with 10,000 users of 10 friends each connected over loopback UDP from this one. The
+// users are real players of the server's backend: each signs in (a guest account), takes its
+// display name and adds its friends over HTTP before the measurement, and the chat checks
+// their session tickets and reads their friend lists from the backend as it does for players.
+// It measures
+// - the server's memory per connected chat user (its resident size before and after they
+//   connect, both after the sign-ins),
 // - presence fan-out: one user's change, from the moment its client sends it until all 10 of
 //   its watchers have it, idle and under the message load,
 // - private messages: sent at a steady rate from every user to a friend, how many are
 //   delivered a second and their one-way latency (p50, p99).
 //
 //   brakmoor_chat_load [--users N] [--rate MESSAGES_PER_SECOND] [--seconds S] [--client-threads T]
-//                      [--server-cores FIRST-LAST]
+//                      [--server-cores FIRST-LAST] [--server-exe PATH]
 //
 // With --server-cores the server process runs on those cores only (the clients stay on the
-// cores this process was started on).
+// cores this process was started on). The sign-in and friend limits of the backend and the
+// chat's per-sender message rate are lifted (what is measured is the fan-out and the relay,
+// not the limits); the rest is as shipped.
 //
-// Tickets are "t" and the user's number; user i holds users i+1 ... i+10 as friends.
+// User i is "user" followed by i and holds users i+1 ... i+10 as friends.
 
 #include <enet/enet.h>
 #include <poll.h>
@@ -27,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,12 +44,14 @@
 #include <thread>
 #include <vector>
 
-#include "services/chat/chat_server.h"
 #include "services/chat/chat_wire.h"
+#include "support/server_under_test.h"
+#include "support/sign_in.h"
 
 namespace {
 
 using namespace brakmoor;
+namespace bench = brakmoor::bench;
 namespace wire = chat::wire;
 using Clock = std::chrono::steady_clock;
 
@@ -55,20 +64,6 @@ std::int64_t NowUs() { return std::chrono::duration_cast<std::chrono::microsecon
 int gUsers = 10000;
 std::string Name(int i) { return "user" + std::to_string(i); }
 
-class RingDirectory : public chat::Directory {
- public:
-  std::optional<Identity> WhoIs(const std::string& ticket) override {
-    if (ticket.size() < 2 || ticket[0] != 't') return std::nullopt;
-    return Identity{ticket, Name(std::atoi(ticket.c_str() + 1))};
-  }
-  std::optional<std::vector<std::string>> FriendNames(const std::string& ticket) override {
-    const int i = std::atoi(ticket.c_str() + 1);
-    std::vector<std::string> names;
-    for (int k = 1; k <= kFriends; ++k) names.push_back(Name((i + k) % gUsers));
-    return names;
-  }
-};
-
 long ResidentKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -77,38 +72,48 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
-// Keeps this process (and the threads it makes later) on cores `first` to `last`.
-void KeepToCores(int first, int last) {
-  if (first < 0) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int c = first; c <= last; ++c) CPU_SET(c, &set);
-  if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("chat load: sched_setaffinity");
-}
-
-// The server process: serves until its parent closes `hold`.
-[[noreturn]] void ServeChat(int portOut, int hold) {
-  chat::ChatServerOptions o;
-  o.port = 0;
-  o.maxPeers = static_cast<std::size_t>(gUsers) * 2;  // room for an uneven spread over the hosts
-  o.directory = std::make_shared<RingDirectory>();
-  o.chat.messageBurst = 1e12;  // the per-sender rate limit is not what is measured
-  o.chat.messagesPerSecond = 1e12;
-  o.packetsPerSecond = 1e12;
-  o.packetBurst = 1e12;
-  std::string error;
-  auto server = chat::ChatServer::Open(std::move(o), &error);
-  if (!server) {
-    std::fprintf(stderr, "chat load: %s\n", error.c_str());
-    std::_Exit(1);
-  }
-  server->Start();
-  const std::uint16_t port = server->port();
-  [[maybe_unused]] auto w = ::write(portOut, &port, sizeof port);
-  char c;
-  [[maybe_unused]] auto r = ::read(hold, &c, 1);  // returns when the parent closes it
-  server->Stop();
-  std::_Exit(0);
+// The users as the server's backend knows them: signed in, named and with their friends
+// added, over `threads` connections at once. Their session tickets, by user; empty (and why on
+// standard error) when a call failed.
+std::vector<std::string> MakeUsers(std::uint16_t port, int threads) {
+  std::vector<std::string> tickets(static_cast<std::size_t>(gUsers));
+  std::atomic<bool> failed{false};
+  auto each = [&](const std::function<void(bench::BackendLine&, int)>& call) {
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        try {
+          bench::BackendLine line(port);
+          for (int i = t; i < gUsers && !failed; i += threads) call(line, i);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "chat load: the backend: %s\n", e.what());
+          failed = true;
+        }
+      });
+    for (auto& w : workers) w.join();
+  };
+  auto expect = [&](const std::pair<int, std::string>& answer, const std::string& what) {
+    if (answer.first == 200) return true;
+    std::fprintf(stderr, "chat load: %s answered %d: %s\n", what.c_str(), answer.first, answer.second.c_str());
+    failed = true;
+    return false;
+  };
+  each([&](bench::BackendLine& line, int i) {
+    auto answer = line.Post(bench::kSignInPath, bench::SignInBody("chat-load-" + std::to_string(i)));
+    if (!expect(answer, "the sign-in of " + Name(i))) return;
+    tickets[static_cast<std::size_t>(i)] = bench::TicketOf(answer.second);
+    expect(line.Post("/v1/display-name", "{\"displayName\":\"" + Name(i) + "\"}", tickets[static_cast<std::size_t>(i)]),
+           "the display name of " + Name(i));
+  });
+  if (failed) return {};
+  each([&](bench::BackendLine& line, int i) {
+    for (int k = 1; k <= kFriends && !failed; ++k)
+      expect(line.Post("/v1/friends/add", "{\"kind\":\"displayName\",\"id\":\"" + Name((i + k) % gUsers) + "\"}",
+                       tickets[static_cast<std::size_t>(i)]),
+             "a friend of " + Name(i));
+  });
+  if (failed) return {};
+  return tickets;
 }
 
 enum class Phase { Setup, Idle, Load, Stop };
@@ -128,6 +133,7 @@ struct ClientThread {
   std::size_t threadsTotal = 1;
   std::uint16_t port = 0;
   double ratePerSecond = 0;
+  const std::vector<std::string>* tickets = nullptr;
   std::vector<ENetHost*> hosts;
   std::vector<ENetPeer*> peers;  // by user - first
   std::mutex commandMutex;
@@ -195,7 +201,7 @@ struct ClientThread {
           any = true;
           const int user = static_cast<int>(reinterpret_cast<std::uintptr_t>(ev.peer->data)) - 1;
           if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-            Send(user, wire::Hello{wire::kVersion, "load", "t" + std::to_string(user), Name(user)});
+            Send(user, wire::Hello{wire::kVersion, "load", (*tickets)[static_cast<std::size_t>(user)], Name(user)});
           } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             Handle(user, {ev.packet->data, ev.packet->dataLength});
             enet_packet_destroy(ev.packet);
@@ -281,38 +287,74 @@ std::vector<std::int64_t> PresenceSamples(std::vector<std::unique_ptr<ClientThre
   return out;
 }
 
+int Usage(const char* self, bool asked) {
+  std::fprintf(asked ? stdout : stderr,
+               "usage: %s [--users N] [--rate R] [--seconds S] [--client-threads T] [--server-cores A-B] "
+               "[--server-exe PATH]\n"
+               "  --users           chat users, each with %d friends (default 10000)\n"
+               "  --rate            private messages a second from all users together (default 20000)\n"
+               "  --seconds         seconds of the message load (default 5)\n"
+               "  --client-threads  threads of users here, and connections for the set-up (default 4)\n"
+               "  --server-cores    run the server on these cores only (default: this process's)\n"
+               "  --server-exe      the brakmoor-server to run (default: this build's)\n",
+               self, kFriends);
+  return asked ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   double rate = 20000, seconds = 5;
   int clientThreads = 4, samples = 300;
-  int serverFirstCore = -1, serverLastCore = -1;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::string serverCores, serverExe = BRAKMOOR_SERVER_EXE;
+  for (int i = 1; i < argc; i += 2) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return Usage(argv[0], true);
+    if (i + 1 >= argc) return Usage(argv[0], false);
     if (a == "--users") gUsers = std::atoi(argv[i + 1]);
     else if (a == "--rate") rate = std::atof(argv[i + 1]);
     else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
-    else if (a == "--client-threads") clientThreads = std::atoi(argv[i + 1]);
-    else if (a == "--server-cores" && std::sscanf(argv[i + 1], "%d-%d", &serverFirstCore, &serverLastCore) == 2) {
-    } else {
-      std::fprintf(stderr, "usage: %s [--users N] [--rate R] [--seconds S] [--client-threads T] [--server-cores A-B]\n",
-                   argv[0]);
-      return 2;
-    }
+    else if (a == "--client-threads") clientThreads = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--server-cores") serverCores = argv[i + 1];
+    else if (a == "--server-exe") serverExe = argv[i + 1];
+    else return Usage(argv[0], false);
   }
-  int portPipe[2], holdPipe[2];
-  if (::pipe(portPipe) != 0 || ::pipe(holdPipe) != 0) return 1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(holdPipe[1]);
-    KeepToCores(serverFirstCore, serverLastCore);
-    ServeChat(portPipe[1], holdPipe[0]);
+  if (gUsers <= kFriends) {
+    std::fprintf(stderr, "chat load: --users must be more than %d\n", kFriends);
+    return 2;
   }
-  ::close(holdPipe[0]);
-  std::uint16_t port = 0;
-  if (::read(portPipe[0], &port, sizeof port) != sizeof port) return 1;
+  cpu_set_t serverCpus;
+  if (serverCores.empty()) sched_getaffinity(0, sizeof serverCpus, &serverCpus);
+  else serverCpus = bench::CpuSet(serverCores);
+  const auto data = std::filesystem::temp_directory_path() / ("brakmoor-chat-load-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data);
+  bench::ServerUnderTest server = bench::StartServer(
+      serverExe, data, serverCpus,
+      {"--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0", "--chat-max-peers",
+       std::to_string(std::min(1000000, gUsers * 2)), "--chat-message-rate", "1000000", "--chat-message-burst",
+       "1000000"});
+  auto stop = [&] {
+    bench::StopServer(server);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  };
+  if (server.httpPort == 0 || server.chatPort == 0) {
+    std::fprintf(stderr, "chat load: %s did not start: %s\n", serverExe.c_str(), server.Log().c_str());
+    stop();
+    return 1;
+  }
+  const auto setupStart = Clock::now();
+  const std::vector<std::string> tickets = MakeUsers(server.httpPort, clientThreads);
+  if (tickets.empty()) {
+    stop();
+    return 1;
+  }
+  std::printf("%d users signed in, named and given %d friends each at the server's backend in %.1f s\n", gUsers,
+              kFriends, std::chrono::duration<double>(Clock::now() - setupStart).count());
+  const std::uint16_t port = server.chatPort;
   if (enet_initialize() != 0) return 1;
+  const pid_t child = server.pid;
   const long rssBefore = ResidentKb(child);
 
   std::vector<std::unique_ptr<ClientThread>> threads;
@@ -324,6 +366,7 @@ int main(int argc, char** argv) {
     c->port = port;
     c->ratePerSecond = rate / clientThreads;
     c->threadsTotal = static_cast<std::size_t>(clientThreads);
+    c->tickets = &tickets;
     threads.push_back(std::move(c));
   }
   const auto connectStart = Clock::now();
@@ -373,9 +416,7 @@ int main(int argc, char** argv) {
               rate, static_cast<double>(latency.size()) / window, window, latency.size(),
               Percentile(latency, 0.5) / 1000, Percentile(latency, 0.99) / 1000, static_cast<unsigned long long>(sent),
               static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(echoes));
-  ::close(holdPipe[1]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
   enet_deinitialize();
+  stop();
   return connected ? 0 : 1;
 }

@@ -14,11 +14,14 @@
 // its folder removed after the run. Its relay CPU is then the whole process's.
 //
 // Prints per run: deliveries a second, the one-way latency of view streams (p50, p99) and of
-// calls (p99), and the share of expected deliveries that arrived. The latency is a packet's
-// time from its sender's send to its delivery at a receiver (both here, on one steady clock):
-// both loopback hops, the relay and the members' own servicing, nothing subtracted, so it is
-// more than what the relay adds. Members send at evenly spread moments of each period and
-// connect a few at a time, as independent players do.
+// calls (p99), the share of expected deliveries that arrived, and the sends skipped. The
+// latency is a packet's time from the moment its send was due to its delivery at a receiver
+// (both here, on one steady clock): a member thread that falls behind adds its delay, and
+// both loopback hops, the relay and the members' own servicing count too, nothing
+// subtracted, so it is more than what the relay adds. A member more than a period behind
+// sends the latest packet due and skips the older ones, as a client's fixed rate does; the
+// skipped sends are counted and shown. Members send at evenly spread moments of each period
+// and connect a few at a time, as independent players do.
 
 #include <enet/enet.h>
 #include <pthread.h>
@@ -136,6 +139,7 @@ void RoomRelay(EnetRoomServer& server, const std::atomic<bool>& stop, int core, 
 struct Stats {
   std::vector<std::uint32_t> stream, call;  // latencies, µs
   std::uint64_t deliveries = 0, sentStreams = 0, sentCalls = 0;
+  std::uint64_t skippedStreams = 0, skippedCalls = 0;  // sends a member fell too far behind to make
   std::size_t ready = 0;  // members of this thread in their rooms and sending
 };
 
@@ -233,6 +237,16 @@ void OnPacket(Run& run, Member& m, Stats& s, const ENetPacket* p, double now) {
   }
 }
 
+// The moment (µs) the send now made was due: the latest one of `next`'s period that has come;
+// the ones before it are skipped (counted in `skipped`). Moves `next` to the one after it.
+std::uint64_t DueUs(double& next, double period, double now, std::uint64_t* skipped) {
+  const auto behind = static_cast<std::uint64_t>((now - next) / period);
+  const double due = next + static_cast<double>(behind) * period;
+  next = due + period;
+  if (skipped) *skipped += behind;
+  return static_cast<std::uint64_t>(due * 1e6);
+}
+
 // Members connect a few at a time, as players do: a storm of thousands of connections at
 // once overflows the relay's socket and leaves some members without an answer for long.
 constexpr std::size_t kJoiningAtOnce = 64;
@@ -279,8 +293,7 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
         m.nextCall = now + kCallPeriod * m.phase;
       }
       if (now >= m.nextStream) {
-        m.nextStream = std::max(m.nextStream + kStreamPeriod, now - kStreamPeriod);
-        const std::uint64_t us = NowUs();
+        const std::uint64_t us = DueUs(m.nextStream, kStreamPeriod, now, run.measuring ? &s.skippedStreams : nullptr);
         if (run.measuring) ++s.sentStreams;
         if (run.mode == Mode::Bare) {
           std::uint8_t b[64] = {'S'};
@@ -291,8 +304,7 @@ void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
         }
       }
       if (now >= m.nextCall) {
-        m.nextCall = std::max(m.nextCall + kCallPeriod, now - kCallPeriod);
-        const std::uint64_t us = NowUs();
+        const std::uint64_t us = DueUs(m.nextCall, kCallPeriod, now, run.measuring ? &s.skippedCalls : nullptr);
         if (run.measuring) ++s.sentCalls;
         if (run.mode == Mode::Bare) {
           std::uint8_t b[32] = {'C'};
@@ -430,6 +442,8 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
     all.deliveries += s.deliveries;
     all.sentStreams += s.sentStreams;
     all.sentCalls += s.sentCalls;
+    all.skippedStreams += s.skippedStreams;
+    all.skippedCalls += s.skippedCalls;
     all.stream.insert(all.stream.end(), s.stream.begin(), s.stream.end());
     all.call.insert(all.call.end(), s.call.begin(), s.call.end());
   }
@@ -441,6 +455,13 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
               Percentile(all.stream, 0.99) / 1000.0, Percentile(all.call, 0.99) / 1000.0,
               expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
               all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
+  const std::uint64_t skipped = all.skippedStreams + all.skippedCalls;
+  const std::uint64_t due = skipped + all.sentStreams + all.sentCalls;
+  std::printf("      sends skipped by members behind their pace: %llu of %llu due (%.3f %%; %llu streams, "
+              "%llu calls)\n",
+              static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(due),
+              due ? 100.0 * static_cast<double>(skipped) / static_cast<double>(due) : 0.0,
+              static_cast<unsigned long long>(all.skippedStreams), static_cast<unsigned long long>(all.skippedCalls));
   std::fflush(stdout);
   if (!allReady) {
     int connected = 0, joined = 0, ready = 0;
@@ -474,14 +495,28 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
 
 }  // namespace
 
+int Usage(const char* self, bool asked) {
+  std::fprintf(asked ? stdout : stderr,
+               "usage: %s [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T] [--server-exe PATH]\n"
+               "  --rooms           runs of this many full rooms of %d members each (default 25)\n"
+               "  --seconds         measured seconds per run (default 5)\n"
+               "  --core            the relay's core, -1 for none (default 2)\n"
+               "  --client-threads  threads of members (default 4)\n"
+               "  --server-exe      run this brakmoor-server instead of the room server in this process\n",
+               self, kMembers);
+  return asked ? 0 : 2;
+}
+
 int main(int argc, char** argv) {
   std::vector<int> roomCounts{25};
   double seconds = 5;
   int core = 2;
   int clientThreads = 4;
   std::string serverExe;  // empty: the room server in this process
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") return Usage(argv[0], true);
+    if (i + 1 >= argc) return Usage(argv[0], false);
     const std::string value = argv[i + 1];
     if (flag == "--rooms") {
       roomCounts.clear();
@@ -499,10 +534,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--server-exe") {
       serverExe = value;
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T] [--server-exe PATH]\n",
-                   argv[0]);
-      return 2;
+      return Usage(argv[0], false);
     }
   }
   if (!StartEnet()) return 1;

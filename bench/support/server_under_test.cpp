@@ -67,6 +67,7 @@ ServerUnderTest StartServer(const std::string& exe, const std::filesystem::path&
       const std::string line = text.substr(started, text.find('\n', started) - started);
       s.httpPort = PortAfter(line, "backend HTTP on 127.0.0.1:");
       s.roomsPort = PortAfter(line, "rooms UDP on 127.0.0.1:");
+      s.chatPort = PortAfter(line, "chat UDP on 127.0.0.1:");
       break;
     }
     if (::waitpid(s.pid, nullptr, WNOHANG) == s.pid) {  // it gave up (its reason is in the log)

@@ -19,6 +19,7 @@ struct ServerUnderTest {
   pid_t pid = -1;
   std::uint16_t httpPort = 0;   // 0: the server did not start
   std::uint16_t roomsPort = 0;
+  std::uint16_t chatPort = 0;
   std::filesystem::path log;
   std::string Log() const;
 };

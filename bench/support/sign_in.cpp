@@ -52,4 +52,34 @@ std::vector<std::string> SignInGuests(std::uint16_t port, const std::string& pre
   return tickets;
 }
 
+struct BackendLine::Impl {
+  boost::asio::io_context io;
+  boost::beast::tcp_stream stream{io};
+  boost::beast::flat_buffer buffer;
+};
+
+BackendLine::BackendLine(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
+  namespace net = boost::asio;
+  impl_->stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  impl_->stream.socket().set_option(net::ip::tcp::no_delay(true));
+}
+
+BackendLine::~BackendLine() = default;
+
+std::pair<int, std::string> BackendLine::Post(const std::string& path, const std::string& body,
+                                              const std::string& ticket) {
+  namespace http = boost::beast::http;
+  http::request<http::string_body> req{http::verb::post, path, 11};
+  req.set(http::field::host, "127.0.0.1");
+  req.set(http::field::content_type, "application/json");
+  if (!ticket.empty()) req.set(http::field::authorization, "Bearer " + ticket);
+  req.keep_alive(true);
+  req.body() = body;
+  req.prepare_payload();
+  http::write(impl_->stream, req);
+  http::response<http::string_body> res;
+  http::read(impl_->stream, impl_->buffer, res);
+  return {res.result_int(), res.body()};
+}
+
 }  // namespace brakmoor::bench

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 #include "bot/scene_reading.h"
 #include "menu/menu_tables.h"
@@ -23,11 +24,21 @@ namespace {
 // The bot's finger in the menus, apart from the pointers a pilot holds in a level.
 constexpr int kMenuPointer = 9;
 constexpr int kMainMenuBuildIndex = 1;
-// The consumables the pilot uses, by the store's button argument: medicine kit, knife, grenade.
-constexpr std::array<int, 3> kWantedConsumables = {0, 1, 2};
+// The consumables the pilots use, by the store's button argument: medicine kit, knife,
+// grenade, and in a match the bazooka as well.
+constexpr std::array<int, 3> kLevelConsumables = {0, 1, 2};
+constexpr std::array<int, 4> kMatchConsumables = {0, 1, 2, 3};
+// The store's gold pack a match bot buys when it cannot pay for what it lacks, and how long
+// the purchase may take before it plays without.
+constexpr int kGoldPack = 0;
+constexpr double kGoldSeconds = 15;
 
 using bot::Descendant;
 using bot::Shown;
+
+// The bot's generator and the device's are seeded alike: this keeps the bot's draws apart
+// from the device's instead of repeating them.
+constexpr std::uint64_t kOwnStream = 0x9E3779B97F4A7C15ull;
 
 std::string ModeName(Bot::Mode mode) { return mode == Bot::Mode::Survival ? "Survival" : "Campaign"; }
 
@@ -53,7 +64,7 @@ bool Won(GameManager& hub, const LevelId& id) {
 }  // namespace
 
 Bot::Bot(Device& device, Options options)
-    : device_(device), options_(std::move(options)), random_(options_.matchPilot.seed) {
+    : device_(device), options_(std::move(options)), random_(options_.matchPilot.seed ^ kOwnStream) {
   Enter(Phase::WaitMenu, "the main menu after sign-in");
 }
 
@@ -102,6 +113,7 @@ Bot::Status Bot::Step() {
     case Phase::WaitMenu: StepWaitMenu(); break;
     case Phase::Shop: StepShop(); break;
     case Phase::WaitPurchase: StepWaitPurchase(); break;
+    case Phase::BuyGold: StepBuyGold(); break;
     case Phase::OpenModePage: StepOpenModePage(); break;
     case Phase::PageCards: StepPageCards(); break;
     case Phase::TapLevel: StepTapLevel(); break;
@@ -225,6 +237,7 @@ void Bot::StepWaitMenu() {
   if (options_.mode == Mode::Multiplayer ? Quit(matchReports_.size(), "matches") : Quit(reports_.size(), "levels"))
     return;
   purchasesThisVisit_ = 0;
+  shopClosed_ = false;
   Enter(Phase::Shop, "the consumable store");
 }
 
@@ -244,20 +257,37 @@ void Bot::StepShop() {
   GameManager* hub = GameManager::Instance();
   SceneObject* panel = Active("ConsumablePanel");
   std::optional<int> item;
-  if (hub && options_.buyConsumables && purchasesThisVisit_ < options_.purchasesPerVisit) {
-    // The affordable item the player holds fewest of.
-    for (int i : kWantedConsumables) {
+  bool lacking = false;  // an item it holds none of and cannot pay for
+  if (hub && options_.buyConsumables && !shopClosed_) {
+    // The affordable item the player holds fewest of: one of each it lacks, then as many as
+    // the visit allows.
+    const bool match = options_.mode == Mode::Multiplayer;
+    const std::span<const int> wanted =
+        match ? std::span<const int>(kMatchConsumables) : std::span<const int>(kLevelConsumables);
+    for (int i : wanted) {
       const menu::Consumable& c = menu::Consumables()[static_cast<std::size_t>(i)];
       const std::int32_t price = hub->*c.price;
-      if (price <= 0 || hub->GoldAmount < price) continue;
+      if (price <= 0 || (purchasesThisVisit_ >= options_.purchasesPerVisit && hub->*c.amount > 0)) continue;
+      if (hub->GoldAmount < price) {
+        lacking = lacking || hub->*c.amount <= 0;
+        continue;
+      }
       if (!item || hub->*c.amount < hub->*menu::Consumables()[static_cast<std::size_t>(*item)].amount) item = i;
+    }
+    if (!item && lacking && match && options_.buyGold && !goldTried_) {
+      goldTried_ = true;
+      goldTapped_ = goldConfirmed_ = goldAnswered_ = false;
+      goldBefore_ = hub->GoldAmount;
+      Enter(Phase::BuyGold, "a gold pack from the store");
+      return;
     }
   }
   if (!item) {
-    if (panel) {
-      Tap(Descendant(panel, "CloseButton"), "ConsumablePanel/CloseButton");
-      return;
-    }
+    for (const char* name : {"ConsumablePanel", "StorePanel"})
+      if (SceneObject* open = Active(name)) {
+        Tap(Descendant(open, "CloseButton"), std::string(name) + "/CloseButton");
+        return;
+      }
     if (options_.mode == Mode::Multiplayer)
       Enter(Phase::OpenMultiplayer, "the multiplayer page");
     else
@@ -280,7 +310,7 @@ void Bot::StepWaitPurchase() {
   GameManager* hub = GameManager::Instance();
   if (!hub || !purchase_) return;
   if (Active("NotEnoughGold")) {  // the price was more than the gold after all: stop shopping
-    purchasesThisVisit_ = options_.purchasesPerVisit;
+    shopClosed_ = true;
     purchase_.reset();
     Enter(Phase::Shop, "the consumable store");
     return;
@@ -291,6 +321,40 @@ void Bot::StepWaitPurchase() {
                      std::to_string(hub->GoldAmount) + " after)");
   purchase_.reset();
   Enter(Phase::Shop, "the consumable store");
+}
+
+// A gold pack through the store's confirm dialog; without the gold a while later (a store
+// that refuses, or none) the bot plays on without consumables.
+void Bot::StepBuyGold() {
+  GameManager* hub = GameManager::Instance();
+  if (!hub) return;
+  if (hub->GoldAmount > goldBefore_ && !hub->purchasing && !Active("PurchaseLoader")) {
+    device_.log().Info("bot: bought a gold pack (" + std::to_string(goldBefore_) + " gold before, " +
+                       std::to_string(hub->GoldAmount) + " after)");
+    Enter(Phase::Shop, "the consumable store");
+    return;
+  }
+  if (goldConfirmed_ && (hub->purchasing || hub->GettingData)) goldAnswered_ = true;
+  const bool refused = goldAnswered_ && !hub->purchasing && !hub->GettingData;  // answered, and no gold came
+  if (refused || device_.time().unscaledTime - phaseStart_ > kGoldSeconds) {
+    const std::string why = lastWhy_.empty() ? "" : " (" + lastWhy_ + ")";
+    device_.log().Info(refused ? std::string("bot: the gold pack was not credited; playing without consumables")
+                               : "bot: no gold pack after " + std::to_string(static_cast<int>(kGoldSeconds)) +
+                                     " s; playing without consumables" + why);
+    Enter(Phase::Shop, "the consumable store");
+    return;
+  }
+  if (SceneObject* confirm = Active("LocalStoreConfirm")) {
+    goldConfirmed_ = Tap(confirm, "LocalStoreConfirm") || goldConfirmed_;
+    return;
+  }
+  if (goldTapped_ || DismissNotices()) return;
+  const std::string pack = "Pack" + std::to_string(kGoldPack) + "Buy";
+  if (SceneObject* store = Active("StorePanel")) {
+    goldTapped_ = Tap(Descendant(store, pack), "StorePanel/" + pack);
+    return;
+  }
+  Tap(Active("StoreTab"), "StoreTab");
 }
 
 void Bot::StepOpenModePage() {

@@ -45,7 +45,8 @@ class Bot {
     Mode mode = Mode::Campaign;
     int levels = 3;                    // levels to play (won or lost) before quitting
     bool buyConsumables = true;        // between levels, whatever gold affords
-    int purchasesPerVisit = 3;         // at most this many purchases per menu visit
+    int purchasesPerVisit = 3;         // at most this many purchases per menu visit, beyond one of each it lacks
+    bool buyGold = true;               // in multiplayer, one gold pack a run when the gold cannot pay for what it lacks
     double menuStepSeconds = 30;       // unscaled time a menu step may wait
     double startSeconds = 60;          // unscaled time from boot to the ready main menu
     double levelGameSeconds = 900;     // game time a level may take to settle
@@ -59,9 +60,10 @@ class Bot {
     int team = 0;                      // in a DUO or SQUAD room, the team button to take (its selection number); 0: none
     int startMembers = 5;              // the custom room's host starts the match once this many members are in
     double roomSeconds = 120;          // unscaled time to wait for a room to fill and its match to start
+    double findSeconds = 60;           // unscaled time to find a default room with other players, however many it tries
     double matchGameSeconds = 600;     // game time a match may take to reach the results scene
     int device = 0;                    // the device's number in the reports when one of several
-    MatchPilot::Options matchPilot;
+    MatchPilot::Options matchPilot;    // its seed seeds the bot's own choices, and each match's pilot a new one
   };
 
   Bot(Device& device, Options options);
@@ -92,6 +94,7 @@ class Bot {
     WaitMenu,       // the main menu with its covers gone and the statistics read
     Shop,           // consumables, one purchase at a time
     WaitPurchase,   // the purchase paid and its count read back
+    BuyGold,        // a gold pack from the store, confirmed, and the gold read back
     OpenModePage,   // the single-player page, then the mode's panel
     PageCards,      // the chapter card of the next level
     TapLevel,
@@ -123,6 +126,7 @@ class Bot {
   void StepWaitMenu();
   void StepShop();
   void StepWaitPurchase();
+  void StepBuyGold();
   void StepOpenModePage();
   void StepPageCards();
   void StepTapLevel();
@@ -133,6 +137,8 @@ class Bot {
   bool Quit(std::size_t played, const char* what);
   bool arrived_ = false;
 
+  // Past the time to find a default room's match: stops the bot (true).
+  bool LookedTooLong();
   void StepOpenMultiplayer();
   void StepFindRoom();
   void StepCreateRoom();
@@ -148,6 +154,8 @@ class Bot {
   // The room as this device's member sees it; null outside a room.
   const JoinedRoom* Room() const;
   std::string LocalTeam() const;
+  // Whether the room panel's list of that team takes nobody more.
+  bool TeamFull(const std::string& team) const;
 
   Device& device_;
   Options options_;
@@ -168,6 +176,10 @@ class Bot {
     std::int32_t count = 0, gold = 0;
   };
   std::optional<Purchase> purchase_;
+  bool shopClosed_ = false;     // this visit's shopping is over (the gold ran out)
+  bool goldTried_ = false;      // the run's gold pack has been asked for
+  bool goldTapped_ = false, goldConfirmed_ = false, goldAnswered_ = false;
+  std::int32_t goldBefore_ = 0;
 
   std::optional<LevelId> target_;
   std::string targetName_;
@@ -181,7 +193,10 @@ class Bot {
   std::vector<MatchReport> matchReports_;
   std::function<void(const MatchReport&)> onMatchReport_;
   std::unique_ptr<MatchPilot> matchPilot_;
-  Random random_;               // the bot's own choices (how long it waits alone in a default room)
+  Random random_;               // the bot's own choices (how long it waits alone in a default room, each match's pilot)
+  double lookingSince_ = -1;    // unscaled time since it has looked for a default room's match; -1: not looking
+  int roomsTried_ = 0;          // the default rooms it has been in while looking
+  std::string lastRoom_;
   double aloneSince_ = -1;      // unscaled time since it has been alone in a default room; -1: not alone
   double aloneFor_ = 0;         // how long it waits so before it looks for another
   int roomTries_ = 0;

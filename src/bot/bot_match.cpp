@@ -10,6 +10,7 @@
 #include "multiplayer/constant_string.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/match/multi_player_movement.h"
+#include "multiplayer/room_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/room_client.h"
@@ -63,7 +64,18 @@ std::string TeamButtonOf(const std::string& mode, int selection) {
   return selection == 6 ? "SoloInSquadButton" : "SquadTeam" + std::to_string(selection) + "Button";
 }
 
+// The solo list's selection number of a player mode.
+int SoloSelectionOf(const std::string& mode) {
+  return mode == ConstantString::Duo ? RoomController::kDuoSoloSelection : RoomController::kSquadSoloSelection;
+}
+
 }  // namespace
+
+bool Bot::TeamFull(const std::string& team) const {
+  const bool duo = match_.mode == ConstantString::Duo;
+  const SceneObject* list = Active(team + "Content");
+  return list && list->transform().childCount() >= (duo ? RoomController::kDuoTeamRows : RoomController::kSquadTeamRows);
+}
 
 const JoinedRoom* Bot::Room() const {
   const RoomClient* client = device_.FindSubsystem<RoomClient>();
@@ -77,7 +89,22 @@ std::string Bot::LocalTeam() const {
   return "";
 }
 
+bool Bot::LookedTooLong() {
+  if (lookingSince_ < 0 || device_.time().unscaledTime - lookingSince_ <= options_.findSeconds) return false;
+  const std::string seconds = std::to_string(static_cast<int>(options_.findSeconds));
+  return !Fail("bot: a match in a default room: none found in " + seconds + " s (" + std::to_string(roomsTried_) +
+               " rooms tried, " + std::to_string(matchReports_.size()) + " of " + std::to_string(options_.matches) +
+               " matches played)");
+}
+
 void Bot::StepOpenMultiplayer() {
+  if (LookedTooLong()) return;
+  SceneLoader& scenes = device_.scenes();
+  if (lookingSince_ >= 0 && (scenes.loading() || scenes.activeBuildIndex() != kMainMenuBuildIndex)) {
+    // The room it was leaving filled as it left, and its lobby is on the way: it follows.
+    Enter(Phase::WaitMatch, "the match scene " + std::string(kMatchScene) + " through a default room and its lobby");
+    return;
+  }
   if (DismissNotices()) return;
   if (!arrived_) {  // players do not all arrive in the same frame
     if (device_.time().unscaledTime - phaseStart_ < options_.arriveSeconds) return;
@@ -95,6 +122,7 @@ void Bot::StepOpenMultiplayer() {
   match_.device = options_.device;
   if (options_.room.empty()) {
     if (!Tap(Active("QuickMatchButton"), "QuickMatchButton")) return;
+    if (lookingSince_ < 0) lookingSince_ = device_.time().unscaledTime;
     match_.mode = "default";
     aloneSince_ = -1;
     aloneFor_ = random_.Range(kAloneMin, kAloneMax);
@@ -226,7 +254,14 @@ void Bot::StepInRoom() {
   const bool teamSettled = wanted.empty() || LocalTeam() == wanted;
   if (!teamSettled && members >= options_.startMembers && now - teamTapAt_ > kTeamMoveSeconds &&
       !Active("ChangeRoomScreenLoader")) {
-    const std::string button = TeamButtonOf(match_.mode, options_.team);
+    // A full team takes nobody: when the member that would leave it waits for this member's
+    // place in turn, neither moves. The bot steps aside to the solo list first, as a player
+    // would, and takes its team once a place is free.
+    int selection = options_.team;
+    if (selection != SoloSelectionOf(match_.mode) && TeamFull(wanted) &&
+        LocalTeam() != TeamOf(match_.mode, SoloSelectionOf(match_.mode)))
+      selection = SoloSelectionOf(match_.mode);
+    const std::string button = TeamButtonOf(match_.mode, selection);
     if (Tap(Active(button), button)) teamTapAt_ = now;
   }
   // The start, on the host: enough members, and their teams standing still for a while.
@@ -250,8 +285,10 @@ void Bot::StepWaitMatch() {
   if (room && match_.room.empty()) match_.room = room->name;
   // Alone in a default room of its own for too long: out, and the quick match again.
   const double now = device_.time().unscaledTime;
-  const bool alone = room && room->members.size() == 1 && options_.room.empty() && !scenes.loading() &&
-                     scenes.activeBuildIndex() == kMainMenuBuildIndex;
+  const bool inMenu = !scenes.loading() && scenes.activeBuildIndex() == kMainMenuBuildIndex;
+  if (inMenu && LookedTooLong()) return;
+  if (room && room->name != lastRoom_) lastRoom_ = room->name, ++roomsTried_;
+  const bool alone = room && room->members.size() == 1 && options_.room.empty() && inMenu;
   if (!alone) {
     aloneSince_ = -1;
   } else if (aloneSince_ < 0) {
@@ -282,7 +319,12 @@ void Bot::StepWaitMatch() {
   }
   match_.team = LocalTeam();
   roomTries_ = 0;
-  matchPilot_ = std::make_unique<MatchPilot>(device_, options_.matchPilot);
+  lookingSince_ = -1;
+  roomsTried_ = 0;
+  lastRoom_.clear();
+  MatchPilot::Options pilot = options_.matchPilot;
+  pilot.seed = random_.Bits();  // a match of its own, not the last one's moves again
+  matchPilot_ = std::make_unique<MatchPilot>(device_, pilot);
   membersAtDeath_ = 0;
   matchGameStart_ = device_.time().time;
   matchWallStart_ = std::chrono::steady_clock::now();

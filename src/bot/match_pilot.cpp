@@ -41,6 +41,11 @@ constexpr float kEngageRange = 30, kCloseRange = 6;
 constexpr double kBlockedSeconds = 2, kSideStepSeconds = 1.5;
 constexpr float kDodgeMin = 1.0f, kDodgeMax = 2.2f;
 constexpr float kGrenadeMin = 7, kGrenadeMax = 13, kKnifeRange = 12;
+// A missile goes at a target well clear of its own blast, and not far enough to miss.
+constexpr float kMissileMin = 9, kMissileMax = 35;
+// The slot bar's rifle slot and the bazooka's.
+constexpr const char* kRifleSlot = "WeaponSlots/Slot0";
+constexpr const char* kBazookaSlot = "WeaponSlots/Slot3";
 // Where the rifle's muzzle sits on the avatar, for the line of the shot.
 constexpr Vector3 kMuzzle{0.25f, 1.2f, 0.35f};
 
@@ -82,7 +87,9 @@ struct MatchPilot::State {
   Ref<SceneObject> target;
   double lastSight = 0, sideStepUntil = 0, dodgeUntil = 0;
   float sideStep = 1, dodge = 1;
-  double nextTap = 0, nextGrenade = 8, nextKnife = 4;
+  double nextTap = 0, nextGrenade = 8, nextKnife = 4, nextMissile = 6;
+  // A launch takes three frames: the bazooka's slot, one press of the fire button, the rifle's slot.
+  enum class Launch { None, SlotChosen, Fired } launch = Launch::None;
 
   void ReleaseAll(Input& input) {
     if (fireDown) input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
@@ -218,6 +225,31 @@ void MatchPilot::Step() {
   const float elevationError = wantElevation - ElevationOf(forward);
   s.look.Drag(input, *ui, yawError, elevationError, dt);
 
+  // A missile, now and then: the bazooka's slot, the fire button pressed once, the rifle's slot again.
+  SceneObject* fire = Widget(ui, "FireButton");
+  if (s.launch != State::Launch::None) {
+    if (s.launch == State::Launch::SlotChosen && fire && fire->activeInScene() &&
+        input.Press(*fire, nullptr, kFirePointer)) {
+      s.fireDown = true;
+      s.launch = State::Launch::Fired;
+    } else {
+      if (s.fireDown) input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
+      s.fireDown = false;
+      if (SceneObject* rifle = Widget(ui, kRifleSlot); rifle && input.Tap(*rifle, nullptr, kTapPointer)) {
+        s.launch = State::Launch::None;
+        s.nextMissile = now + s.random.Range(12.0f, 24.0f);
+        s.nextTap = now + 0.5;
+      }
+    }
+  } else if (SceneObject* bazooka = Widget(ui, kBazookaSlot);
+             options_.launchMissiles && target && bazooka && bazooka->activeInScene() && now >= s.nextMissile &&
+             now >= s.nextTap && target->distance > kMissileMin && target->distance < kMissileMax &&
+             std::abs(yawError) < 3 && input.Tap(*bazooka, nullptr, kTapPointer)) {
+    if (s.fireDown) input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
+    s.fireDown = false;
+    s.launch = State::Launch::SlotChosen;
+  }
+
   // The trigger: held while the shot along the coming frame's view meets the target.
   float miss = 1e9f;
   if (target) {
@@ -225,9 +257,11 @@ void MatchPilot::Step() {
     const Vector3 shot{std::cos(elevation) * std::sin(yaw), std::sin(elevation), std::cos(elevation) * std::cos(yaw)};
     miss = Cross(shot, target->head - muzzle).magnitude();
   }
-  SceneObject* fire = Widget(ui, "FireButton");
-  const bool wantFire = target && fire && fire->activeInScene() && miss < (s.fireDown ? kOffTarget : kOnTarget);
-  if (s.fireDown && !wantFire) {
+  const bool wantFire = s.launch == State::Launch::None && target && fire && fire->activeInScene() &&
+                        miss < (s.fireDown ? kOffTarget : kOnTarget);
+  if (s.launch != State::Launch::None) {
+    // the launch holds the fire finger
+  } else if (s.fireDown && !wantFire) {
     input.PointerUp(kFirePointer, input.PointerPosition(kFirePointer));
     s.fireDown = false;
   } else if (!s.fireDown && wantFire && input.Press(*fire, nullptr, kFirePointer)) {
@@ -235,7 +269,7 @@ void MatchPilot::Step() {
   }
 
   // Throws, now and then: a grenade at a target at throwing range, a knife at a near one.
-  if (target && now >= s.nextTap) {
+  if (target && now >= s.nextTap && s.launch == State::Launch::None) {
     SceneObject* grenade = Widget(ui, "GrenadeButton");
     SceneObject* knife = Widget(ui, "KnifeButton");
     if (options_.throwGrenades && grenade && grenade->activeInScene() && fingers::CountOn(ui, "GrenadeButton") > 0 &&

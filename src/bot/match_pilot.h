@@ -4,7 +4,7 @@
 // avatars that are not its teammates, turns the view onto the head of the nearest one it has
 // a line to, holds the fire button while the shot would meet it, steps side to side while it
 // fights, walks toward the opponents it cannot see, takes a medicine kit when hurt, and
-// throws a grenade or a knife now and then. Called once before each frame of the match scene.
+// throws a grenade or a knife and launches a missile now and then. Called once before each frame of the match scene.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,7 @@ class MatchPilot {
   struct Options {
     bool throwGrenades = true;
     bool throwKnives = true;
+    bool launchMissiles = true;
     std::uint64_t seed = 1;  // the pilot's own choices (side steps, throw pauses)
   };
 

@@ -1,5 +1,7 @@
 #include "multiplayer/chat_controller.h"
 
+#include <algorithm>
+
 #include "multiplayer/menu_host.h"
 #include "multiplayer/room_controller.h"
 #include "platform/backend_client.h"
@@ -59,6 +61,7 @@ const CallTable* ChatController::calls() const {
       CallTable::Entry("ClearMessageScreen", &ChatController::ClearMessageScreen),
       CallTable::Entry("SendRoomInvitation", &ChatController::SendRoomInvitation),
       CallTable::Entry("ClearNotSelectedNotice", &ChatController::ClearNotSelectedNotice),
+      CallTable::Entry("ClearInviteNotice", &ChatController::ClearInviteNotice),
       CallTable::Entry("DeactivateRoomInvitation", &ChatController::DeactivateRoomInvitation),
   });
   return &table;
@@ -85,6 +88,7 @@ void ChatController::Connect() {
   userId_ = name;
   refused_ = false;
   watchedFriends_ = 0;
+  unconfirmed_.clear();  // the old client's sends are answered no more
   chatClient->Connect({kAppId, device().app().version(), name});
   chatClient->Subscribe({"channelA", "channelB"});
 }
@@ -131,6 +135,54 @@ void ChatController::OnSubscribed(const std::vector<std::string>& channels, cons
 
 void ChatController::OnRequestRefused(const ChatError& error) {
   log().Error(std::string("Chat refused (") + ChatErrorName(error.code) + "): " + error.message);
+  if (unconfirmed_.empty()) return;
+  switch (error.code) {
+    case ChatErrorCode::NotFriend:
+      // The watch list is refused with the same code: the refusal names the recipient first.
+      if (!error.message.starts_with(unconfirmed_.front().recipient + " ")) return;
+      break;
+    case ChatErrorCode::NotConnected:
+    case ChatErrorCode::EmptyText:
+    case ChatErrorCode::TextTooLong:
+    case ChatErrorCode::InvalidText:
+    case ChatErrorCode::ControlCharacter:
+    case ChatErrorCode::RateLimited:
+    case ChatErrorCode::MailboxFull:
+    case ChatErrorCode::Unavailable: break;
+    default: return;
+  }
+  const Sent sent = unconfirmed_.front();
+  unconfirmed_.pop_front();
+  Refused(sent, error);
+}
+
+// A refused message stays in the field as typed, with the refusal beside it; a refused
+// invitation says so in the invite panel.
+void ChatController::Refused(const Sent& sent, const ChatError& error) {
+  if (sent.invitation)
+    return Notice(InviteNotice, "The invitation to " + sent.recipient + " was not sent: " + error.message,
+                  "ClearInviteNotice");
+  Notice(ChatFriendNotSelected, error.message, "ClearNotSelectedNotice");
+}
+
+void ChatController::Notice(const Ref<Label>& label, const std::string& text, const char* clearCall) {
+  if (label) label->text = text;
+  CallLater(clearCall, kNoticeSeconds);
+}
+
+bool ChatController::FromThisPlayer(const std::string& sender) const {
+  // A player without a display name chats under its player id behind a '#'.
+  return userId_.empty() ? sender.starts_with("#") : sender == userId_;
+}
+
+// The service has the message (it came back to its sender): the field empties, unless the
+// player has typed something else since.
+void ChatController::Taken(const std::string& text) {
+  const auto it = std::find_if(unconfirmed_.begin(), unconfirmed_.end(), [&](const Sent& s) { return s.text == text; });
+  if (it == unconfirmed_.end()) return;
+  const bool invitation = it->invitation;
+  unconfirmed_.erase(it);
+  if (!invitation && Message && Message->text() == text) Message->SetTextQuietly("");
 }
 
 // ---- Presence
@@ -155,11 +207,19 @@ void ChatController::SendMessage() {
     if (ChatFriendNotSelected) ChatFriendNotSelected->text = kNotSelectedNotice;
     CallLater("ClearNotSelectedNotice", kNoticeSeconds);
   } else if (chatClient) {
+    // The field keeps the text until the service has taken it, so a refusal loses nothing.
+    unconfirmed_.push_back({FriendName, text, false});
     chatClient->SendPrivateMessage(FriendName, text);
+    return;
   } else {
     log().Error("Chat: not connected, the message to " + FriendName + " is not sent");
+    return Notice(ChatFriendNotSelected, kNotConnectedNotice, "ClearNotSelectedNotice");
   }
   if (Message) Message->SetTextQuietly("");
+}
+
+void ChatController::ClearInviteNotice() {
+  if (InviteNotice) InviteNotice->text.clear();
 }
 
 void ChatController::ClearNotSelectedNotice() {
@@ -168,6 +228,7 @@ void ChatController::ClearNotSelectedNotice() {
 
 void ChatController::OnPrivateMessage(const std::string& sender, const std::string& message,
                                       const std::string& channel) {
+  if (FromThisPlayer(sender)) Taken(message);
   if (auto invitation = ParseRoomInvitation(message)) {
     // The service hands every message back to its sender too; an invitation the player sent
     // is no invitation to the player.
@@ -275,9 +336,13 @@ void ChatController::SendRoomInvitation(std::string recipient) {
   const JoinedRoom* room = rooms ? rooms->ThisRoom() : nullptr;
   if (!room) return log().Error("Chat: no room to invite " + recipient + " to");
   log().Info(recipient + " " + room->name);
-  if (!chatClient) return log().Error("Chat: not connected, the invitation to " + recipient + " is not sent");
-  chatClient->SendPrivateMessage(recipient, room->name + ":" + std::to_string(room->memberLimit) + ":" +
-                                                kRoomInvitationWord);
+  if (!chatClient) {
+    log().Error("Chat: not connected, the invitation to " + recipient + " is not sent");
+    return Notice(InviteNotice, kNotConnectedNotice, "ClearInviteNotice");
+  }
+  const std::string text = room->name + ":" + std::to_string(room->memberLimit) + ":" + kRoomInvitationWord;
+  unconfirmed_.push_back({recipient, text, true});
+  chatClient->SendPrivateMessage(recipient, text);
 }
 
 // ---- Rows

@@ -7,6 +7,7 @@
 // rows (by display name), the chosen chat partner and the labels of a friend's statistics.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,7 @@ class ChatController : public Component, public ChatListener {
   Ref<SceneObject> friendListPanel, inviteFriendContent;
   std::string inviteRowTemplate;
   std::map<std::string, Ref<SceneObject>> inviteRows;
+  Ref<Label> InviteNotice;  // why an invitation was not sent, for a few seconds
 
   std::string FriendName;                     // the chosen chat partner; empty when none
   std::map<std::string, bool> friendsStatus;  // display name -> online
@@ -72,6 +74,7 @@ class ChatController : public Component, public ChatListener {
   static constexpr float kNoticeSeconds = 5;
   static constexpr float kPopupSeconds = 5;
   static constexpr const char* kNotSelectedNotice = "PLease Select Friend Before Sending a Message";
+  static constexpr const char* kNotConnectedNotice = "Not connected to the chat service";
 
   // Makes a new chat client (the old one goes) and connects it under the hub's display name.
   void Connect();
@@ -84,6 +87,7 @@ class ChatController : public Component, public ChatListener {
   // Sends the room the player is in to `recipient` as an invitation.
   void SendRoomInvitation(std::string recipient);
   void ClearNotSelectedNotice();
+  void ClearInviteNotice();
   void DeactivateRoomInvitation();
 
   const CallTable* calls() const override;
@@ -106,6 +110,18 @@ class ChatController : public Component, public ChatListener {
   std::string userId_;          // the name the client connected (or tried to connect) with
   bool refused_ = false;        // the service refused that connection
   std::size_t watchedFriends_ = 0;  // how many of the menu's friend names the service watches
+  // What was sent and not yet taken by the service, oldest first: the service hands every
+  // message back to its sender, or refuses it, in the order sent.
+  struct Sent {
+    std::string recipient, text;
+    bool invitation = false;
+  };
+  std::deque<Sent> unconfirmed_;
+
+  bool FromThisPlayer(const std::string& sender) const;
+  void Taken(const std::string& text);
+  void Refused(const Sent& sent, const ChatError& error);
+  void Notice(const Ref<Label>& label, const std::string& text, const char* clearCall);
 
   void ShowInvitation(const std::string& sender, const RoomInvitation& invitation);
   void AddMessageRow(const std::string& text);

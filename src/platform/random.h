@@ -17,6 +17,8 @@ class Random {
   float Range(float min, float max);
   // An integer in [min, max) ; min when the range is empty.
   int Range(int min, int maxExclusive);
+  // 64 random bits (a seed for a generator of its own).
+  std::uint64_t Bits() { return engine_(); }
   // A float in [0, 1].
   float Value() { return Range(0.0f, 1.0f); }
   // A point inside the sphere of radius 1.

@@ -63,12 +63,12 @@ void BuildPlayerRoomScene(World& world) {
   manager.slider = Ref<Slider>(bar.Attach<Slider>());
 
   // The kill notice: one line on a dark band at the top of the screen, below the slot bar,
-  // clear of the minimap, wide enough for two long names.
-  SceneObject& notice = ui::Panel(canvas, "PlayerStatusText", Place{{0.5f, 1}, {0.5f, 1}, {1000, 60}, {0, -215}},
+  // clear of the minimap, wide enough for two names of the longest kind most players choose.
+  SceneObject& notice = ui::Panel(canvas, "PlayerStatusText", Place{{0.5f, 1}, {0.5f, 1}, {1180, 60}, {0, -215}},
                                   {0, 0, 0, 0.55f});
   notice.FindComponent<Image>()->catchesPointer = false;
   Label& status = notice.Attach<Label>();
-  status.fontSize = 32;
+  status.fontSize = 30;
   status.bold = true;
   status.wrap = false;
   notice.SetActive(false);

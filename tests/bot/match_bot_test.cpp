@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "bot/match_bots.h"
 #include "menu/player_inventory_ui.h"
+#include "multiplayer/match/match_projectiles.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "platform/ui/graphic.h"
 #include "platform/world.h"
@@ -186,6 +189,121 @@ TEST_F(MatchBots, SixBotsPlayASquadRoomMatchInTheTeamsTheyTookWhereTeammatesNeve
   EXPECT_EQ(killsBy["SquadTeam1"], deathsIn["SquadTeam2"]) << "every death is an opponent's kill";
   EXPECT_EQ(killsBy["SquadTeam2"], deathsIn["SquadTeam1"]);
   EXPECT_GT(deathsIn["SquadTeam1"] + deathsIn["SquadTeam2"], 0);
+}
+
+}  // namespace
+}  // namespace brakmoor::test
+
+namespace brakmoor::test {
+namespace {
+
+// Four matches of three bots: the first is not played again as the fourth (each match's
+// moves are drawn afresh), and every bot finishes.
+TEST_F(MatchBots, EveryMatchOfARunIsAGameOfItsOwn) {
+  Bot::Options o;
+  o.buyConsumables = false;
+  o.matches = 4;
+  for (int i = 0; i < 3; ++i) Add(o);
+  EXPECT_FALSE(Run()) << Errors();
+  std::map<std::string, std::string> games;  // room: what each device did in it
+  for (auto& m : members) {
+    ASSERT_EQ(m->bot->status(), Bot::Status::Finished) << Errors();
+    for (const MatchReport& r : m->bot->matchReports()) {
+      MatchReport figures = r;
+      figures.room.clear();
+      figures.wallSeconds = 0;
+      games[r.room] += ReportLine(figures) + "\n";
+    }
+  }
+  ASSERT_EQ(games.size(), 4u);
+  std::set<std::string> distinct;
+  for (const auto& [room, game] : games) EXPECT_TRUE(distinct.insert(game).second) << room << " replayed:\n" << game;
+}
+
+// The last bot short of its matches has nobody left to play with: it stops with a message
+// a minute after it began to look, instead of making rooms for ever.
+TEST_F(MatchBots, ABotThatFindsNoMatchStopsAfterAMinute) {
+  Bot::Options o;
+  o.buyConsumables = false;
+  Add(o);
+  Add(o);
+  o.matches = 2;
+  Member& last = Add(o);
+  EXPECT_FALSE(Run()) << Errors();
+  ASSERT_EQ(last.bot->status(), Bot::Status::Failed);
+  EXPECT_EQ(last.bot->matchReports().size(), 1u);
+  EXPECT_TRUE(std::regex_match(last.bot->error(), std::regex("bot: a match in a default room: none found in 60 s "
+                                                                "\\([0-9]+ rooms tried, 1 of 2 matches played\\)")))
+      << last.bot->error();
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
+}
+
+// Fresh accounts: each bot buys a gold pack, then one of every consumable, and in the match
+// heals, throws and launches; a blast never hurts a teammate.
+TEST_F(MatchBots, MatchBotsBuyConsumablesAndUseThemAndBlastsSpareTeammates) {
+  Bot::Options o;
+  o.room = "Blast Room";
+  o.roomMode = "SQUAD";
+  o.startMembers = 6;
+  o.matches = 2;  // a margin: one match has shown each use so far
+  for (int i = 0; i < 6; ++i) {
+    o.team = i < 3 ? 1 : 2;
+    Add(o);
+  }
+  std::set<std::string> seen;  // what any device showed at some frame
+  std::map<Member*, std::int32_t> kits;  // medicine kits held in the match, as last seen
+  EXPECT_FALSE(Run([&] {
+    for (auto& m : members) {
+      DeviceScope scope(m->device());
+      const GameManager* hub = GameManager::Instance();
+      if (m->Scene() != "PlayerRoom" || !hub) {
+        kits.erase(m.get());
+      } else {
+        if (auto k = kits.find(m.get()); k != kits.end() && hub->medicineInitialize < k->second) seen.insert("heal");
+        kits[m.get()] = hub->medicineInitialize;
+      }
+      World& w = m->device().world();
+      if (w.FindFirstInWorld<MultiPlayerGrenadeExplosion>()) seen.insert("grenade blast");
+      if (w.FindFirstInWorld<MultiPlayerBazookaExplosion>()) seen.insert("missile blast");
+      if (w.FindFirstInWorld<MultiPlayerKnifeScript>()) seen.insert("knife");
+    }
+    return false;
+  })) << Errors();
+  std::map<std::string, int> killsBy, deathsIn;
+  int bought = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    Member& m = *members[i];
+    ASSERT_EQ(m.bot->status(), Bot::Status::Finished) << Errors();
+    for (const LogLine& line : m.t->log().lines()) bought += line.text.starts_with("bot: bought a gold pack");
+    for (const MatchReport& r : m.bot->matchReports()) {
+      killsBy[r.team] += r.kills;
+      deathsIn[r.team] += !r.won;
+    }
+  }
+  EXPECT_EQ(bought, 6);
+  for (const char* use : {"heal", "grenade blast", "missile blast", "knife"}) EXPECT_TRUE(seen.count(use)) << use;
+  EXPECT_EQ(killsBy["SquadTeam1"], deathsIn["SquadTeam2"]) << "every death is an opponent's kill";
+  EXPECT_EQ(killsBy["SquadTeam2"], deathsIn["SquadTeam1"]);
+}
+
+TEST_F(MatchBots, SixBotsPlayTenDuoMatchesInThreeTeamsOfTwo) {
+  Bot::Options o;
+  o.room = "Duo Room";
+  o.roomMode = "DUO";
+  o.startMembers = 6;
+  o.matches = 10;
+  o.buyConsumables = false;
+  for (int i = 0; i < 6; ++i) {
+    o.team = i / 2 + 1;
+    Add(o);
+  }
+  EXPECT_FALSE(Run({}, 4000000)) << Errors();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    ASSERT_EQ(members[i]->bot->status(), Bot::Status::Finished) << Errors();
+    ASSERT_EQ(members[i]->bot->matchReports().size(), 10u);
+    for (const MatchReport& r : members[i]->bot->matchReports())
+      EXPECT_EQ(r.team, "DuoTeam" + std::to_string(i / 2 + 1));
+  }
 }
 
 }  // namespace

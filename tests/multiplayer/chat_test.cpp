@@ -151,6 +151,43 @@ TEST_F(MenuChat, AnInvitationShowsThePopupAndItsJoinPutsTheFriendInTheRoom) {
 
 }
 
+// What the service refuses reaches the player, and a refused message stays in the field as
+// typed; a message the service takes empties it.
+TEST_F(MenuChat, ARefusedMessageOrInvitationIsShownAndTheTypedTextKept) {
+  auto [a, b] = Friends();
+  a->Tap("MessageTab");
+  Frames(2);
+  auto field = [&] { return a->Object("MessageIF").FindComponent<InputField>()->text(); };
+  auto notice = [&] { return a->Text("ChatFriendNotSelected"); };
+
+  Say(*a, "Bravo", std::string(501, 'x'));
+  ASSERT_TRUE(Until([&] { return !notice().empty(); }));
+  EXPECT_EQ(notice(), "The message is longer than 500 bytes");
+  EXPECT_EQ(field(), std::string(501, 'x'));
+  EXPECT_TRUE(Screen(*b).empty());
+
+  // Ten at once are taken, the next one is refused (the rate allows more later).
+  for (int i = 0; i < 11; ++i) Say(*a, "Bravo", "message " + std::to_string(i));
+  ASSERT_TRUE(Until([&] { return Screen(*b).size() == 10 && notice().starts_with("Too many"); }));
+  EXPECT_EQ(notice(), "Too many messages: wait a moment before sending more");
+  EXPECT_EQ(field(), "message 10");
+  Frames(300);
+  EXPECT_EQ(notice(), "") << "the notice goes after 5 s";
+
+  // Offline: nothing reaches the service, the text stays.
+  Chat(*a).chatClient->Disconnect();
+  Say(*a, "Bravo", "anyone there?");
+  ASSERT_TRUE(Until([&] { return !notice().empty(); }));
+  EXPECT_EQ(notice(), "Not connected to the chat service");
+  EXPECT_EQ(field(), "anyone there?");
+
+  // An invitation the service refuses is named in the invite panel.
+  CreateCustomRoom(*b, "Bravo Room", 1);
+  Chat(*b).SendRoomInvitation("Charlie");
+  ASSERT_TRUE(Until([&] { return !b->Text("InviteNotice").empty(); }));
+  EXPECT_EQ(b->Text("InviteNotice"), "The invitation to Charlie was not sent: Charlie is not on your friend list");
+}
+
 TEST_F(MenuChat, AGuestChatsWithoutANameAndUnderItsNameOnceChosen) {
   Phone& alpha = makePhone("Alpha");
   Phone& p = AddPhone();  // a fresh guest without a display name

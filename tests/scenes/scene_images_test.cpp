@@ -15,6 +15,8 @@
 #include "platform/camera.h"
 #include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
+#include "platform/text/text_layout.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/text/fonts.h"
 #include "platform/ui/graphic.h"
 #include "scenes/sprite_art.h"
@@ -105,6 +107,21 @@ TEST_F(OnlineImages, TheLobbyTheMatchAndTheResultsDrawOnlyImagesThereAre) {
   ASSERT_TRUE(Until([&] { return b.world().FindAllInWorld<MultiPlayerHealth>(true).size() == 2; }));
   Frames(10);
   for (Phone* p : {&a, &b}) ExpectEveryImage(*p->t->device, "the match");
+  {
+    // The kill notice: two names of twenty letters read on its one line, inside its band, on
+    // the screen and clear of the minimap.
+    DeviceScope scope(*a.t->device);
+    const Label& notice = *a.Object("PlayerStatusText").FindComponent<Label>();
+    ScreenRect band, map, screen = CanvasOf(notice.sceneObject())->screenRect();
+    ASSERT_TRUE(ScreenRectOf(notice.sceneObject(), &band));
+    ASSERT_TRUE(ScreenRectOf(a.Object("MiniMap"), &map));
+    const TextLayout line = LayOutText(writers[0]->atlas(), "Staff Sergeant Kowal Killed To Lieutenant Marisol",
+                                       InterfaceWriter::StyleOf(notice, 1), {band.width(), band.height()});
+    EXPECT_EQ(line.lines, 1);
+    EXPECT_LE(line.width, band.width() - 20);
+    EXPECT_TRUE(band.xMin >= screen.xMin && band.xMax <= screen.xMax && band.yMax <= screen.yMax);
+    EXPECT_TRUE(band.xMin >= map.xMax || band.yMax <= map.yMin) << "the minimap is drawn over what it overlaps";
+  }
 
   // b leaves for its results.
   {
