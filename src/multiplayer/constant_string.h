@@ -7,7 +7,11 @@
 namespace brakmoor {
 
 struct ConstantString {
+  // The preferences key of the default-room map; not the room property below.
   static constexpr const char* DefaultRoomModeKey = "DefaultRoomMode";
+  // The room property that makes a room a default room, and its one value.
+  static constexpr const char* DefaultRoomProperty = "DefaultRoomModeKey";
+  static constexpr const char* DefaultRoomPropertyValue = "DefaultRoomModeValue";
   static constexpr const char* CustomRoomModeKey = "CustomRoomMode";
   static constexpr const char* DefaultRoomModeMap1 = "DRMM1";
   static constexpr const char* DefaultRoomModeMap2 = "DRMM2";

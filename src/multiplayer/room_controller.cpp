@@ -115,7 +115,7 @@ void RoomController::OnDefaultRoomStart() {
   RoomClient* client = Client();
   GameManager* hub = GameManager::Instance();
   if (!client || !hub) return;
-  client->JoinOpenRoom({{kDefaultRoomKey, std::string(kDefaultRoomValue)}});
+  client->JoinOpenRoom({{ConstantString::DefaultRoomProperty, std::string(ConstantString::DefaultRoomPropertyValue)}});
   PropertyTable& mine = client->LocalMemberProperties();
   if (mine.contains(ConstantString::PlayerSelectionKey)) mine = PropertyTable{};
   mine[ConstantString::PlayerSelectionKey] = hub->equippedAvatar;
@@ -131,8 +131,8 @@ void RoomController::CreateDefaultRoom() {
   if (!client) return;
   RoomSettings settings;
   settings.memberLimit = kDefaultRoomLimit;
-  settings.properties = {{kDefaultRoomKey, std::string(kDefaultRoomValue)}};
-  settings.lobbyListedKeys = {kDefaultRoomKey};
+  settings.properties = {{ConstantString::DefaultRoomProperty, std::string(ConstantString::DefaultRoomPropertyValue)}};
+  settings.lobbyListedKeys = {ConstantString::DefaultRoomProperty};
   const std::int32_t number = device().random().Range(1, 999999 + 1);
   ++defaultRoomDraws_;
   client->CreateRoom("Room" + std::to_string(number), settings);
@@ -170,7 +170,7 @@ void RoomController::OnRoomJoined() {
   if (!room || !hub) return;
   log().Info("PlayerCount " + std::to_string(room->members.size()));
   PlayerEngagement* engagement = PlayerEngagement::Instance();
-  if (room->properties.contains(kDefaultRoomKey)) {
+  if (room->properties.contains(ConstantString::DefaultRoomProperty)) {
     if (room->members.size() > 1) {
       countTiming = false;
       if (client->IsHost()) client->LoadRoomScene(kPlayersLobbyScene);
@@ -200,7 +200,7 @@ void RoomController::OnMemberEntered(const RoomMember& member) {
   const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
   if (!room) return;
   log().Info("PlayerCount " + std::to_string(room->members.size()));
-  if (room->properties.contains(kDefaultRoomKey)) {
+  if (room->properties.contains(ConstantString::DefaultRoomProperty)) {
     if (room->members.size() > 1) {
       countTiming = false;
       if (client->IsHost()) client->LoadRoomScene(kPlayersLobbyScene);

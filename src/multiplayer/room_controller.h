@@ -146,8 +146,6 @@ class RoomController : public Component, public RoomListener {
 
   static constexpr const char* kPlayersLobbyScene = "PlayersLobby";
   static constexpr const char* kPlayerRoomScene = "PlayerRoom";
-  static constexpr const char* kDefaultRoomKey = "DefaultRoomModeKey";
-  static constexpr const char* kDefaultRoomValue = "DefaultRoomModeValue";
   static constexpr std::int32_t kDefaultRoomLimit = 20;
   static constexpr std::int32_t kMembersToStart = 5;
   // Names drawn for one default room before its creation is given up.

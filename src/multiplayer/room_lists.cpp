@@ -35,7 +35,7 @@ void DestroyRows(World& world, std::map<std::string, Ref<SceneObject>>& rows) {
   rows.clear();
 }
 
-bool IsDefaultRoom(const PropertyTable& p) { return p.contains(RoomController::kDefaultRoomKey); }
+bool IsDefaultRoom(const PropertyTable& p) { return p.contains(ConstantString::DefaultRoomProperty); }
 
 }  // namespace
 

@@ -24,7 +24,7 @@ bool Teammates(const PropertyTable* victimOwner, const PropertyTable* attackerOw
 
 bool ShowsTeamLabel(const TeamLabelView& view) {
   // The default room key is the room's own text, not the menu's preference key.
-  if (view.roomProperties.contains("DefaultRoomModeKey")) return false;
+  if (view.roomProperties.contains(ConstantString::DefaultRoomProperty)) return false;
   const bool match = view.scene == AvatarScene::Match;
   if (match && StringProperty(view.roomProperties, ConstantString::PlayerModeKey) == ConstantString::Solo) return false;
   if (match && view.ownAvatar) return false;

@@ -31,6 +31,11 @@ class Referenceable {
   std::shared_ptr<LifeToken> token_;
 };
 
+// For work that may finish after its optional owner is gone: the owner's token, held by the
+// work, and whether the owner it named has died since (no owner: never gone).
+inline std::shared_ptr<LifeToken> TokenOf(const Referenceable* owner) { return owner ? owner->lifeToken() : nullptr; }
+inline bool OwnerGone(const std::shared_ptr<LifeToken>& token) { return token && !token->alive; }
+
 template <class T>
 class Ref {
  public:

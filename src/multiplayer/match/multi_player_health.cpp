@@ -112,7 +112,7 @@ bool MultiPlayerHealth::WinHolds() const {
   RoomClient* client = Rooms();
   const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
   if (!room) return false;
-  const bool defaultRoom = room->properties.contains("DefaultRoomModeKey");
+  const bool defaultRoom = room->properties.contains(ConstantString::DefaultRoomProperty);
   const bool customRoom = room->properties.contains(ConstantString::CustomRoomModeKey);
   if (defaultRoom || (customRoom && playerMode == ConstantString::Solo)) return room->members.size() < 2;
   if (!customRoom || (playerMode != ConstantString::Duo && playerMode != ConstantString::Squad)) return false;
@@ -137,7 +137,7 @@ void MultiPlayerHealth::OnWin() {
   const JoinedRoom* room = client ? client->ThisRoom() : nullptr;
   GameManager* hub = GameManager::Instance();
   if (!room || !hub || winAssigned || playerDied) return;
-  const bool defaultRoom = room->properties.contains("DefaultRoomModeKey");
+  const bool defaultRoom = room->properties.contains(ConstantString::DefaultRoomProperty);
   const bool anyMode = playerMode == ConstantString::Solo || playerMode == ConstantString::Duo ||
                        playerMode == ConstantString::Squad;
   if (!defaultRoom && !(room->properties.contains(ConstantString::CustomRoomModeKey) && anyMode)) return;

@@ -6,13 +6,6 @@
 #include "platform/handle.h"
 
 namespace brakmoor {
-namespace {
-
-std::shared_ptr<LifeToken> TokenOf(const Referenceable* owner) { return owner ? owner->lifeToken() : nullptr; }
-
-bool OwnerGone(const std::shared_ptr<LifeToken>& token) { return token && !token->alive; }
-
-}  // namespace
 
 EmbeddedBackendClient::EmbeddedBackendClient(Device& device, std::shared_ptr<backend::Backend> backend,
                                              EmbeddedBackendOptions options)

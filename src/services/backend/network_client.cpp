@@ -36,8 +36,6 @@ std::chrono::milliseconds Ms(double seconds) {
   return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
 }
 
-std::shared_ptr<LifeToken> TokenOf(const Referenceable* owner) { return owner ? owner->lifeToken() : nullptr; }
-bool OwnerGone(const std::shared_ptr<LifeToken>& token) { return token && !token->alive; }
 
 // What a worker got back: an HTTP answer, or why there was none.
 struct Reply {

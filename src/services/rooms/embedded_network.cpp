@@ -267,24 +267,18 @@ void EmbeddedLink::Send(Channel channel, std::span<const std::uint8_t> packet) {
   network_->SendOnPath(path, true, channel, packet);
 }
 
-void EmbeddedLink::Close() {
-  std::lock_guard lock(network_->mutex_);
-  auto& path = *network_->paths_.at(id_);
-  if (path.state == EmbeddedNetwork::Path::State::Idle) return;
-  if (path.serverKnows) network_->core_->Disconnected(path.peer);
-  network_->output_->byPeer.erase(path.peer);
-  path.Reset();
-  path.inbox.push_back({LinkEvent::Kind::Closed, Channel::Reliable, {}, LinkClosed::ByClient});
-}
+void EmbeddedLink::Close() { End(LinkClosed::ByClient); }
 
-void EmbeddedLink::Break() {
+void EmbeddedLink::Break() { End(LinkClosed::Lost); }
+
+void EmbeddedLink::End(LinkClosed cause) {
   std::lock_guard lock(network_->mutex_);
   auto& path = *network_->paths_.at(id_);
   if (path.state == EmbeddedNetwork::Path::State::Idle) return;
   if (path.serverKnows) network_->core_->Disconnected(path.peer);
   network_->output_->byPeer.erase(path.peer);
   path.Reset();
-  path.inbox.push_back({LinkEvent::Kind::Closed, Channel::Reliable, {}, LinkClosed::Lost});
+  path.inbox.push_back({LinkEvent::Kind::Closed, Channel::Reliable, {}, cause});
 }
 
 void EmbeddedLink::Poll(std::vector<LinkEvent>& out, std::uint32_t) {

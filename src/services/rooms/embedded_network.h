@@ -93,6 +93,8 @@ class EmbeddedLink final : public RoomLink {
 
  private:
   friend class EmbeddedNetwork;
+  // Ends the connection on both ends, telling this end the cause.
+  void End(LinkClosed cause);
   EmbeddedLink(std::shared_ptr<EmbeddedNetwork> network, std::uint64_t id) : network_(std::move(network)), id_(id) {}
   std::shared_ptr<EmbeddedNetwork> network_;
   std::uint64_t id_;
