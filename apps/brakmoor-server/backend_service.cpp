@@ -16,6 +16,7 @@ namespace api = backend::api;
 using api::Operation;
 
 constexpr std::size_t kMaxTicketBytes = 128;
+constexpr std::int64_t kReceiptLifetimeMs = 30LL * 24 * 3600 * 1000;  // as the device's stand-in store
 
 std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
 
@@ -48,7 +49,7 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   ++served_;
   if (call.target == api::kHealthPath) {
     if (call.method != "GET") return done(Answer{405, R"({"status":"use GET"})"});
-    return done(Answer{200, R"({"status":"ok"})"});
+    return done(Health());
   }
   const api::Endpoint* endpoint = api::FindEndpoint(call.target);
   if (!endpoint)
@@ -84,6 +85,27 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
                     "the server is busy; try again in 1 second", 1));
 }
 
+// Healthy while the database takes writes. While it does not, a health check tries a write
+// of nothing (at most once a second), so the answer turns healthy soon after the fault is
+// mended even when no player writes.
+Answer BackendService::Health() {
+  auto state = core_->writeHealth().state();
+  if (state.fault != backend::WriteFault::None) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = lastProbeMs_;
+    if (now - last >= 1000 && lastProbeMs_.compare_exchange_strong(last, now)) {
+      core_->ProbeWrite();
+      state = core_->writeHealth().state();
+    }
+  }
+  if (state.fault == backend::WriteFault::None) return Answer{200, R"({"status":"ok"})"};
+  return Answer{503, nlohmann::json{{"status", "the database cannot be written"},
+                                    {"fault", backend::WriteFaultName(state.fault)}}
+                         .dump()};
+}
+
 Answer BackendService::Run(const Job& job) {
   const api::Request& r = job.request;
   switch (r.operation) {
@@ -97,6 +119,8 @@ Answer BackendService::Run(const Job& job) {
       return Report(job);
     case Operation::LocateServices:
       return Answer{200, api::EncodeServiceAddresses(services_)};
+    case Operation::IssueStandInReceipt:
+      return IssueReceipt(job);
     case Operation::ReadPlayerStatistics:
       return AnswerOf(core_->ReadPlayerStatistics(job.ticket));
     case Operation::CallServerFunction:
@@ -154,6 +178,22 @@ Answer BackendService::IssueStandIn(const Job& job) {
                        signin::SystemNowMs() + (google ? standIns_.codeLifetimeMs : standIns_.tokenLifetimeMs),
                        signin::RandomHex(16)};
   return Answer{200, api::EncodeCredential(signin::IssueCredential(standIns_.key, c))};
+}
+
+// The purchase store's stand-in on a device asks the server, which holds the purchase key,
+// for the receipt of a pack its player confirmed: only for a signed-in player and a product
+// the store sells. No money is involved anywhere, so a server issues them only when told to.
+Answer BackendService::IssueReceipt(const Job& job) {
+  constexpr std::string_view op = "IssueStandInReceipt";
+  if (!standIns_.purchases || standIns_.purchaseKey.bytes.size() < signin::kMinKeyBytes)
+    return Refuse("stand-in purchase on a server without them (403)", job.address, 403,
+                  BackendErrorCode::InvalidCredentials, op, "this server does not issue stand-in purchases");
+  if (auto who = core_->WhoIs(job.ticket); !who.ok()) return Answer{ErrorStatus(who.error()), api::EncodeError(who.error())};
+  if (!backend::FindGoldPack(job.request.productId))
+    return Answer{400, api::EncodeError(api::MakeError(BackendErrorCode::InvalidRequest, op, "the store sells no such product"))};
+  signin::Credential c{signin::Provider::Store, job.request.productId, signin::SystemNowMs() + kReceiptLifetimeMs,
+                       signin::RandomHex(16)};
+  return Answer{200, api::EncodeReceipt(signin::IssueCredential(standIns_.purchaseKey, c))};
 }
 
 // The operator's tools read through a read-only connection of their own, as they do on a

@@ -4,7 +4,9 @@
 // accounts an address may still make. Errors carry the core's codes and messages, so a
 // client sees what it would see with the embedded backend.
 
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,9 @@ struct HttpCall {
 struct StandInOptions {
   bool enabled = false;
   signin::SigningKey key;
+  // The purchase store's stand-in: receipts signed with the server's purchase key.
+  bool purchases = false;
+  signin::SigningKey purchaseKey;
   std::int64_t codeLifetimeMs = 5 * 60 * 1000;
   std::int64_t tokenLifetimeMs = 60 * 60 * 1000;
 };
@@ -55,9 +60,11 @@ class BackendService {
   CommitQueue::Stats commitStats() const { return queue_.stats(); }
 
  private:
+  Answer Health();
   Answer Run(const Job& job);
   Answer SignIn(const Job& job);
   Answer IssueStandIn(const Job& job);
+  Answer IssueReceipt(const Job& job);
   Answer Report(const Job& job);
   Answer Refuse(std::string_view refusalClass, const std::string& address, unsigned status, BackendErrorCode code,
                 std::string_view operation, std::string message, int retryAfter = 0);
@@ -70,6 +77,7 @@ class BackendService {
   AccountLimiter accounts_;
   backend::api::ServiceAddresses services_;
   std::atomic<std::uint64_t> served_{0};
+  std::atomic<std::int64_t> lastProbeMs_{std::numeric_limits<std::int64_t>::min() / 2};
   CommitQueue queue_;
 };
 

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "backup.h"
 #include "server_process.h"
 #include "service_options.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
   app.add_flag("--stand-in-sign-in", s.standIns,
                "Issue stand-in Google codes and Facebook tokens to clients that ask (for trials and tests: anyone "
                "may then sign in to any such account)");
+  app.add_flag("--stand-in-purchases", s.standInPurchases,
+               "Issue receipts for gold packs to signed-in players whose game confirms its stand-in store's dialog (for "
+               "trials and tests: nobody pays, so any player may then take any amount of gold)");
   auto* limits = app.add_option_group("Limits", "Each limit's default suits a server on the internet");
   limits->add_option("--max-connections", l.maxConnections,
                      "Concurrent connections; at the cap a new one takes the place of the longest waiting one that "
@@ -97,12 +101,30 @@ int main(int argc, char** argv) {
   limits->add_option("--batch", l.maxBatch, "Server function calls committed in one transaction at most")
       ->check(CLI::Range(1, 100000))
       ->capture_default_str();
+  // The operator's tool: a copy of the database, also while a server runs on the folder.
+  auto* backup = app.add_subcommand("backup", "Copy the data folder's database to DEST, consistently, also while a "
+                                              "server runs on it (see docs/server.md, Backups)");
+  std::filesystem::path backupDest, backupData;
+  backup->add_option("DEST", backupDest, "The file to write (replaced whole when the copy is complete)")->required();
+  backup->add_option("--data", backupData, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);
     std::fprintf(stderr, "brakmoor-server: %s\nTry 'brakmoor-server --help' for more information.\n", e.what());
     return 2;
+  }
+  if (*backup) {
+    if (backupData.empty()) backupData = s.dataDir.empty() ? DefaultServerDataDir() : s.dataDir;
+    BackupResult done;
+    std::string error;
+    if (!BackUpDatabase(backupData, backupDest, &done, &error)) {
+      std::fprintf(stderr, "brakmoor-server backup: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("brakmoor-server backup: the database of %s copied to %s (%ju bytes in %.1f s)\n",
+                backupData.c_str(), backupDest.c_str(), done.bytes, done.seconds);
+    return 0;
   }
   RaiseDescriptorLimit();
   ServerProcess server(s);

@@ -6,9 +6,11 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "http_listener.h"
+#include "platform/files.h"
 #include "chat_listener.h"
 #include "rooms_listener.h"
 
@@ -30,6 +32,7 @@ ServerProcess::~ServerProcess() {
   service_.reset();  // its last answers go to the network loops
   io_.reset();
   core_.reset();
+  folderLock_.reset();  // the folder is free once the database is closed
 }
 
 bool ServerProcess::Open(std::string* error) {
@@ -41,6 +44,9 @@ bool ServerProcess::Open(std::string* error) {
     if (error) *error = "cannot use the data folder " + settings_.dataDir.string();
     return false;
   }
+  // One server per data folder: a second one would write the same database beside it.
+  folderLock_ = FolderLock::Take(settings_.dataDir, error, "brakmoor-server");
+  if (!folderLock_) return false;
   const auto endpoint = ParseEndpoint(settings_.listen, error);
   if (!endpoint) return false;
   auto options = backend::BackendOptionsForDataDir(settings_.dataDir, error);
@@ -49,8 +55,9 @@ bool ServerProcess::Open(std::string* error) {
   options->warn = [this](const std::string& text) { log_.Line(text); };
   const auto signinSettings = signin::LoadSigninSettings(backend::BackendDirectory(settings_.dataDir), error);
   if (!signinSettings) return false;
-  StandInOptions standIns{settings_.standIns, options->signinKey, signinSettings->codeLifetimeMs,
-                          signinSettings->tokenLifetimeMs};
+  StandInOptions standIns{settings_.standIns,         options->signinKey,
+                          settings_.standInPurchases, options->purchaseKey,
+                          signinSettings->codeLifetimeMs, signinSettings->tokenLifetimeMs};
   // The operator's tools prove themselves with this key (made at first start, owner only).
   const auto operatorKeyPath = backend::BackendDirectory(settings_.dataDir) / "operator.key";
   const auto operatorKey = signin::LoadOrCreateSigningKey(operatorKeyPath, error);
@@ -62,7 +69,23 @@ bool ServerProcess::Open(std::string* error) {
     operatorToken += kDigits[b & 15];
   }
   core_ = backend::Backend::Open(std::move(*options), error);
-  if (!core_) return false;
+  if (!core_) {
+    // SQLite says only that it cannot open the file; the usual reason is the folder.
+    const auto folder = backend::BackendDirectory(settings_.dataDir);
+    if (error && ::access(folder.c_str(), W_OK) != 0)
+      *error += " (" + folder.string() + " cannot be written: " + std::strerror(errno) + ")";
+    return false;
+  }
+  // A database that stops taking writes is told once per kind of fault (and when it takes
+  // them again); /health says so for as long as it lasts.
+  core_->writeHealth().SetListener([this](backend::WriteFault fault, const std::string& detail) {
+    if (fault == backend::WriteFault::None)
+      log_.Line("the database can be written again");
+    else
+      log_.Line("the database cannot be written (" + std::string(backend::WriteFaultName(fault)) + "): " + detail +
+                "; requests that write are answered 503 until it can");
+  });
+  core_->ProbeWrite();
   const int threads = std::max(1, settings_.workers);
   io_ = std::make_unique<IoPool>(threads);
   service_ = std::make_unique<BackendService>(core_, settings_.limits, std::move(standIns), std::move(operatorToken),

@@ -24,6 +24,13 @@ namespace brakmoor::server {
 class HttpListener;
 class RoomsListener;
 class ChatListener;
+}  // namespace brakmoor::server
+
+namespace brakmoor {
+class FolderLock;
+}
+
+namespace brakmoor::server {
 
 class ServerProcess {
  public:
@@ -50,6 +57,7 @@ class ServerProcess {
 
   ServerSettings settings_;
   ServerLog log_;
+  std::unique_ptr<FolderLock> folderLock_;
   std::shared_ptr<backend::Backend> core_;
   std::unique_ptr<IoPool> io_;
   std::unique_ptr<BackendService> service_;  // answers through io_

@@ -50,6 +50,7 @@ struct ServerSettings {
   std::string tlsCert, tlsKey;
   int workers = 2;  // network threads; the database has a thread of its own
   bool standIns = false;
+  bool standInPurchases = false;  // receipts for gold packs nobody paid for
   double shutdownGraceSeconds = 10;
   Limits limits;
 };

@@ -103,9 +103,10 @@ std::vector<fs::path> RemoveUnfinishedWrites(const fs::path& folder) {
   return removed;
 }
 
-std::unique_ptr<FolderLock> FolderLock::Take(const fs::path& folder, std::string* error) {
+std::unique_ptr<FolderLock> FolderLock::Take(const fs::path& folder, std::string* error, std::string_view holder) {
   const fs::path file = folder / kFileName;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = "cannot make the lock file " + file.string() + ": " + std::strerror(errno);
     return nullptr;
@@ -114,7 +115,7 @@ std::unique_ptr<FolderLock> FolderLock::Take(const fs::path& folder, std::string
     const int why = errno;
     ::close(fd);
     if (error)
-      *error = why == EWOULDBLOCK ? "another game process is using the data folder " + folder.string()
+      *error = why == EWOULDBLOCK ? "another " + std::string(holder) + " is using the data folder " + folder.string()
                                   : "cannot lock " + file.string() + ": " + std::strerror(why);
     return nullptr;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brakmoor {
@@ -35,8 +36,10 @@ std::vector<std::filesystem::path> RemoveUnfinishedWrites(const std::filesystem:
 class FolderLock {
  public:
   // None, with `error` saying why, when another process holds the folder or the lock file
-  // cannot be made.
-  static std::unique_ptr<FolderLock> Take(const std::filesystem::path& folder, std::string* error);
+  // cannot be made. `holder` names the kind of process in that message. A read-only folder
+  // is locked through a lock file made there before.
+  static std::unique_ptr<FolderLock> Take(const std::filesystem::path& folder, std::string* error,
+                                          std::string_view holder = "game process");
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

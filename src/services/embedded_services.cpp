@@ -19,9 +19,8 @@ std::optional<EmbeddedServices> WireEmbeddedServices(Device& device, const Embed
   if (options.server) {
     s.networkBackend = std::make_shared<NetworkBackendClient>(device, *options.server);
     if (!ProvideServerStandIns(device, s.networkBackend, options.dataDir, error)) return std::nullopt;
-    // Its receipts are signed with this device's purchase key, which a server does not know
-    // (it refuses them) unless the operator gave both the same key.
-    if (!ProvideLocalPurchaseStore(device, options.dataDir, error)) return std::nullopt;
+    // The server signs the receipts (with --stand-in-purchases): no key of its is kept here.
+    ProvideServerPurchaseStore(device, s.networkBackend);
     device.Provide<BackendClient>(s.networkBackend);
   } else {
     const auto& backendDir = options.backendDir.empty() ? options.dataDir : options.backendDir;

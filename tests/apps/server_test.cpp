@@ -13,6 +13,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <thread>
 
 #include "http_listener.h"
@@ -529,6 +530,207 @@ TEST(ServerRun, AServerKilledUnderLoadLosesNoAcknowledgedWrite) {
     EXPECT_GE(gold, acked[w].load()) << ids[w];
     EXPECT_LE(gold, acked[w].load() + 1) << ids[w];
   }
+}
+
+
+// Writers keep the server busy while the operator backs it up: the copy is made in seconds,
+// passes SQLite's check, and holds every write acknowledged before the backup began.
+TEST(ServerRun, ABackupUnderWriteLoadHoldsEveryAcknowledgedWrite) {
+  test::TempDir data, backups;
+  constexpr int kWriters = 6;
+  std::vector<std::atomic<int>> acked(kWriters);
+  std::atomic<bool> stop{false};
+  std::atomic<int> total{0};
+  ServerChild server(data.path());
+  ASSERT_NE(server.port(), 0) << server.Log();
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      const std::string ticket = SignIn(server.port(), "saver-" + std::to_string(w));
+      HttpProbe p(server.port(), 2);
+      for (int i = 1; !stop; ++i) {
+        const HttpAnswer a = p.Post(
+            "/v1/function",
+            R"({"functionName":"UpdateGoldAmount","recordEvent":true,"argument":"{\"goldAmount\":)" +
+                std::to_string(i) + R"(}"})",
+            ticket);
+        if (a.status != 200) return;
+        acked[w] = i;
+        ++total;
+      }
+    });
+  while (total < 4000) std::this_thread::yield();
+  std::vector<int> before(kWriters);
+  for (int w = 0; w < kWriters; ++w) before[w] = acked[w];
+  const int totalBefore = total;
+  const auto dest = backups.path() / "backend-copy.sqlite3";
+  const std::string command = std::string(BRAKMOOR_SERVER_EXE) + " backup " + dest.string() + " --data " +
+                              data.path().string() + " > " + (backups.path() / "out.txt").string() + " 2>&1";
+  const auto started = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const int totalAfter = total;
+  stop = true;
+  for (auto& t : writers) t.join();
+  std::ifstream out(backups.path() / "out.txt");
+  const std::string said(std::istreambuf_iterator<char>(out), {});
+  ASSERT_EQ(status, 0) << said;
+  EXPECT_LT(seconds, 10) << said;
+  EXPECT_GT(totalAfter, totalBefore) << "the writers were held up by the backup";
+  EXPECT_EQ(std::filesystem::status(dest).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dest.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  auto first = [&](const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    std::string value = "(none)";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return std::string(sqlite3_errmsg(db));
+    if (sqlite3_step(s) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    return value;
+  };
+  EXPECT_EQ(first("PRAGMA integrity_check"), "ok");
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_GE(std::stoi(first("SELECT s.value FROM statistics s JOIN identities i ON i.player = s.player "
+                              "WHERE i.subject = 'saver-" + std::to_string(w) + "' AND s.name = 'Gold'")),
+              before[w])
+        << w;
+  EXPECT_GE(std::stoi(first("SELECT count(*) FROM events")), totalBefore);
+  sqlite3_close(db);
+
+  // Nothing to copy: a clear refusal, and DEST as it was.
+  test::TempDir empty;
+  const std::string none = std::string(BRAKMOOR_SERVER_EXE) + " backup " + dest.string() + " --data " +
+                           empty.path().string() + " 2>/dev/null";
+  const auto size = std::filesystem::file_size(dest);
+  EXPECT_NE(std::system(none.c_str()), 0);
+  EXPECT_EQ(std::filesystem::file_size(dest), size);
+}
+
+
+// The stand-in store's receipts: none from a server run with its defaults; with
+// --stand-in-purchases, one for a signed-in player and a product the store sells, credited once.
+TEST(ServerRun, StandInReceiptsComeOnlyFromAServerToldToGiveThem) {
+  test::TempDir plainData, trialData;
+  ServerChild plain(plainData.path());
+  ASSERT_NE(plain.port(), 0) << plain.Log();
+  HttpProbe p(plain.port());
+  EXPECT_EQ(p.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack0"})", SignIn(plain.port(), "buyer")).status, 403);
+
+  ServerChild trial(trialData.path(), {"--stand-in-purchases"});
+  ASSERT_NE(trial.port(), 0) << trial.Log();
+  const std::string ticket = SignIn(trial.port(), "buyer");
+  HttpProbe q(trial.port());
+  EXPECT_EQ(q.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack0"})").status, 401);
+  EXPECT_EQ(q.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack99"})", ticket).status, 400);
+  const HttpAnswer issued = q.Post("/v1/stand-in/receipt", R"({"productId":"GoldPack1"})", ticket);
+  ASSERT_EQ(issued.status, 200) << issued.body;
+  const std::string receipt = nlohmann::json::parse(issued.body)["receipt"].get<std::string>();
+  const std::string redeem = nlohmann::json{{"functionName", "RedeemGoldPack"},
+                                            {"argument", nlohmann::json{{"receipt", receipt}}.dump()}}
+                                 .dump();
+  EXPECT_EQ(q.Post("/v1/function", redeem, ticket).status, 200);
+  EXPECT_EQ(q.Post("/v1/function", redeem, ticket).status, 403);  // spent
+  const auto stats = nlohmann::json::parse(q.Post("/v1/statistics", "{}", ticket).body);
+  EXPECT_EQ(stats["statistics"].at(0)["value"].get<int>(), 100);
+}
+
+// Storage faults, met as an operator meets them: the server's data folder on a file system of
+// its own mount namespace (a small one that fills up, a read-only one).
+bool MountSpacesWork() { return std::system("unshare -m true 2>/dev/null") == 0; }
+
+HttpAnswer Health(std::uint16_t port) {
+  HttpProbe p(port);
+  p.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  return p.Read();
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ServerStorage, AFullDiskIsLoggedOnceAndHealthSaysTheDatabaseCannotBeWritten) {
+  if (!MountSpacesWork()) GTEST_SKIP() << "no mount namespaces here (unshare -m)";
+  test::TempDir dir;
+  const auto data = dir.path() / "data";
+  std::filesystem::create_directories(data);
+  ServerChild server(data, {}, "mount -t tmpfs -o size=640k tmpfs '" + data.string() + "'", dir.path() / "server.log");
+  ASSERT_NE(server.port(), 0) << server.Log() << server.Errors();
+  EXPECT_EQ(Health(server.port()).status, 200);
+  int refused = 0;
+  HttpProbe p(server.port());
+  for (int i = 0; i < 4000 && refused < 50; ++i) {
+    const HttpAnswer a = p.Post("/v1/login/custom", R"({"customId":"filler-)" + std::to_string(i) +
+                                                        R"(-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx","createAccount":true})");
+    if (a.status == 503) ++refused;
+  }
+  ASSERT_EQ(refused, 50) << server.Log();
+  const HttpAnswer health = Health(server.port());
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(health.body, R"({"fault":"disk full","status":"the database cannot be written"})");
+  const std::string log = server.Log();
+  EXPECT_EQ(Count(log, "the database cannot be written (disk full)"), 1u) << log;
+  EXPECT_EQ(Count(log, "can be written again"), 0u) << log;
+}
+
+TEST(ServerStorage, AReadOnlyDataFolderIsLoggedAndHealthSaysSoOrTheServerSaysWhyItCannotStart) {
+  if (!MountSpacesWork()) GTEST_SKIP() << "no mount namespaces here (unshare -m)";
+  test::TempDir dir;
+  const auto data = dir.path() / "data";
+  std::filesystem::create_directories(data);
+  const std::string readOnly =
+      "mount --bind '" + data.string() + "' '" + data.string() + "' && mount -o remount,bind,ro '" + data.string() + "'";
+  {
+    ServerChild first(data);  // stopped cleanly: the database alone, without its log files
+    ASSERT_NE(first.port(), 0) << first.Log();
+    SignIn(first.port(), "before");
+    first.Signal(SIGTERM);
+    first.Wait();
+  }
+  {
+    ServerChild server(data, {}, readOnly, dir.path() / "refused.log");
+    EXPECT_EQ(server.port(), 0);
+    const int status = server.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(server.Errors().find("cannot be written: Read-only file system"), std::string::npos) << server.Errors();
+  }
+  {
+    ServerChild killed(data);  // killed: its log files stay, and SQLite can read through them
+    ASSERT_NE(killed.port(), 0) << killed.Log();
+    SignIn(killed.port(), "again");
+  }
+  ServerChild server(data, {}, readOnly, dir.path() / "server.log");
+  ASSERT_NE(server.port(), 0) << server.Log() << server.Errors();
+  HttpProbe p(server.port());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(p.Post("/v1/login/custom", R"({"customId":"new-)" + std::to_string(i) + R"(","createAccount":true})")
+                  .status,
+              503);
+  const HttpAnswer health = Health(server.port());
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(health.body, R"({"fault":"read-only","status":"the database cannot be written"})");
+  EXPECT_EQ(Count(server.Log(), "the database cannot be written (read-only)"), 1u) << server.Log();
+}
+
+TEST(ServerStorage, ASecondServerOnTheSameDataFolderRefusesToStart) {
+  test::TempDir data;
+  ServerChild first(data.path());
+  ASSERT_NE(first.port(), 0) << first.Log();
+  ServerChild second(data.path(), {}, {}, data.path() / "second.log");
+  EXPECT_EQ(second.port(), 0);
+  const int status = second.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(second.Errors().find("another brakmoor-server is using the data folder " + data.path().string()),
+            std::string::npos)
+      << second.Errors();
+  EXPECT_EQ(Health(first.port()).status, 200);
+  first.Signal(SIGTERM);
+  first.Wait();
+  ServerChild third(data.path());  // the folder is free once the first has stopped
+  EXPECT_NE(third.port(), 0) << third.Errors();
 }
 
 }  // namespace

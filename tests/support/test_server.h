@@ -40,6 +40,7 @@ class TestServer {
     s.tlsCert = std::move(tlsCert);
     s.tlsKey = std::move(tlsKey);
     s.standIns = true;
+    s.standInPurchases = true;
     s.shutdownGraceSeconds = 2;
     s.limits = limits;
     process = std::make_unique<server::ServerProcess>(s);

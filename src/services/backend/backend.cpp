@@ -111,6 +111,7 @@ Outcome<T> InTransaction(Storage& storage, std::string_view operation, F&& work,
     return out;
   } catch (const std::exception& e) {
     nested ? storage.RollbackToSavepoint() : storage.Rollback();
+    storage.NoteWriteFailure(e);
     return Error(BackendErrorCode::ServiceUnavailable, operation, std::string("storage failure: ") + e.what());
   }
 }
@@ -127,6 +128,7 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
   storage->SetWarning(options.warn);
   std::shared_ptr<Backend> b(new Backend(std::move(options)));
   b->storage_ = std::move(storage);
+  b->health_ = b->storage_->sharedHealth();
   return b;
 }
 
@@ -272,6 +274,7 @@ std::vector<Outcome<ServerFunctionResult>> Backend::ExecuteFunctions(std::span<c
     return out;
   } catch (const std::exception& e) {
     failure = e.what();
+    storage_->NoteWriteFailure(e);
   }
   // Nothing of the batch was kept: every call that had worked fails now.
   storage_->Rollback();
@@ -467,6 +470,17 @@ Outcome<AddFriendResult> Backend::AddFriend(std::string_view ticket, const AddFr
     storage_->AddFriend(caller, other->row, now);
     return AddFriendResult{true};
   });
+}
+
+bool Backend::ProbeWrite(std::string* why) {
+  std::lock_guard lock(mutex_);
+  try {
+    storage_->ProbeWrite();
+    return true;
+  } catch (const std::exception& e) {
+    if (why) *why = e.what();
+    return false;
+  }
 }
 
 std::optional<std::string> Backend::PlayerOfTicket(std::string_view ticket) {

@@ -110,6 +110,10 @@ class Backend {
   std::optional<std::string> PlayerOfTicket(std::string_view ticket);
 
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  // Whether the database takes writes (readable from any thread).
+  WriteHealth& writeHealth() const { return *health_; }
+  // Tries a write of nothing now; false (and why) when the database does not take it.
+  bool ProbeWrite(std::string* why = nullptr);
 
  private:
   struct Session {
@@ -133,6 +137,7 @@ class Backend {
   BackendOptions options_;
   std::mutex mutex_;
   std::unique_ptr<Storage> storage_;
+  std::shared_ptr<WriteHealth> health_;  // storage_'s
   // The session tables change under both locks and are read under either.
   std::mutex sessionsMutex_;
   std::unordered_map<std::string, Session> sessions_;

@@ -27,6 +27,7 @@ constexpr Endpoint kEndpoints[] = {
     {Operation::IssueStandInCredential, "/v1/stand-in/credential", "IssueStandInCredential", true},
     {Operation::OperatorReport, "/v1/operator/report", "OperatorReport", false},
     {Operation::LocateServices, "/v1/services", "LocateServices", false},
+    {Operation::IssueStandInReceipt, "/v1/stand-in/receipt", "IssueStandInReceipt", false},
 };
 
 constexpr std::pair<FriendIdKind, std::string_view> kFriendKinds[] = {
@@ -244,6 +245,9 @@ std::variant<Request, BackendError> DecodeRequest(std::string_view path, std::st
       m.String("command", r.command);
       m.String("player", r.playerId, false);
       break;
+    case Operation::IssueStandInReceipt:
+      m.String("productId", r.productId);
+      break;
   }
   if (auto bad = m.Finish()) return *bad;
   return r;
@@ -292,6 +296,9 @@ std::string EncodeRequest(const Request& r) {
       break;
     case Operation::OperatorReport:
       j = {{"command", r.command}, {"player", r.playerId}};
+      break;
+    case Operation::IssueStandInReceipt:
+      j = {{"productId", r.productId}};
       break;
   }
   return Dump(j);
@@ -447,5 +454,9 @@ UpdateDisplayNameResult DecodeResult(std::string_view body) {
 std::string EncodeCredential(const std::string& credential) { return Dump(json{{"credential", credential}}); }
 
 std::string DecodeCredential(std::string_view body) { return json::parse(body).at("credential").get<std::string>(); }
+
+std::string EncodeReceipt(const std::string& receipt) { return Dump(json{{"receipt", receipt}}); }
+
+std::string DecodeReceipt(std::string_view body) { return json::parse(body).at("receipt").get<std::string>(); }
 
 }  // namespace brakmoor::backend::api

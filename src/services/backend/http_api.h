@@ -33,6 +33,7 @@ enum class Operation {
   IssueStandInCredential,  // the sign-in stand-ins: a Google code or a Facebook token
   OperatorReport,          // the operator's tools: players, a player's statistics or events
   LocateServices,          // where this backend's room and chat services are
+  IssueStandInReceipt,     // the purchase store's stand-in: a receipt for a product
 };
 
 struct Endpoint {
@@ -65,6 +66,7 @@ struct Request {
   std::string provider;  // IssueStandInCredential: "google" or "facebook"
   std::string account;   // IssueStandInCredential
   std::string command;   // OperatorReport: "players", "stats" or "events" (with playerId)
+  std::string productId;  // IssueStandInReceipt
 };
 
 // Decodes the body of a request to `path`; an InvalidRequest error when the body is not a
@@ -97,6 +99,8 @@ std::string EncodeResult(const UpdateDisplayNameResult& result);
 template <class T>
 T DecodeResult(std::string_view body);
 std::string EncodeCredential(const std::string& credential);
+std::string EncodeReceipt(const std::string& receipt);
+std::string DecodeReceipt(std::string_view body);
 
 // Where a client finds the room and chat services that go with this backend. An empty host
 // is the host the client reached the backend on.

@@ -545,6 +545,25 @@ void NetworkBackendClient::RequestStandInCredential(
                                     {}});
 }
 
+void NetworkBackendClient::RequestStandInReceipt(
+    const std::string& productId, std::function<void(const std::string& receipt, const std::string& error)> done) {
+  api::Request r;
+  r.operation = api::Operation::IssueStandInReceipt;
+  r.productId = productId;
+  impl_->Submit("purchase", Exchange{r.operation, impl_->session->ticket, api::EncodeRequest(r),
+                                     [inbox = impl_->inbox, done = std::move(done)](const Reply& reply) {
+                                       auto outcome =
+                                           OutcomeOf<std::string>(reply, "IssueStandInReceipt", api::DecodeReceipt);
+                                       inbox->Push([outcome = std::move(outcome), done] {
+                                         if (auto* c = std::get_if<std::string>(&outcome))
+                                           done(*c, {});
+                                         else
+                                           done({}, std::get<BackendError>(outcome).report);
+                                       });
+                                     },
+                                     {}});
+}
+
 std::optional<ServerAnswer> SendToServer(const NetworkBackendOptions& options, const api::Request& request,
                                          const std::string& bearer, std::string* error) {
   auto tls = ClientTls(options);

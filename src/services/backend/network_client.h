@@ -93,6 +93,12 @@ class NetworkBackendClient final : public BackendClient {
   void RequestStandInCredential(const std::string& provider, const std::string& account,
                                 std::function<void(const std::string& credential, const std::string& error)> done);
 
+  // A receipt for `productId` from the server's stand-in store (for the signed-in player),
+  // delivered like a result; empty with `error` set when the server refuses or cannot be
+  // reached.
+  void RequestStandInReceipt(const std::string& productId,
+                             std::function<void(const std::string& receipt, const std::string& error)> done);
+
   const NetworkBackendOptions& options() const;
 
   struct Impl;

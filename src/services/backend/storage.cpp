@@ -1,6 +1,7 @@
 #include "services/backend/storage.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "services/backend/log_checkpointer.h"
@@ -17,7 +18,8 @@ namespace brakmoor::backend {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
-  throw StorageError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  throw StorageError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"),
+                     db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
 }
 
 // Each migration takes the schema from the version before it to its own number. Released
@@ -192,6 +194,7 @@ std::string UriPath(const std::filesystem::path& path) {
 std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::string* error) {
   std::unique_ptr<Storage> s(new Storage());
   s->readOnly_ = options.readOnly;
+  s->path_ = options.path;
   auto failWith = [&](std::string text) -> std::unique_ptr<Storage> {
     if (error) *error = std::move(text);
     return nullptr;
@@ -231,8 +234,8 @@ std::unique_ptr<Storage> Storage::Open(const StorageOptions& options, std::strin
         try {
           s->Exec("PRAGMA journal_mode = WAL");
           break;
-        } catch (const StorageError&) {
-          if (attempt >= 100) throw;
+        } catch (const StorageError& e) {
+          if (attempt >= 100 || (e.sqliteCode() & 0xff) != SQLITE_BUSY) throw;
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       }
@@ -284,7 +287,7 @@ void Storage::Exec(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
     std::string why = message ? message : "unknown error";
     sqlite3_free(message);
-    throw StorageError(why);
+    throw StorageError(why, sqlite3_extended_errcode(db_));
   }
 }
 
@@ -316,7 +319,38 @@ void Storage::Migrate(int target) {
 }
 
 void Storage::Begin() { st_->Get(st_->begin, "BEGIN IMMEDIATE").Run(); }
-void Storage::Commit() { st_->Get(st_->commit, "COMMIT").Run(); }
+// After a full disk, a write that fits in pages the files already have still works: the
+// fault lasts until the disk has room again.
+constexpr std::uint64_t kRoomAfterFullBytes = 16 << 20;
+
+bool Storage::RoomToWrite() const {
+  struct statvfs fs {};
+  const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+  if (::statvfs(folder.c_str(), &fs) != 0) return true;
+  return static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize >= kRoomAfterFullBytes;
+}
+
+void Storage::Commit() {
+  st_->Get(st_->commit, "COMMIT").Run();
+  if (health_->fault() != WriteFault::DiskFull || RoomToWrite()) health_->Wrote();
+}
+
+void Storage::NoteWriteFailure(const std::exception& failure) {
+  if (const auto* e = dynamic_cast<const StorageError*>(&failure))
+    health_->Failed(WriteFaultOf(e->sqliteCode()), e->what());
+}
+
+void Storage::ProbeWrite() {
+  try {
+    Begin();
+    Exec(("PRAGMA user_version = " + std::to_string(schemaVersion_)).c_str());
+    Commit();
+  } catch (const std::exception& e) {
+    Rollback();
+    NoteWriteFailure(e);
+    throw;
+  }
+}
 void Storage::Rollback() noexcept {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend_client.h"
+#include "services/backend/write_health.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,7 +23,12 @@ namespace brakmoor::backend {
 
 class StorageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StorageError(const std::string& what, int sqliteCode = 0)
+      : std::runtime_error(what), sqliteCode_(sqliteCode) {}
+  int sqliteCode() const { return sqliteCode_; }  // SQLite's extended result code; 0 when none
+
+ private:
+  int sqliteCode_;
 };
 
 class Statement;
@@ -116,7 +122,16 @@ class Storage {
   sqlite3* handle() const { return db_; }
 
   void Begin();  // BEGIN IMMEDIATE: a writer takes the lock up front
-  void Commit();
+  void Commit();  // a commit that works tells `health()` that writes work
+  // Whether writes work, as the last commit or failed write found.
+  WriteHealth& health() { return *health_; }
+  std::shared_ptr<WriteHealth> sharedHealth() const { return health_; }
+  // Records the storage fault behind a failed write, if it was one (`failure` is what the
+  // write threw).
+  void NoteWriteFailure(const std::exception& failure);
+  // A write of nothing (the schema version rewritten) that tells `health()` whether writes
+  // work now; throws StorageError when they do not.
+  void ProbeWrite();
   void Rollback() noexcept;
   // A savepoint inside the open transaction: one request of a batch.
   void Savepoint();
@@ -159,12 +174,14 @@ class Storage {
  private:
   Storage() = default;
   void Exec(const char* sql);
+  bool RoomToWrite() const;
   void Migrate(int target);
   void Prepare();
   // A stored statistic as the 32-bit value it must be, clamped (and told once) when it is not.
   std::int32_t StatisticValueOf(const Query& q, int column, std::string_view statistic);
 
   sqlite3* db_ = nullptr;
+  std::filesystem::path path_;
   std::function<void(const std::string&)> warn_;
   bool warnedOutOfRange_ = false;
   int schemaVersion_ = 0;
@@ -172,6 +189,7 @@ class Storage {
   struct Statements;
   std::unique_ptr<Statements> st_;
   std::unique_ptr<LogCheckpointer> checkpointer_;
+  std::shared_ptr<WriteHealth> health_ = std::make_shared<WriteHealth>();
 };
 
 }  // namespace brakmoor::backend

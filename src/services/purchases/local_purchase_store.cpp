@@ -10,6 +10,7 @@
 #include "platform/ui/ui_rect.h"
 #include "platform/world.h"
 #include "services/backend/backend.h"
+#include "services/backend/network_client.h"
 
 namespace brakmoor {
 namespace {
@@ -38,6 +39,22 @@ Button& DialogButton(SceneObject& parent, const std::string& name, const std::st
 }
 
 }  // namespace
+
+LocalPurchaseStore::LocalPurchaseStore(Device& device, signin::SigningKey key, signin::Clock clock)
+    : LocalPurchaseStore(device, [&device, key = std::move(key), clock = std::move(clock)](
+                                     const std::string& productId, std::function<void(const PurchaseAnswer&)> done) {
+        PurchaseAnswer answer{PurchaseAnswer::Outcome::Purchased, "", ""};
+        try {
+          answer.receipt = signin::IssueCredential(
+              key, signin::Credential{signin::Provider::Store, productId, clock() + kReceiptLifetimeMs,
+                                      signin::RandomHex(16)});
+        } catch (const std::exception& e) {
+          answer = {PurchaseAnswer::Outcome::Failed, "", e.what()};
+        }
+        device.Post([done = std::move(done), answer] {
+          if (done) done(answer);
+        });
+      }) {}
 
 LocalPurchaseStore::~LocalPurchaseStore() = default;
 
@@ -76,21 +93,27 @@ void LocalPurchaseStore::Answer(PurchaseAnswer::Outcome outcome) {
   if (!dialog_) return;
   device_.world().Destroy(*dialog_);
   dialog_ = {};
-  PurchaseAnswer answer;
-  answer.outcome = outcome;
-  if (outcome == PurchaseAnswer::Outcome::Purchased) {
-    try {
-      answer.receipt = signin::IssueCredential(
-          key_, signin::Credential{signin::Provider::Store, productId_, clock_() + kReceiptLifetimeMs,
-                                   signin::RandomHex(16)});
-    } catch (const std::exception& e) {
-      answer = {PurchaseAnswer::Outcome::Failed, "", e.what()};
-    }
-  }
-  device_.Post([done = std::move(done_), answer] {
-    if (done) done(answer);
-  });
+  auto done = std::move(done_);
   done_ = nullptr;
+  if (outcome == PurchaseAnswer::Outcome::Purchased) return receipts_(productId_, std::move(done));
+  device_.Post([done = std::move(done)] {
+    if (done) done({PurchaseAnswer::Outcome::Cancelled, "", ""});
+  });
+}
+
+void ProvideServerPurchaseStore(Device& device, std::shared_ptr<NetworkBackendClient> server) {
+  std::weak_ptr<NetworkBackendClient> weak = server;
+  device.Provide<PurchaseClient>(std::make_shared<LocalPurchaseStore>(
+      device, [weak](const std::string& productId, std::function<void(const PurchaseAnswer&)> done) {
+        auto backend = weak.lock();
+        if (!backend) return;
+        backend->RequestStandInReceipt(productId, [done = std::move(done)](const std::string& receipt,
+                                                                           const std::string& error) {
+          if (!done) return;
+          if (receipt.empty()) return done({PurchaseAnswer::Outcome::Failed, "", error});
+          done({PurchaseAnswer::Outcome::Purchased, receipt, ""});
+        });
+      }));
 }
 
 bool ProvideLocalPurchaseStore(Device& device, const std::filesystem::path& dataDir, std::string* error) {

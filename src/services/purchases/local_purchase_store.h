@@ -1,11 +1,13 @@
 #pragma once
 // A stand-in for the platform's purchase store, for playing and testing without one: it asks
-// the player to confirm in a dialog of its own that says no money is charged, and signs a
-// receipt for the product with the purchase key of the data folder, which the game backend
-// checks before it credits anything. Nothing is paid, anywhere.
+// the player to confirm in a dialog of its own that says no money is charged, and then gets a
+// receipt for the product, which the game backend checks before it credits anything: signed
+// with the purchase key of the data folder when the backend is in the process, asked of the
+// server (which holds its own key) when it is a server's. Nothing is paid, anywhere.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/handle.h"
@@ -15,6 +17,7 @@
 namespace brakmoor {
 
 class Device;
+class NetworkBackendClient;
 class SceneObject;
 
 class LocalPurchaseStore final : public PurchaseClient {
@@ -23,8 +26,13 @@ class LocalPurchaseStore final : public PurchaseClient {
   static constexpr const char* kNoMoneyCharged = "THIS IS A LOCAL TEST STORE: NO MONEY IS CHARGED.";
   static constexpr std::int64_t kReceiptLifetimeMs = 30LL * 24 * 3600 * 1000;
 
-  LocalPurchaseStore(Device& device, signin::SigningKey key, signin::Clock clock = signin::SystemNowMs)
-      : device_(device), key_(std::move(key)), clock_(std::move(clock)) {}
+  // Makes the receipt of a confirmed product; answers `done` once, on the main thread.
+  using ReceiptSource =
+      std::function<void(const std::string& productId, std::function<void(const PurchaseAnswer&)> done)>;
+
+  LocalPurchaseStore(Device& device, ReceiptSource receipts) : device_(device), receipts_(std::move(receipts)) {}
+  // Receipts signed here with `key`.
+  LocalPurchaseStore(Device& device, signin::SigningKey key, signin::Clock clock = signin::SystemNowMs);
   ~LocalPurchaseStore() override;
 
   void Purchase(const std::string& productId, const std::string& title,
@@ -35,8 +43,7 @@ class LocalPurchaseStore final : public PurchaseClient {
   void Answer(PurchaseAnswer::Outcome outcome);
 
   Device& device_;
-  signin::SigningKey key_;
-  signin::Clock clock_;
+  ReceiptSource receipts_;
   Ref<SceneObject> dialog_;
   std::string productId_;
   std::function<void(const PurchaseAnswer&)> done_;
@@ -45,5 +52,8 @@ class LocalPurchaseStore final : public PurchaseClient {
 // Installs the stand-in on a device with the purchase key of the data folder (made at first
 // use); false (and why) when the key cannot be read or made.
 bool ProvideLocalPurchaseStore(Device& device, const std::filesystem::path& dataDir, std::string* error);
+// Installs the stand-in on a device whose backend is `server`'s: the receipts come from it,
+// and nothing is kept in the data folder.
+void ProvideServerPurchaseStore(Device& device, std::shared_ptr<NetworkBackendClient> server);
 
 }  // namespace brakmoor
