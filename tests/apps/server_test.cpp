@@ -208,8 +208,16 @@ TEST(ServerEdge, AtTheCapANewConnectionTakesTheSlotOfOneWithoutASessionElse503) 
     // Each one served and kept; the last without a session.
     ASSERT_EQ(held.back()->Post("/v1/statistics", "{}", i < 2 ? ticket : "").status, i < 2 ? 200 : 401);
   }
-  HttpProbe newcomer(s.port());
-  EXPECT_EQ(newcomer.Post("/v1/statistics", "{}", ticket).status, 200);
+  // The last answer may reach the test before the server has put its connection back to
+  // waiting (until then it makes no room), so the newcomer may have to knock again.
+  std::unique_ptr<HttpProbe> newcomer;
+  int newcomerStatus = 0;
+  for (int attempt = 0; attempt < 50 && newcomerStatus != 200; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    newcomer = std::make_unique<HttpProbe>(s.port());
+    newcomerStatus = newcomer->Post("/v1/statistics", "{}", ticket).status;
+  }
+  EXPECT_EQ(newcomerStatus, 200);
   EXPECT_TRUE(held[2]->ClosedByServer()) << "the connection without a session made room";
   HttpProbe extra(s.port());  // every slot holds a session now
   const HttpAnswer refused = extra.Read();
