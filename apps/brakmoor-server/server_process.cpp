@@ -107,6 +107,11 @@ bool ServerProcess::Open(std::string* error) {
   roomOptions.refused = [this](std::string_view kind, std::string_view address) {
     log_.RefusedPlayer("rooms", kind, address);
   };
+  // Besides the count of refusals, a member put out is one line, with who and why.
+  roomOptions.disconnections = [this](const rooms::Disconnection& d) {
+    log_.Line("rooms: disconnected " + d.who + (d.address.empty() ? "" : " at " + d.address) + ": " +
+              rooms::wire::RefusalText(d.why) + (d.detail.empty() ? "" : " (" + d.detail + ")"));
+  };
   auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
   if (!roomServer) return false;
   auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));

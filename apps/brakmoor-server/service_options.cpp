@@ -41,6 +41,11 @@ void AddRoomOptions(CLI::App& app, ServerSettings& s) {
     group->add_option(r.name, l.*(r.field), r.what)
         ->check(CLI::Range(r.field == &rooms::RoomLimits::peersPerAddress ? 0 : 1, r.most))
         ->capture_default_str();
+  group->add_option("--rooms-rate-burst", l.rateBurstSeconds,
+                    "Seconds of the packet and byte rates one player may send at once after a quiet spell "
+                    "(a link that stalled and recovered)")
+      ->check(CLI::Range(1.0, 3600.0))
+      ->capture_default_str();
   group->add_option("--rooms-bad-window", l.badMessageWindowSeconds, "Seconds over which bad packets are counted")
       ->check(CLI::Range(0.1, 86400.0))
       ->capture_default_str();

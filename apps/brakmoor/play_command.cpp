@@ -5,8 +5,9 @@
 //           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
 // boots the first scene and runs frames, driven by a script or played by the bot, or by a
 // person in the window. A run with a script or the bot keeps the fixed step, windowed or not,
-// so it plays the same game either way; a person's play runs on the wall clock, and the bot
-// against a server keeps its fixed steps at the wall clock's pace. With
+// so it plays the same game either way; a person's play runs on the wall clock, and a run with
+// a server's services keeps its fixed steps at the wall clock's pace. A person's run draws its
+// random numbers from a seed of the system's, any other from 1, unless --seed is given. With
 // --bot-players N, N bot devices run side by side in the process, each on its own data folder
 // under --data (bot-1, bot-2, ...), on the services of --data (or of --server), and play
 // matches together.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +46,7 @@ struct PlayOptions {
   int fps = 60;
   std::optional<long> frames;
   std::optional<double> seconds;
-  std::uint64_t seed = 1;
+  std::optional<std::uint64_t> seed;
   bool quiet = false;
   std::string logFile;
   std::string script;
@@ -136,10 +138,14 @@ int Play(const PlayOptions& o) {
     if (!window) std::fprintf(stderr, "brakmoor: cannot open a window (%s); running headless\n", why.c_str());
   }
   const bool played = window && o.script.empty() && !o.bot;  // a person plays: wall-clock frames
-  // The bot against a server plays in step with the other members' processes: its fixed steps
-  // keep the wall clock's pace, as a phone's frames do (so its waits and the match last what
-  // they would for a player).
-  const bool paced = played || (o.bot && !o.server.empty());
+  // A run on a server's services (the bot, a script) plays in step with the other members'
+  // processes: its fixed steps keep the wall clock's pace, as a phone's frames do, so its waits
+  // and matches last what they would for a player and it sends at a player's rates.
+  const bool paced = played || !o.server.empty();
+  // Every person's phone draws other numbers (the default rooms' names); a run that tests or
+  // replays something keeps one seed.
+  std::random_device system;
+  const std::uint64_t seed = o.seed ? *o.seed : played ? (std::uint64_t{system()} << 32) | system() : 1;
   Catalog catalog;
   RegisterScenes(catalog);
 
@@ -172,7 +178,7 @@ int Play(const PlayOptions& o) {
     options.dataDir = p.dataDir;
     if (several) options.name = "bot-" + std::to_string(i + 1);
     if (!played) options.fixedStep = 1.0f / static_cast<float>(o.fps);
-    options.seed = o.seed + i;
+    options.seed = seed + i;
     options.echoLog = !o.quiet;
     options.logFile = o.logFile;
     p.device = std::make_unique<Device>(catalog, options);
@@ -180,6 +186,7 @@ int Play(const PlayOptions& o) {
       std::fprintf(stderr, "brakmoor: cannot write the log file %s\n", o.logFile.c_str());
       return kExitFailed;
     }
+    p.device->log().Info("Random seed " + std::to_string(options.seed));
     for (const auto& file : RemoveUnfinishedWrites(p.dataDir))
       p.device->log().Info("Removed the unfinished write " + file.string());
     p.services = WireEmbeddedServices(*p.device, serviceOptions, &error);
@@ -240,7 +247,7 @@ int Play(const PlayOptions& o) {
                         : o.botMode == "survival" ? Bot::Mode::Survival
                                                   : Bot::Mode::Campaign;
       botOptions.levels = o.botLevels;
-      botOptions.pilot.seed = o.seed;
+      botOptions.pilot.seed = seed;
       botOptions.matches = o.botMatches;
       botOptions.room = o.botRoom;
       for (char& c : botOptions.roomMode = o.botRoomMode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -248,7 +255,7 @@ int Play(const PlayOptions& o) {
       botOptions.startMembers = o.botStartMembers;
       botOptions.device = several ? static_cast<int>(i + 1) : 0;
       botOptions.arriveSeconds = static_cast<double>(i);  // a second apart, as players come
-      botOptions.matchPilot.seed = o.seed + i;
+      botOptions.matchPilot.seed = seed + i;
       p.bot = std::make_unique<Bot>(*p.device, botOptions);
       // One line per level or match as it is played; the report file is rewritten after each,
       // so a run stopped later still leaves what was played.
@@ -389,7 +396,8 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
                       ->check(DecimalNumber())
                       ->check(CLI::Range(0.0, 1e7));
   frames->excludes(seconds);
-  app.add_option("--seed", o->seed, "Seed of the random numbers (0 to 18446744073709551615)")->check(DecimalInteger());
+  app.add_option("--seed", o->seed, "Seed of the random numbers (0 to 18446744073709551615; default: from the system where a "
+                 "person plays, else 1)")->check(DecimalInteger());
   app.add_flag("-q,--quiet", o->quiet, "Do not echo the log to standard error");
   app.add_option("--log", o->logFile, "Append the log to FILE instead of standard error");
   auto* script = app.add_option("--script", o->script, "Drive the game's input by the script in FILE (see docs/SCRIPTING.md)")

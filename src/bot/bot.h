@@ -148,6 +148,7 @@ class Bot {
   void StepMatch();
   void StepResults();
   void RecordMatch();
+  void WatchTheEnd();
   // Back to the room list after a create or join that did not take; false past the tries.
   bool TryRoomAgain(const std::string& why);
   // The room as this device's member sees it; null outside a room.
@@ -204,6 +205,7 @@ class Bot {
   std::string membersSeen_;     // the members and their teams, as last seen by the host
   double membersSince_ = 0;     // unscaled time since they have stood so
   MatchReport match_;           // the match being played: room, mode, team
+  int membersAtDeath_ = 0;      // in the room when the member's avatar died; 0 before
   double matchGameStart_ = 0;
   std::chrono::steady_clock::time_point matchWallStart_;
 };

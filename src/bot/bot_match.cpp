@@ -8,6 +8,8 @@
 #include "bot/bot.h"
 #include "bot/scene_reading.h"
 #include "multiplayer/constant_string.h"
+#include "multiplayer/match/multi_player_health.h"
+#include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/room_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -329,6 +331,7 @@ void Bot::StepWaitMatch() {
   MatchPilot::Options pilot = options_.matchPilot;
   pilot.seed = random_.Bits();  // a match of its own, not the last one's moves again
   matchPilot_ = std::make_unique<MatchPilot>(device_, pilot);
+  membersAtDeath_ = 0;
   matchGameStart_ = device_.time().time;
   matchWallStart_ = std::chrono::steady_clock::now();
   Enter(Phase::Match, "the results scene of the match in " + match_.room);
@@ -345,7 +348,23 @@ void Bot::StepMatch() {
     Fail("bot: the match in " + match_.room + " ended in the main menu, not in the results scene");
     return;
   }
-  if (scene == kMatchScene) matchPilot_->Step();
+  if (scene == kMatchScene) {
+    matchPilot_->Step();
+    WatchTheEnd();
+  }
+}
+
+// A match the last two end by killing each other has no winner: each dies before it could
+// win. Seen from here: the member died with one other left, whose avatar died too.
+void Bot::WatchTheEnd() {
+  const JoinedRoom* room = Room();
+  const MultiPlayerMovement* own = MultiPlayerMovement::LocalPlayerInstance();
+  const MultiPlayerHealth* mine = own ? own->sceneObject().FindComponent<MultiPlayerHealth>() : nullptr;
+  if (!room || !mine || !mine->playerDied || match_.noWinner) return;
+  if (membersAtDeath_ == 0) membersAtDeath_ = static_cast<int>(room->members.size());
+  if (membersAtDeath_ != 2) return;
+  for (const MultiPlayerHealth* other : device_.world().FindAllInWorld<MultiPlayerHealth>(true))
+    if (other != mine && other->health <= 0) match_.noWinner = true;
 }
 
 void Bot::RecordMatch() {

@@ -50,7 +50,7 @@ std::string ReportLine(const MatchReport& r) {
   std::snprintf(line, sizeof line, "%s%-10s  %-7s  %s%-4s  rank %d  kills %d  headshots %d  damage %d  game %.1f s  wall %.2f s",
                 head.c_str(), r.room.c_str(), r.mode.c_str(), r.team.empty() ? "" : ("team " + r.team + "  ").c_str(),
                 r.won ? "won" : "lost", r.rank, r.kills, r.headshots, r.damage, r.gameSeconds, r.wallSeconds);
-  return line;
+  return std::string(line) + (r.noWinner ? "  no winner (the last two killed each other)" : "");
 }
 
 std::string ReportJson(const std::vector<MatchReport>& reports) {
@@ -68,6 +68,7 @@ std::string ReportJson(const std::vector<MatchReport>& reports) {
     row["damage"] = r.damage;
     row["gameSeconds"] = Rounded(r.gameSeconds, 100);
     row["wallSeconds"] = Rounded(r.wallSeconds, 1000);
+    if (r.noWinner) row["noWinner"] = true;
     out.push_back(std::move(row));
   }
   return out.dump(2) + "\n";

@@ -40,15 +40,19 @@ struct MatchReport {
   int kills = 0, headshots = 0, damage = 0;
   double gameSeconds = 0;  // game time from the match scene to the results scene
   double wallSeconds = 0;  // wall time of the same
+  // The member died while it and one other were left, and the other died too: the last two
+  // killed each other, and the match ended without a winner.
+  bool noWinner = false;
 };
 
 // "Room48213  default  won   rank 1  kills 3  headshots 1  damage 80  game 95.2 s  wall 3.10 s",
 // after "device 2  " when it is one of several, with "team SquadTeam1  " after the mode when
-// the member had one.
+// the member had one, and "  no winner (the last two killed each other)" at the end when so.
 std::string ReportLine(const MatchReport& report);
 
 // A JSON array with one object per match: device (when one of several), room, mode, team (when
-// there was one), result ("won" or "lost"), rank, kills, headshots, damage, gameSeconds, wallSeconds.
+// there was one), result ("won" or "lost"), rank, kills, headshots, damage, gameSeconds, wallSeconds,
+// and "noWinner": true for a match the last two ended by killing each other.
 std::string ReportJson(const std::vector<MatchReport>& reports);
 bool WriteReport(const std::filesystem::path& path, const std::vector<MatchReport>& reports, std::string* error);
 

@@ -188,7 +188,7 @@ void ChatController::OnRequestRefused(const ChatError& error) {
 // invitation says so in the invite panel.
 void ChatController::Refused(const Sent& sent, const ChatError& error) {
   if (sent.invitation)
-    return Notice(InviteNotice, "The invitation to " + sent.recipient + " was not sent: " + error.message,
+    return Notice(InviteNotice, "Invitation to " + sent.recipient + " not sent: " + error.message,
                   "ClearInviteNotice");
   Notice(ChatFriendNotSelected, error.message, "ClearNotSelectedNotice");
 }

@@ -1,6 +1,7 @@
 #include "multiplayer/lobby_player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "combat/player/camera_script.h"
@@ -29,6 +30,19 @@ RoomClient* Rooms() { return Device::Current().FindSubsystem<RoomClient>(); }
 
 void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
+}
+
+// The countdown goes out when the value it shows (one decimal digit) changes and once when it
+// runs out, so it is sent at most ten times a second whatever the frame rate.
+bool ShowsNewValue(float before, float after) {
+  if (after < 0) return before >= 0;
+  return std::lround(before * 10) != std::lround(after * 10);
+}
+
+// The room host counts down only while someone else is in the room: alone, it waits.
+bool HostCounts(const RoomClient& client) {
+  const JoinedRoom* room = client.ThisRoom();
+  return client.IsHost() && room && room->members.size() > 1;
 }
 
 }  // namespace
@@ -103,9 +117,10 @@ void LobbyPlayerController::OnFrame() {
   RoomClient* client = Rooms();
   if (client && client->IsHost()) {
     if (paused) return;
-    if (seconds >= 0) {
+    if (seconds >= 0 && HostCounts(*client)) {
+      const float before = seconds;
       seconds -= dt;
-      SendAll("Counting", {seconds}, true);
+      if (ShowsNewValue(before, seconds)) SendAll("Counting", {seconds}, true);
       if (seconds < 0 && !assigned) {
         assigned = true;
         if (PlayerLobbyManager* manager = PlayerLobbyManager::Instance()) {
@@ -181,8 +196,11 @@ void LobbyTimeCountDown::OnFrame() {
   if (const auto* controller = sceneObject().FindComponent<LobbyPlayerController>(); controller && controller->paused)
     return;
   if (countdown >= 0) {
+    if (!HostCounts(*client)) return;
+    const float before = countdown;
     countdown -= time().deltaTime;
-    client->RemoteCall(sceneObject(), "Counting", CallTarget::AllMembersCached, {countdown});
+    if (ShowsNewValue(before, countdown))
+      client->RemoteCall(sceneObject(), "Counting", CallTarget::AllMembersCached, {countdown});
     return;
   }
   if (assigned) return;

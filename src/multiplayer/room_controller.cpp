@@ -74,6 +74,8 @@ void RoomController::OnFrame() {
     client->Connect();
     client->SetSceneSync(true);
   }
+  // The member goes by the display name, whenever that changes.
+  if (client->MemberName() != hub->displayName) client->SetMemberName(hub->displayName);
   if (makeStartupConnection) KeepConnected(*client);
   if (client->IsReady()) connectionSettled_ = true;
   if (ServiceNotice) {
@@ -155,6 +157,13 @@ void RoomController::LeaveLobbyIfIn() {
   if (RoomClient* client = Client(); client && client->InLobby()) client->LeaveLobby();
 }
 
+void RoomController::StartMemberTable() {
+  RoomClient* client = Client();
+  if (!client) return;
+  PropertyTable& mine = client->LocalMemberProperties();
+  std::erase_if(mine, [](const auto& entry) { return entry.first != ConstantString::PlayerSelectionKey; });
+}
+
 // ---- Default rooms
 
 void RoomController::OnDefaultRoomStart() {
@@ -163,6 +172,7 @@ void RoomController::OnDefaultRoomStart() {
   GameManager* hub = GameManager::Instance();
   if (!client || !hub) return;
   client->JoinOpenRoom({{ConstantString::DefaultRoomProperty, std::string(ConstantString::DefaultRoomPropertyValue)}});
+  StartMemberTable();
   PropertyTable& mine = client->LocalMemberProperties();
   if (mine.contains(ConstantString::PlayerSelectionKey)) mine = PropertyTable{};
   mine[ConstantString::PlayerSelectionKey] = hub->equippedAvatar;
@@ -182,6 +192,7 @@ void RoomController::CreateDefaultRoom() {
   settings.lobbyListedKeys = {ConstantString::DefaultRoomProperty};
   const std::int32_t number = device().random().Range(1, 999999 + 1);
   ++defaultRoomDraws_;
+  StartMemberTable();
   client->CreateRoom("Room" + std::to_string(number), settings);
 }
 
@@ -196,6 +207,7 @@ void RoomController::OnJoinRoomButton() {
   GameManager* hub = GameManager::Instance();
   if (!client || !hub) return;
   LeaveLobbyIfIn();
+  StartMemberTable();
   client->JoinRoom(hub->RoomName);
 }
 
@@ -204,6 +216,7 @@ void RoomController::OnJoinRoomButtonClicked(std::string roomName) {
   RoomClient* client = Client();
   if (!client) return;
   LeaveLobbyIfIn();
+  StartMemberTable();
   client->JoinRoom(roomName);
 }
 

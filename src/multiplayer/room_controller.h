@@ -151,6 +151,7 @@ class RoomController : public Component, public RoomListener {
   void OnMemberLeft(const RoomMember& member) override;
   void OnHostChanged(const RoomMember& host) override;
   void OnMemberPropertiesChanged(const RoomMember& member, const std::vector<std::string>& changedKeys) override;
+  void OnMemberRenamed(const RoomMember& member) override;
 
   static constexpr const char* kPlayersLobbyScene = "PlayersLobby";
   static constexpr const char* kPlayerRoomScene = "PlayerRoom";
@@ -183,6 +184,9 @@ class RoomController : public Component, public RoomListener {
   void RunMatchmakingTimer();
   void KeepConnected(RoomClient& client);
   void LeaveLobbyIfIn();
+  // Before a join or a creation: the member's table keeps only what it brings into any room
+  // (its character); a team is given by the room it joins.
+  void StartMemberTable();
   void CreateDefaultRoom();
   // The room panel.
   void ShowRoomLabels();

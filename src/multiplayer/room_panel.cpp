@@ -77,6 +77,7 @@ void RoomController::OnCustomRoomCreateClick() {
       {ConstantString::CustomRoomModeKey, device().prefs().ReadString(ConstantString::CustomRoomModeKey)},
       {ConstantString::PlayerModeKey, device().prefs().ReadString(ConstantString::PlayerModeKey)}};
   settings.lobbyListedKeys = {ConstantString::CustomRoomModeKey, ConstantString::PlayerModeKey};
+  StartMemberTable();
   client->CreateRoom(name, settings);
 }
 
@@ -189,6 +190,12 @@ void RoomController::OnMemberPropertiesChanged(const RoomMember& member, const s
   if (!list) return;
   row->second->SetActive(true);
   row->second->transform().SetParent(&list->transform(), false);
+}
+
+void RoomController::OnMemberRenamed(const RoomMember& member) {
+  auto row = playerListEntries.find(member.number);
+  if (row == playerListEntries.end() || !row->second) return;
+  if (auto* init = row->second->FindComponent<PlayerListEntryInitializer>()) init->Initialize(member.number, member.name);
 }
 
 void RoomController::TintHost(std::int32_t number) {

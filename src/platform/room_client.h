@@ -150,6 +150,7 @@ class RoomListener {
   virtual void OnMemberLeft(const RoomMember&) {}
   virtual void OnHostChanged(const RoomMember&) {}
   virtual void OnMemberPropertiesChanged(const RoomMember&, const std::vector<std::string>& /*changedKeys*/) {}
+  virtual void OnMemberRenamed(const RoomMember&) {}
   virtual void OnRoomEvent(const RoomEvent&) {}
 };
 
@@ -216,6 +217,7 @@ class RoomClient {
   // ---- The local member. Its property table is written in place and travels with it into
   // the next room it joins.
   virtual std::int32_t LocalMemberNumber() const = 0;  // 0 outside a room
+  // The name the member goes by in rooms; a change reaches the room it is in.
   virtual const std::string& MemberName() const = 0;
   virtual void SetMemberName(const std::string& name) = 0;
   virtual PropertyTable& LocalMemberProperties() = 0;

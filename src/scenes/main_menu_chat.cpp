@@ -27,7 +27,7 @@ void BuildInvitePanel(Context& c) {
   chat.inviteFriendContent =
       Ref<SceneObject>(ListContent(panel, "inviteFriendContent", Place{{0, 0}, {1, 0.85f}, {-40, -20}, {0, 10}}, 70));
   chat.inviteRowTemplate = "InviteRow";
-  chat.InviteNotice = Ref<Label>(ui::Text(panel, "InviteNotice", "", Place::At({0, -330}, {720, 34}), 22));
+  chat.InviteNotice = Ref<Label>(ui::Text(panel, "InviteNotice", "", Place::At({0, -320}, {740, 56}), 20));
   BindClick(ui::ButtonWith(panel, "CloseButton", "X", Place::At({330, 310}, {70, 60})), chat,
             "CloseFriendListPanel");
   chat.friendListPanel = Ref<SceneObject>(panel);

@@ -38,7 +38,7 @@ SceneObject& RoomRow(World& w, const char* name) {
   return row;
 }
 
-// A member of the room panel: its number on a background, and its nick name.
+// A member of the room panel: its number on a background, and its member name.
 SceneObject& MemberRow(World& w, const char* name, float width) {
   SceneObject& row = w.CreateObject(name);
   row.Attach<UiRect>().sizeOverAnchors = {width, 56};

@@ -21,6 +21,7 @@
 #include "services/chat/chat_wire.h"
 #include "services/rooms/enet_transport.h"
 #include "support/http_probe.h"
+#include "support/run_brakmoor.h"
 #include "support/server_child.h"
 #include "support/test_device.h"
 #include "support/test_server.h"
@@ -207,8 +208,16 @@ TEST(ServerEdge, AtTheCapANewConnectionTakesTheSlotOfOneWithoutASessionElse503) 
     // Each one served and kept; the last without a session.
     ASSERT_EQ(held.back()->Post("/v1/statistics", "{}", i < 2 ? ticket : "").status, i < 2 ? 200 : 401);
   }
-  HttpProbe newcomer(s.port());
-  EXPECT_EQ(newcomer.Post("/v1/statistics", "{}", ticket).status, 200);
+  // The last answer may reach the test before the server has put its connection back to
+  // waiting (until then it makes no room), so the newcomer may have to knock again.
+  std::unique_ptr<HttpProbe> newcomer;
+  int newcomerStatus = 0;
+  for (int attempt = 0; attempt < 50 && newcomerStatus != 200; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    newcomer = std::make_unique<HttpProbe>(s.port());
+    newcomerStatus = newcomer->Post("/v1/statistics", "{}", ticket).status;
+  }
+  EXPECT_EQ(newcomerStatus, 200);
   EXPECT_TRUE(held[2]->ClosedByServer()) << "the connection without a session made room";
   HttpProbe extra(s.port());  // every slot holds a session now
   const HttpAnswer refused = extra.Read();
@@ -465,6 +474,21 @@ TEST_F(ClientEdge, TlsServesAClientThatTrustsTheCertificateAndRefusesOneThatDoes
 
 namespace brakmoor {
 namespace {
+
+// A client run on a server's services that no person paces (headless, a script) still steps
+// at the wall clock's pace, so it sends no faster than a player's phone.
+TEST(ServerRun, AHeadlessClientOfTheServerKeepsTheWallClocksPace) {
+  test::TempDir data, client;
+  ServerChild server(data.path());
+  ASSERT_NE(server.port(), 0) << server.Log();
+  const auto run = test::RunBrakmoor("--headless -q --fps 60 --frames 90 --data " +
+                                     test::ShellQuote(client.path().string()) + " --server 127.0.0.1:" +
+                                     std::to_string(server.port()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find(" fps) in ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_GE(std::stod(run.out.substr(at + 9)), 1.4) << run.out;  // 90 frames at 60 a second: 1.5 s
+}
 
 TEST(ServerRun, SigtermStopsCleanlyWithTheWritesKept) {
   test::TempDir data;

@@ -24,14 +24,20 @@ TEST(MatchReportLine, OneLineForPeopleAndTheSameAsJson) {
   const std::vector<MatchReport> reports = {
       {0, "Room48213", "default", "", true, 1, 3, 1, 80, 95.234, 3.1004},
       {2, "Squad Room", "SQUAD", "SquadTeam2", false, 6, 0, 0, 10, 41.0, 0.5},
+      {0, "Room7", "default", "", false, 2, 1, 0, 20, 30.0, 0.5, true},
   };
   EXPECT_EQ(ReportLine(reports[0]),
             "Room48213   default  won   rank 1  kills 3  headshots 1  damage 80  game 95.2 s  wall 3.10 s");
   EXPECT_EQ(ReportLine(reports[1]),
             "device 2  Squad Room  SQUAD    team SquadTeam2  lost  rank 6  kills 0  headshots 0  damage 10  game 41.0 s  "
             "wall 0.50 s");
+  EXPECT_EQ(ReportLine(reports[2]),
+            "Room7       default  lost  rank 2  kills 1  headshots 0  damage 20  game 30.0 s  wall 0.50 s  "
+            "no winner (the last two killed each other)");
   const auto json = nlohmann::json::parse(ReportJson(reports));
-  ASSERT_EQ(json.size(), 2u);
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_FALSE(json[0].contains("noWinner"));
+  EXPECT_EQ(json[2]["noWinner"], true);
   EXPECT_FALSE(json[0].contains("device"));
   EXPECT_FALSE(json[0].contains("team"));
   EXPECT_EQ(json[0]["room"], "Room48213");
@@ -81,7 +87,7 @@ TEST_F(MatchBots, SixBotsPlayADefaultRoomMatchToTheResultsAndTheBackendKeepsThei
                                     {"UpdateMulDamage", "multiplayerDamage", 490}};
   for (int i = 0; i < 6; ++i) Add(o, near);
   EXPECT_FALSE(Run()) << Errors();
-  int winners = 0, losers = 0, kills = 0;
+  int winners = 0, losers = 0, kills = 0, noWinner = 0;
   for (auto& m : members) {
     ASSERT_EQ(m->bot->status(), Bot::Status::Finished) << Errors();
     ASSERT_EQ(m->bot->matchReports().size(), 1u);
@@ -93,6 +99,7 @@ TEST_F(MatchBots, SixBotsPlayADefaultRoomMatchToTheResultsAndTheBackendKeepsThei
     winners += r.won;
     losers += !r.won;
     kills += r.kills;
+    noWinner += r.noWinner;
     // What the results scene showed is what the backend now holds.
     auto stats = Statistics(*m);
     EXPECT_EQ(stats["MultiplayerMatches"], 60);
@@ -110,8 +117,14 @@ TEST_F(MatchBots, SixBotsPlayADefaultRoomMatchToTheResultsAndTheBackendKeepsThei
     EXPECT_EQ(shown(10), r.won) << "5 wins";
     EXPECT_FALSE(shown(1)) << "50 kills";
   }
-  EXPECT_EQ(winners, 1);
-  EXPECT_EQ(kills, losers) << "every member but the winner died once, to one kill";
+  // One winner, or none where the last two killed each other and both reports say so.
+  if (noWinner > 0) {
+    EXPECT_EQ(noWinner, 2);
+    EXPECT_EQ(winners, 0);
+  } else {
+    EXPECT_EQ(winners, 1);
+  }
+  EXPECT_EQ(kills, losers) << "every member who died, died once, to one kill";
 }
 
 // The match avatars on a member's device (its own and the others' copies), by owner.

@@ -143,11 +143,11 @@ class MatchOverServer : public ::testing::Test {
     return text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text, nullptr, false);
   }
   // Every phone that was not killed ended well, with one match in the same room; exactly one won,
-  // or, where `tradeMayLeaveNoWinner`, at most one: over a lossy link the last two may kill each
-  // other before either hears of the other's death, and a dead member does not win.
-  void ExpectOneMatchWithOneWinner(const Phone* killed = nullptr, bool tradeMayLeaveNoWinner = false) {
+  // or none where the last two killed each other (before either heard of the other's death, as
+  // happens over a lossy link), which both their reports say.
+  void ExpectOneMatchWithOneWinner(const Phone* killed = nullptr) {
     std::string room;
-    int winners = 0, kills = 0, losers = 0;
+    int winners = 0, kills = 0, losers = 0, noWinner = 0;
     for (const Phone& p : phones) {
       if (&p == killed) continue;
       EXPECT_EQ(p.status, 0) << p.out << ":\n" << Slurp(p.out) << Tail(p.log);
@@ -159,9 +159,11 @@ class MatchOverServer : public ::testing::Test {
       winners += r[0]["result"] == "won";
       losers += r[0]["result"] == "lost";
       kills += r[0]["kills"].get<int>();
+      noWinner += r[0].value("noWinner", false);
     }
-    if (tradeMayLeaveNoWinner) {
-      EXPECT_LE(winners, 1);
+    if (noWinner > 0) {
+      EXPECT_EQ(noWinner, 2);
+      EXPECT_EQ(winners, 0);
     } else {
       EXPECT_EQ(winners, 1);
     }
@@ -181,7 +183,7 @@ TEST_F(MatchOverServer, SixPhonesPlayItThroughFivePercentLoss) {
   LossyUdpRelay relay(roomsPort, 0.05, 7);
   StartPhones(relay.port());
   WaitAll();
-  ExpectOneMatchWithOneWinner(nullptr, /*tradeMayLeaveNoWinner=*/true);
+  ExpectOneMatchWithOneWinner();
   EXPECT_GT(relay.dropped(), relay.relayed() / 40) << "about one datagram in twenty was lost";
 }
 

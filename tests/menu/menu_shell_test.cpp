@@ -194,7 +194,7 @@ TEST_F(Shell, AFailedFirstConnectionIsTriedAgainWithTheMenuOpen) {
   EXPECT_GT(waited, 2.5) << "the retries after the first wait 1 s, then 2 s";
 }
 
-TEST_F(Shell, EachConnectionSetsTheNickNameToTheDisplayName) {
+TEST_F(Shell, EachConnectionSetsTheMemberNameToTheDisplayName) {
   ReachMenu();
   EXPECT_EQ(rooms->MemberName(), "");  // a new guest has no name yet
   Hub()->displayName = "Rook";

@@ -185,7 +185,7 @@ TEST_F(MenuChat, ARefusedMessageOrInvitationIsShownAndTheTypedTextKept) {
   CreateCustomRoom(*b, "Bravo Room", 1);
   Chat(*b).SendRoomInvitation("Charlie");
   ASSERT_TRUE(Until([&] { return !b->Text("InviteNotice").empty(); }));
-  EXPECT_EQ(b->Text("InviteNotice"), "The invitation to Charlie was not sent: Charlie is not on your friend list");
+  EXPECT_EQ(b->Text("InviteNotice"), "Invitation to Charlie not sent: Charlie is not on your friend list");
 }
 
 TEST_F(MenuChat, AGuestChatsWithoutANameAndUnderItsNameOnceChosen) {

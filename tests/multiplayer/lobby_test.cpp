@@ -195,10 +195,11 @@ TEST_F(Lobby, AMemberArrivingWhileTheCountIsHeldShowsTheHeldValue) {
   EXPECT_EQ(Countdown(guest), held);
 }
 
-TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeft) {
+TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeftAndTheHostLeftAloneWaits) {
   Phone& host = AddPhone();
   Phone& guest = AddPhone();
   Meet(host, guest);
+  Frames(30);
   guest.Tap(Control(guest, "LeaveLobbyButton"));
   Frames(1);
   EXPECT_TRUE(guest.Logged("LeavingRoom"));
@@ -207,6 +208,33 @@ TEST_F(Lobby, LeavingGoesBackToTheMenuOnceTheRoomIsLeft) {
   // The host stays; the guest's avatar is gone from its lobby.
   EXPECT_EQ(host.Scene(), "PlayersLobby");
   EXPECT_TRUE(Until([&] { return Avatars(host).size() == 1; }));
+  // Alone, the host's count waits where it stood: no match of one is started.
+  const std::string held = Countdown(host);
+  Frames(60 * 22);
+  EXPECT_EQ(host.Scene(), "PlayersLobby");
+  EXPECT_EQ(Countdown(host), held);
+  EXPECT_FALSE(host.Logged("CallingPlayeRoom"));
+  // Someone joins: the count runs on from there and ends in the match.
+  OpenMultiplayer(guest);
+  guest.Tap("QuickMatchButton");
+  ASSERT_TRUE(Until([&] { return guest.Scene() == "PlayersLobby"; }));
+  Frames(60);
+  EXPECT_LT(std::stof(Countdown(guest)), std::stof(held));
+  EXPECT_TRUE(Until([&] { return host.Scene() == "PlayerRoom" && guest.Scene() == "PlayerRoom"; }, 60 * 21));
+}
+
+// A fast display (the frame rate uncapped) sends no more than a slow one: the lobby at 1,000
+// frames a second keeps every member connected and ends in the match.
+TEST_F(Lobby, AtAThousandFramesASecondTheCountdownStaysWithinTheServicesRate) {
+  frameStep = 1.0f / 1000;
+  Phone& host = AddPhone();
+  Phone& guest = AddPhone();
+  Meet(host, guest);
+  ASSERT_TRUE(Until([&] { return host.Scene() == "PlayerRoom" && guest.Scene() == "PlayerRoom"; }, 1000 * 21));
+  for (Phone* p : {&host, &guest}) {
+    EXPECT_TRUE(p->client().InRoom());
+    EXPECT_FALSE(p->Logged("Too many invalid messages"));
+  }
 }
 
 }  // namespace

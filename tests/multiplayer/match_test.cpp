@@ -205,6 +205,17 @@ class Match : public MenuPhones {
     DeviceScope scope(*p.t->device);
     GameManager::Instance()->*ConsumableRowOf(c).owned = amount;
   }
+  // A statistic of `p`'s player as the backend holds it.
+  static std::int32_t Statistic(Phone& p, const std::string& name) {
+    backend::Backend& core = p.services->backend->core();
+    auto login = core.SignInByCustomIdentifier(p.t->device->app().deviceUniqueIdentifier(), false);
+    if (!login.ok()) return -1;
+    auto stats = core.ReadPlayerStatistics(login.value().sessionTicket);
+    if (!stats.ok()) return -1;
+    for (const StatisticValue& v : stats.value().statistics)
+      if (v.statisticName == name) return v.value;
+    return 0;
+  }
   // Sends a hit from `attacker`'s device to `victim`'s, as a bullet's judge does.
   void Hit(Phone& attacker, Phone& victim, float damage) {
     DeviceScope scope(*attacker.t->device);
@@ -430,16 +441,50 @@ TEST_F(Match, AKillCreditedAfterTheMembersOwnDeathIsInItsFigures) {
   for (Phone* p : {&a, &b}) {
     EXPECT_EQ(p->Text("Kill"), "1");
     EXPECT_EQ(p->Text("Damage"), "0") << "hits sent by hand count no damage";
-    backend::Backend& core = p->services->backend->core();
-    auto login = core.SignInByCustomIdentifier(p->t->device->app().deviceUniqueIdentifier(), false);
-    ASSERT_TRUE(login.ok());
-    auto stats = core.ReadPlayerStatistics(login.value().sessionTicket);
-    ASSERT_TRUE(stats.ok());
-    std::int32_t kills = -1;
-    for (const StatisticValue& v : stats.value().statistics)
-      if (v.statisticName == "MultiplayerKills") kills = v.value;
-    EXPECT_EQ(kills, 1);
+    EXPECT_FALSE(p->Active("winnerText")) << "the last two both died: nobody won";
+    EXPECT_EQ(Statistic(*p, "MultiplayerKills"), 1);
+    EXPECT_EQ(Statistic(*p, "MultiplayerWins"), 0);
+    EXPECT_EQ(Statistic(*p, "MultiplayerMatches"), 1);
   }
+}
+
+// A device carries its consumables from its own avatar's set-up only: another avatar's set-up
+// arriving later (a member whose scene started late) hands back nothing already used.
+TEST_F(Match, ConsumablesUsedBeforeAnotherAvatarArrivesStayUsed) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  Own(a, Consumable::MedicineKit, 3);
+  StartMatch({&a, &b});
+  DeviceScope scope(*a.t->device);
+  GameManager& hub = *GameManager::Instance();
+  ASSERT_EQ(hub.medicineInitialize, 3);
+  MultiPlayerHealth& mine = HealthOf(a, a);
+  mine.health = 40;
+  mine.OnHealthHealing();
+  ASSERT_EQ(hub.medicineInitialize, 2);
+  auto* theirs = AvatarOf(a, b)->sceneObject().FindComponentBelow<MultiPlayerWeaponManager>(true);
+  ASSERT_NE(theirs, nullptr);
+  theirs->RPC_InitializeWeapon();  // as its buffered set-up arrives
+  EXPECT_EQ(hub.medicineInitialize, 2);
+  EXPECT_EQ(theirs->firstWeapon, hub.equippedWeapon[0]) << "its slots are still filled from this device's rifles";
+}
+
+// The figures go out at the moment of death: a member whose connection ends in the seconds
+// before it would have left keeps them.
+TEST_F(Match, AMemberDisconnectedRightAfterItsDeathKeepsItsFigures) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  StartMatch({&a, &b});
+  for (int i = 0; i < 5; ++i) Hit(a, b, 20);
+  ASSERT_TRUE(Until([&] { return HealthOf(b, b).playerDied; }));
+  {
+    DeviceScope scope(*b.t->device);
+    b.client().Disconnect();
+  }
+  ASSERT_TRUE(Until([&] { return b.Scene() == "MainMenu"; }, 60 * 5));
+  Frames(10);
+  EXPECT_EQ(Statistic(b, "MultiplayerMatches"), 1);
+  EXPECT_EQ(Statistic(b, "MultiplayerRank"), 2);
 }
 
 // Knives and grenades are networked objects judged on the victim's own device: a knife costs

@@ -2,6 +2,7 @@
 // service: default rooms, custom rooms from the list and the search, refusals, the room
 // panel's host hand-over and the start controls.
 
+#include "multiplayer/room_list_entry_initializer.h"
 #include "platform/random.h"
 #include "platform/ui/ui_rect.h"
 #include "support/menu_phones.h"
@@ -224,6 +225,47 @@ TEST_F(Matchmaking, ACreationRefusedShowsTheServiceMessage) {
   ASSERT_TRUE(Until([&] { return b.Active("CreateRoomErrorMessage"); }));
   EXPECT_EQ(b.Text("CreateRoomErrorMessage"), "A game with this name already exists");
   EXPECT_TRUE(b.Active("CreateCustomRoomPanel"));
+}
+
+// A new player names itself while in a room: the rows of every member follow the name.
+TEST_F(Matchmaking, ANameChosenInTheMenuReachesEveryMembersRows) {
+  Phone& rook = AddPhone();  // a new guest: no display name yet
+  Phone& birch = AddPhone("Birch");
+  CreateCustomRoom(rook, "Den");
+  JoinFromList(birch, "Den");
+  ASSERT_TRUE(Until([&] { return Members(rook) == 2 && rook.Rooms().playerListEntries.size() == 2; }));
+  const auto nameInRow = [](Phone& p, std::int32_t member) {
+    return p.Rooms().playerListEntries.at(member)->FindComponent<PlayerListEntryInitializer>()->playerName->text;
+  };
+  EXPECT_EQ(nameInRow(rook, 2), "Birch");
+  ASSERT_TRUE(rook.Active("DisplayNamePopUp"));
+  rook.Type("DisplayNameIF", "Rook");
+  rook.Tap("DisplayNameSubmit");
+  ASSERT_TRUE(Until([&] { return nameInRow(birch, 1) == "Rook"; }));
+  EXPECT_EQ(nameInRow(rook, 1), "Rook");
+  EXPECT_EQ(rook.client().ThisRoom()->members[0].name, "Rook");
+}
+
+// The team a member had in a DUO room does not follow it into a SOLO room, where it would
+// make two players teammates.
+TEST_F(Matchmaking, ARoomStartsFromTheMembersOwnTableWithoutAnEarlierTeam) {
+  Phone& a = AddPhone();
+  Phone& b = AddPhone();
+  CreateCustomRoom(a, "Pairs", 0, 1);
+  JoinFromList(b, "Pairs");
+  ASSERT_TRUE(Until([&] { return StringProperty(b.client().LocalMemberProperties(), "Team").has_value(); }));
+  for (Phone* p : {&a, &b}) {
+    p->Tap("LeaveButton");
+    ASSERT_TRUE(Until([&] { return !p->client().InRoom() && p->client().IsReady(); }));
+  }
+  CreateCustomRoom(a, "Alone", 0, 0);
+  JoinFromList(b, "Alone");
+  ASSERT_TRUE(Until([&] { return Members(a) == 2 && Members(b) == 2; }));
+  Frames(3);
+  for (Phone* p : {&a, &b})
+    for (const RoomMember& m : p->client().ThisRoom()->members)
+      EXPECT_FALSE(m.properties.contains("Team")) << "member " << m.number;
+  EXPECT_FALSE(b.client().LocalMemberProperties().contains("Team"));
 }
 
 }  // namespace

@@ -119,19 +119,62 @@ TEST_F(Core, APeerThatKeepsSendingBadPacketsIsDisconnectedWithTheCause) {
   EXPECT_EQ(core->stats().peersDisconnected, 1u);
 }
 
-TEST_F(Core, RatesPastTheLimitAreDropped) {
+TEST_F(Core, RatesPastTheLimitAreDroppedButABurstAfterAStallPasses) {
   RoomLimits limits;
   limits.packetsPerSecond = 10;
+  limits.rateBurstSeconds = 2;  // a bucket of 20 packets
+  limits.badMessagesBeforeDisconnect = 1000;
   Make(limits);
   Peer(1);
   Peer(2);
   Feed(1, Spawn{Object(1, 1), "Box", {}, {}, 0, ""});
   out.got.clear();
-  for (std::uint16_t i = 1; i <= 20; ++i) Feed(1, Stream{Object(1, 1), i, {1}}, Channel::Stream);
-  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 7u);  // 10 a second, three spent on greeting and spawning
-  now = 1.5;
-  Feed(1, Stream{Object(1, 1), 30, {1}}, Channel::Stream);
-  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 8u);
+  std::uint16_t seq = 0;
+  const auto burst = [&](int n) {
+    for (int i = 0; i < n; ++i) Feed(1, Stream{Object(1, 1), ++seq, {1}}, Channel::Stream);
+  };
+  burst(30);
+  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 17u);  // the bucket of 20, three spent on greeting, joining, spawning
+  // At the rate, nothing more is dropped.
+  for (int i = 0; i < 20; ++i) {
+    now += 0.11;
+    burst(1);
+  }
+  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 37u);
+  // Quiet for a while (a stalled link), then what queued arrives at once: the bucket takes it.
+  now += 5;
+  out.got.clear();
+  const std::uint64_t bad = core->stats().badPackets;
+  burst(20);
+  EXPECT_EQ(out.Of<StreamRelay>(2).size(), 20u);
+  EXPECT_EQ(core->stats().badPackets, bad);
+}
+
+TEST_F(Core, EveryMemberPutOutIsToldWithWhoAndTheCause) {
+  std::vector<Disconnection> told;
+  std::vector<std::string> refused;
+  RoomLimits limits;
+  limits.packetsPerSecond = 10;
+  limits.rateBurstSeconds = 1;
+  limits.badMessagesBeforeDisconnect = 5;
+  RoomCoreOptions o;
+  o.limits = limits;
+  o.clock = [this] { return now; };
+  o.roomListInterval = 0;
+  o.disconnections = [&](const Disconnection& d) { told.push_back(d); };
+  o.refused = [&](std::string_view kind, std::string_view) { refused.emplace_back(kind); };
+  core = std::make_unique<RoomCore>(std::move(o), out);
+  Peer(1);
+  for (int i = 0; i < 20; ++i) Feed(1, JoinLobby{});  // a flood: the bucket of 10, then bad ones
+  core->Connected(2, "10.0.0.2");
+  Feed(2, Hello{kVersion + 1, "1", "", "new"});  // refused at its greeting: counted, not told
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].why, Refusal::BadMessages);
+  EXPECT_EQ(told[0].who, "peer 1 \"p1\"");
+  EXPECT_NE(told[0].detail.find("5 bad packets"), std::string::npos) << told[0].detail;
+  EXPECT_NE(told[0].detail.find("over the packet rate"), std::string::npos) << told[0].detail;
+  EXPECT_NE(std::find(refused.begin(), refused.end(), "another version"), refused.end());
+  EXPECT_EQ(out.dropped, (std::vector<PeerId>{1, 2}));
 }
 
 TEST_F(Core, StaleStreamsAndLateHostMessagesAreDroppedWithoutBlame) {
@@ -221,10 +264,52 @@ TEST_F(Core, TheTicketDecidesWhoAPeerIs) {
   EXPECT_EQ(out.Of<Refused>(1).back().why, Refusal::BadTicket);
   core->Connected(2);
   Feed(2, Hello{kVersion, "1", "good", "Someone Else"});
-  Feed(2, SetNick{"Impostor"});
+  Feed(2, SetMemberName{"Impostor"});
   Feed(2, CreateRoom{"Den", 0, true, true, {}, {}, {}});
-  EXPECT_EQ(out.Of<Welcome>(2).back().nickName, "Rook");
-  EXPECT_EQ(out.Of<Joined>(2).back().members[0].nickName, "Rook");
+  EXPECT_EQ(out.Of<Welcome>(2).back().memberName, "Rook");
+  EXPECT_EQ(out.Of<Joined>(2).back().members[0].name, "Rook");
+  EXPECT_TRUE(out.Of<MemberRenamed>(2).empty());
+}
+
+TEST_F(Core, AMembersNameFollowsTheBackendsDisplayNameAndReachesTheRoom) {
+  std::string backendName = "";  // a new player has not chosen a name yet
+  Make({}, [&](const std::string& ticket) -> std::optional<PeerIdentity> {
+    if (ticket == "one") return PeerIdentity{"P1", backendName};
+    if (ticket == "two") return PeerIdentity{"P2", "Ash"};
+    return std::nullopt;
+  });
+  for (PeerId p : {PeerId{1}, PeerId{2}}) {
+    core->Connected(p);
+    Feed(p, Hello{kVersion, "1", p == 1 ? "one" : "two", ""});
+  }
+  Feed(1, CreateRoom{"Den", 0, true, true, {}, {}, {}});
+  Feed(2, JoinRoom{"Den", {}});
+  EXPECT_EQ(out.Of<Joined>(2).back().members[0].name, "P1");
+  backendName = "Rook";
+  now = 5;
+  Feed(1, SetMemberName{"Rook"});
+  for (PeerId p : {PeerId{1}, PeerId{2}}) {
+    ASSERT_EQ(out.Of<MemberRenamed>(p).size(), 1u) << "peer " << p;
+    EXPECT_EQ(out.Of<MemberRenamed>(p)[0].number, 1);
+    EXPECT_EQ(out.Of<MemberRenamed>(p)[0].name, "Rook");
+  }
+  // The text sent only says the name changed: the backend's stands.
+  now = 10;
+  Feed(1, SetMemberName{"Impostor"});
+  EXPECT_EQ(out.Of<MemberRenamed>(2).size(), 1u);
+  EXPECT_EQ(core->stats().badPackets, 0u);
+
+  // Without a backend a peer goes by its text; a member who joins later sees the new name.
+  out.got.clear();
+  Make();
+  Peer(1);
+  Peer(2);
+  Feed(2, SetMemberName{"Birch"});
+  EXPECT_EQ(out.Of<MemberRenamed>(1).back().name, "Birch");
+  Peer(3);
+  const auto joined = out.Of<Joined>(3).back();
+  ASSERT_EQ(joined.members.size(), 3u);
+  EXPECT_EQ(joined.members[1].name, "Birch");
 }
 
 TEST_F(Core, OneTicketHoldsOneConnectionAndTheNewestWins) {
@@ -344,6 +429,8 @@ std::vector<Message> Samples() {
   joined.epoch = 3;
   joined.scene = "PlayerRoom";
   return {Hello{kVersion, "1.0", "ticket", "Rook"},
+          SetMemberName{"Rook"},
+          MemberRenamed{3, "Birch"},
           create,
           JoinRandom{{{"DefaultRoomModeKey", std::string("DefaultRoomModeValue")}}, {}},
           Spawn{1048577, "Box", {1, 2, 3}, {0, 0, 0, 1}, 0, "PlayerRoom"},

@@ -44,14 +44,14 @@ struct RoomServerTest : ::testing::Test {
     std::shared_ptr<RoomServiceClient> client;
     Recorder rec;
   };
-  std::unique_ptr<Client> Connect(std::uint16_t port, const std::string& ticket, const std::string& nick) {
+  std::unique_ptr<Client> Connect(std::uint16_t port, const std::string& ticket, const std::string& name) {
     auto c = std::make_unique<Client>();
     RoomServiceClientOptions o;
     o.ticket = [ticket] { return ticket; };
     c->client = std::make_shared<RoomServiceClient>(*c->t.device, std::make_unique<rooms::EnetLink>("127.0.0.1", port),
                                                     o);
     c->client->Subscribe(c->rec, c->rec);
-    c->client->SetMemberName(nick);
+    c->client->SetMemberName(name);
     c->client->Connect();
     return c;
   }
@@ -115,6 +115,26 @@ TEST_F(RoomServerTest, ARoomSurvivesATenSecondStallAndCarriesOn) {
   EXPECT_EQ(host->rec.reason, DisconnectReason::None);
   EXPECT_EQ(guest->rec.reason, DisconnectReason::None);
   EXPECT_TRUE(host->client->InRoom() && guest->client->InRoom());
+}
+
+// The name a player chooses after connecting reaches the room, from the backend.
+TEST_F(RoomServerTest, AMembersNameFollowsTheDisplayNameChosenLater) {
+  auto in = core->SignInByCustomIdentifier("device-2", true);
+  ASSERT_TRUE(in.ok());
+  const std::string fresh = in.value().sessionTicket;  // no display name yet
+  auto a = Connect(server->port(), fresh, "");
+  auto b = Connect(server->port(), SignIn("device-3", "Birch"), "Birch");
+  ASSERT_TRUE(Until(*a, [&] { return a->client->IsReady(); }));
+  a->client->CreateRoom("Den", {});
+  ASSERT_TRUE(Until(*a, [&] { return a->client->InRoom(); }));
+  ASSERT_TRUE(Until(*b, [&] { return b->client->IsReady(); }));
+  b->client->JoinRoom("Den");
+  ASSERT_TRUE(Until(*b, [&] { return b->client->InRoom(); }));
+  ASSERT_TRUE(core->UpdateDisplayName(fresh, "Rook").ok());
+  a->client->SetMemberName("Rook");
+  const auto nameOfFirst = [](Client& c) { return c.client->ThisRoom()->members.front().name; };
+  EXPECT_TRUE(Until(*b, [&] { return nameOfFirst(*b) == "Rook"; })) << nameOfFirst(*b);
+  EXPECT_TRUE(Until(*a, [&] { return nameOfFirst(*a) == "Rook"; })) << nameOfFirst(*a);
 }
 
 // A ticket check waits for the backend, which may be busy committing: the players already in

@@ -88,6 +88,8 @@ class MenuPhones : public ::testing::Test {
 
   // Set: the phones share the backend (and so the chat service) of this folder.
   std::optional<TempDir> sharedServices;
+  // The fixed step of the phones added from now on.
+  float frameStep = 1.0f / 60;
 
   // A phone at the menu; with a `displayName`, its guest account has that name before it
   // signs in (on the shared backend). `wire`, when given, wires its services instead.
@@ -95,6 +97,7 @@ class MenuPhones : public ::testing::Test {
                   const std::function<std::optional<EmbeddedServices>(TestDevice&, std::string*)>& wire = {},
                   const PhoneStart& start = {}) {
     auto p = std::make_unique<Phone>();
+    if (frameStep != 1.0f / 60) p->t = std::make_unique<TestDevice>(GameCatalog(), frameStep, 3);
     std::string error;
     p->services = wire ? wire(*p->t, &error)
                        : WireTestServices(*p->t, &error, sharedServices ? sharedServices->path() : std::filesystem::path());

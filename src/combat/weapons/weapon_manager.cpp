@@ -29,6 +29,11 @@ WeaponManager::Slot WeaponManager::SlotFields(int slot) {
 }
 
 void WeaponManager::InitializeWeapon() {
+  FillSlots();
+  SetConsumable();
+}
+
+void WeaponManager::FillSlots() {
   const GameManager* hub = GameManager::Instance();
   auto equipped = [hub](std::size_t slot) {
     return hub && slot < hub->equippedWeapon.size() ? hub->equippedWeapon[slot] : 0;
@@ -43,7 +48,6 @@ void WeaponManager::InitializeWeapon() {
   SetThirdWeaponState(thirdWeapon);
   ActivateWeapon(firstWeapon);
   SetFirstWeaponState(firstWeapon);
-  SetConsumable();
 }
 
 void WeaponManager::ActivateWeapon(std::int32_t index) {

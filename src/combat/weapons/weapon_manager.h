@@ -32,7 +32,9 @@ class WeaponManager : public Component {
   std::int32_t thirdWeaponClipSize = 0;
   Ref<SceneObject> thirdWeaponPosition;
 
+  // Fills the three slots from the equipped rifles and carries the owned consumables.
   void InitializeWeapon();
+  void FillSlots();  // the slots alone
   void ActivateWeapon(std::int32_t weaponIndex);
   void ActivateWeapon();  // hides every rifle model
   void SetFirstWeaponState(std::int32_t weaponIndex);

@@ -50,7 +50,7 @@ MultiPlayerHealth* AvatarOfVolume(SceneObject& thing) {
 bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& hit) {
   const std::int32_t victimOwner = OwnerOf(victim.sceneObject());
   if (Teammates(MemberProperties(victimOwner), MemberProperties(attacker))) return false;
-  if (hit.countHere && !MultiPlayerHealth::LocalFiguresWritten())
+  if (hit.countHere && !MultiPlayerHealth::LocalFiguresFinal())
     if (GameManager* hub = GameManager::Instance()) {
       hub->damageInTheScene = AddToStatistic(hub->damageInTheScene, hit.attackerDamage);
       if (hit.headshot) hub->MulHeadshotInTheScene = AddToStatistic(hub->MulHeadshotInTheScene, 1);

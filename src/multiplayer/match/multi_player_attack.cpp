@@ -30,6 +30,11 @@ const CallTable* MultiPlayerWeaponManager::calls() const {
   return &table;
 }
 
+void MultiPlayerWeaponManager::RPC_InitializeWeapon() {
+  FillSlots();
+  if (OwnedHere(sceneObject().transform().root()->sceneObject())) SetConsumable();
+}
+
 void MultiPlayerWeaponManager::InitializeWeapon() {
   SendCall(sceneObject(), "RPC_InitializeWeapon", CallTarget::AllMembersCached, {});
 }
@@ -104,7 +109,7 @@ SceneObject* MultiPlayerAttack::MakeMissile(SceneObject& bazooka) {
 void MultiPlayerAttack::LaunchMissile(SceneObject& missile, SceneObject& bazooka) {
   RoomClient* client = Rooms();
   if (!client) return;
-  SendCall(missile, "LaunchMissile", CallTarget::AllMembers, {AimDirection(), client->MemberName(), kBazookaDamage});
+  SendCall(missile, "LaunchMissile", CallTarget::AllMembers, {AimDirection(), LocalMemberName(), kBazookaDamage});
   if (Transform* flashAt = bazooka.transform().Find("MuzzleFlashPosition"); flashAt && !MuzzleFlash.empty())
     client->Spawn(MuzzleFlash, flashAt->position(), Quaternion{});
 }

@@ -159,7 +159,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
   if (client) {
     client->RemoteCall(sceneObject(), "CountKill", CallTarget::OneMember, {}, info);
     client->RemoteCall(sceneObject(), "PlayerInGameStatus", CallTarget::AllMembers,
-                       {MemberName(info) + " Killed To " + client->MemberName()});
+                       {MemberName(info) + " Killed To " + LocalMemberName()});
   }
   playerDied = true;
   if (playerAnimation) playerAnimation->Death();
@@ -176,7 +176,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
 }
 
 void MultiPlayerHealth::CountKill() {
-  if (LocalFiguresWritten()) return;
+  if (LocalFiguresFinal()) return;
   if (GameManager* hub = GameManager::Instance()) hub->MulKillsInTheScene = AddToStatistic(hub->MulKillsInTheScene, 1);
   HitMarker::RaiseIn(world(), HitKind::Kill);
 }
@@ -198,9 +198,8 @@ void MultiPlayerHealth::HideStatus() {
   if (PlayerStatusText) PlayerStatusText->sceneObject().SetActive(false);
 }
 
-// The member's match ends here: its controls go and it leaves 3 s later. Its figures are sent
-// as it leaves, so a kill credited or a hit landed in those seconds (a trade of shots, a call
-// still on its way) is in them, and the results scene shows what the backend was sent.
+// The member's match ends here: its controls go, its figures are sent at once (a connection
+// lost in the next seconds loses none of them) and it leaves 3 s later.
 void MultiPlayerHealth::OnPlayerDied() {
   if (!Owned()) return;
   if (!assigned) {
@@ -208,39 +207,59 @@ void MultiPlayerHealth::OnPlayerDied() {
     Show(gamePlayUI, false);
     for (const Ref<Component>* part : {&playerMovement, &playerAttack, &playerUI, &weaponManager})
       if (Component* c = part->get()) c->SetEnabled(false);
+    WriteMatchResult();
   }
   CallLater("LeaveRoom", kLeaveDelay);
 }
 
 void MultiPlayerHealth::WriteMatchResult() {
   GameManager* hub = GameManager::Instance();
-  if (written_ || !hub) return;
-  written_ = true;
+  if (sent_ || !hub) return;
+  Sent& s = sent_.emplace();
+  s.kills = hub->MulKillsInTheScene;
+  s.damage = hub->damageInTheScene;
+  s.headshots = hub->MulHeadshotInTheScene;
+  s.totalKills = hub->MulKills;
+  s.totalDamage = hub->MulDamage;
+  s.totalHeadshots = hub->MulHeadshots;
+  s.diamonds = hub->DiamondAmount;
   if (winAssigned) hub->SetMulWins(AddToStatistic(hub->MulWins, 1));
   hub->SetMulRank(AddToStatistic(hub->MulRank, hub->rankInTheScene));
   hub->SetMulMatches(AddToStatistic(hub->MulMatches, 1));
-  hub->SetMulDamage(AddToStatistic(hub->MulDamage, hub->damageInTheScene));
-  hub->SetMulHeadshot(AddToStatistic(hub->MulHeadshots, hub->MulHeadshotInTheScene));
-  hub->SetMulKills(AddToStatistic(hub->MulKills, hub->MulKillsInTheScene));
-  const std::int64_t reward =
-      2 * (std::int64_t{hub->MulKillsInTheScene} + hub->damageInTheScene + hub->MulHeadshotInTheScene);
-  hub->SetDiamondAmount(AddToStatistic(hub->DiamondAmount, reward));
+  SendCounts(*hub);
   hub->SetMedicineAmount(hub->medicineInitialize);
   hub->SetKnifeAmount(hub->knifeInitialize);
   hub->SetGrenadeAmount(hub->grenadeInitialize);
   hub->SetBazookaAmount(hub->bazookaInitialize);
 }
 
-bool MultiPlayerHealth::LocalFiguresWritten() {
+// The counted figures and their diamonds, from the totals as they stood when the match ended
+// for this member: sent then, and sent again if a kill or a hit was credited in the seconds
+// before it left (a trade of shots, a call still on its way).
+void MultiPlayerHealth::SendCounts(GameManager& hub) {
+  const Sent& s = *sent_;
+  hub.SetMulDamage(AddToStatistic(s.totalDamage, hub.damageInTheScene));
+  hub.SetMulHeadshot(AddToStatistic(s.totalHeadshots, hub.MulHeadshotInTheScene));
+  hub.SetMulKills(AddToStatistic(s.totalKills, hub.MulKillsInTheScene));
+  const std::int64_t reward =
+      2 * (std::int64_t{hub.MulKillsInTheScene} + hub.damageInTheScene + hub.MulHeadshotInTheScene);
+  hub.SetDiamondAmount(AddToStatistic(s.diamonds, reward));
+}
+
+bool MultiPlayerHealth::LocalFiguresFinal() {
   const MultiPlayerMovement* own = MultiPlayerMovement::LocalPlayerInstance();
   const MultiPlayerHealth* health = own ? own->sceneObject().FindComponent<MultiPlayerHealth>() : nullptr;
-  return health && health->written_;
+  return health && health->leaving_;
 }
 
 void MultiPlayerHealth::LeaveRoom() {
   if (leaving_) return;
   leaving_ = true;
-  WriteMatchResult();
+  GameManager* hub = GameManager::Instance();
+  if (hub && sent_ &&
+      (hub->MulKillsInTheScene != sent_->kills || hub->damageInTheScene != sent_->damage ||
+       hub->MulHeadshotInTheScene != sent_->headshots))
+    SendCounts(*hub);
   if (PlayerRoomManager* manager = PlayerRoomManager::Instance()) manager->LeaveRoomForResults();
 }
 

@@ -15,6 +15,7 @@
 namespace brakmoor {
 
 class Component;
+class GameManager;
 class SceneObject;
 class HurtIndicator;
 class Image;
@@ -60,12 +61,12 @@ class MultiPlayerHealth : public Component, public RoomListener {
   void DeactivateBloodScreen();
   void HideStatus();
   void ActivateBloodScreen(bool activate);
-  // Ends the member's match once (controls off) and leaves the room 3 s later, sending the
-  // match's figures as it goes.
+  // Ends the member's match once (controls off, the match's figures sent) and leaves the room
+  // 3 s later.
   void OnPlayerDied();
   void WriteMatchResult();
-  // The local member's figures have been sent: its counters change no more.
-  static bool LocalFiguresWritten();
+  // The local member has left its match: its counters change no more.
+  static bool LocalFiguresFinal();
 
   bool Owned() const;
   const CallTable* calls() const override;
@@ -81,8 +82,14 @@ class MultiPlayerHealth : public Component, public RoomListener {
  private:
   bool WinHolds() const;
   void ShowBar();
+  // What the match's end sent: the counters then, and the totals they were added to.
+  struct Sent {
+    std::int32_t kills = 0, damage = 0, headshots = 0;
+    std::int32_t totalKills = 0, totalDamage = 0, totalHeadshots = 0, diamonds = 0;
+  };
+  void SendCounts(GameManager& hub);
   bool leaving_ = false;
-  bool written_ = false;
+  std::optional<Sent> sent_;
 };
 
 }  // namespace brakmoor

@@ -36,6 +36,13 @@ std::string MemberName(std::int32_t number) {
   return m ? m->name : std::string();
 }
 
+std::string LocalMemberName() {
+  RoomClient* client = Rooms();
+  if (!client) return {};
+  const RoomMember* m = Member(client->LocalMemberNumber());
+  return m ? m->name : client->MemberName();
+}
+
 const PropertyTable* MemberProperties(std::int32_t number) {
   const RoomMember* m = Member(number);
   return m ? &m->properties : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Small questions the match pieces ask of the room: whether a networked object belongs to
-// this device's member, who owns it, and a member's nick name and property table by number.
+// this device's member, who owns it, and a member's name and property table by number.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,8 @@ bool OwnedHere(const SceneObject& object);
 std::int32_t OwnerOf(const SceneObject& object);
 // Empty / null for a member not in the room (any more).
 std::string MemberName(std::int32_t number);
+// This device's member's name as the room has it (the client's own outside a room).
+std::string LocalMemberName();
 const PropertyTable* MemberProperties(std::int32_t number);
 // Sends a call through the room; false outside a room.
 bool SendCall(const SceneObject& object, const std::string& method, CallTarget target, const CallArgs& args,

@@ -30,6 +30,17 @@ constexpr std::size_t IndexOf() {
   else return IndexOf<T, I + 1>();
 }
 
+// Text from a peer as a log line may show it: control characters become '?'.
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
+// A peer known by its ticket asks the backend for its name at most this often.
+constexpr double kNameLookupSeconds = 1;
+
 bool ValidKeys(const Table& t) {
   return std::all_of(t.begin(), t.end(), [](const auto& kv) { return ValidName(kv.first); });
 }
@@ -80,22 +91,25 @@ struct RoomCore::Peer {
   std::string address;
   double connectedAt = 0;
   bool checking = false;  // its ticket is being checked
+  bool renaming = false;  // its ticket is being checked again for its display name
   bool greeted = false;
   bool identified = false;
   std::string ticket;
-  std::string nickName;
+  std::string playerId;
+  std::string name;
   Room* room = nullptr;
   std::int32_t number = 0;
   Table properties;
   int objects = 0;
   int buffered = 0;
   int cachedEvents = 0;
-  // Limit windows.
-  double rateStart = -1;
-  int packets = 0;
-  std::size_t bytes = 0;
+  // The rate buckets (filled on the first packet) and the bad-message window.
+  double rateTime = -1;
+  double packetTokens = 0;
+  double byteTokens = 0;
   double badStart = -1;
   int bad = 0;
+  double lastNameLookup = -1;
   std::deque<double> creations;
   // Hit claims in the current room.
   bool killed = false;
@@ -164,8 +178,13 @@ void RoomCore::Forget(Peer& p) {
   peers_.erase(id);
 }
 
-void RoomCore::Kick(Peer& p, Refusal why) {
+void RoomCore::Kick(Peer& p, Refusal why, std::string detail) {
   LogRefusal(p, why);
+  if (p.greeted && options_.disconnections) {
+    const std::string name = "\"" + Printable(p.name) + "\"";
+    options_.disconnections({why, (p.playerId.empty() ? "peer " + std::to_string(p.id) : p.playerId) + " " + name,
+                             p.address, std::move(detail)});
+  }
   Send(p, Refused{why, RefusalText(why)});
   const PeerId id = p.id;
   Forget(p);
@@ -189,7 +208,7 @@ void RoomCore::LogRefusal(const Peer& p, Refusal why) {
   options_.refused(kind, p.address.empty() ? std::string_view("unknown") : std::string_view(p.address));
 }
 
-bool RoomCore::Bad(Peer& p) {
+bool RoomCore::Bad(Peer& p, const char* what) {
   ++stats_.badPackets;
   const double now = Now();
   if (p.badStart < 0 || now - p.badStart >= options_.limits.badMessageWindowSeconds) {
@@ -198,7 +217,9 @@ bool RoomCore::Bad(Peer& p) {
   }
   if (++p.bad < options_.limits.badMessagesBeforeDisconnect) return true;
   ++stats_.peersDisconnected;
-  Kick(p, Refusal::BadMessages);
+  Kick(p, Refusal::BadMessages,
+       std::to_string(p.bad) + " bad packets within " + std::to_string(static_cast<int>(now - p.badStart)) +
+           " s, the last one " + what);
   return false;
 }
 
@@ -212,20 +233,27 @@ void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_
   Peer& p = *it->second;
   ++stats_.packetsIn;
 
+  const RoomLimits& lim = options_.limits;
   const double now = Now();
-  if (p.rateStart < 0 || now - p.rateStart >= 1) {
-    p.rateStart = now;
-    p.packets = 0;
-    p.bytes = 0;
+  const double packetCap = lim.packetsPerSecond * lim.rateBurstSeconds;
+  const double byteCap = lim.bytesPerSecond * lim.rateBurstSeconds;
+  if (p.rateTime < 0) {
+    p.packetTokens = packetCap;
+    p.byteTokens = byteCap;
+  } else {
+    const double elapsed = std::max(0.0, now - p.rateTime);
+    p.packetTokens = std::min(packetCap, p.packetTokens + elapsed * lim.packetsPerSecond);
+    p.byteTokens = std::min(byteCap, p.byteTokens + elapsed * lim.bytesPerSecond);
   }
-  ++p.packets;
-  p.bytes += packet.size();
-  if (p.packets > options_.limits.packetsPerSecond ||
-      p.bytes > static_cast<std::size_t>(options_.limits.bytesPerSecond)) {
+  p.rateTime = now;
+  const bool overPackets = p.packetTokens < 1;
+  if (overPackets || p.byteTokens < static_cast<double>(packet.size())) {
     if (options_.refused) options_.refused("packet rate limit", p.address.empty() ? "unknown" : p.address);
-    Bad(p);
+    Bad(p, overPackets ? "over the packet rate" : "over the byte rate");
     return;
   }
+  p.packetTokens -= 1;
+  p.byteTokens -= static_cast<double>(packet.size());
   if (p.checking) return;  // nothing counts until its ticket is known
 
   auto message = Decode(packet);
@@ -235,17 +263,17 @@ void RoomCore::Receive(PeerId peer, Channel channel, std::span<const std::uint8_
   // events on either reliable or unreliable, everything else reliable.
   constexpr std::size_t kLastClientMessage = IndexOf<Stream>();
   if (!message || message->index() > kLastClientMessage) {
-    Bad(p);
+    Bad(p, message ? "a server's message" : "a packet that does not decode");
     return;
   }
   const bool isStream = std::holds_alternative<Stream>(*message);
   const bool isEvent = std::holds_alternative<RaiseEvent>(*message);
   if (isStream != (channel == Channel::Stream) || (!isEvent && !isStream && channel != Channel::Reliable)) {
-    Bad(p);
+    Bad(p, "a message on the wrong channel");
     return;
   }
   if (!p.greeted && !std::holds_alternative<Hello>(*message)) {
-    Bad(p);
+    Bad(p, "a message before the greeting");
     return;
   }
   Handle(p, *message, channel);
@@ -260,10 +288,8 @@ void RoomCore::Handle(Peer& p, Message& m, Channel channel) {
         using M = std::decay_t<decltype(msg)>;
         if constexpr (std::is_same_v<M, Hello>) {
           OnHello(p, msg);
-        } else if constexpr (std::is_same_v<M, SetNick>) {
-          if (p.identified) return;  // the backend's name stands
-          if (!msg.nickName.empty() && !ValidName(msg.nickName)) return void(Bad(p));
-          p.nickName = msg.nickName;
+        } else if constexpr (std::is_same_v<M, SetMemberName>) {
+          OnMemberName(p, msg);
         } else if constexpr (std::is_same_v<M, JoinLobby>) {
           if (inRoom()) return;
           lobby_.insert(p.id);
@@ -329,15 +355,45 @@ void RoomCore::OnHello(Peer& p, Hello& m) {
     // touched after.
     return options_.checkTicket(p.id, m.ticket);
   }
-  if (!m.nickName.empty() && !ValidName(m.nickName)) return Kick(p, Refusal::BadRequest);
-  p.nickName = m.nickName;
+  if (!m.memberName.empty() && !ValidName(m.memberName)) return Kick(p, Refusal::BadRequest);
+  p.name = m.memberName;
   Admit(p);
+}
+
+// A member's name follows the player's: a peer known by its ticket goes by the backend's
+// display name as it is now (the text it sent only says that it changed: the ticket is checked
+// again), any other by the text. The room, the member included, hears of the new name.
+void RoomCore::OnMemberName(Peer& p, const SetMemberName& m) {
+  if (m.name == p.name || p.renaming) return;
+  if (p.identified) {
+    const double now = Now();
+    if (p.lastNameLookup >= 0 && now - p.lastNameLookup < kNameLookupSeconds) return void(Bad(p, "renames too often"));
+    p.lastNameLookup = now;
+    if (!options_.checkTicket) return;
+    p.renaming = true;
+    // The answer may come from inside the call: nothing of the peer is touched after.
+    return options_.checkTicket(p.id, p.ticket);
+  }
+  if (!m.name.empty() && !ValidName(m.name)) return void(Bad(p, "an invalid name"));
+  Rename(p, m.name);
+}
+
+void RoomCore::Rename(Peer& p, std::string name) {
+  if (name == p.name) return;
+  p.name = std::move(name);
+  if (p.room) SendToRoom(*p.room, MemberRenamed{p.number, p.name});
 }
 
 void RoomCore::TicketChecked(PeerId peer, std::optional<PeerIdentity> who) {
   auto it = peers_.find(peer);
-  if (it == peers_.end() || !it->second->checking) return;  // gone while it was checked
+  if (it == peers_.end()) return;  // gone while it was checked
   Peer& p = *it->second;
+  if (p.renaming) {
+    p.renaming = false;
+    if (!who) return Kick(p, Refusal::BadTicket, "its session ended");
+    return Rename(p, who->displayName.empty() ? who->playerId : who->displayName);
+  }
+  if (!p.checking) return;
   p.checking = false;
   if (!who) return Kick(p, Refusal::BadTicket);
   // One connection per ticket: a client that reconnects before its old connection has
@@ -346,13 +402,14 @@ void RoomCore::TicketChecked(PeerId peer, std::optional<PeerIdentity> who) {
     if (auto old = peers_.find(held->second); old != peers_.end()) Kick(*old->second, Refusal::Replaced);
   byTicket_[p.ticket] = peer;
   p.identified = true;
-  p.nickName = who->displayName.empty() ? who->playerId : who->displayName;
+  p.playerId = who->playerId;
+  p.name = who->displayName.empty() ? who->playerId : who->displayName;
   Admit(p);
 }
 
 void RoomCore::Admit(Peer& p) {
   p.greeted = true;
-  Send(p, wire::Welcome{p.nickName});
+  Send(p, wire::Welcome{p.name});
 }
 
 // ---- Rooms
@@ -438,7 +495,7 @@ void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
   j.listed = r.listed;
   j.properties = r.properties;
   j.lobbyKeys = r.lobbyKeys;
-  for (const auto& [number, member] : r.members) j.members.push_back({number, member->nickName, member->properties});
+  for (const auto& [number, member] : r.members) j.members.push_back({number, member->name, member->properties});
   j.you = p.number;
   j.host = r.host;
   j.epoch = r.epoch;
@@ -454,7 +511,7 @@ void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
   }
   for (const Cached& c : r.cache) output_.Send(p.id, Channel::Reliable, c.packet);
 
-  SendToRoom(r, MemberEntered{{p.number, p.nickName, p.properties}}, p.id);
+  SendToRoom(r, MemberEntered{{p.number, p.name, p.properties}}, p.id);
   MarkListed(r);
 }
 

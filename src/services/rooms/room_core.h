@@ -11,7 +11,9 @@
 // ids of the peer's room, carry values within the limits, and come from a peer with the
 // right (the owner, for streams and despawns; the host, for scenes and room flags). A bad
 // packet is dropped and counted; a peer past `badMessagesBeforeDisconnect` in one window is
-// disconnected with a cause.
+// disconnected with a cause. Each peer's packets and bytes pass a token bucket: it fills at
+// the per-second rate up to `rateBurstSeconds` of it, so the calls queued behind a stalled link
+// get through when it clears, while a steady flood past the rate is dropped as bad.
 //
 // A peer must greet within `greetingSeconds`; with a ticket check, the greeting is answered
 // when the check comes back (`TicketChecked`), so a slow backend holds up only the peers it
@@ -70,6 +72,7 @@ HitClaimRules MatchHitClaims();
 struct RoomLimits {
   int packetsPerSecond = 600;
   int bytesPerSecond = 256 * 1024;
+  double rateBurstSeconds = 4;  // the buckets hold this many seconds of the two rates
   int roomsCreatedPerMinute = 20;
   int objectsPerMember = 256;         // live networked objects one member owns
   int bufferedCallsPerMember = 512;   // calls one member keeps in the room cache
@@ -102,11 +105,21 @@ using TicketCheck = std::function<void(std::uint64_t peer, const std::string& ti
 // A refusal the server logs: its kind ("bad ticket") and the peer's address.
 using RefusalLog = std::function<void(std::string_view kind, std::string_view address)>;
 
+// A member the core put out (a peer it had let in), and why.
+struct Disconnection {
+  wire::Refusal why = wire::Refusal::None;
+  std::string who;      // the player id (or the peer number) and the member name
+  std::string address;  // empty when the transport gave none
+  std::string detail;   // for bad messages, how many and the kind of the last one
+};
+using DisconnectionLog = std::function<void(const Disconnection&)>;
+
 struct RoomCoreOptions {
   RoomLimits limits;
   Clock clock;             // required
   TicketCheck checkTicket;  // optional
   RefusalLog refused;       // optional
+  DisconnectionLog disconnections;  // optional: told of every member the core puts out
   std::string appVersion;      // when set, only clients of this version are served
   std::uint64_t seed = 1;      // for the random join
   double roomListInterval = 0.1;  // seconds between room list updates to the lobby
@@ -187,8 +200,11 @@ class RoomCore {
   void SendRoomList();
   wire::RoomEntry EntryOf(const Room& r, bool removed) const;
 
-  bool Bad(Peer& p);  // counts one bad packet; false when the peer was disconnected for it
-  void Kick(Peer& p, wire::Refusal why);
+  // Counts one bad packet of kind `what`; false when the peer was disconnected for it.
+  bool Bad(Peer& p, const char* what = "a refused message");
+  void Kick(Peer& p, wire::Refusal why, std::string detail = {});
+  void OnMemberName(Peer& p, const wire::SetMemberName& m);
+  void Rename(Peer& p, std::string name);
   void Forget(Peer& p);  // leaves its room and every table
   void LogRefusal(const Peer& p, wire::Refusal why);
   void Refuse(Peer& p, wire::JoinKind kind, wire::Refusal why);

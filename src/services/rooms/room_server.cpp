@@ -15,6 +15,7 @@ std::unique_ptr<RoomServer> RoomServer::Open(RoomServerOptions options, std::str
   o.maxPeers = static_cast<std::size_t>(std::max(1, options.limits.maxPeers));
   o.core.appVersion = options.appVersion;
   o.core.refused = options.refused;
+  o.core.disconnections = options.disconnections;
   if (auto core = options.backend) {
     o.authenticate = [core](const std::string& ticket) -> std::optional<PeerIdentity> {
       auto who = core->WhoIs(ticket);

@@ -25,6 +25,7 @@ struct RoomServerOptions {
   std::shared_ptr<backend::Backend> backend;  // when set, tickets are checked against it
   RefusalLog refused;                         // where refused peers are counted
   std::uint32_t pollMs = 2;                   // the longest the loop waits for traffic
+  DisconnectionLog disconnections;            // told of every member the server puts out (on its threads)
 };
 
 class RoomServer {

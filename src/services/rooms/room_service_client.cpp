@@ -114,8 +114,9 @@ bool RoomServiceClient::IsConnected() const {
 bool RoomServiceClient::IsReady() const { return IsConnected() && state_ != RoomClientState::Disconnecting; }
 
 void RoomServiceClient::SetMemberName(const std::string& name) {
+  if (name == memberName_) return;
   memberName_ = name;
-  if (IsConnected()) Send(SetNick{name});
+  if (IsConnected()) Send(rooms::wire::SetMemberName{name});
 }
 
 void RoomServiceClient::OnClosed(LinkClosed how) {
@@ -412,6 +413,7 @@ void RoomServiceClient::Service() {
       case LinkEvent::Kind::Opened: {
         longestPause_ = 0;
         const std::string ticket = options_.ticket ? options_.ticket() : std::string();
+        greetedName_ = memberName_;
         Send(Hello{kVersion, options_.appVersion, ticket, memberName_});
         break;
       }
@@ -450,6 +452,8 @@ void RoomServiceClient::Apply(Message& message) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, Welcome>) {
           state_ = RoomClientState::Connected;
+          // A name set while the greeting was on its way follows it.
+          if (memberName_ != greetedName_) Send(rooms::wire::SetMemberName{memberName_});
           Report([](RoomListener& l) { l.OnConnected(); });
         } else if constexpr (std::is_same_v<M, Refused>) {
           refusal_ = m.why;
@@ -490,7 +494,7 @@ void RoomServiceClient::Apply(Message& message) {
           host_ = m.host;
           epoch_ = m.epoch;
           for (auto& member : m.members)
-            room_->members.push_back({member.number, member.nickName, std::move(member.properties),
+            room_->members.push_back({member.number, member.name, std::move(member.properties),
                                       member.number == host_, member.number == localNumber_});
           state_ = RoomClientState::InRoom;
           roomScene_ = m.scene;
@@ -505,7 +509,7 @@ void RoomServiceClient::Apply(Message& message) {
           Report([](RoomListener& l) { l.OnRoomLeft(); });
         } else if constexpr (std::is_same_v<M, MemberEntered>) {
           if (!room_) return;
-          RoomMember member{m.member.number, m.member.nickName, std::move(m.member.properties), false, false};
+          RoomMember member{m.member.number, m.member.name, std::move(m.member.properties), false, false};
           auto at = std::lower_bound(room_->members.begin(), room_->members.end(), member.number,
                                      [](const RoomMember& a, std::int32_t n) { return a.number < n; });
           const RoomMember copy = *room_->members.insert(at, std::move(member));
@@ -536,6 +540,12 @@ void RoomServiceClient::Apply(Message& message) {
           }
           const RoomMember copy = *member;
           Report([&](RoomListener& l) { l.OnMemberPropertiesChanged(copy, keys); });
+        } else if constexpr (std::is_same_v<M, MemberRenamed>) {
+          RoomMember* member = FindMember(m.number);
+          if (!member) return;
+          member->name = m.name;
+          const RoomMember copy = *member;
+          Report([&copy](RoomListener& l) { l.OnMemberRenamed(copy); });
         } else if constexpr (std::is_same_v<M, RoomFlags>) {
           if (!room_) return;
           room_->open = m.open;

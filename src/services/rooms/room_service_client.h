@@ -153,6 +153,7 @@ class RoomServiceClient : public RoomClient {
   bool sceneSync_ = false;
   bool inLobby_ = false;
   std::string memberName_;
+  std::string greetedName_;  // the name the last greeting carried
   PropertyTable localProperties_;
   std::vector<Listener> listeners_;
   int attempts_ = 0;

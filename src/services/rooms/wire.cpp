@@ -295,8 +295,8 @@ class Reader {
 
 // ---- The fields of each message, in wire order: one list serves the writer and the reader.
 
-template <class A> void Fields(A& a, Hello& m) { a(m.protocol), a(m.appVersion, kName), a(m.ticket, kTicketCap), a(m.nickName, kName); }
-template <class A> void Fields(A& a, SetNick& m) { a(m.nickName, kName); }
+template <class A> void Fields(A& a, Hello& m) { a(m.protocol), a(m.appVersion, kName), a(m.ticket, kTicketCap), a(m.memberName, kName); }
+template <class A> void Fields(A& a, SetMemberName& m) { a(m.name, kName); }
 template <class A> void Fields(A&, JoinLobby&) {}
 template <class A> void Fields(A&, LeaveLobby&) {}
 template <class A> void Fields(A& a, CreateRoom& m) {
@@ -317,7 +317,7 @@ template <class A> void Fields(A& a, DefineName& m) { a(m.method, kName); }
 template <class A> void Fields(A& a, Call& m) { a(m.object), a(m.method), a(m.target), a(m.member), a(m.args); }
 template <class A> void Fields(A& a, RaiseEvent& m) { a(m.code), a(m.content, kMaxEventBytes), a(m.audience), a(m.cache); }
 template <class A> void Fields(A& a, Stream& m) { a(CompactId{m.object}), a(m.sequence), a(m.values, kMaxStreamValues); }
-template <class A> void Fields(A& a, Welcome& m) { a(m.nickName, kName); }
+template <class A> void Fields(A& a, Welcome& m) { a(m.memberName, kName); }
 template <class A> void Fields(A& a, Refused& m) { a(m.why), a(m.message, kTextCap); }
 template <class A> void Fields(A&, LobbyJoined&) {}
 template <class A> void Fields(A&, LobbyLeft&) {}
@@ -326,7 +326,7 @@ template <class A> void Fields(A& a, RoomEntry& m) {
 }
 template <class A> void Fields(A& a, RoomList& m) { a(m.rooms, kMaxListEntries); }
 template <class A> void Fields(A& a, JoinFailed& m) { a(m.kind), a(m.why), a(m.message, kTextCap); }
-template <class A> void Fields(A& a, Member& m) { a(m.number), a(m.nickName, kName), a(m.properties); }
+template <class A> void Fields(A& a, Member& m) { a(m.number), a(m.name, kName), a(m.properties); }
 template <class A> void Fields(A& a, Joined& m) {
   a(m.name, kName), a(m.maxMembers), a(m.open), a(m.listed), a(m.properties), a(m.lobbyKeys, kMaxTableEntries),
       a(m.members, kMaxListEntries), a(m.you), a(m.host), a(m.epoch), a(m.scene, kName), a(m.created);
@@ -348,6 +348,7 @@ template <class A> void Fields(A& a, EventRelay& m) { a(m.sender), a(m.code), a(
 template <class A> void Fields(A& a, StreamRelay& m) {
   a(CompactId{m.object}), a(m.sequence), a(m.values, kMaxStreamValues);
 }
+template <class A> void Fields(A& a, MemberRenamed& m) { a(m.number), a(m.name, kName); }
 
 // The writer takes const messages; the field lists are written once, for mutable ones.
 template <class M>

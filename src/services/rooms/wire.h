@@ -26,11 +26,11 @@
 
 namespace brakmoor::rooms::wire {
 
-inline constexpr std::uint8_t kVersion = 2;
+inline constexpr std::uint8_t kVersion = 3;
 
 // Caps the decoder holds every message to.
 inline constexpr std::size_t kMaxPacket = 64 * 1024;
-inline constexpr std::size_t kMaxName = 64;          // room names, nick names, keys, templates, scenes, methods
+inline constexpr std::size_t kMaxName = 64;          // room names, member names, keys, templates, scenes, methods
 inline constexpr std::size_t kMaxText = 256;         // string values and string arguments
 inline constexpr std::size_t kMaxTicket = 512;
 inline constexpr std::size_t kMaxTableEntries = 32;  // entries of one property table
@@ -79,10 +79,12 @@ struct Hello {
   std::uint16_t protocol = kVersion;
   std::string appVersion;
   std::string ticket;  // the backend session ticket; may be empty where the server needs none
-  std::string nickName;
+  std::string memberName;
 };
-struct SetNick {
-  std::string nickName;
+// The name the member goes by from now on. A server that knows its players by the backend
+// takes the backend's current display name instead of the text.
+struct SetMemberName {
+  std::string name;
 };
 struct JoinLobby {};
 struct LeaveLobby {};
@@ -156,7 +158,7 @@ struct Stream {
 // ---- Server to client
 
 struct Welcome {
-  std::string nickName;  // the name the server knows the peer by
+  std::string memberName;  // the name the server knows the peer by
 };
 struct Refused {
   Refusal why = Refusal::None;
@@ -183,7 +185,7 @@ struct JoinFailed {
 };
 struct Member {
   std::int32_t number = 0;
-  std::string nickName;
+  std::string name;
   Table properties;
 };
 // The room as a joining member first sees it. The room's method names, its objects, their
@@ -257,14 +259,19 @@ struct StreamRelay {
   std::uint16_t sequence = 0;
   std::vector<float> values;
 };
+// A member of the room (the receiver too) goes by another name.
+struct MemberRenamed {
+  std::int32_t number = 0;
+  std::string name;
+};
 
 // The type byte is the position in this list; new messages go at the end.
 using Message =
-    std::variant<Hello, SetNick, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomFlags,
+    std::variant<Hello, SetMemberName, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomFlags,
                  SetMemberProperties, LoadScene, Spawn, Despawn, DefineName, Call, RaiseEvent, Stream, Welcome,
                  Refused, LobbyJoined, LobbyLeft, RoomList, JoinFailed, Joined, MemberEntered, MemberLeft, HostChanged,
                  MemberProperties, RoomFlags, RoomLeft, SceneChanged, NameDefined, Spawned, Despawned, CallRelay,
-                 EventRelay, StreamRelay>;
+                 EventRelay, StreamRelay, MemberRenamed>;
 
 inline constexpr std::int32_t kObjectsPerMember = 1 << 20;
 inline constexpr std::int32_t kMaxMemberNumber = (1 << 11) - 1;  // ids stay within int32
