@@ -509,6 +509,24 @@ TEST(ServerRun, SigtermStopsCleanlyWithTheWritesKept) {
   EXPECT_FALSE(std::filesystem::exists(data.path() / "backend" / "backend.sqlite3-wal")) << log;
 }
 
+// One writer of a load: signs `id` in and sets its gold to 1, 2, 3 ... on a kept connection,
+// noting each value the server acknowledged, until an answer is not 200 or `stop` is set.
+void WriteGold(std::uint16_t port, const std::string& id, std::atomic<int>& acked, std::atomic<int>& total,
+               const std::atomic<bool>* stop = nullptr) {
+  const std::string ticket = SignIn(port, id);
+  HttpProbe p(port, 2);
+  for (int i = 1; !(stop && *stop); ++i) {
+    const HttpAnswer a = p.Post(
+        "/v1/function",
+        R"({"functionName":"UpdateGoldAmount","recordEvent":true,"argument":"{\"goldAmount\":)" +
+            std::to_string(i) + R"(}"})",
+        ticket);
+    if (a.status != 200) return;
+    acked = i;
+    ++total;
+  }
+}
+
 // Writers hammer the server; it is killed outright; every write it acknowledged is there
 // after the restart (and at most the one in flight beyond it).
 TEST(ServerRun, AServerKilledUnderLoadLosesNoAcknowledgedWrite) {
@@ -523,20 +541,7 @@ TEST(ServerRun, AServerKilledUnderLoadLosesNoAcknowledgedWrite) {
     std::atomic<int> total{0};
     for (int w = 0; w < kWriters; ++w) ids.push_back("writer-" + std::to_string(w));
     for (int w = 0; w < kWriters; ++w)
-      writers.emplace_back([&, w] {
-        const std::string ticket = SignIn(server.port(), ids[w]);
-        HttpProbe p(server.port(), 2);
-        for (int i = 1;; ++i) {
-          const HttpAnswer a = p.Post(
-              "/v1/function",
-              R"({"functionName":"UpdateGoldAmount","recordEvent":true,"argument":"{\"goldAmount\":)" +
-                  std::to_string(i) + R"(}"})",
-              ticket);
-          if (a.status != 200) return;
-          acked[w] = i;
-          ++total;
-        }
-      });
+      writers.emplace_back([&, w] { WriteGold(server.port(), ids[w], acked[w], total); });
     while (total < 3000) std::this_thread::yield();
     server.Signal(SIGKILL);
     server.Wait();
@@ -569,20 +574,7 @@ TEST(ServerRun, ABackupUnderWriteLoadHoldsEveryAcknowledgedWrite) {
   ASSERT_NE(server.port(), 0) << server.Log();
   std::vector<std::thread> writers;
   for (int w = 0; w < kWriters; ++w)
-    writers.emplace_back([&, w] {
-      const std::string ticket = SignIn(server.port(), "saver-" + std::to_string(w));
-      HttpProbe p(server.port(), 2);
-      for (int i = 1; !stop; ++i) {
-        const HttpAnswer a = p.Post(
-            "/v1/function",
-            R"({"functionName":"UpdateGoldAmount","recordEvent":true,"argument":"{\"goldAmount\":)" +
-                std::to_string(i) + R"(}"})",
-            ticket);
-        if (a.status != 200) return;
-        acked[w] = i;
-        ++total;
-      }
-    });
+    writers.emplace_back([&, w] { WriteGold(server.port(), "saver-" + std::to_string(w), acked[w], total, &stop); });
   while (total < 4000) std::this_thread::yield();
   std::vector<int> before(kWriters);
   for (int w = 0; w < kWriters; ++w) before[w] = acked[w];
