@@ -11,7 +11,7 @@
 #include <set>
 
 #include "services/backend/functions.h"
-#include "services/backend/storage.h"
+#include "services/backend/sqlite_storage.h"
 #include "services/backend_fixture.h"
 
 namespace brakmoor {
@@ -189,7 +189,7 @@ TEST(BackendPersistence, AnOlderSchemaIsMigratedWithItsDataKept) {
   std::string error;
   auto storage = backend::Storage::Open({f.dir.path() / "backend.sqlite3", true}, &error);
   ASSERT_TRUE(storage) << error;
-  EXPECT_EQ(storage->schemaVersion(), backend::Storage::kLatestSchema);
+  EXPECT_EQ(storage->schemaVersion(), backend::SqliteStorage::kLatestSchema);
 }
 
 TEST(BackendPersistence, ADatabaseOfANewerSchemaIsRefused) {
