@@ -255,6 +255,9 @@ void PostgresStorage::Simple(const char* sql) {
 }
 
 PostgresStorage::Result PostgresStorage::Run(Sql statement, std::initializer_list<Param> params) {
+  // A read outside a transaction finds the connection again by itself; inside one, the lost
+  // connection took the transaction with it, and the statement fails.
+  if (!inTransaction_ && PQstatus(conn_) != CONNECTION_OK) Connect();
   const auto index = static_cast<std::size_t>(statement);
   const StatementText& text = kStatements[index];
   for (const Param& p : params)
@@ -310,9 +313,11 @@ void PostgresStorage::Migrate(int target) {
 void PostgresStorage::Begin() {
   if (PQstatus(conn_) != CONNECTION_OK) Connect();
   Simple("BEGIN");
+  inTransaction_ = true;
 }
 
 void PostgresStorage::Commit() {
+  inTransaction_ = false;
   Result r(PQexec(conn_, "COMMIT"));
   if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail("COMMIT", r.get());
   // A transaction that had failed answers COMMIT with ROLLBACK: nothing of it was kept.
@@ -321,6 +326,7 @@ void PostgresStorage::Commit() {
 }
 
 void PostgresStorage::Rollback() noexcept {
+  inTransaction_ = false;
   if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 

@@ -81,6 +81,7 @@ class PostgresStorage final : public Storage {
   std::string conninfo_;  // as given (it may hold a password: never shown)
   std::string shown_;  // the same without the password
   bool readOnly_ = false;
+  bool inTransaction_ = false;  // between Begin and Commit or Rollback
   int schemaVersion_ = 0;
   std::uint64_t prepared_ = 0;  // a bit per Sql, on this connection
 };
