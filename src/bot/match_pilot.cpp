@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bot/fingers.h"
+#include "bot/view_angles.h"
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/team_rules.h"
 #include "platform/camera.h"
@@ -15,7 +16,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/time.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"
@@ -24,12 +25,15 @@
 namespace brakmoor {
 namespace {
 
+using bot::ElevationOf;
+using bot::kRadToDeg;
+using bot::WrapDegrees;
+using bot::YawOf;
 using fingers::kFirePointer;
 using fingers::kStickPointer;
 using fingers::kTapPointer;
 using fingers::Widget;
 
-constexpr float kRadToDeg = 57.2957795f;
 // The match camera pitches within this many degrees either way.
 constexpr float kPitchLimit = 26;
 // The fire button is held while the shot passes this close to the aim point, let go past the
@@ -48,14 +52,6 @@ constexpr const char* kRifleSlot = "WeaponSlots/Slot0";
 constexpr const char* kBazookaSlot = "WeaponSlots/Slot3";
 // Where the rifle's muzzle sits on the avatar, for the line of the shot.
 constexpr Vector3 kMuzzle{0.25f, 1.2f, 0.35f};
-
-float WrapDegrees(float a) {
-  a = std::fmod(a + 180.0f, 360.0f);
-  if (a < 0) a += 360.0f;
-  return a - 180.0f;
-}
-float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
-float ElevationOf(Vector3 d) { return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg; }
 
 SceneObject* RootOf(SceneObject* o) {
   while (o && o->transform().parent()) o = &o->transform().parent()->sceneObject();

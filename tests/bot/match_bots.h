@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bot/bot.h"
+#include "platform/clients/room_client.h"
 #include "platform/device.h"
-#include "platform/room_client.h"
 #include "services/backend/backend.h"
 #include "services/backend/embedded_client.h"
 #include "support/embedded_game.h"

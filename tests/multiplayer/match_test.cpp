@@ -20,7 +20,7 @@
 #include "platform/animation/animation_controller.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/ui/joystick.h"
 #include "services/backend/backend.h"
 #include "services/rooms/room_core.h"

@@ -14,7 +14,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/time.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 #include "state/statistic_families.h"

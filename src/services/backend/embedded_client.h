@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "services/backend/backend.h"
 
 namespace brakmoor {

@@ -37,7 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "services/rooms/wire.h"
 
 namespace brakmoor::rooms {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clients/room_client.h"
 #include "platform/handle.h"
-#include "platform/room_client.h"
 #include "services/rooms/room_link.h"
 
 namespace brakmoor {
