@@ -13,7 +13,7 @@
 #include "bot/launch.h"
 #include "bot/level_pilot.h"
 #include "combat/level/manager.h"
-#include "platform/interface/interface_writer.h"
+#include "platform/ui/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
 #include "platform/time.h"

@@ -21,7 +21,7 @@
 #include "platform/catalog.h"
 #include "platform/device.h"
 #include "platform/files.h"
-#include "platform/interface/interface_writer.h"
+#include "platform/ui/interface_writer.h"
 #include "platform/script/script_runner.h"
 #include "services/embedded_services.h"
 
