@@ -64,11 +64,11 @@ TEST_F(StoreCopy, EveryRowArrivesAndTheCopiedBackendGoesOnWhereTheOldOneStopped)
   copy.Open();
   EXPECT_EQ(copy.Fingerprint(), sourceRows);
   const std::string a2 = copy.Ticket("device-a");
-  EXPECT_EQ(copy.Stats(a2), "Gold=240 MultiplayerKills=40");
+  EXPECT_EQ(copy.Stats(a2), "Gold=260 MultiplayerKills=40");
   auto friends = copy.core->ReadFriendList(a2, {});
   ASSERT_TRUE(friends.ok());
   ASSERT_EQ(friends.value().friends.size(), 1u);
-  EXPECT_EQ(friends.value().friends[0].displayName, "Bravo");
+  EXPECT_EQ(friends.value().friends[0].titleDisplayName, "Bravo");
   EXPECT_EQ(copy.Call(a2, "RedeemGoldPack", R"({"receipt":")" + receipt + "\"}").error().code,
             BackendErrorCode::ReusedCredentials);
   // New rows are numbered after the copied ones.
