@@ -20,6 +20,7 @@
 #include "platform/animation/animation_controller.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
+#include "platform/clients/match_rules.h"
 #include "platform/clients/room_client.h"
 #include "platform/ui/joystick.h"
 #include "services/backend/backend.h"
@@ -102,10 +103,11 @@ TEST(AvatarView, UnchangedPartsAreLeftOutBetweenRefreshesAndKeptByTheReader) {
 
 // The room service lets through every hit a match bullet makes, at every rifle's rate.
 TEST(MatchHitClaims, CoverEveryBulletAtTheFastestRiflesRate) {
-  const rooms::HitClaimRules rules = rooms::MatchHitClaims();
+  const MatchRules& match = ShippedMatchRules();
+  const rooms::HitClaimRules rules = rooms::HitClaimsOf(match);
   EXPECT_EQ(rules.method, "TakeDamage");
   EXPECT_EQ(rules.deathMethod, "CountKill");
-  for (float d : {MultiPlayerAttack::kBulletDamage, MultiPlayerAttack::kBulletDamage * 2})
+  for (float d : {match.rifle.carried, match.rifle.HeadshotDamage(match.rifle.carried)})
     EXPECT_NE(std::find(rules.damages.begin(), rules.damages.end(), d), rules.damages.end()) << d;
   float fastest = 0;
   for (const RifleRow& r : RifleRows()) fastest = std::max(fastest, r.fireRate);
