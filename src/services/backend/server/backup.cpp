@@ -1,4 +1,4 @@
-#include "backup.h"
+#include "services/backend/server/backup.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
