@@ -50,7 +50,7 @@ std::string Statistics(std::uint16_t port, const std::string& ticket) {
   return p.Post("/v1/statistics", "{}", ticket).body;
 }
 
-std::string Run(const std::string& command) {
+std::string Output(const std::string& command) {
   std::string out;
   FILE* f = ::popen((command + " 2>&1").c_str(), "r");
   char buffer[4096];
@@ -93,7 +93,7 @@ TEST_F(ServerPostgres, MigrateCopiesAFolderOnceAndRefusesAFolderInUse) {
     ServerChild sqlite(data.path());
     ASSERT_NE(sqlite.port(), 0) << sqlite.Errors();
     SignIn(sqlite.port(), "veteran", true);
-    const std::string busy = Run(std::string(BRAKMOOR_SERVER_EXE) + " migrate --from " + data.path().string() +
+    const std::string busy = Output(std::string(BRAKMOOR_SERVER_EXE) + " migrate --from " + data.path().string() +
                                  " --database " + withPassword);
     EXPECT_NE(busy.find("another brakmoor-server"), std::string::npos) << busy;
     EXPECT_NE(busy.find("exit 1"), std::string::npos) << busy;
@@ -102,13 +102,13 @@ TEST_F(ServerPostgres, MigrateCopiesAFolderOnceAndRefusesAFolderInUse) {
   }
   const std::string command =
       std::string(BRAKMOOR_SERVER_EXE) + " migrate --from " + data.path().string() + " --database " + withPassword;
-  const std::string copied = Run(command);
+  const std::string copied = Output(command);
   EXPECT_NE(copied.find("players"), std::string::npos) << copied;
   EXPECT_NE(copied.find(" 1 rows"), std::string::npos) << copied;
   EXPECT_NE(copied.find("copied to postgresql://brakmoor:***@"), std::string::npos) << copied;
   EXPECT_EQ(copied.find("s3cret"), std::string::npos) << copied;
   EXPECT_NE(copied.find("exit 0"), std::string::npos) << copied;
-  EXPECT_NE(Run(command).find("already copied to"), std::string::npos);
+  EXPECT_NE(Output(command).find("already copied to"), std::string::npos);
 
   test::TempDir node;
   ServerChild server(node.path(), {"--database", url});
