@@ -22,7 +22,7 @@
 #include "platform/camera.h"
 #include "platform/clients/room_client.h"
 #include "platform/ui/joystick.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/rooms/room_core.h"
 #include "state/rifle_catalogue.h"
 #include "support/menu_phones.h"
