@@ -23,7 +23,7 @@
 #include "platform/clients/match_rules.h"
 #include "platform/clients/room_client.h"
 #include "platform/ui/joystick.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/rooms/embedded_network.h"
 #include "services/rooms/room_core.h"
 #include "state/rifle_catalogue.h"

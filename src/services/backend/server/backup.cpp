@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 
 namespace brakmoor::server {
 namespace {

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/http_api.h"
 #include "services/backend/server/answer.h"
 
