@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/clients/backend_client.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 
 namespace brakmoor {
 
