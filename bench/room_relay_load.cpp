@@ -476,10 +476,10 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
   }
   if (server)
     std::printf("      room core: %llu packets in, %llu bad, %llu relayed, %llu peers disconnected\n",
-                static_cast<unsigned long long>(server->core().stats().packetsIn),
-                static_cast<unsigned long long>(server->core().stats().badPackets),
-                static_cast<unsigned long long>(server->core().stats().relayed),
-                static_cast<unsigned long long>(server->core().stats().peersDisconnected));
+                static_cast<unsigned long long>(server->stats().packetsIn),
+                static_cast<unsigned long long>(server->stats().badPackets),
+                static_cast<unsigned long long>(server->stats().relayed),
+                static_cast<unsigned long long>(server->stats().peersDisconnected));
   for (ENetHost* h : hosts) enet_host_destroy(h);
   if (bare) enet_host_destroy(bare);
   if (mode == Mode::Server) {

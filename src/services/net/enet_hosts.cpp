@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace brakmoor::net {
 
@@ -50,11 +51,16 @@ bool StartEnet() {
 struct EnetHosts::Host {
   ENetHost* host = nullptr;
   int wake = -1;  // an eventfd, with several hosts: written when something is queued here
+  std::size_t index = 0;
+  PeerHandler* handler = nullptr;
+  std::mutex* lock = nullptr;  // around every call of its handler: the shared one, or `ownLock`
+  std::mutex ownLock;
   // Touched only by the thread servicing this host.
   std::unordered_map<PeerId, ENetPeer*> peers;
-  std::size_t connected = 0;  // under the shared lock
+  PeerId nextPeer = 1;
+  std::atomic<std::size_t> connected{0};  // peers.size(), for other threads
 
-  // Sends and drops asked for by other hosts' threads.
+  // Sends and drops asked for by other hosts' threads, and work posted for the handler.
   struct Queued {
     std::vector<PeerId> to;
     std::uint8_t channel = 0;
@@ -63,6 +69,7 @@ struct EnetHosts::Host {
   };
   std::mutex queueMutex;
   std::vector<Queued> queue;
+  std::vector<std::function<void()>> posted;
 
   ~Host() {
     if (host) {
@@ -94,21 +101,27 @@ struct EnetHosts::Host {
     enet_peer_disconnect_later(it->second, 0);
     it->second->data = nullptr;  // the handler has forgotten it
     peers.erase(it);
+    connected = peers.size();
+  }
+
+  void Wake() {
+    if (wake < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
   }
 
   void Enqueue(Queued q) {
     {
-      std::lock_guard lock(queueMutex);
+      std::lock_guard guard(queueMutex);
       queue.push_back(std::move(q));
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+    Wake();
   }
 
   void DrainQueue() {
     std::vector<Queued> work;
     {
-      std::lock_guard lock(queueMutex);
+      std::lock_guard guard(queueMutex);
       work.swap(queue);
     }
     for (auto& q : work) {
@@ -122,13 +135,45 @@ struct EnetHosts::Host {
 };
 
 struct EnetHosts::Shared {
-  std::mutex lock;  // around every handler call
-  std::unordered_map<PeerId, std::size_t> hostOf;
-  PeerId nextPeer = 1;
+  std::mutex lock;  // around every call of a handler shared by every host
+  // The peers the shared handler knows: one another host dropped may still speak until its
+  // drop is carried out on its own host (under `lock`).
+  std::unordered_set<PeerId> known;
   std::atomic<bool> stop{false};
 };
 
+std::size_t EnetHosts::HostsFor(const EnetHostsOptions& options) {
+  const std::size_t perHost = std::clamp<std::size_t>(options.peersPerHost, 1, kPeersPerEnetHost);
+  return std::clamp<std::size_t>((options.maxPeers + perHost - 1) / perHost, 1, kMaxEnetHosts);
+}
+
 std::unique_ptr<EnetHosts> EnetHosts::Open(const EnetHostsOptions& options, PeerHandler& handler, std::string* error) {
+  auto s = OpenHosts(options, error);
+  if (!s) return nullptr;
+  for (auto& h : s->hosts_) {
+    h->handler = &handler;
+    h->lock = &s->shared_->lock;
+  }
+  return s;
+}
+
+std::unique_ptr<EnetHosts> EnetHosts::Open(const EnetHostsOptions& options, const std::vector<PeerHandler*>& handlers,
+                                           std::string* error) {
+  if (handlers.size() != HostsFor(options)) {
+    if (error) *error = "a handler is needed for each of the " + std::to_string(HostsFor(options)) + " hosts";
+    return nullptr;
+  }
+  auto s = OpenHosts(options, error);
+  if (!s) return nullptr;
+  s->oneHandler_ = false;
+  for (std::size_t i = 0; i < s->hosts_.size(); ++i) {
+    s->hosts_[i]->handler = handlers[i];
+    s->hosts_[i]->lock = &s->hosts_[i]->ownLock;
+  }
+  return s;
+}
+
+std::unique_ptr<EnetHosts> EnetHosts::OpenHosts(const EnetHostsOptions& options, std::string* error) {
   auto fail = [&](std::string why) -> std::unique_ptr<EnetHosts> {
     if (error) *error = std::move(why);
     return nullptr;
@@ -142,11 +187,10 @@ std::unique_ptr<EnetHosts> EnetHosts::Open(const EnetHostsOptions& options, Peer
   const std::string where = options.address + ":" + std::to_string(options.port) + " (UDP)";
 
   const std::size_t perHost = std::clamp<std::size_t>(options.peersPerHost, 1, kPeersPerEnetHost);
-  const std::size_t count = std::max<std::size_t>(1, (options.maxPeers + perHost - 1) / perHost);
+  const std::size_t count = HostsFor(options);
   const std::size_t channels = std::clamp<std::size_t>(options.channels, 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
 
   std::unique_ptr<EnetHosts> s(new EnetHosts());
-  s->handler_ = &handler;
   s->timeoutMs_ = options.timeoutMs;
   s->shared_ = std::make_unique<Shared>();
   if (count == 1) {
@@ -168,6 +212,7 @@ std::unique_ptr<EnetHosts> EnetHosts::Open(const EnetHostsOptions& options, Peer
   }
   for (std::size_t i = 0; i < count; ++i) {
     auto h = std::make_unique<Host>();
+    h->index = i;
     h->host = enet_host_create(nullptr, perHost, channels, 0, 0);  // its socket, not yet bound
     if (!h->host) return fail("cannot open an ENet host for " + where);
     const int on = 1;
@@ -187,10 +232,18 @@ std::unique_ptr<EnetHosts> EnetHosts::Open(const EnetHostsOptions& options, Peer
 EnetHosts::~EnetHosts() { Stop(); }
 
 std::vector<std::size_t> EnetHosts::PeersPerHost() const {
-  std::lock_guard lock(shared_->lock);
   std::vector<std::size_t> out;
-  for (const auto& h : hosts_) out.push_back(h->connected);
+  for (const auto& h : hosts_) out.push_back(h->connected.load());
   return out;
+}
+
+void EnetHosts::RunPosted(Host& h) {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard guard(h.queueMutex);
+    work.swap(h.posted);
+  }
+  for (auto& w : work) w();
 }
 
 void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
@@ -200,8 +253,10 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
   ENetEvent ev;
   int got;
   // A host with nobody on it has no timers to run: it sleeps until a packet or a wake-up comes.
-  // The first host also runs the handler's tick, so it keeps the short wait.
-  if (index != 0 && h.connected == 0) timeoutMs = std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
+  // The first host also runs the shared handler's tick, so it keeps the short wait; a host's own
+  // handler may have work of its own.
+  if (h.connected == 0 && (oneHandler_ ? index != 0 : !h.handler->Busy()))
+    timeoutMs = std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
   if (h.wake < 0) {
     got = enet_host_service(h.host, &ev, timeoutMs);
     CapResendWaits(h.host);
@@ -215,27 +270,27 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
     got = enet_host_service(h.host, &ev, 0);
     CapResendWaits(h.host);
   }
+  std::unique_lock lock(*h.lock);
+  if (!oneHandler_) RunPosted(h);  // what other hosts passed on comes before what arrived since
   while (got > 0) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
-        std::lock_guard lock(sh.lock);
-        const PeerId id = sh.nextPeer++;
+        const PeerId id = h.nextPeer++ * kMaxEnetHosts + index;
         ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         SetPeerPatience(ev.peer, timeoutMs_);
         h.peers[id] = ev.peer;
-        sh.hostOf[id] = index;
-        ++h.connected;
+        h.connected = h.peers.size();
+        if (oneHandler_) sh.known.insert(id);
         char address[64] = "unknown";
         enet_address_get_host_ip(&ev.peer->address, address, sizeof address);
-        handler_->Connected(id, address);
+        h.handler->Connected(id, address);
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE:
         if (ev.peer->data) {
-          std::lock_guard lock(sh.lock);
           const PeerId id = IdOf(ev.peer);
-          // A peer another thread dropped may still speak until its drop is carried out here.
-          if (sh.hostOf.contains(id)) handler_->Received(id, ev.channelID, {ev.packet->data, ev.packet->dataLength});
+          if (!oneHandler_ || sh.known.contains(id))
+            h.handler->Received(id, ev.channelID, {ev.packet->data, ev.packet->dataLength});
         }
         enet_packet_destroy(ev.packet);
         break;
@@ -243,12 +298,9 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
         if (ev.peer->data) {
           const PeerId id = IdOf(ev.peer);
           h.peers.erase(id);
+          h.connected = h.peers.size();
           ev.peer->data = nullptr;
-          std::lock_guard lock(sh.lock);
-          if (sh.hostOf.erase(id)) {
-            --h.connected;
-            handler_->Disconnected(id);
-          }
+          if (!oneHandler_ || sh.known.erase(id)) h.handler->Disconnected(id);
         }
         break;
       case ENET_EVENT_TYPE_NONE:
@@ -256,10 +308,9 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
     }
     got = enet_host_check_events(h.host, &ev);
   }
-  if (index == 0) {
-    std::lock_guard lock(sh.lock);
-    handler_->Tick();
-  }
+  RunPosted(h);
+  if (!oneHandler_ || index == 0) h.handler->Tick();
+  lock.unlock();
   if (h.wake >= 0) h.DrainQueue();
   enet_host_flush(h.host);
   tServicing = nullptr;
@@ -277,11 +328,7 @@ void EnetHosts::Start(std::uint32_t pollMs) {
 void EnetHosts::Stop() {
   if (!shared_) return;
   shared_->stop = true;
-  for (auto& h : hosts_)
-    if (h->wake >= 0) {
-      const std::uint64_t one = 1;
-      [[maybe_unused]] const auto written = ::write(h->wake, &one, sizeof one);
-    }
+  for (auto& h : hosts_) h->Wake();
   for (auto& t : threads_) t.join();
   threads_.clear();
 }
@@ -296,7 +343,7 @@ void EnetHosts::SendToMany(std::span<const PeerId> peers, std::uint8_t channel, 
   // Each host's receivers, in one go.
   std::vector<std::vector<PeerId>> byHost(hosts_.size());
   for (PeerId id : peers)
-    if (auto it = shared_->hostOf.find(id); it != shared_->hostOf.end()) byHost[it->second].push_back(id);
+    if (HostOf(id) < hosts_.size()) byHost[HostOf(id)].push_back(id);
   std::shared_ptr<const std::vector<std::uint8_t>> copy;
   for (std::size_t i = 0; i < hosts_.size(); ++i) {
     if (byHost[i].empty()) continue;
@@ -311,16 +358,21 @@ void EnetHosts::SendToMany(std::span<const PeerId> peers, std::uint8_t channel, 
 }
 
 void EnetHosts::Drop(PeerId peer) {
-  std::size_t index = 0;
-  if (hosts_.size() > 1) {
-    auto it = shared_->hostOf.find(peer);
-    if (it == shared_->hostOf.end()) return;
-    index = it->second;
-  }
-  if (shared_->hostOf.erase(peer)) --hosts_[index]->connected;
+  const std::size_t index = HostOf(peer);
+  if (index >= hosts_.size()) return;
+  if (oneHandler_ && !shared_->known.erase(peer)) return;
   Host& h = *hosts_[index];
   if (tServicing == &h || hosts_.size() == 1) return h.DropNow(peer);
   h.Enqueue({{peer}, 0, Delivery::Reliable, nullptr});
+}
+
+void EnetHosts::Post(std::size_t index, std::function<void()> work) {
+  Host& h = *hosts_[index];
+  {
+    std::lock_guard guard(h.queueMutex);
+    h.posted.push_back(std::move(work));
+  }
+  h.Wake();
 }
 
 }  // namespace brakmoor::net

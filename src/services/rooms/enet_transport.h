@@ -1,6 +1,7 @@
 #pragma once
-// The room service over UDP with ENet: the server end (a room core behind the ENet hosts of
-// one port, one host per 4,095 peers) and the client end (a RoomLink). The wire channels map
+// The room service over UDP with ENet: the server end (the ENet hosts of one port, one host
+// per 4,095 peers, each with a room core of its own under its own lock) and the client end
+// (a RoomLink). The wire channels map
 // onto ENet channels of the same number: reliable ordered for calls, properties and room
 // events, unreliable sequenced for view streams, unsequenced for the rest.
 
@@ -52,17 +53,19 @@ class EnetRoomServer {
   void Start(std::uint32_t pollMs) { hosts_->Start(pollMs); }
   void Stop() { hosts_->Stop(); }
   bool running() const { return hosts_->running(); }
-  // The core, for tests and the load generator: not while the hosts run on their threads.
-  RoomCore& core() { return *core_; }
+  // The cores' counts added up: not while the hosts run on their threads.
+  RoomCoreStats stats() const;
   net::EnetHosts& hosts() { return *hosts_; }
 
  private:
   struct Output;
-  struct Handler;
+  struct Shard;
+  struct Checks;
   EnetRoomServer() = default;
   std::unique_ptr<Output> output_;
-  std::unique_ptr<RoomCore> core_;
-  std::unique_ptr<Handler> handler_;
+  std::unique_ptr<RoomDirectory> directory_;
+  std::vector<std::unique_ptr<Shard>> shards_;
+  std::unique_ptr<Checks> checks_;
   std::unique_ptr<net::EnetHosts> hosts_;
 };
 
