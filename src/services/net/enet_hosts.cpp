@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace brakmoor::net {
 
@@ -70,6 +71,7 @@ struct EnetHosts::Host {
   std::mutex queueMutex;
   std::vector<Queued> queue;
   std::vector<std::function<void()>> posted;
+  bool woken = false;  // the wake-up is written and not yet taken (under queueMutex)
 
   ~Host() {
     if (host) {
@@ -110,12 +112,24 @@ struct EnetHosts::Host {
     [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
   }
 
+  // Once per round at most: what is queued before the host takes its wake-up is handled in
+  // that round, and what comes after wakes it again.
   void Enqueue(Queued q) {
+    bool first;
     {
       std::lock_guard guard(queueMutex);
       queue.push_back(std::move(q));
+      first = !std::exchange(woken, true);
     }
-    Wake();
+    if (first) Wake();
+  }
+  void TakeWakeUp() {
+    {
+      std::lock_guard guard(queueMutex);
+      woken = false;
+    }
+    std::uint64_t n;
+    [[maybe_unused]] const auto read = ::read(wake, &n, sizeof n);
   }
 
   void DrainQueue() {
@@ -262,10 +276,7 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
     CapResendWaits(h.host);
   } else {
     pollfd fds[2] = {{h.host->socket, POLLIN, 0}, {h.wake, POLLIN, 0}};
-    if (::poll(fds, 2, static_cast<int>(timeoutMs)) > 0 && (fds[1].revents & POLLIN)) {
-      std::uint64_t n;
-      [[maybe_unused]] const auto read = ::read(h.wake, &n, sizeof n);
-    }
+    if (::poll(fds, 2, static_cast<int>(timeoutMs)) > 0 && (fds[1].revents & POLLIN)) h.TakeWakeUp();
     h.DrainQueue();
     got = enet_host_service(h.host, &ev, 0);
     CapResendWaits(h.host);
@@ -368,11 +379,13 @@ void EnetHosts::Drop(PeerId peer) {
 
 void EnetHosts::Post(std::size_t index, std::function<void()> work) {
   Host& h = *hosts_[index];
+  bool first;
   {
     std::lock_guard guard(h.queueMutex);
     h.posted.push_back(std::move(work));
+    first = !std::exchange(h.woken, true);
   }
-  h.Wake();
+  if (first) h.Wake();
 }
 
 }  // namespace brakmoor::net
