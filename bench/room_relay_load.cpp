@@ -419,10 +419,11 @@ int Measure(Mode mode, int rooms, const Setup& setup) {
     std::fflush(stdout);
     return 0;
   }
-  // A client thread's ENet host takes at most 4,095 members too.
+  // A client thread's ENet host takes at most 4,095 members too (and the threads' shares differ
+  // by a few).
+  constexpr int kMembersPerClientThread = 4000;
   const int clientThreads =
-      std::max(setup.clientThreads, (total + static_cast<int>(brakmoor::net::kPeersPerEnetHost) - 1) /
-                                        static_cast<int>(brakmoor::net::kPeersPerEnetHost));
+      std::max(setup.clientThreads, (total + kMembersPerClientThread - 1) / kMembersPerClientThread);
   Run run{mode, rooms, seconds, clientThreads, 0, setup.clientCores};
   RelayCpu cpu;
   std::unique_ptr<EnetRoomServer> server;
@@ -493,9 +494,6 @@ int Measure(Mode mode, int rooms, const Setup& setup) {
 
   // Each client thread is one ENet host with a peer (a member) per connection.
   std::vector<std::vector<Member>> groups(static_cast<std::size_t>(clientThreads));
-  std::vector<ENetHost*> hosts;
-  const std::size_t perThread = static_cast<std::size_t>((total + clientThreads - 1) / clientThreads);
-  for (int t = 0; t < clientThreads; ++t) hosts.push_back(enet_host_create(nullptr, perThread, wire::kChannelCount, 0, 0));
   for (int i = 0; i < total; ++i) {
     // A room's members on different threads, and the rooms' first members spread over them too.
     const auto t = static_cast<std::size_t>((i + i / kMembers) % clientThreads);
@@ -503,9 +501,13 @@ int Measure(Mode mode, int rooms, const Setup& setup) {
     m.room = i / kMembers;
     m.index = i % kMembers;
     m.phase = (i + 0.5) / total;
-    m.host = hosts[t];
     if (!tickets.empty()) m.ticket = tickets[static_cast<std::size_t>(i)];
     groups[t].push_back(m);
+  }
+  std::vector<ENetHost*> hosts;
+  for (auto& g : groups) {
+    hosts.push_back(enet_host_create(nullptr, std::max<std::size_t>(1, g.size()), wire::kChannelCount, 0, 0));
+    for (Member& m : g) m.host = hosts.back();
   }
   std::vector<Stats> stats(groups.size());
   std::vector<std::thread> threads;
