@@ -22,6 +22,10 @@ namespace {
 
 // How long a host with no peers waits for its socket or a wake-up before it looks again.
 constexpr std::uint32_t kIdleHostWaitMs = 200;
+// How often a host caps its peers' resend waits: the scan reads every peer slot of the host,
+// which under load would cost more than the traffic of a round; a wait ENet doubled past the
+// cap is brought back within this long.
+constexpr enet_uint32 kResendCapEveryMs = 10;
 
 std::uint32_t FlagsOf(Delivery delivery) {
   switch (delivery) {
@@ -49,6 +53,44 @@ bool StartEnet() {
   return started;
 }
 
+// Sends and drops one host's thread made for the peers of another during a round, handed over
+// at once: the packets' bytes back to back, each send naming its receivers in `to`.
+struct Batch {
+  struct Item {
+    std::uint32_t offset = 0, size = 0;  // in `bytes`
+    std::uint32_t first = 0, count = 0;  // in `to`
+    std::uint8_t channel = 0;
+    Delivery delivery = Delivery::Reliable;
+    bool drop = false;  // the receivers' connections end instead
+  };
+  std::vector<std::uint8_t> bytes;
+  std::vector<PeerId> to;
+  std::vector<Item> items;
+  bool empty() const { return items.empty(); }
+  void clear() {
+    bytes.clear();
+    to.clear();
+    items.clear();
+  }
+  void Add(std::span<const PeerId> receivers, std::uint8_t channel, Delivery delivery,
+           std::span<const std::uint8_t> packet, bool drop) {
+    items.push_back({static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(packet.size()),
+                     static_cast<std::uint32_t>(to.size()), static_cast<std::uint32_t>(receivers.size()), channel,
+                     delivery, drop});
+    bytes.insert(bytes.end(), packet.begin(), packet.end());
+    to.insert(to.end(), receivers.begin(), receivers.end());
+  }
+  void Append(const Batch& more) {
+    for (Item i : more.items) {
+      i.offset += static_cast<std::uint32_t>(bytes.size());
+      i.first += static_cast<std::uint32_t>(to.size());
+      items.push_back(i);
+    }
+    bytes.insert(bytes.end(), more.bytes.begin(), more.bytes.end());
+    to.insert(to.end(), more.to.begin(), more.to.end());
+  }
+};
+
 struct EnetHosts::Host {
   ENetHost* host = nullptr;
   int wake = -1;  // an eventfd, with several hosts: written when something is queued here
@@ -60,6 +102,15 @@ struct EnetHosts::Host {
   std::unordered_map<PeerId, ENetPeer*> peers;
   PeerId nextPeer = 1;
   std::atomic<std::size_t> connected{0};  // peers.size(), for other threads
+  enet_uint32 lastCap = 0;  // when its resend waits were last capped (ENet's clock)
+  std::vector<std::uint32_t> lossSeen;  // each peer slot's lost packets at that time
+
+  void CapResends() {
+    const enet_uint32 now = enet_time_get();
+    if (now - lastCap < kResendCapEveryMs) return;
+    lastCap = now;
+    CapResendWaits(host, &lossSeen);
+  }
 
   // Sends and drops asked for by other hosts' threads, and work posted for the handler.
   struct Queued {
@@ -71,6 +122,9 @@ struct EnetHosts::Host {
   std::mutex queueMutex;
   std::vector<Queued> queue;
   std::vector<std::function<void()>> posted;
+  std::vector<Batch> inbox;     // from each other host (under queueMutex)
+  std::vector<Batch> draining;  // the inbox being carried out (this host's thread)
+  std::vector<Batch> outbox;    // for each other host, this round's (this host's thread)
   bool woken = false;  // the wake-up is written and not yet taken (under queueMutex)
 
   ~Host() {
@@ -137,6 +191,18 @@ struct EnetHosts::Host {
     {
       std::lock_guard guard(queueMutex);
       work.swap(queue);
+      for (std::size_t i = 0; i < inbox.size(); ++i) std::swap(inbox[i], draining[i]);
+    }
+    for (Batch& b : draining) {
+      for (const Batch::Item& i : b.items) {
+        const std::span<const PeerId> to(b.to.data() + i.first, i.count);
+        if (i.drop) {
+          for (PeerId id : to) DropNow(id);
+        } else {
+          SendNow(to, i.channel, i.delivery, {b.bytes.data() + i.offset, i.size});
+        }
+      }
+      b.clear();  // its buffers go back for the next hand-over
     }
     for (auto& q : work) {
       if (!q.bytes) {
@@ -240,6 +306,11 @@ std::unique_ptr<EnetHosts> EnetHosts::OpenHosts(const EnetHostsOptions& options,
     s->hosts_.push_back(std::move(h));
   }
   s->port_ = address.port;
+  for (auto& h : s->hosts_) {
+    h->inbox.resize(count);
+    h->draining.resize(count);
+    h->outbox.resize(count);
+  }
   return s;
 }
 
@@ -249,6 +320,24 @@ std::vector<std::size_t> EnetHosts::PeersPerHost() const {
   std::vector<std::size_t> out;
   for (const auto& h : hosts_) out.push_back(h->connected.load());
   return out;
+}
+
+void EnetHosts::HandOver(Host& h) {
+  for (std::size_t d = 0; d < h.outbox.size(); ++d) {
+    Batch& out = h.outbox[d];
+    if (out.empty()) continue;
+    Host& to = *hosts_[d];
+    bool first;
+    {
+      std::lock_guard guard(to.queueMutex);
+      Batch& in = to.inbox[h.index];
+      if (in.empty()) std::swap(in, out);
+      else in.Append(out);
+      first = !std::exchange(to.woken, true);
+    }
+    out.clear();
+    if (first) to.Wake();
+  }
 }
 
 void EnetHosts::RunPosted(Host& h) {
@@ -273,13 +362,13 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
     timeoutMs = std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
   if (h.wake < 0) {
     got = enet_host_service(h.host, &ev, timeoutMs);
-    CapResendWaits(h.host);
+    h.CapResends();
   } else {
     pollfd fds[2] = {{h.host->socket, POLLIN, 0}, {h.wake, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(timeoutMs)) > 0 && (fds[1].revents & POLLIN)) h.TakeWakeUp();
     h.DrainQueue();
     got = enet_host_service(h.host, &ev, 0);
-    CapResendWaits(h.host);
+    h.CapResends();
   }
   std::unique_lock lock(*h.lock);
   if (!oneHandler_) RunPosted(h);  // what other hosts passed on comes before what arrived since
@@ -322,6 +411,7 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
   RunPosted(h);
   if (!oneHandler_ || index == 0) h.handler->Tick();
   lock.unlock();
+  HandOver(h);
   if (h.wake >= 0) h.DrainQueue();
   enet_host_flush(h.host);
   tServicing = nullptr;
@@ -352,19 +442,24 @@ void EnetHosts::SendToMany(std::span<const PeerId> peers, std::uint8_t channel, 
                            std::span<const std::uint8_t> packet) {
   if (hosts_.size() == 1) return hosts_[0]->SendNow(peers, channel, delivery, packet);
   // Each host's receivers, in one go.
-  std::vector<std::vector<PeerId>> byHost(hosts_.size());
+  thread_local std::vector<std::vector<PeerId>> byHost;
+  byHost.resize(hosts_.size());
   for (PeerId id : peers)
     if (HostOf(id) < hosts_.size()) byHost[HostOf(id)].push_back(id);
   std::shared_ptr<const std::vector<std::uint8_t>> copy;
+  Host* from = Servicing();
   for (std::size_t i = 0; i < hosts_.size(); ++i) {
     if (byHost[i].empty()) continue;
     Host& h = *hosts_[i];
-    if (tServicing == &h) {
+    if (from == &h) {
       h.SendNow(byHost[i], channel, delivery, packet);
-      continue;
+    } else if (from) {
+      from->outbox[i].Add(byHost[i], channel, delivery, packet, false);  // handed over after the round
+    } else {
+      if (!copy) copy = std::make_shared<const std::vector<std::uint8_t>>(packet.begin(), packet.end());
+      h.Enqueue({byHost[i], channel, delivery, copy});
     }
-    if (!copy) copy = std::make_shared<const std::vector<std::uint8_t>>(packet.begin(), packet.end());
-    h.Enqueue({std::move(byHost[i]), channel, delivery, copy});
+    byHost[i].clear();
   }
 }
 
@@ -374,7 +469,20 @@ void EnetHosts::Drop(PeerId peer) {
   if (oneHandler_ && !shared_->known.erase(peer)) return;
   Host& h = *hosts_[index];
   if (tServicing == &h || hosts_.size() == 1) return h.DropNow(peer);
+  // After what was sent to it this round.
+  if (Host* from = Servicing()) return from->outbox[index].Add({&peer, 1}, 0, Delivery::Reliable, {}, true);
   h.Enqueue({{peer}, 0, Delivery::Reliable, nullptr});
+}
+
+EnetHosts::Host* EnetHosts::Servicing() const {
+  for (const auto& h : hosts_)
+    if (tServicing == h.get()) return h.get();
+  return nullptr;
+}
+
+void EnetHosts::PostAfterSends(std::size_t index, std::function<void()> work) {
+  if (Host* from = Servicing()) HandOver(*from);
+  Post(index, std::move(work));
 }
 
 void EnetHosts::Post(std::size_t index, std::function<void()> work) {

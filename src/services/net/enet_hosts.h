@@ -98,6 +98,9 @@ class EnetHosts {
   void Drop(PeerId peer);
   // Runs `work` on host `index`'s thread under its handler's lock, before its next tick.
   void Post(std::size_t index, std::function<void()> work);
+  // The same, after what the calling host's thread has sent so far is on its way: the sends a
+  // handler makes for the peers of other hosts are handed over at the end of each round.
+  void PostAfterSends(std::size_t index, std::function<void()> work);
 
  private:
   struct Host;
@@ -105,6 +108,8 @@ class EnetHosts {
 
   static std::unique_ptr<EnetHosts> OpenHosts(const EnetHostsOptions& options, std::string* error);
   void RunPosted(Host& h);
+  void HandOver(Host& h);
+  Host* Servicing() const;  // the host of ours the calling thread services, if any
 
   std::vector<std::unique_ptr<Host>> hosts_;
   bool oneHandler_ = true;

@@ -166,8 +166,9 @@ struct EnetRoomServer::Shard final : net::PeerHandler, RoomPeers {
     if (it == held.end()) return;
     std::shared_ptr<Route> route = std::move(it->second);
     held.erase(it);
-    // The peer reaches its new core before anything sent its way from now on.
-    hosts->Post(i, [this, i, peer, route, arrive = std::move(arrive)] {
+    // The peer reaches its new core before anything sent its way from now on, and what this
+    // core sent it is on its way before what the new one will.
+    hosts->PostAfterSends(i, [this, i, peer, route, arrive = std::move(arrive)] {
       Shard& there = at(i);
       there.held[peer] = route;
       arrive(*there.core);
