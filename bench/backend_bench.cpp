@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/functions.h"
 #include "support/test_device.h"
 

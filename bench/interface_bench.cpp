@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bot/launch.h"
-#include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
 #include "platform/ui/input.h"
+#include "platform/ui/interface_writer.h"
 #include "platform/world.h"
 #include "scenes/sprite_art.h"
 #include "support/embedded_game.h"

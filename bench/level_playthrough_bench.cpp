@@ -2,9 +2,9 @@
 // 1/60 s, from the launch (the hub prepared as the menu prepares it, the level scene loaded,
 // the character and the enemies spawned) to the result: the game seconds played per wall
 // second (the goal is at least 200 times real time). Beside it, the same playthrough with and
-// without a frame description handed to the null renderer after every frame, alternately in
-// one run: what drawing's game side would cost a headless run if it were attached (the client
-// attaches nothing headless).
+// without every frame presented to the null renderer through the scene and interface writers,
+// alternately in one run: what drawing's game side costs a headless run (the client presents
+// every frame so).
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +13,11 @@
 #include "bot/launch.h"
 #include "bot/level_pilot.h"
 #include "combat/level/manager.h"
+#include "platform/ui/interface_writer.h"
 #include "platform/render/rendering.h"
+#include "platform/text/fonts.h"
 #include "platform/time.h"
+#include "scenes/sprite_art.h"
 #include "support/test_device.h"
 
 namespace brakmoor {
@@ -59,10 +62,16 @@ void BM_LevelPlaythrough(benchmark::State& state) {
 BENCHMARK(BM_LevelPlaythrough)->Unit(benchmark::kMillisecond);
 
 // One playthrough by the pilot of seed 1 (the same game each time); its wall seconds, or a
-// negative number when the pilot did not end the level.
+// negative number when the pilot did not end the level (or the fonts are missing).
 double TimedPlay(bool present) {
+  std::unique_ptr<InterfaceWriter> writer;  // outlives the device it draws
   test::TestDevice t(test::GameCatalog(), kStep);
-  if (present) t.device->Subsystem<Rendering>().SetRenderer(std::make_shared<NullRenderer>());
+  if (present) {
+    auto fonts = Fonts::Open(Fonts::kDefaultFolder, nullptr);
+    if (!fonts) return -1;
+    writer = std::make_unique<InterfaceWriter>(std::move(fonts), &GameSpriteArt);
+    writer->Install(*t.device);
+  }
   const double start = t.device->time().time;
   const auto wall = std::chrono::steady_clock::now();
   test::LaunchFresh(t, kLevel);
@@ -83,7 +92,7 @@ void BM_LevelPlaythroughNullRenderer(benchmark::State& state) {
   double headless = 0, presented = 0;
   for (auto _ : state) {
     const double a = TimedPlay(false), b = TimedPlay(true);
-    if (a < 0 || b < 0) return state.SkipWithError("the pilot did not end the level within the budget");
+    if (a < 0 || b < 0) return state.SkipWithError("the pilot did not end the level within the budget, or no fonts");
     headless += a, presented += b;
     state.SetIterationTime(a + b);
   }

@@ -13,8 +13,8 @@
 
 #include "combat/player/fixed_touch_field.h"
 #include "multiplayer/match/multi_player_movement.h"
+#include "platform/clients/room_client.h"
 #include "platform/device.h"
-#include "platform/room_client.h"
 #include "platform/ui/input.h"
 #include "platform/ui/joystick.h"
 #include "platform/world.h"

@@ -4,7 +4,7 @@
 # Layers, lowest first (a layer may include its own headers and those of the layers below):
 #   platform < services < state < startup < combat < multiplayer < menu < bot < scenes
 # - services/ depends on platform/ only; the game layers (state and above) reach the services
-#   through the client interfaces in platform/, and only the apps and tests include services/
+#   through the client interfaces in platform/clients/, and only the apps and tests include services/
 #   to wire an implementation.
 # - combat needs nothing of the menu or of online play; multiplayer (matchmaking, chat) reaches
 #   the menu's central object only through multiplayer/menu_host.h, which the menu implements;
@@ -92,7 +92,7 @@ while IFS= read -r hit; do
   if ((rank[$target] > rank[$own])); then
     fail "$file:$line includes $inc (layer $target is not below $own)"
   elif [[ $target == services && $own != services ]] && ((rank[$own] >= rank[state])); then
-    fail "$file:$line includes $inc (game code reaches services only through the interfaces in platform/)"
+    fail "$file:$line includes $inc (game code reaches services only through the interfaces in platform/clients/)"
   fi
 done < <(grep -rHnIE '^[[:space:]]*#[[:space:]]*include' src || true)
 exit $status

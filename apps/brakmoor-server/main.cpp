@@ -5,9 +5,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "backup.h"
 #include "server_process.h"
 #include "service_options.h"
+#include "services/backend/server/backup.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <thread>
 
-#include "http_listener.h"
 #include "platform/files.h"
-#include "chat_listener.h"
-#include "rooms_listener.h"
+#include "services/backend/server/http_listener.h"
+#include "services/chat/chat_listener.h"
+#include "services/rooms/rooms_listener.h"
 
 namespace brakmoor::server {
 

@@ -6,6 +6,7 @@
 // is closed.
 
 #include <atomic>
+#include <filesystem>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "backend_service.h"
-#include "io_pool.h"
-#include "listener.h"
-#include "server_log.h"
-#include "server_settings.h"
+#include "services/backend/server/backend_service.h"
+#include "services/net/io_pool.h"
+#include "services/net/listener.h"
+#include "services/net/server_log.h"
+#include "services/net/server_settings.h"
 
 namespace brakmoor::server {
 
@@ -31,6 +32,9 @@ class FolderLock;
 }
 
 namespace brakmoor::server {
+
+// `$XDG_DATA_HOME/brakmoor-server`, else `~/.local/share/brakmoor-server`.
+std::filesystem::path DefaultServerDataDir();
 
 class ServerProcess {
  public:

@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "server_settings.h"
+#include "services/net/server_settings.h"
 
 namespace brakmoor::server {
 

@@ -12,7 +12,7 @@
 #include "commands.h"
 #include "platform/application.h"
 #include "platform/files.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/network_client.h"
 #include "services/backend/operator_report.h"
 #include "services/backend/storage.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/interface/interface_writer.h"
+#include "platform/ui/interface_writer.h"
 
 namespace brakmoor::cli {
 

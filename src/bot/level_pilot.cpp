@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bot/fingers.h"
+#include "bot/view_angles.h"
 #include "combat/enemies/enemy_health.h"
 #include "combat/player/camera_script.h"
 #include "combat/player/player_health.h"
@@ -36,10 +37,12 @@
 namespace brakmoor {
 namespace {
 
+using bot::ElevationOf;
+using bot::kRadToDeg;
+using bot::WrapDegrees;
+using bot::YawOf;
 using fingers::CountOn;
 using fingers::Widget;
-
-constexpr float kRadToDeg = 57.2957795f;
 
 // Bullets leave the muzzle along the view: on target when the line through the muzzle
 // passes this close to the aim point (the head box is 0.3 wide); released past the wider one.
@@ -58,14 +61,6 @@ constexpr double kBlockedSeconds = 2, kSideStepSeconds = 2;
 constexpr float kThreatSeconds = 2, kBlastReach = 3.5f;
 // The side-to-side step while fighting turns after a time drawn from this range.
 constexpr float kDodgeMin = 1.2f, kDodgeMax = 2.5f;
-
-float WrapDegrees(float a) {
-  a = std::fmod(a + 180.0f, 360.0f);
-  if (a < 0) a += 360.0f;
-  return a - 180.0f;
-}
-float YawOf(Vector3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
-float ElevationOf(Vector3 d) { return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg; }
 
 struct Seen {
   EnemyHealth* health = nullptr;

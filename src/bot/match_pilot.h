@@ -33,6 +33,25 @@ class MatchPilot {
 
  private:
   struct State;
+  struct View;
+  struct Plan;
+
+  // What the scene shows this frame; false (every finger lifted) when there is nothing to play.
+  bool Perceive(View& view);
+  // The opponent to keep or take, and the nearest one.
+  void ChooseTarget(View& view);
+  // A medicine kit when hurt; true when the tap took the frame.
+  bool Heal(const View& view);
+  // The walk, the aim and how far the coming frame's shot passes the target.
+  Plan Decide(const View& view);
+  // The hands, in this order: the look finger, a missile's launch, the fire button, the
+  // throws, the joystick.
+  void Look(const View& view, const Plan& plan);
+  void LaunchMissile(const View& view, const Plan& plan);
+  void PullTrigger(const View& view, const Plan& plan);
+  void Throw(const View& view, const Plan& plan);
+  void Walk(const View& view, const Plan& plan);
+
   Device& device_;
   Options options_;
   std::unique_ptr<State> state_;

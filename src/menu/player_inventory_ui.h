@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "multiplayer/menu_host.h"
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"

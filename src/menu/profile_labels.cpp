@@ -5,7 +5,7 @@
 #include <string>
 
 #include "menu/menu_internal.h"
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/device.h"
 #include "menu/menu_tables.h"
 #include "menu/player_inventory_ui.h"

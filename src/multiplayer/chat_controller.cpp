@@ -4,10 +4,10 @@
 
 #include "multiplayer/menu_host.h"
 #include "multiplayer/room_controller.h"
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"

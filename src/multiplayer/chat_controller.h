@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 

@@ -2,7 +2,7 @@
 // Fixed texts of the multiplayer game: room and member property keys and their values, team
 // values, map values, and a few preferences keys the menu shares.
 
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 
 namespace brakmoor {
 

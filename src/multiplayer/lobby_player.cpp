@@ -15,7 +15,7 @@
 #include "platform/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/joystick.h"

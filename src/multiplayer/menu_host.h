@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/component.h"
 
 namespace brakmoor {

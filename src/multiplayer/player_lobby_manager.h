@@ -10,7 +10,7 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "multiplayer/room_scene_manager.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 
 namespace brakmoor {
 

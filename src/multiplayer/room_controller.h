@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clients/room_client.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
-#include "platform/room_client.h"
 
 namespace brakmoor {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/clients/room_client.h"
 #include "platform/component.h"
 #include "platform/device.h"
 #include "platform/handle.h"
-#include "platform/room_client.h"
 #include "platform/sequence.h"
 #include "platform/world.h"
 

@@ -3,7 +3,7 @@
 // between two members counts (teammates never hurt each other), and whether an avatar shows
 // its owner's name label on this device.
 
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 
 namespace brakmoor {
 

@@ -2,7 +2,7 @@
 
 #include "platform/device.h"
 #include "startup/waiting_screen.h"
-#include "platform/remote_config.h"
+#include "platform/clients/remote_config.h"
 #include "platform/ui/graphic.h"
 #include "state/game_manager.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/device.h"
 #include "startup/waiting_screen.h"
-#include "platform/social_login.h"
+#include "platform/clients/social_login.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/slider.h"
 #include "state/game_manager.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
+#include "platform/clients/social_login.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
-#include "platform/social_login.h"
 #include "state/game_manager.h"
 
 namespace brakmoor {

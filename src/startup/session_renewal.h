@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "platform/clients/room_client.h"
 #include "platform/component.h"
-#include "platform/room_client.h"
 
 namespace brakmoor {
 

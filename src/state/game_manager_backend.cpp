@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/device.h"
 #include "state/game_manager.h"
 #include "state/statistic_families.h"

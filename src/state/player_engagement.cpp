@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/device.h"
 #include "state/game_manager.h"
 

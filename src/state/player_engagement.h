@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "platform/component.h"
 
 namespace brakmoor {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 
 namespace brakmoor {
 

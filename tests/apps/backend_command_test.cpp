@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/storage.h"
 #include "support/test_device.h"
 #include "support/test_server.h"

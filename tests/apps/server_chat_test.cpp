@@ -8,8 +8,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/backend_client.h"
-#include "platform/chat_client.h"
+#include "platform/clients/backend_client.h"
+#include "platform/clients/chat_client.h"
 #include "platform/scene_object.h"
 #include "platform/world.h"
 #include "services/embedded_services.h"

@@ -16,8 +16,8 @@
 #include <sqlite3.h>
 #include <thread>
 
-#include "http_listener.h"
 #include "services/backend/network_client.h"
+#include "services/backend/server/http_listener.h"
 #include "services/chat/chat_wire.h"
 #include "services/rooms/enet_transport.h"
 #include "support/http_probe.h"

@@ -12,9 +12,9 @@
 
 #include "combat/player/player_health.h"
 #include "menu/player_inventory_ui.h"
+#include "platform/clients/room_client.h"
 #include "platform/device.h"
 #include "platform/files.h"
-#include "platform/room_client.h"
 #include "platform/ui/input.h"
 #include "platform/world.h"
 #include "state/game_manager.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bot/bot.h"
+#include "platform/clients/room_client.h"
 #include "platform/device.h"
-#include "platform/room_client.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/embedded_client.h"
 #include "support/embedded_game.h"
 #include "support/test_device.h"

@@ -5,7 +5,7 @@
 #include "multiplayer/chat_controller.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/ui_rect.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "support/backend_rig.h"
 
 namespace brakmoor {

@@ -20,9 +20,11 @@
 #include "platform/animation/animation_controller.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
-#include "platform/room_client.h"
+#include "platform/clients/match_rules.h"
+#include "platform/clients/room_client.h"
 #include "platform/ui/joystick.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
+#include "services/rooms/embedded_network.h"
 #include "services/rooms/room_core.h"
 #include "state/rifle_catalogue.h"
 #include "support/menu_phones.h"
@@ -102,10 +104,11 @@ TEST(AvatarView, UnchangedPartsAreLeftOutBetweenRefreshesAndKeptByTheReader) {
 
 // The room service lets through every hit a match bullet makes, at every rifle's rate.
 TEST(MatchHitClaims, CoverEveryBulletAtTheFastestRiflesRate) {
-  const rooms::HitClaimRules rules = rooms::MatchHitClaims();
+  const MatchRules& match = ShippedMatchRules();
+  const rooms::HitClaimRules rules = rooms::HitClaimsOf(match);
   EXPECT_EQ(rules.method, "TakeDamage");
   EXPECT_EQ(rules.deathMethod, "CountKill");
-  for (float d : {MultiPlayerAttack::kBulletDamage, MultiPlayerAttack::kBulletDamage * 2})
+  for (float d : {match.rifle.carried, match.rifle.HeadshotDamage(match.rifle.carried)})
     EXPECT_NE(std::find(rules.damages.begin(), rules.damages.end(), d), rules.damages.end()) << d;
   float fastest = 0;
   for (const RifleRow& r : RifleRows()) fastest = std::max(fastest, r.fireRate);
@@ -741,6 +744,81 @@ TEST_F(Match, ABazookaBlastHurtsAnOpponentOnItsOwnDeviceButNeverATeammate) {
     EXPECT_EQ(GameManager::Instance()->damageInTheScene, c.damage) << teams;
     EXPECT_EQ(GameManager::Instance()->bazookaInitialize, --missiles) << teams << ": one missile per press";
   }
+}
+
+// A match played by a table of other damages: the shots and the knife deal and count what the
+// table says on every device, and the room service, checking by the same table, drops the old
+// damage and lets the new one through.
+TEST_F(Match, AChangedTableOfRulesIsFollowedByTheHitsAndByTheRoom) {
+  MatchRules rules = ShippedMatchRules();
+  rules.rifle.applied = rules.rifle.carried = 12;
+  rules.rifle.counted = 11;
+  rules.rifle.headshotCounted = 23;
+  rules.knife.applied = rules.knife.carried = 25;
+  rules.knife.counted = 26;
+  rooms::EmbeddedNetworkOptions o;
+  o.core.roomListInterval = 0;
+  o.core.limits.hitClaims = rooms::HitClaimsOf(rules);
+  const std::shared_ptr<rooms::EmbeddedNetwork> network = rooms::EmbeddedNetwork::Make(std::move(o));
+  const auto wire = [&](TestDevice& t, std::string* error) {
+    auto s = WireTestServices(t, error);
+    if (!s) return s;
+    t.device->Provide(std::make_shared<MatchRules>(rules));
+    RoomServiceClientOptions options;
+    options.appVersion = t.device->app().version();
+    s->rooms = std::make_shared<EmbeddedRoomClient>(*t.device, network, options);
+    t.device->Provide<RoomClient>(s->rooms);
+    return s;
+  };
+  Phone& a = AddPhone("", wire);
+  Phone& b = AddPhone("", wire);
+  Own(a, Consumable::Knife, 1);
+  StartMatch({&a, &b});
+  auto aim = [&](float pitch) {
+    {
+      DeviceScope scope(*a.t->device);
+      GameManager::Instance()->damageInTheScene = GameManager::Instance()->MulHeadshotInTheScene = 0;
+      AvatarOf(a, a)->cameraScript->rotationY = pitch;
+    }
+    Frames(1);
+  };
+  auto counted = [&] {
+    DeviceScope scope(*a.t->device);
+    return std::pair(GameManager::Instance()->damageInTheScene, GameManager::Instance()->MulHeadshotInTheScene);
+  };
+
+  struct Shot {
+    float pitch, health;
+    std::int32_t damage, headshots;
+  } shots[] = {{0, 88, 11, 0}, {-2.5f, 76, 23, 1}};
+  for (const Shot& shot : shots) {
+    FaceOff(a, b);
+    aim(shot.pitch);
+    Fire(a);
+    Frames(30);
+    EXPECT_FLOAT_EQ(HealthOf(b, b).health, shot.health) << shot.pitch;
+    EXPECT_FLOAT_EQ(HealthOf(a, b).health, shot.health) << shot.pitch << ": as the shooter sees it";
+    EXPECT_EQ(counted(), std::pair(shot.damage, shot.headshots)) << shot.pitch;
+    Frames(60);  // the rifle is ready again
+  }
+
+  const auto dropped = [&] { return network->WithCore([](rooms::RoomCore& c) { return c.stats().implausibleHits; }); };
+  ASSERT_EQ(dropped(), 0u);
+  Hit(a, b, 10);  // the damage of the shipped rifle
+  Frames(10);
+  EXPECT_FLOAT_EQ(HealthOf(b, b).health, 76);
+  EXPECT_EQ(dropped(), 1u);
+  Hit(a, b, 12);
+  Frames(10);
+  EXPECT_FLOAT_EQ(HealthOf(b, b).health, 64);
+
+  FaceOff(a, b);
+  aim(0);
+  a.Tap(Control(a, "KnifeButton"));
+  Frames(60 * 4);
+  EXPECT_FLOAT_EQ(HealthOf(b, b).health, 75);
+  EXPECT_EQ(counted().first, 26);
+  EXPECT_EQ(dropped(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/view_smoothing.h"
+#include "platform/clients/view_smoothing.h"
 
 #include <gtest/gtest.h>
 

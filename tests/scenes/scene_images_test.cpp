@@ -13,7 +13,7 @@
 #include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/player_room_manager.h"
 #include "platform/camera.h"
-#include "platform/interface/interface_writer.h"
+#include "platform/ui/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/text_layout.h"
 #include "platform/ui/ui_rect.h"

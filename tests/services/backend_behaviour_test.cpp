@@ -10,8 +10,8 @@
 
 #include "bot/bot.h"
 #include "bot/bot_report.h"
+#include "platform/clients/social_login.h"
 #include "platform/device.h"
-#include "platform/social_login.h"
 #include "support/backend_rig.h"
 
 namespace brakmoor {

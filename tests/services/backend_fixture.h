@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "support/test_device.h"
 
 namespace brakmoor::test {

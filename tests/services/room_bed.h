@@ -11,7 +11,7 @@
 
 #include "platform/component.h"
 #include "platform/scene_object.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/world.h"
 #include "services/rooms/embedded_network.h"
 #include "services/rooms/embedded_room_client.h"

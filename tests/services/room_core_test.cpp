@@ -587,22 +587,31 @@ TEST(LossyLink, ReliableCallsAndPropertiesArriveOnceAndInOrder) {
 // Hits that devices claim from each other pass only when a weapon could have dealt them, the
 // sender claims for itself, has not been killed and keeps within the fastest fire rate; a
 // victim's device claims knives and blasts on its own avatar from their thrower.
-TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
-  Make();
-  Peer(1);
-  Peer(2);
-  Peer(3);
-  Feed(1, Spawn{Object(1, 1), "Avatar", {}, {}, 0, ""});
-  Feed(2, DefineName{"TakeDamage"});
-  Feed(2, DefineName{"CountKill"});
-  std::uint16_t hit = 0, kill = 0;
-  for (const NameDefined& n : out.Of<NameDefined>(2)) (n.method == "TakeDamage" ? hit : kill) = n.id;
-  auto claim = [&](PeerId from, float damage, std::int32_t attacker, wire::CallTarget target = wire::CallTarget::OneMember,
-                   std::int32_t to = 1) {
+struct HitClaims : Core {
+  std::uint16_t hit = 0, kill = 0;  // the ids of the hit and kill calls
+
+  // Members 1 to 3 in one room, member 1's avatar spawned, the room checking `limits`' claims.
+  void Start(RoomLimits limits = {}) {
+    Make(limits);
+    Peer(1);
+    Peer(2);
+    Peer(3);
+    Feed(1, Spawn{Object(1, 1), "Avatar", {}, {}, 0, ""});
+    Feed(2, DefineName{limits.hitClaims.method});
+    Feed(2, DefineName{limits.hitClaims.deathMethod});
+    for (const NameDefined& n : out.Of<NameDefined>(2)) (n.method == limits.hitClaims.method ? hit : kill) = n.id;
+  }
+  // Whether the room relays a hit on member 1's avatar claimed by `from`.
+  bool Claim(PeerId from, float damage, std::int32_t attacker, wire::CallTarget target = wire::CallTarget::OneMember,
+             std::int32_t to = 1) {
     out.got.clear();
     Feed(from, wire::Call{Object(1, 1), hit, target, to, {damage, std::string("non-headshot"), attacker}});
     return out.Of<CallRelay>(1).size() + out.Of<CallRelay>(3).size() == 1;
-  };
+  }
+};
+
+TEST_F(HitClaims, ImplausibleHitClaimsAreDroppedAndCounted) {
+  Start();
   const std::uint64_t bad = core->stats().badPackets;
   // Member 1 owns the avatar hit: its own device judges knives and blasts on it, from
   // whoever threw them.
@@ -631,24 +640,74 @@ TEST_F(Core, ImplausibleHitClaimsAreDroppedAndCounted) {
       {"a blast on member 1's avatar claimed to member 2", 1, 10, 2, wire::CallTarget::OneMember, false, 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(claim(c.from, c.damage, c.attacker, c.target, c.to), c.relayed) << c.what;
+    EXPECT_EQ(Claim(c.from, c.damage, c.attacker, c.target, c.to), c.relayed) << c.what;
   EXPECT_EQ(core->stats().implausibleHits, 8u);
 
   // Faster than any rifle: the burst passes, then claims wait for the rate.
   now += 10;
   int passed = 0;
-  for (int i = 0; i < 20; ++i) passed += claim(3, 10, 3);
+  for (int i = 0; i < 20; ++i) passed += Claim(3, 10, 3);
   EXPECT_EQ(passed, 8);
   now += 0.5;
   passed = 0;
-  for (int i = 0; i < 20; ++i) passed += claim(3, 10, 3);
+  for (int i = 0; i < 20; ++i) passed += Claim(3, 10, 3);
   EXPECT_EQ(passed, 8);  // the burst again, no more
 
   // A member whose device told of its death claims nothing more.
   now += 10;
   Feed(2, wire::Call{Object(1, 1), kill, wire::CallTarget::OneMember, 1, {}});
-  EXPECT_FALSE(claim(2, 10, 2));
+  EXPECT_FALSE(Claim(2, 10, 2));
   EXPECT_EQ(core->stats().badPackets, bad) << "implausible claims are not malformed packets";
+}
+
+// The room checks claims by the match rules it was given: another rifle's damage and its
+// headshot pass and the old ones no longer do, a grenade judged on the thrower's device is
+// claimed from others, and the claim rate is the table's.
+TEST_F(HitClaims, TheChecksFollowTheMatchRulesTheRoomIsGiven) {
+  MatchRules rules = ShippedMatchRules();
+  rules.hitCall = "Hurt";
+  rules.killCall = "Credit";
+  rules.rifle.applied = rules.rifle.carried = 12;
+  rules.knife.applied = rules.knife.carried = 25;
+  rules.grenade.judge = HitJudge::Attacker;
+  rules.grenade.applied = 15;
+  rules.hitClaimsPerSecond = 4;
+  rules.hitClaimBurst = 3;
+  RoomLimits limits;
+  limits.hitClaims = HitClaimsOf(rules);
+  Start(limits);
+  struct Case {
+    const char* what;
+    PeerId from;
+    float damage;
+    std::int32_t attacker;
+    bool relayed;
+  } cases[] = {
+      {"the new body hit", 2, 12, 2, true},
+      {"the new head hit", 2, 24, 2, true},
+      {"the grenade blast, judged by its thrower", 2, 15, 2, true},
+      {"the old body hit", 2, 10, 2, false},
+      {"the old head hit", 2, 20, 2, false},
+      {"the new knife on the victim's own device", 1, 25, 2, true},
+      {"the old knife on the victim's own device", 1, 20, 2, false},
+      {"the grenade blast on the victim's own device", 1, 15, 2, false},
+      {"the missile blast on the victim's own device, unchanged", 1, 30, 2, true},
+  };
+  for (const Case& c : cases) {
+    now += 10;  // a full bucket for each
+    EXPECT_EQ(Claim(c.from, c.damage, c.attacker), c.relayed) << c.what;
+  }
+  now += 10;
+  int passed = 0;
+  for (int i = 0; i < 10; ++i) passed += Claim(3, 12, 3);
+  EXPECT_EQ(passed, 3) << "the table's burst";
+  now += 0.5;
+  EXPECT_EQ(Claim(3, 12, 3) + Claim(3, 12, 3) + Claim(3, 12, 3), 2) << "then the table's rate";
+
+  // The kill call named in the table ends the member's claims.
+  Feed(2, wire::Call{Object(1, 1), kill, wire::CallTarget::OneMember, 1, {}});
+  now += 10;
+  EXPECT_FALSE(Claim(2, 12, 2));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/room_bed.h"
 #include "services/rooms/room_server.h"
 #include "support/lossy_udp_relay.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 
 namespace brakmoor::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "menu/menu_fixture.h"
-#include "platform/interface/interface_writer.h"
 #include "platform/render/rendering.h"
 #include "platform/text/fonts.h"
+#include "platform/ui/interface_writer.h"
 #include "scenes/sprite_art.h"
 #include "window/gl_window.h"
 

@@ -7,7 +7,7 @@
 #include "platform/animation/animation_controller.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/time.h"
 
 namespace brakmoor {

@@ -21,10 +21,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clients/view_smoothing.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
-#include "platform/view_smoothing.h"
 
 namespace brakmoor {
 

@@ -14,7 +14,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/time.h"
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 #include "platform/world.h"
 #include "state/game_manager.h"
 #include "state/statistic_families.h"
@@ -56,9 +56,10 @@ bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& 
       if (hit.headshot) hub->MulHeadshotInTheScene = AddToStatistic(hub->MulHeadshotInTheScene, 1);
       HitMarker::RaiseIn(victim.world(), hit.headshot ? HitKind::Headshot : HitKind::Hit);
     }
-  const bool victimHere = victim.Owned();
-  if ((hit.apply == MatchHit::Apply::LocalMember) == victimHere)
-    SendCall(victim.sceneObject(), "TakeDamage", CallTarget::OneMember, {hit.damage, hit.kind, attacker}, victimOwner);
+  const bool judgedHere = hit.judge == HitJudge::Attacker ? hit.countHere : victim.Owned();
+  if (judgedHere)
+    SendCall(victim.sceneObject(), ShippedMatchRules().hitCall, CallTarget::OneMember, {hit.damage, hit.kind, attacker},
+             victimOwner);
   return true;
 }
 
@@ -96,13 +97,14 @@ void MultiPlayerBulletScript::Hit(SceneObject& thing, bool head) {
   HitProtection(thing);
   MultiPlayerHealth* victim = AvatarOfVolume(thing);
   if (!victim || OwnerOf(victim->sceneObject()) == Owner) return;
+  const RifleRules& rifle = MatchRulesOf(device()).rifle;
   MatchHit hit;
-  hit.damage = head ? bulletDamage * 2 : bulletDamage;
+  hit.damage = head ? rifle.HeadshotDamage(bulletDamage) : bulletDamage;
   hit.kind = head ? "headshot" : "non-headshot";
-  hit.attackerDamage = head ? 20 : 10;
+  hit.attackerDamage = head ? rifle.headshotCounted : rifle.counted;
   hit.headshot = head;
   hit.countHere = true;  // bullets exist only on the shooter's device
-  hit.apply = MatchHit::Apply::OtherMembers;
+  hit.judge = rifle.judge;
   assigned = JudgeHit(*victim, Owner, hit);
 }
 
@@ -115,6 +117,7 @@ const CallTable* MultiPlayerKnifeScript::calls() const {
 
 void MultiPlayerKnifeScript::OnCreate() {
   if (!body) body = Ref<PhysicsBody>(sceneObject().FindComponent<PhysicsBody>());
+  knifeDamage = MatchRulesOf(device()).knife.carried;
 }
 
 void MultiPlayerKnifeScript::Initialize(std::string name, Vector3 direction, float speed, float damage) {
@@ -130,10 +133,12 @@ void MultiPlayerKnifeScript::OnTriggerEntry(Collider& other) {
   if (MultiPlayerHealth* victim = AvatarOfVolume(other.sceneObject())) {
     const std::int32_t thrower = OwnerOf(sceneObject());
     if (OwnerOf(victim->sceneObject()) == thrower) return;  // leaving its thrower's hand
+    const WeaponRules& rules = MatchRulesOf(device()).knife;
     MatchHit hit;
     hit.damage = knifeDamage;
-    hit.attackerDamage = 20;
+    hit.attackerDamage = rules.counted;
     hit.countHere = OwnedHere(sceneObject());
+    hit.judge = rules.judge;
     if (!JudgeHit(*victim, thrower, hit)) return;
   }
   assigned = true;
@@ -200,15 +205,17 @@ void MatchBlast::OnTriggerEntry(Collider& other) {
   if (assigned) return;
   MultiPlayerHealth* victim = AvatarOfVolume(other.sceneObject());
   if (!victim) return;
+  const WeaponRules& rules = MatchRulesOf(device()).*weapon_;
   MatchHit hit;
-  hit.damage = applied_;
-  hit.attackerDamage = counted_;
+  hit.damage = rules.applied;
+  hit.attackerDamage = rules.counted;
   hit.countHere = OwnedHere(sceneObject());
+  hit.judge = rules.judge;
   if (JudgeHit(*victim, OwnerOf(sceneObject()), hit)) assigned = true;
 }
 
-MultiPlayerGrenadeExplosion::MultiPlayerGrenadeExplosion() : MatchBlast(&GameManager::ExplosionGrenade, 10, 30) {}
-MultiPlayerBazookaExplosion::MultiPlayerBazookaExplosion() : MatchBlast(&GameManager::ExplosionBazooka, 30, 40) {}
+MultiPlayerGrenadeExplosion::MultiPlayerGrenadeExplosion() : MatchBlast(&GameManager::ExplosionGrenade, &MatchRules::grenade) {}
+MultiPlayerBazookaExplosion::MultiPlayerBazookaExplosion() : MatchBlast(&GameManager::ExplosionBazooka, &MatchRules::bazooka) {}
 void MultiPlayerBazookaExplosion::OnStart() { RemoveOwned(*this, kLifetime); }
 
 // ---- Missile
@@ -243,7 +250,8 @@ void MultiPlayerKnifeInitializer::OnEnabled() {
   SceneObject* k = SpawnNetworked(knife, transform().position());
   if (!k) return;
   hub->knifeInitialize -= 1;
-  SendCall(*k, "Initialize", CallTarget::AllMembers, {playerName, ViewDirection(mainCam, *player), 40.0f, 20.0f});
+  SendCall(*k, "Initialize", CallTarget::AllMembers,
+           {playerName, ViewDirection(mainCam, *player), 40.0f, MatchRulesOf(device()).knife.carried});
 }
 
 void MultiPlayerGrenadeInitializer::OnEnabled() {
@@ -251,7 +259,7 @@ void MultiPlayerGrenadeInitializer::OnEnabled() {
   GameManager* hub = GameManager::Instance();
   if (!hub || hub->grenadeInitialize <= 0) return;
   playerName = MemberName(OwnerOf(*player));
-  grenadeDamage = 20;
+  grenadeDamage = MatchRulesOf(device()).grenade.carried;
   SceneObject* g = SpawnNetworked(grenade, transform().position());
   if (!g) return;
   hub->grenadeInitialize -= 1;

@@ -3,12 +3,14 @@
 // hit there against the shooter's copy of the victim; knives, grenades, missiles and their
 // blasts are networked objects on every device, and each copy judges the hits on its own
 // device, so a knife or a blast hurts a member on that member's own device. Every hit first
-// passes the teammate test; a counted hit sends "TakeDamage" to the victim's owner.
+// passes the teammate test; a counted hit sends the hit call to the victim's owner. What a hit
+// deals and counts, and where it is judged, come from the device's match rules.
 
 #include <cstdint>
 #include <string>
 
 #include "combat/projectiles/projectile_base.h"
+#include "platform/clients/match_rules.h"
 #include "platform/math.h"
 
 namespace brakmoor {
@@ -22,15 +24,16 @@ class SoundSource;
 MultiPlayerHealth* AvatarOfVolume(SceneObject& thing);
 // A counted hit of `attacker`'s projectile on `victim`: false for a teammate (nothing
 // happens). The attacker's counters grow by `attackerDamage` when `countHere` (the projectile
-// belongs to this device's member); "TakeDamage" goes out when `applyHere` holds for the
-// victim's ownership (the shooter's device for a bullet, the victim's own for the others).
+// belongs to this device's member); the hit call goes out from the device that `judge` names
+// (the attacker's: where the projectile belongs to its member; the victim's: where the victim
+// is the local member).
 struct MatchHit {
   float damage = 0;
   std::string kind = "non-headshot";
   std::int32_t attackerDamage = 0;
   bool headshot = false;
   bool countHere = false;
-  enum class Apply { OtherMembers, LocalMember } apply = Apply::LocalMember;
+  HitJudge judge = HitJudge::Victim;
 };
 bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& hit);
 
@@ -39,7 +42,7 @@ bool JudgeHit(MultiPlayerHealth& victim, std::int32_t attacker, const MatchHit& 
 // body is not turned aside onto the head.
 class MultiPlayerBulletScript : public Component {
  public:
-  float bulletDamage = 10;
+  float bulletDamage = 0;  // set by Initialize
   std::string playerName;
   bool assigned = false;
   std::int32_t Owner = 0;  // the member who fired
@@ -60,7 +63,7 @@ class MultiPlayerBulletScript : public Component {
 
 class MultiPlayerKnifeScript : public Component {
  public:
-  float knifeDamage = 20;
+  float knifeDamage = 0;  // the knife's damage until its throw's call names one
   std::string playerName;
   bool assigned = false;
   Ref<PhysicsBody> body;
@@ -97,7 +100,7 @@ class MatchBlastMaker : public Component {
 class MultiPlayerGrenadeCollision : public MatchBlastMaker {
  public:
   Ref<SoundSource> audioSource;
-  float grenadeDamage = 20;
+  float grenadeDamage = 0;  // set by Initialize, passed on to the blast
 
   static constexpr float kLifetime = 7;
   MultiPlayerGrenadeCollision() : MatchBlastMaker(kLifetime) {}
@@ -111,6 +114,8 @@ class MultiPlayerGrenadeCollision : public MatchBlastMaker {
 
 // The blasts of a grenade and of a missile: the first non-teammate avatar that enters one
 // takes its damage; the blast goes 3 s after the first volume enters it.
+// The blast deals its weapon's damage from the match rules; the damage its grenade or missile
+// named in "Initialized" is not used.
 class MatchBlast : public Component {
  public:
   Ref<SoundSource> explosionAudioSource;
@@ -121,27 +126,23 @@ class MatchBlast : public Component {
   const CallTable* calls() const override;
 
  protected:
-  MatchBlast(ClipRef GameManager::*clip, float applied, std::int32_t counted)
-      : clip_(clip), applied_(applied), counted_(counted) {}
+  MatchBlast(ClipRef GameManager::*clip, WeaponRules MatchRules::*weapon) : clip_(clip), weapon_(weapon) {}
   void OnTriggerEntry(Collider& other) override;
 
  private:
   ClipRef GameManager::*clip_;
-  float applied_;
-  std::int32_t counted_;
+  WeaponRules MatchRules::*weapon_;
   bool removing_ = false;
 };
 
 class MultiPlayerGrenadeExplosion : public MatchBlast {
  public:
   MultiPlayerGrenadeExplosion();
-  float grenadeDamage = 20;
 };
 
 class MultiPlayerBazookaExplosion : public MatchBlast {
  public:
   MultiPlayerBazookaExplosion();
-  float bazookaDamage = 30;
   static constexpr float kLifetime = 5;
 
  protected:
@@ -151,7 +152,7 @@ class MultiPlayerBazookaExplosion : public MatchBlast {
 class MultiPlayerMissileScript : public MatchBlastMaker {
  public:
   float speed = 20;
-  float bazookaDamage = 30;
+  float bazookaDamage = 0;  // set by LaunchMissile, passed on to the blast
 
   static constexpr float kLifetime = 10;
   MultiPlayerMissileScript() : MatchBlastMaker(kLifetime) {}
@@ -182,7 +183,7 @@ class MultiPlayerGrenadeInitializer : public Component {
   std::string grenade;  // template
   Ref<SceneObject> player;
   std::string playerName;
-  float grenadeDamage = 20;
+  float grenadeDamage = 0;  // the grenade's, from the match rules, named in its throw's call
 
  protected:
   void OnEnabled() override;

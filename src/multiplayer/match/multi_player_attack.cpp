@@ -8,6 +8,7 @@
 #include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/match/multi_player_weapon_manager.h"
 #include "multiplayer/match/room_members.h"
+#include "platform/clients/match_rules.h"
 #include "platform/animation/animation_controller.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
@@ -95,7 +96,7 @@ void MultiPlayerAttack::ShootFrom(SceneObject& muzzle, Vector3 direction) {
   SceneObject* b = world().Spawn(bullet, at);
   if (auto* script = b ? b->FindComponent<MultiPlayerBulletScript>() : nullptr) {
     script->shooter = Ref<SceneObject>(sceneObject());
-    script->Initialize(OwnerOf(sceneObject()), direction, kBulletSpeed, kBulletDamage);
+    script->Initialize(OwnerOf(sceneObject()), direction, kBulletSpeed, MatchRulesOf(device()).rifle.carried);
   }
 }
 
@@ -109,7 +110,7 @@ SceneObject* MultiPlayerAttack::MakeMissile(SceneObject& bazooka) {
 void MultiPlayerAttack::LaunchMissile(SceneObject& missile, SceneObject& bazooka) {
   RoomClient* client = Rooms();
   if (!client) return;
-  SendCall(missile, "LaunchMissile", CallTarget::AllMembers, {AimDirection(), LocalMemberName(), kBazookaDamage});
+  SendCall(missile, "LaunchMissile", CallTarget::AllMembers, {AimDirection(), LocalMemberName(), MatchRulesOf(device()).bazooka.carried});
   if (Transform* flashAt = bazooka.transform().Find("MuzzleFlashPosition"); flashAt && !MuzzleFlash.empty())
     client->Spawn(MuzzleFlash, flashAt->position(), Quaternion{});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A match avatar's firing and throwing, decided on its owner's device: the single-player slot
 // attack with the match's rules. A slot deals its rifle's damage / 2.5 but every bullet
-// carries 10; bullets exist only on the shooter's device, while muzzle flashes and missiles
+// carries the match rules' rifle damage; bullets exist only on the shooter's device, while muzzle flashes and missiles
 // are networked objects, and the "ActivateWeapon" call shows each shot and throw on the other
 // members' copies. The knife and grenade are taken by their holders when they leave the hand.
 
@@ -34,8 +34,6 @@ class MultiPlayerAttack : public SlotAttack {
   bool weaponSfx = false;
 
   static constexpr float kBulletSpeed = 80;
-  static constexpr float kBulletDamage = 10;
-  static constexpr float kBazookaDamage = 30;
 
   // The "ActivateWeapon" call: shows or hides the rifle in hand and the bazooka.
   void ActivateWeapon(bool weapon, bool consumable);

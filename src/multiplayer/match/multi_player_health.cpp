@@ -10,6 +10,7 @@
 #include "multiplayer/match/multi_player_movement.h"
 #include "multiplayer/match/room_members.h"
 #include "multiplayer/player_room_manager.h"
+#include "platform/clients/match_rules.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
 #include "platform/sequence.h"
@@ -40,8 +41,8 @@ Sequence CountPlayingSeconds() {
 const CallTable* MultiPlayerHealth::calls() const {
   using H = MultiPlayerHealth;
   static const CallTable table({
-      CallTable::Entry("TakeDamage", &H::TakeDamage),
-      CallTable::Entry("CountKill", &H::CountKill),
+      CallTable::Entry(ShippedMatchRules().hitCall, &H::TakeDamage),
+      CallTable::Entry(ShippedMatchRules().killCall, &H::CountKill),
       CallTable::Entry("PlayerInGameStatus", &H::PlayerInGameStatus),
       CallTable::Entry("OnHealthHealing", &H::OnHealthHealing),
       CallTable::Entry("OnWin", &H::OnWin),
@@ -157,7 +158,7 @@ void MultiPlayerHealth::TakeDamage(float damage, std::string, std::int32_t info)
   if (health > 0) return;
   RoomClient* client = Rooms();
   if (client) {
-    client->RemoteCall(sceneObject(), "CountKill", CallTarget::OneMember, {}, info);
+    client->RemoteCall(sceneObject(), ShippedMatchRules().killCall, CallTarget::OneMember, {}, info);
     client->RemoteCall(sceneObject(), "PlayerInGameStatus", CallTarget::AllMembers,
                        {MemberName(info) + " Killed To " + LocalMemberName()});
   }

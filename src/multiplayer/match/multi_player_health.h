@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/clients/room_client.h"
 #include "platform/component.h"
 #include "platform/handle.h"
-#include "platform/room_client.h"
 
 namespace brakmoor {
 

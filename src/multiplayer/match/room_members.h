@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 
 namespace brakmoor {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend_client.h"
-#include "services/backend/backend.h"
+#include "platform/clients/backend_client.h"
+#include "services/backend/backend_core.h"
 
 namespace brakmoor {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 
 namespace brakmoor::backend {
 

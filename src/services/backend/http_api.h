@@ -15,7 +15,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 
 namespace brakmoor::backend::api {
 

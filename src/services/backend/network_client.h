@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "services/backend/http_api.h"
 
 namespace brakmoor {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "services/backend/write_health.h"
 
 struct sqlite3;

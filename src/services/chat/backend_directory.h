@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/chat/chat_core.h"
 
 namespace brakmoor::chat {

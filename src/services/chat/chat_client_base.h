@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 #include "platform/handle.h"
 
 namespace brakmoor {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 
 namespace brakmoor::chat::wire {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 #include "services/chat/chat_core.h"
 
 namespace brakmoor {

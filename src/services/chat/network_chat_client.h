@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 
 namespace brakmoor {
 

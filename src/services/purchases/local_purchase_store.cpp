@@ -9,7 +9,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/world.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/network_client.h"
 
 namespace brakmoor {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/clients/purchase_client.h"
 #include "platform/handle.h"
-#include "platform/purchase_client.h"
 #include "services/signin/credentials.h"
 
 namespace brakmoor {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clients/remote_config.h"
 #include "platform/handle.h"
-#include "platform/remote_config.h"
 
 namespace brakmoor {
 

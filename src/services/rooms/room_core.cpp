@@ -716,15 +716,20 @@ void RoomCore::OnDefineName(Peer& p, DefineName& m) {
   SendToRoom(r, NameDefined{id, m.method});
 }
 
-HitClaimRules MatchHitClaims() {
-  HitClaimRules rules;
-  rules.method = "TakeDamage";
-  rules.damages = {10, 20};
-  rules.ownDamages = {10, 20, 30};
-  rules.deathMethod = "CountKill";
-  rules.perSecond = 20;
-  rules.burst = 8;
-  return rules;
+HitClaimRules HitClaimsOf(const MatchRules& rules) {
+  HitClaimRules claims;
+  claims.method = rules.hitCall;
+  claims.deathMethod = rules.killCall;
+  claims.perSecond = rules.hitClaimsPerSecond;
+  claims.burst = rules.hitClaimBurst;
+  const auto add = [&](const WeaponRules& w, float damage) {
+    std::vector<float>& to = w.judge == HitJudge::Attacker ? claims.damages : claims.ownDamages;
+    if (std::find(to.begin(), to.end(), damage) == to.end()) to.push_back(damage);
+  };
+  add(rules.rifle, rules.rifle.applied);
+  add(rules.rifle, rules.rifle.HeadshotDamage(rules.rifle.applied));
+  for (const WeaponRules* w : {&rules.knife, &rules.grenade, &rules.bazooka}) add(*w, w->applied);
+  return claims;
 }
 
 bool RoomCore::PlausibleHit(Peer& p, const std::string&, const Call& m) {

@@ -42,7 +42,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/room_client.h"
+#include "platform/clients/match_rules.h"
+#include "platform/clients/room_client.h"
 #include "services/rooms/room_directory.h"
 #include "services/rooms/wire.h"
 
@@ -70,10 +71,10 @@ struct HitClaimRules {
   double perSecond = 0;
   double burst = 0;
 };
-// The game's match: rifle bullets of 10 (body) or 20 (head) damage, at most as fast as its
-// fastest rifle fires (16 shots a second) with some room for bunching on the way; on the
-// victim's own device, grenade blasts of 10, knives of 20 and missile blasts of 30.
-HitClaimRules MatchHitClaims();
+// The checks of a match played by `rules`: the damages of the weapons judged on the attacker's
+// device (a rifle's body and head hits) are claimed from others, those judged on the victim's
+// device (knives and blasts) by the victim for itself.
+HitClaimRules HitClaimsOf(const MatchRules& rules);
 
 struct RoomLimits {
   int packetsPerSecond = 600;
@@ -91,7 +92,7 @@ struct RoomLimits {
   double badMessageWindowSeconds = 10;
   int peersPerAddress = 64;      // connections from one address; 0: no limit
   double greetingSeconds = 10;   // a peer that has not greeted this long after connecting is dropped
-  HitClaimRules hitClaims = MatchHitClaims();
+  HitClaimRules hitClaims = HitClaimsOf(ShippedMatchRules());
   // Keys a member may write into another member's table; any other such write is bad.
   std::set<std::string, std::less<>> sharedMemberKeys = {kTeamProperty};
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 
 namespace brakmoor::rooms {
 

@@ -448,155 +448,192 @@ void RoomServiceClient::Service() {
 
 void RoomServiceClient::Apply(Message& message) {
   std::visit(
-      [&](auto& m) {
-        using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, Welcome>) {
-          state_ = RoomClientState::Connected;
-          // A name set while the greeting was on its way follows it.
-          if (memberName_ != greetedName_) Send(rooms::wire::SetMemberName{memberName_});
-          Report([](RoomListener& l) { l.OnConnected(); });
-        } else if constexpr (std::is_same_v<M, Refused>) {
-          refusal_ = m.why;
-        } else if constexpr (std::is_same_v<M, LobbyJoined>) {
-          inLobby_ = true;
-          if (state_ == RoomClientState::JoiningLobby) state_ = RoomClientState::InLobby;
-          Report([](RoomListener& l) { l.OnLobbyJoined(); });
-        } else if constexpr (std::is_same_v<M, LobbyLeft>) {
-          inLobby_ = false;
-          if (state_ == RoomClientState::LeavingLobby || state_ == RoomClientState::InLobby)
-            state_ = RoomClientState::Connected;
-          Report([](RoomListener& l) { l.OnLobbyLeft(); });
-        } else if constexpr (std::is_same_v<M, RoomList>) {
-          std::vector<ListedRoom> list;
-          for (auto& r : m.rooms)
-            list.push_back({r.name, r.maxMembers, r.memberCount, r.open, r.listed, r.removed, std::move(r.properties)});
-          Report([&list](RoomListener& l) { l.OnRoomListChanged(list); });
-        } else if constexpr (std::is_same_v<M, JoinFailed>) {
-          state_ = Resting();
-          const auto code = static_cast<std::int16_t>(m.why);
-          const std::string text = m.message;
-          switch (m.kind) {
-            case JoinKind::Create: Report([&](RoomListener& l) { l.OnRoomCreationFailed(code, text); }); break;
-            case JoinKind::ByName: Report([&](RoomListener& l) { l.OnRoomJoinFailed(code, text); }); break;
-            case JoinKind::Random: Report([&](RoomListener& l) { l.OnOpenRoomJoinFailed(code, text); }); break;
-          }
-        } else if constexpr (std::is_same_v<M, Joined>) {
-          ClearRoom();
-          const bool leftLobby = inLobby_;
-          inLobby_ = false;
-          room_ = std::make_unique<JoinedRoom>();
-          room_->name = m.name;
-          room_->memberLimit = m.maxMembers;
-          room_->open = m.open;
-          room_->listed = m.listed;
-          room_->properties = std::move(m.properties);
-          localNumber_ = m.you;
-          host_ = m.host;
-          epoch_ = m.epoch;
-          for (auto& member : m.members)
-            room_->members.push_back({member.number, member.name, std::move(member.properties),
-                                      member.number == host_, member.number == localNumber_});
-          state_ = RoomClientState::InRoom;
-          roomScene_ = m.scene;
-          if (leftLobby) Report([](RoomListener& l) { l.OnLobbyLeft(); });
-          if (m.created) Report([](RoomListener& l) { l.OnRoomCreated(); });
-          Report([](RoomListener& l) { l.OnRoomJoined(); });
-          if (room_ && sceneSync_ && !m.scene.empty() && device_.scenes().activeSceneName() != m.scene)
-            FollowScene(m.scene);
-        } else if constexpr (std::is_same_v<M, RoomLeft>) {
-          ClearRoom();
-          state_ = RoomClientState::Connected;
-          Report([](RoomListener& l) { l.OnRoomLeft(); });
-        } else if constexpr (std::is_same_v<M, MemberEntered>) {
-          if (!room_) return;
-          RoomMember member{m.member.number, m.member.name, std::move(m.member.properties), false, false};
-          auto at = std::lower_bound(room_->members.begin(), room_->members.end(), member.number,
-                                     [](const RoomMember& a, std::int32_t n) { return a.number < n; });
-          const RoomMember copy = *room_->members.insert(at, std::move(member));
-          Report([&copy](RoomListener& l) { l.OnMemberEntered(copy); });
-        } else if constexpr (std::is_same_v<M, MemberLeft>) {
-          RoomMember* member = FindMember(m.number);
-          if (!member) return;
-          const RoomMember copy = *member;
-          std::erase_if(room_->members, [&](const RoomMember& x) { return x.number == m.number; });
-          Report([&copy](RoomListener& l) { l.OnMemberLeft(copy); });
-        } else if constexpr (std::is_same_v<M, HostChanged>) {
-          if (!room_) return;
-          host_ = m.number;
-          epoch_ = m.epoch;
-          for (RoomMember& x : room_->members) x.isHost = x.number == host_;
-          if (RoomMember* host = FindMember(host_)) {
-            const RoomMember copy = *host;
-            Report([&copy](RoomListener& l) { l.OnHostChanged(copy); });
-          }
-        } else if constexpr (std::is_same_v<M, MemberProperties>) {
-          RoomMember* member = FindMember(m.member);
-          if (!member) return;
-          std::vector<std::string> keys;
-          for (auto& [k, v] : m.changes) {
-            keys.push_back(k);
-            member->properties[k] = v;
-            if (m.member == localNumber_) localProperties_[k] = v;
-          }
-          const RoomMember copy = *member;
-          Report([&](RoomListener& l) { l.OnMemberPropertiesChanged(copy, keys); });
-        } else if constexpr (std::is_same_v<M, MemberRenamed>) {
-          RoomMember* member = FindMember(m.number);
-          if (!member) return;
-          member->name = m.name;
-          const RoomMember copy = *member;
-          Report([&copy](RoomListener& l) { l.OnMemberRenamed(copy); });
-        } else if constexpr (std::is_same_v<M, RoomFlags>) {
-          if (!room_) return;
-          room_->open = m.open;
-          room_->listed = m.listed;
-        } else if constexpr (std::is_same_v<M, SceneChanged>) {
-          if (!room_) return;
-          roomScene_ = m.scene;
-          if (sceneSync_) FollowScene(m.scene);
-        } else if constexpr (std::is_same_v<M, NameDefined>) {
-          if (!room_) return;
-          if (methods_.size() <= m.id) methods_.resize(m.id + 1u);
-          methods_[m.id] = m.method;
-          methodIds_[m.method] = m.id;
-          FlushCalls();
-        } else if constexpr (std::is_same_v<M, Spawned>) {
-          if (!room_ || objects_.contains(m.object)) return;
-          SceneObject* object = device_.world().Spawn(m.templateName, m.position, m.rotation);
-          if (!object) return;  // the world has logged the unknown template
-          Networked& n = objects_[m.object];
-          n.id = m.object;
-          n.owner = m.owner;
-          n.object = Ref<SceneObject>(object);
-        } else if constexpr (std::is_same_v<M, Despawned>) {
-          auto it = objects_.find(m.object);
-          if (it == objects_.end()) return;
-          if (SceneObject* object = it->second.object.get()) device_.world().Destroy(*object);
-          objects_.erase(it);
-        } else if constexpr (std::is_same_v<M, CallRelay>) {
-          auto it = objects_.find(m.object);
-          if (it == objects_.end() || m.method >= methods_.size()) return;
-          Invoke(it->second, methods_[m.method], m.args);
-        } else if constexpr (std::is_same_v<M, EventRelay>) {
-          if (!room_) return;
-          const RoomEvent event{m.code, std::move(m.content), m.sender};
-          Report([&event](RoomListener& l) { l.OnRoomEvent(event); });
-        } else if constexpr (std::is_same_v<M, StreamRelay>) {
-          auto it = objects_.find(m.object);
-          if (it == objects_.end()) return;
-          Networked& n = it->second;
-          if (n.streamed && !SequenceNewer(m.sequence, n.sequence)) return;  // stale
-          n.streamed = true;
-          n.sequence = m.sequence;
-          if (!n.stream) return;
-          ViewStream stream;
-          for (float v : m.values) stream.Write(v);
-          stream.writing = false;
-          n.stream(stream);
-        }
-        // Client messages from the server are ignored.
+      [this](auto& m) {
+        // What a client sends has no handler here: such a message from the server is ignored.
+        if constexpr (requires { On(m); }) On(m);
       },
       message);
+}
+
+void RoomServiceClient::On(const Welcome&) {
+  state_ = RoomClientState::Connected;
+  // A name set while the greeting was on its way follows it.
+  if (memberName_ != greetedName_) Send(rooms::wire::SetMemberName{memberName_});
+  Report([](RoomListener& l) { l.OnConnected(); });
+}
+
+void RoomServiceClient::On(const Refused& m) { refusal_ = m.why; }
+
+void RoomServiceClient::On(const LobbyJoined&) {
+  inLobby_ = true;
+  if (state_ == RoomClientState::JoiningLobby) state_ = RoomClientState::InLobby;
+  Report([](RoomListener& l) { l.OnLobbyJoined(); });
+}
+
+void RoomServiceClient::On(const LobbyLeft&) {
+  inLobby_ = false;
+  if (state_ == RoomClientState::LeavingLobby || state_ == RoomClientState::InLobby) state_ = RoomClientState::Connected;
+  Report([](RoomListener& l) { l.OnLobbyLeft(); });
+}
+
+void RoomServiceClient::On(RoomList& m) {
+  std::vector<ListedRoom> list;
+  for (auto& r : m.rooms)
+    list.push_back({r.name, r.maxMembers, r.memberCount, r.open, r.listed, r.removed, std::move(r.properties)});
+  Report([&list](RoomListener& l) { l.OnRoomListChanged(list); });
+}
+
+void RoomServiceClient::On(const JoinFailed& m) {
+  state_ = Resting();
+  const auto code = static_cast<std::int16_t>(m.why);
+  const std::string text = m.message;
+  switch (m.kind) {
+    case JoinKind::Create: Report([&](RoomListener& l) { l.OnRoomCreationFailed(code, text); }); break;
+    case JoinKind::ByName: Report([&](RoomListener& l) { l.OnRoomJoinFailed(code, text); }); break;
+    case JoinKind::Random: Report([&](RoomListener& l) { l.OnOpenRoomJoinFailed(code, text); }); break;
+  }
+}
+
+void RoomServiceClient::On(Joined& m) {
+  ClearRoom();
+  const bool leftLobby = inLobby_;
+  inLobby_ = false;
+  room_ = std::make_unique<JoinedRoom>();
+  room_->name = m.name;
+  room_->memberLimit = m.maxMembers;
+  room_->open = m.open;
+  room_->listed = m.listed;
+  room_->properties = std::move(m.properties);
+  localNumber_ = m.you;
+  host_ = m.host;
+  epoch_ = m.epoch;
+  for (auto& member : m.members)
+    room_->members.push_back({member.number, member.name, std::move(member.properties), member.number == host_,
+                              member.number == localNumber_});
+  state_ = RoomClientState::InRoom;
+  roomScene_ = m.scene;
+  if (leftLobby) Report([](RoomListener& l) { l.OnLobbyLeft(); });
+  if (m.created) Report([](RoomListener& l) { l.OnRoomCreated(); });
+  Report([](RoomListener& l) { l.OnRoomJoined(); });
+  if (room_ && sceneSync_ && !m.scene.empty() && device_.scenes().activeSceneName() != m.scene) FollowScene(m.scene);
+}
+
+void RoomServiceClient::On(const RoomLeft&) {
+  ClearRoom();
+  state_ = RoomClientState::Connected;
+  Report([](RoomListener& l) { l.OnRoomLeft(); });
+}
+
+void RoomServiceClient::On(MemberEntered& m) {
+  if (!room_) return;
+  RoomMember member{m.member.number, m.member.name, std::move(m.member.properties), false, false};
+  auto at = std::lower_bound(room_->members.begin(), room_->members.end(), member.number,
+                             [](const RoomMember& a, std::int32_t n) { return a.number < n; });
+  const RoomMember copy = *room_->members.insert(at, std::move(member));
+  Report([&copy](RoomListener& l) { l.OnMemberEntered(copy); });
+}
+
+void RoomServiceClient::On(const MemberLeft& m) {
+  RoomMember* member = FindMember(m.number);
+  if (!member) return;
+  const RoomMember copy = *member;
+  std::erase_if(room_->members, [&](const RoomMember& x) { return x.number == m.number; });
+  Report([&copy](RoomListener& l) { l.OnMemberLeft(copy); });
+}
+
+void RoomServiceClient::On(const HostChanged& m) {
+  if (!room_) return;
+  host_ = m.number;
+  epoch_ = m.epoch;
+  for (RoomMember& x : room_->members) x.isHost = x.number == host_;
+  if (RoomMember* host = FindMember(host_)) {
+    const RoomMember copy = *host;
+    Report([&copy](RoomListener& l) { l.OnHostChanged(copy); });
+  }
+}
+
+void RoomServiceClient::On(const MemberProperties& m) {
+  RoomMember* member = FindMember(m.member);
+  if (!member) return;
+  std::vector<std::string> keys;
+  for (auto& [k, v] : m.changes) {
+    keys.push_back(k);
+    member->properties[k] = v;
+    if (m.member == localNumber_) localProperties_[k] = v;
+  }
+  const RoomMember copy = *member;
+  Report([&](RoomListener& l) { l.OnMemberPropertiesChanged(copy, keys); });
+}
+
+void RoomServiceClient::On(const MemberRenamed& m) {
+  RoomMember* member = FindMember(m.number);
+  if (!member) return;
+  member->name = m.name;
+  const RoomMember copy = *member;
+  Report([&copy](RoomListener& l) { l.OnMemberRenamed(copy); });
+}
+
+void RoomServiceClient::On(const RoomFlags& m) {
+  if (!room_) return;
+  room_->open = m.open;
+  room_->listed = m.listed;
+}
+
+void RoomServiceClient::On(const SceneChanged& m) {
+  if (!room_) return;
+  roomScene_ = m.scene;
+  if (sceneSync_) FollowScene(m.scene);
+}
+
+void RoomServiceClient::On(const NameDefined& m) {
+  if (!room_) return;
+  if (methods_.size() <= m.id) methods_.resize(m.id + 1u);
+  methods_[m.id] = m.method;
+  methodIds_[m.method] = m.id;
+  FlushCalls();
+}
+
+void RoomServiceClient::On(const Spawned& m) {
+  if (!room_ || objects_.contains(m.object)) return;
+  SceneObject* object = device_.world().Spawn(m.templateName, m.position, m.rotation);
+  if (!object) return;  // the world has logged the unknown template
+  Networked& n = objects_[m.object];
+  n.id = m.object;
+  n.owner = m.owner;
+  n.object = Ref<SceneObject>(object);
+}
+
+void RoomServiceClient::On(const Despawned& m) {
+  auto it = objects_.find(m.object);
+  if (it == objects_.end()) return;
+  if (SceneObject* object = it->second.object.get()) device_.world().Destroy(*object);
+  objects_.erase(it);
+}
+
+void RoomServiceClient::On(const CallRelay& m) {
+  auto it = objects_.find(m.object);
+  if (it == objects_.end() || m.method >= methods_.size()) return;
+  Invoke(it->second, methods_[m.method], m.args);
+}
+
+void RoomServiceClient::On(EventRelay& m) {
+  if (!room_) return;
+  const RoomEvent event{m.code, std::move(m.content), m.sender};
+  Report([&event](RoomListener& l) { l.OnRoomEvent(event); });
+}
+
+void RoomServiceClient::On(const StreamRelay& m) {
+  auto it = objects_.find(m.object);
+  if (it == objects_.end()) return;
+  Networked& n = it->second;
+  if (n.streamed && !SequenceNewer(m.sequence, n.sequence)) return;  // stale
+  n.streamed = true;
+  n.sequence = m.sequence;
+  if (!n.stream) return;
+  ViewStream stream;
+  for (float v : m.values) stream.Write(v);
+  stream.writing = false;
+  n.stream(stream);
 }
 
 }  // namespace brakmoor

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clients/room_client.h"
 #include "platform/handle.h"
-#include "platform/room_client.h"
 #include "services/rooms/room_link.h"
 
 namespace brakmoor {
@@ -133,7 +133,29 @@ class RoomServiceClient : public RoomClient {
   void Refuse(const char* request) const;
   void Send(const rooms::wire::Message& m, rooms::wire::Channel channel = rooms::wire::Channel::Reliable);
   bool CanMatchmake(const char* request) const;
+  // What the server sent, applied and reported: one handler per message.
   void Apply(rooms::wire::Message& m);
+  void On(const rooms::wire::Welcome& m);
+  void On(const rooms::wire::Refused& m);
+  void On(const rooms::wire::LobbyJoined& m);
+  void On(const rooms::wire::LobbyLeft& m);
+  void On(rooms::wire::RoomList& m);
+  void On(const rooms::wire::JoinFailed& m);
+  void On(rooms::wire::Joined& m);
+  void On(const rooms::wire::RoomLeft& m);
+  void On(rooms::wire::MemberEntered& m);
+  void On(const rooms::wire::MemberLeft& m);
+  void On(const rooms::wire::HostChanged& m);
+  void On(const rooms::wire::MemberProperties& m);
+  void On(const rooms::wire::MemberRenamed& m);
+  void On(const rooms::wire::RoomFlags& m);
+  void On(const rooms::wire::SceneChanged& m);
+  void On(const rooms::wire::NameDefined& m);
+  void On(const rooms::wire::Spawned& m);
+  void On(const rooms::wire::Despawned& m);
+  void On(const rooms::wire::CallRelay& m);
+  void On(rooms::wire::EventRelay& m);
+  void On(const rooms::wire::StreamRelay& m);
   void OnClosed(rooms::LinkClosed how);
   void ClearRoom();
   void FollowScene(const std::string& scene);

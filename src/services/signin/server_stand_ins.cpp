@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/device.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/network_client.h"
 
 namespace brakmoor {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/social_login.h"
+#include "platform/clients/social_login.h"
 
 namespace brakmoor {
 

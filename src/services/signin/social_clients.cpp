@@ -1,7 +1,7 @@
 #include "services/signin/social_clients.h"
 
 #include "platform/device.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 
 namespace brakmoor {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/social_login.h"
+#include "platform/clients/social_login.h"
 #include "services/signin/local_providers.h"
 
 namespace brakmoor {

@@ -1,4 +1,4 @@
-#include "platform/room_client.h"
+#include "platform/clients/room_client.h"
 
 namespace brakmoor {
 

@@ -1,4 +1,4 @@
-#include "server_log.h"
+#include "services/net/server_log.h"
 
 #include <ctime>
 

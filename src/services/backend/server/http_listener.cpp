@@ -1,4 +1,4 @@
-#include "http_listener.h"
+#include "services/backend/server/http_listener.h"
 
 #include <atomic>
 #include <boost/asio/ip/address.hpp>

@@ -1,4 +1,4 @@
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 
 #include <algorithm>
 #include <limits>

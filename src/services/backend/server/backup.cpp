@@ -1,4 +1,4 @@
-#include "backup.h"
+#include "services/backend/server/backup.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 
 namespace brakmoor::server {
 namespace {

@@ -15,9 +15,9 @@
 #include <mutex>
 #include <thread>
 
-#include "answer.h"
-#include "services/backend/backend.h"
+#include "services/backend/backend_core.h"
 #include "services/backend/http_api.h"
+#include "services/backend/server/answer.h"
 
 namespace boost::asio {
 class io_context;

@@ -1,4 +1,4 @@
-#include "platform/chat_client.h"
+#include "platform/clients/chat_client.h"
 
 namespace brakmoor {
 

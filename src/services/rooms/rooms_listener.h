@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "listener.h"
+#include "services/net/listener.h"
 #include "services/rooms/room_server.h"
 
 namespace brakmoor::server {

@@ -1,4 +1,4 @@
-#include "platform/interface/interface_writer.h"
+#include "platform/ui/interface_writer.h"
 
 #include <algorithm>
 #include <cmath>

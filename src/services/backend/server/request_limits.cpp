@@ -1,4 +1,4 @@
-#include "request_limits.h"
+#include "services/backend/server/request_limits.h"
 
 #include <cmath>
 

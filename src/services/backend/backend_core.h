@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 #include "services/backend/storage.h"
 #include "services/signin/credentials.h"
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "backend_service.h"
-#include "io_pool.h"
-#include "listener.h"
-#include "server_log.h"
-#include "server_settings.h"
+#include "services/backend/server/backend_service.h"
+#include "services/net/io_pool.h"
+#include "services/net/listener.h"
+#include "services/net/server_log.h"
+#include "services/net/server_settings.h"
 
 namespace brakmoor::server {
 

@@ -1,4 +1,4 @@
-#include "commit_queue.h"
+#include "services/backend/server/commit_queue.h"
 
 #include <pthread.h>
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "answer.h"
-#include "commit_queue.h"
-#include "request_limits.h"
-#include "server_log.h"
-#include "server_settings.h"
 #include "services/backend/http_api.h"
+#include "services/backend/server/answer.h"
+#include "services/backend/server/commit_queue.h"
+#include "services/backend/server/request_limits.h"
+#include "services/net/server_log.h"
+#include "services/net/server_settings.h"
 #include "services/signin/credentials.h"
 
 namespace brakmoor::server {

@@ -55,7 +55,4 @@ struct ServerSettings {
   Limits limits;
 };
 
-// `$XDG_DATA_HOME/brakmoor-server`, else `~/.local/share/brakmoor-server`.
-std::filesystem::path DefaultServerDataDir();
-
 }  // namespace brakmoor::server

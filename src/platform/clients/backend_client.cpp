@@ -1,4 +1,4 @@
-#include "platform/backend_client.h"
+#include "platform/clients/backend_client.h"
 
 #include <algorithm>
 

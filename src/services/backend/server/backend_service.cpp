@@ -1,4 +1,4 @@
-#include "backend_service.h"
+#include "services/backend/server/backend_service.h"
 
 #include <openssl/crypto.h>
 

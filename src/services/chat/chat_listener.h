@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "listener.h"
 #include "services/chat/chat_server.h"
+#include "services/net/listener.h"
 
 namespace brakmoor::server {
 
