@@ -8,9 +8,9 @@
 //                            [--server-exe PATH]
 //
 // The relays run on the --core list: the bare relay on its first core, one thread for all its
-// ENet hosts (one per 4,095 members); the room server's hosts on threads of their own, spread
-// over the list in turn (--hosts, by default as many as the shipped peer limit opens), so
-// "--core 2" puts every host on one core and "--core 2,3,4,5 --hosts 4" one on each. Member
+// ENet hosts (one per 4,095 members); the room server's hosts (--hosts, by default as many as
+// the shipped peer limit opens) on a thread per core of the list, dealt out in turn, so
+// "--core 2" serves every host from one thread and "--core 2,3,4,5 --hosts 4" one on each. Member
 // threads run on the --client-cores (by default the cores this process may use, less the
 // relay's). Without --server-exe the room server runs in this process, taking every member on
 // its word. With it, each run starts that brakmoor-server on the relay's cores (all its
@@ -154,11 +154,11 @@ void BareRelay(const std::vector<ENetHost*>& hosts, const std::atomic<bool>& sto
   }
 }
 
-// One host of the room server, on its own thread on `core`, as the server's own threads run.
-void RoomRelay(EnetRoomServer& server, std::size_t host, const std::atomic<bool>& stop, int core) {
+// Hosts of the room server on a thread on `core`, as the server's own threads run them.
+void RoomRelay(EnetRoomServer& server, std::vector<std::size_t> hosts, const std::atomic<bool>& stop, int core) {
   Pin(SetOf({core}));
   const std::uint32_t pollMs = RoomServerOptions{}.pollMs;
-  while (!stop) server.hosts().Service(host, pollMs);
+  while (!stop) server.hosts().ServiceHosts(hosts, pollMs);
 }
 
 // ---- Members
@@ -456,8 +456,13 @@ int Measure(Mode mode, int rooms, const Setup& setup) {
       return 1;
     }
     run.port = server->port();
-    for (std::size_t h = 0; h < server->hostCount(); ++h) {
-      relay.emplace_back(RoomRelay, std::ref(*server), h, std::cref(run.stop), setup.cores[h % setup.cores.size()]);
+    // A thread per core, at most one per host, the hosts dealt out in turn (as the server does
+    // on the cores it may run on).
+    const std::size_t threads = std::min(server->hostCount(), setup.cores.size());
+    for (std::size_t t = 0; t < threads; ++t) {
+      std::vector<std::size_t> group;
+      for (std::size_t h = t; h < server->hostCount(); h += threads) group.push_back(h);
+      relay.emplace_back(RoomRelay, std::ref(*server), std::move(group), std::cref(run.stop), setup.cores[t]);
       cpu.Add(relay.back());
     }
   } else {

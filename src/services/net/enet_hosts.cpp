@@ -4,6 +4,7 @@
 
 #include <enet/enet.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -349,17 +350,39 @@ void EnetHosts::RunPosted(Host& h) {
   for (auto& w : work) w();
 }
 
-void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
+// A host with nobody on it has no timers to run: it sleeps until a packet or a wake-up comes.
+// The first host also runs the shared handler's tick, so it keeps the short wait; a host's own
+// handler may have work of its own.
+std::uint32_t EnetHosts::WaitOf(std::size_t index, std::uint32_t timeoutMs) {
+  Host& h = *hosts_[index];
+  if (h.connected == 0 && (oneHandler_ ? index != 0 : !h.handler->Busy()))
+    return std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
+  return timeoutMs;
+}
+
+void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) { Round(index, WaitOf(index, timeoutMs)); }
+
+void EnetHosts::ServiceHosts(std::span<const std::size_t> group, std::uint32_t pollMs) {
+  if (group.size() == 1) return Service(group.front(), pollMs);
+  // One wait on every socket and wake-up of the group, then a round of each host.
+  thread_local std::vector<pollfd> fds;
+  fds.clear();
+  std::uint32_t wait = kIdleHostWaitMs;
+  for (std::size_t i : group) {
+    fds.push_back({hosts_[i]->host->socket, POLLIN, 0});
+    fds.push_back({hosts_[i]->wake, POLLIN, 0});
+    wait = std::min(wait, WaitOf(i, pollMs));
+  }
+  ::poll(fds.data(), fds.size(), static_cast<int>(wait));
+  for (std::size_t i : group) Round(i, 0);
+}
+
+void EnetHosts::Round(std::size_t index, std::uint32_t timeoutMs) {
   Host& h = *hosts_[index];
   Shared& sh = *shared_;
   tServicing = &h;
   ENetEvent ev;
   int got;
-  // A host with nobody on it has no timers to run: it sleeps until a packet or a wake-up comes.
-  // The first host also runs the shared handler's tick, so it keeps the short wait; a host's own
-  // handler may have work of its own.
-  if (h.connected == 0 && (oneHandler_ ? index != 0 : !h.handler->Busy()))
-    timeoutMs = std::max<std::uint32_t>(timeoutMs, kIdleHostWaitMs);
   if (h.wake < 0) {
     got = enet_host_service(h.host, &ev, timeoutMs);
     h.CapResends();
@@ -417,13 +440,24 @@ void EnetHosts::Service(std::size_t index, std::uint32_t timeoutMs) {
   tServicing = nullptr;
 }
 
-void EnetHosts::Start(std::uint32_t pollMs) {
+void EnetHosts::Start(std::uint32_t pollMs, std::size_t threads) {
   if (!threads_.empty()) return;
   shared_->stop = false;
-  for (std::size_t i = 0; i < hosts_.size(); ++i)
-    threads_.emplace_back([this, i, pollMs] {
-      while (!shared_->stop.load(std::memory_order_relaxed)) Service(i, pollMs);
+  if (threads == 0) {
+    // More threads than the cores it may run on would only take turns on them.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    threads = cores > 0 ? static_cast<std::size_t>(cores) : hosts_.size();
+  }
+  threads = std::clamp<std::size_t>(threads, 1, hosts_.size());
+  for (std::size_t t = 0; t < threads; ++t) {
+    std::vector<std::size_t> group;
+    for (std::size_t i = t; i < hosts_.size(); i += threads) group.push_back(i);
+    threads_.emplace_back([this, group = std::move(group), pollMs] {
+      while (!shared_->stop.load(std::memory_order_relaxed)) ServiceHosts(group, pollMs);
     });
+  }
 }
 
 void EnetHosts::Stop() {

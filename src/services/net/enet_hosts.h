@@ -84,8 +84,12 @@ class EnetHosts {
   // Waits up to `timeoutMs` for traffic on host `index`, then hands what came to the handler
   // and sends what is queued for that host's peers. Each host is serviced by one thread.
   void Service(std::size_t index, std::uint32_t timeoutMs);
-  // Services every host on threads of its own until Stop (each waiting at most `pollMs`).
-  void Start(std::uint32_t pollMs);
+  // Waits up to `pollMs` for traffic on any host of `group`, then services each: the hosts of
+  // one thread.
+  void ServiceHosts(std::span<const std::size_t> group, std::uint32_t pollMs);
+  // Services the hosts on `threads` threads until Stop (each waiting at most `pollMs`), the hosts
+  // dealt out in turn; 0: one per host, but no more than the cores the process may run on.
+  void Start(std::uint32_t pollMs, std::size_t threads = 0);
   void Stop();
   bool running() const { return !threads_.empty(); }
 
@@ -109,6 +113,8 @@ class EnetHosts {
   static std::unique_ptr<EnetHosts> OpenHosts(const EnetHostsOptions& options, std::string* error);
   void RunPosted(Host& h);
   void HandOver(Host& h);
+  std::uint32_t WaitOf(std::size_t index, std::uint32_t timeoutMs);
+  void Round(std::size_t index, std::uint32_t timeoutMs);
   Host* Servicing() const;  // the host of ours the calling thread services, if any
 
   std::vector<std::unique_ptr<Host>> hosts_;

@@ -49,7 +49,8 @@ class EnetRoomServer {
   // Waits up to `timeoutMs` for traffic on the first host, handles everything that came,
   // ticks the core. For a server of one host serviced by the caller's thread.
   void Service(std::uint32_t timeoutMs) { hosts_->Service(0, timeoutMs); }
-  // Services every host on a thread of its own until Stop.
+  // Services the hosts on threads of their own until Stop: one per host, but no more than the
+  // cores the process may run on.
   void Start(std::uint32_t pollMs) { hosts_->Start(pollMs); }
   void Stop() { hosts_->Stop(); }
   bool running() const { return hosts_->running(); }
