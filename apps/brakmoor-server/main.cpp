@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   auto* key = app.add_option("--tls-key", s.tlsKey, "The PEM private key of --tls-cert")->check(CLI::ExistingFile);
   cert->needs(key);
   key->needs(cert);
+  app.add_option("--trust-proxy", s.trustProxy,
+                 "Load balancers (ADDR[/PREFIX],...) whose PROXY protocol v2 header names the client; a PROXY "
+                 "header from any other address closes the connection (default: none)");
   app.add_option("--workers", s.workers, "Network threads (the database has one more of its own)")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();

@@ -92,9 +92,17 @@ bool ServerProcess::Open(std::string* error) {
                                               log_, [](NetworkLoop& loop, std::function<void()> work) {
                                                 net::post(loop, std::move(work));
                                               });
-  auto http = std::make_unique<HttpListener>(*io_, HttpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey,
-                                                               settings_.limits},
-                                             *service_, log_);
+  HttpOptions httpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey, settings_.limits, {}};
+  if (!settings_.trustProxy.empty()) {
+    std::string why;
+    auto ranges = ParseAddressRanges(settings_.trustProxy, &why);
+    if (!ranges) {
+      if (error) *error = "--trust-proxy " + why;
+      return false;
+    }
+    httpOptions.trustedProxies = std::move(*ranges);
+  }
+  auto http = std::make_unique<HttpListener>(*io_, std::move(httpOptions), *service_, log_);
   if (!http->Open(error)) return false;
   http_ = http.get();
   listeners_.push_back(std::move(http));

@@ -28,7 +28,8 @@ inline server::Limits TestServerLimits() {
 
 class TestServer {
  public:
-  explicit TestServer(server::Limits limits = TestServerLimits(), std::string tlsCert = {}, std::string tlsKey = {}) {
+  explicit TestServer(server::Limits limits = TestServerLimits(), std::string tlsCert = {}, std::string tlsKey = {},
+                      std::string trustProxy = {}) {
     std::filesystem::create_directories(dir.path() / "backend");
     std::ofstream(dir.path() / "backend" / "signin.json") << "{}";
     settings.listen = "127.0.0.1:0";
@@ -38,6 +39,7 @@ class TestServer {
     settings.logFile = (dir.path() / "server.log").string();
     settings.tlsCert = std::move(tlsCert);
     settings.tlsKey = std::move(tlsKey);
+    settings.trustProxy = std::move(trustProxy);
     settings.standIns = true;
     settings.standInPurchases = true;
     settings.shutdownGraceSeconds = 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/device.h"
 #include "platform/scene_object.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/scrolling_list.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text_entry.h"
@@ -27,6 +29,14 @@ constexpr const char* kPlaceholder = "placeholder";
 constexpr const char* kAtlasName = "interface glyph atlas";
 
 Color Times(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// The component T of a control; none on an object that takes no pointer, as every control
+// does (most of an interface is images and labels: they are not searched for each kind).
+template <class T>
+T* ControlPart(const SceneObject& o, bool control) {
+  static_assert(std::is_base_of_v<PointerHandler, T>, "a control takes the pointer");
+  return control ? o.FindComponent<T>() : nullptr;
+}
 }  // namespace
 
 struct InterfaceWriter::Context {
@@ -176,7 +186,8 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
     const OverlayClip& w = c.frame.overlay.clips[static_cast<std::size_t>(c.clip)];
     if (r.xMax <= w.x0 || r.xMin >= w.x1 || r.yMax <= w.y0 || r.yMin >= w.y1) return;
   }
-  const Button* button = o.FindComponent<Button>();
+  const bool control = o.FindComponent<PointerHandler>() != nullptr;
+  const Button* button = ControlPart<Button>(o, control);
   // A button's looks: darker while held, faded while it cannot be pressed.
   float shade = 1, fade = 1;
   if (button && button->enabled()) {
@@ -209,19 +220,19 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
     }
   }
   if (const std::string* hint = c.looks ? c.looks->KeyHint(o) : nullptr) KeyHint(c, *hint, r);
-  if (auto* slider = o.FindComponent<Slider>()) {
+  if (auto* slider = ControlPart<Slider>(o, control)) {
     const float t = slider->normalizedValue(), mid = (r.yMin + r.yMax) / 2, h = std::min(r.height(), 14 * k);
     Quad(c, r.xMin, mid - h / 2, r.xMax, mid + h / 2, {0, 0, 0, 0.45f});
     Quad(c, r.xMin, mid - h / 2, r.xMin + r.width() * t, mid + h / 2, {0.95f, 0.7f, 0.2f, 1});
     const float x = r.xMin + r.width() * t, knob = std::max(h * 1.6f, 10 * k);
     if (slider->acceptsInput) Quad(c, x - knob / 2, mid - knob / 2, x + knob / 2, mid + knob / 2, {1, 1, 1, 1}, SpriteImage(c, "online"));
   }
-  if (auto* toggle = o.FindComponent<Toggle>()) {
+  if (auto* toggle = ControlPart<Toggle>(o, control)) {
     const float s = std::min(r.height() * 0.7f, 40 * k), x = r.xMin + 8 * k, y = (r.yMin + r.yMax) / 2 - s / 2;
     Quad(c, x, y, x + s, y + s, {1, 1, 1, 0.9f});
     if (toggle->isOn()) Quad(c, x + s * 0.2f, y + s * 0.2f, x + s * 0.8f, y + s * 0.8f, {0.15f, 0.55f, 0.15f, 1});
   }
-  if (auto* dropdown = o.FindComponent<Dropdown>()) {
+  if (auto* dropdown = ControlPart<Dropdown>(o, control)) {
     TextStyle style;
     style.pixelSize = std::max(4, static_cast<int>(std::lround(26 * k)));
     style.alignment = TextAlign::MiddleLeft;
@@ -229,7 +240,7 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
     style.alignment = TextAlign::MiddleRight;
     Text(c, "\u25BC", style, r.xMax - 40 * k, r.yMin, r.xMax - 10 * k, r.yMax, Color::white());
   }
-  if (auto* field = o.FindComponent<InputField>()) {
+  if (auto* field = ControlPart<InputField>(o, control)) {
     TextStyle style;
     style.pixelSize = std::max(4, static_cast<int>(std::lround(26 * k)));
     style.alignment = TextAlign::MiddleLeft;
@@ -243,7 +254,7 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
       Quad(c, x, (r.yMin + r.yMax - h) / 2, x + 2 * k, (r.yMin + r.yMax + h) / 2, Color::white());
     }
   }
-  if (auto* stick = o.FindComponent<Joystick>(); stick && stick->enabled()) {
+  if (auto* stick = ControlPart<Joystick>(o, control); stick && stick->enabled()) {
     const float radius = std::min(r.width(), r.height()) / 2;
     const Vector2 base = stick->held() ? stick->baseCenter() * k : r.center();
     const Vector2 knob = base + stick->Direction() * (radius * std::max(stick->handleRange, 0.01f));
@@ -254,7 +265,7 @@ void InterfaceWriter::Visit(Context& c, SceneObject& o) {
   }
   // A scrolling list's rows are cut to its window (and to the window of a list around it).
   const int outer = c.clip;
-  if (o.FindComponent<ScrollingList>()) {
+  if (ControlPart<ScrollingList>(o, control)) {
     OverlayClip w{r.xMin, r.yMin, r.xMax, r.yMax};
     if (outer >= 0) {
       const OverlayClip& o2 = c.frame.overlay.clips[static_cast<std::size_t>(outer)];

@@ -48,6 +48,8 @@ struct ServerSettings {
   std::filesystem::path dataDir;
   std::string logFile;  // empty: standard error
   std::string tlsCert, tlsKey;
+  // "ADDR[/PREFIX],...": the load balancers whose PROXY headers name the clients; empty: none.
+  std::string trustProxy;
   int workers = 2;  // network threads; the database has a thread of its own
   bool standIns = false;
   bool standInPurchases = false;  // receipts for gold packs nobody paid for

@@ -89,11 +89,13 @@ template <class Stream>
 class Session final : public Connection, public std::enable_shared_from_this<Session<Stream>> {
  public:
   template <class... Args>
-  Session(std::shared_ptr<Shared> shared, NetworkLoop& loop, std::string address, std::string key, Args&&... args)
+  Session(std::shared_ptr<Shared> shared, NetworkLoop& loop, std::string address, std::string key, bool trusted,
+          Args&&... args)
       : shared_(std::move(shared)),
         loop_(loop),
         address_(std::move(address)),
         key_(std::move(key)),
+        trusted_(trusted),
         stream_(std::forward<Args>(args)...) {}
   ~Session() override {
     std::lock_guard lock(shared_->mutex);
@@ -104,9 +106,76 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
   }
 
   void Run() {
-    const Limits& limits = shared_->options.limits;
     MarkWaiting(true);
-    lineDeadline_ = SteadyClock::now() + Ms(limits.requestLineTimeoutSeconds);
+    lineDeadline_ = SteadyClock::now() + Ms(shared_->options.limits.requestLineTimeoutSeconds);
+    ReadProxyHeader();
+  }
+
+ private:
+  // The first bytes: a balancer's PROXY header (taken only from a trusted peer), or none.
+  void ReadProxyHeader() {
+    const auto data = buffer_.cdata();
+    const ProxyHeader header =
+        ParseProxyHeader({static_cast<const std::uint8_t*>(data.data()), data.size()});
+    switch (header.state) {
+      case ProxyHeader::State::NotProxy:
+        return Begin();
+      case ProxyHeader::State::Invalid:
+        shared_->log.Refused("malformed PROXY header", "from " + address_ + ": " + header.error);
+        return Close();
+      case ProxyHeader::State::Complete:
+        if (!trusted_) {
+          shared_->log.Refused("PROXY header from an untrusted address", "from " + address_);
+          return Close();
+        }
+        buffer_.consume(header.size);
+        if (header.client && !Readdress(*header.client)) return;
+        return Begin();
+      case ProxyHeader::State::NeedMore:
+        break;
+    }
+    if (closing_) return Close();
+    Lowest().expires_at(lineDeadline_);
+    Lowest().async_read_some(buffer_.prepare(1024), [self = this->shared_from_this()](beast::error_code ec,
+                                                                                      std::size_t n) {
+      self->buffer_.commit(n);
+      if (ec == beast::error::timeout) self->shared_->log.Refused("no request line in time", "from " + self->address_);
+      if (ec || self->closing_) return self->Close();
+      self->ReadProxyHeader();
+    });
+  }
+
+  // The connection is the client's the header names: it counts under that address, and past
+  // the address's share it is answered 503 and closed.
+  bool Readdress(const boost::asio::ip::address& client) {
+    std::string key = AddressKey(client);
+    const std::size_t cap = shared_->options.limits.maxConnectionsPerAddress;
+    bool full = false;
+    {
+      std::lock_guard lock(shared_->mutex);
+      const auto it = shared_->perAddress.find(key);
+      full = cap > 0 && it != shared_->perAddress.end() && it->second >= cap;
+      if (!full) {
+        if (auto old = shared_->perAddress.find(key_); old != shared_->perAddress.end() && --old->second == 0)
+          shared_->perAddress.erase(old);
+        ++shared_->perAddress[key];
+      }
+    }
+    address_ = client.is_v6() && client.to_v6().is_v4_mapped()
+                   ? boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, client.to_v6()).to_string()
+                   : client.to_string();
+    if (!full) {
+      key_ = std::move(key);
+      return true;
+    }
+    shared_->log.Refused("connections per address (503)", "from " + address_);
+    WritePlainAndClose(PlainAnswer(503, "Service Unavailable", BackendErrorCode::ServiceUnavailable,
+                                   "this address has as many connections as it may; try again in 1 second", 1));
+    return false;
+  }
+
+  // Plain HTTP, or TLS first on a TLS port.
+  void Begin() {
     if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
       Wait();
     } else {
@@ -131,6 +200,7 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
     }
   }
 
+ public:
   void Shutdown() override {
     net::post(stream_.get_executor(), [self = this->shared_from_this()] {
       self->closing_ = true;
@@ -265,8 +335,12 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
   // Plain HTTP on the TLS port hears so in plain HTTP.
   void RefusePlainHttp() {
     shared_->log.Refused("plain HTTP on the TLS port (400)", "from " + address_);
-    plain_ = PlainAnswer(400, "Bad Request", BackendErrorCode::InvalidRequest,
-                         "this port speaks HTTPS; connect with TLS", 0);
+    WritePlainAndClose(PlainAnswer(400, "Bad Request", BackendErrorCode::InvalidRequest,
+                                   "this port speaks HTTPS; connect with TLS", 0));
+  }
+
+  void WritePlainAndClose(std::string text) {
+    plain_ = std::move(text);
     Lowest().expires_after(std::chrono::seconds(1));
     net::async_write(Lowest(), net::buffer(plain_),
                      [self = this->shared_from_this()](beast::error_code, std::size_t) { self->Close(); });
@@ -282,6 +356,7 @@ class Session final : public Connection, public std::enable_shared_from_this<Ses
   NetworkLoop& loop_;
   std::string address_;
   std::string key_;  // its AddressKey
+  bool trusted_;     // the peer is a balancer whose PROXY header is believed
   Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -314,9 +389,9 @@ void RefuseConnection(const std::shared_ptr<Shared>& shared, tcp::socket socket,
 
 template <class Stream, class... Args>
 void StartSession(const std::shared_ptr<Shared>& shared, NetworkLoop& loop, const std::string& address,
-                  const std::string& key, Args&&... args) {
+                  const std::string& key, bool trusted, Args&&... args) {
   ++shared->active;
-  auto session = std::make_shared<Session<Stream>>(shared, loop, address, key, std::forward<Args>(args)...);
+  auto session = std::make_shared<Session<Stream>>(shared, loop, address, key, trusted, std::forward<Args>(args)...);
   {
     std::lock_guard lock(shared->mutex);
     shared->connections[session.get()] = session;
@@ -365,16 +440,19 @@ void Accept(const std::shared_ptr<Shared>& shared) {
     const std::string address = ignored ? std::string("unknown") : remote.address().to_string();
     const std::string key = ignored ? address : AddressKey(remote.address());
     const Limits& limits = shared->options.limits;
-    if (limits.maxConnectionsPerAddress > 0 && ConnectionsFrom(shared, key) >= limits.maxConnectionsPerAddress)
+    // A balancer's connections are counted under the clients their headers name.
+    const bool trusted = !ignored && AnyContains(shared->options.trustedProxies, remote.address());
+    if (!trusted && limits.maxConnectionsPerAddress > 0 && ConnectionsFrom(shared, key) >= limits.maxConnectionsPerAddress)
       RefuseConnection(shared, std::move(socket), address, "connections per address (503)",
                        "this address has as many connections as it may; try again in 1 second");
     else if (shared->active >= limits.maxConnections && !MakeRoom(shared))
       RefuseConnection(shared, std::move(socket), address, "connection limit (503)",
                        "the server has as many connections as it takes; try again in 1 second");
     else if (shared->tls)
-      StartSession<beast::ssl_stream<beast::tcp_stream>>(shared, loop, address, key, std::move(socket), *shared->tls);
+      StartSession<beast::ssl_stream<beast::tcp_stream>>(shared, loop, address, key, trusted, std::move(socket),
+                                                         *shared->tls);
     else
-      StartSession<beast::tcp_stream>(shared, loop, address, key, std::move(socket));
+      StartSession<beast::tcp_stream>(shared, loop, address, key, trusted, std::move(socket));
     Accept(shared);
   });
 }
@@ -446,7 +524,13 @@ bool HttpListener::Idle() const { return shared_->active == 0; }
 std::string HttpListener::Describe() const {
   const auto e = local();
   const std::string host = e.address().is_v6() ? "[" + e.address().to_string() + "]" : e.address().to_string();
-  return std::string("backend ") + (shared_->tls ? "HTTPS" : "HTTP") + " on " + host + ":" + std::to_string(e.port());
+  std::string text =
+      std::string("backend ") + (shared_->tls ? "HTTPS" : "HTTP") + " on " + host + ":" + std::to_string(e.port());
+  const auto& proxies = shared_->options.trustedProxies;
+  for (std::size_t i = 0; i < proxies.size(); ++i)
+    text += (i == 0 ? " (PROXY headers from " : ",") + proxies[i].address.to_string() + "/" +
+            std::to_string(proxies[i].prefix) + (i + 1 == proxies.size() ? ")" : "");
+  return text;
 }
 
 std::string AddressKey(const net::ip::address& address) {

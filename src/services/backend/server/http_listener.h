@@ -9,7 +9,10 @@
 // answered 503 and closed. At the cap, a new connection takes the place of the longest
 // waiting one that has carried no live session: players' kept connections keep their slots,
 // and a flood of silent connections cannot lock them out. Plain HTTP on the TLS port is
-// answered 400.
+// answered 400. Behind a load balancer, a connection from a trusted address may begin with a
+// PROXY header (version 2) naming the client, which the limits and the log then see; the
+// per-address cap is counted once the header is read. A PROXY header from any other peer, or
+// one that is malformed or not whole within the request-line timeout, closes the connection.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -19,6 +22,7 @@
 #include "services/backend/server/backend_service.h"
 #include "services/net/io_pool.h"
 #include "services/net/listener.h"
+#include "services/net/proxy_header.h"
 #include "services/net/server_log.h"
 #include "services/net/server_settings.h"
 
@@ -28,6 +32,7 @@ struct HttpOptions {
   boost::asio::ip::tcp::endpoint endpoint;
   std::string tlsCert, tlsKey;  // both empty: plain HTTP
   Limits limits;
+  std::vector<AddressRange> trustedProxies;  // peers whose PROXY header is believed
 };
 
 class HttpListener final : public Listener {
