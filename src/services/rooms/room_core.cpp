@@ -502,8 +502,9 @@ void RoomCore::OnJoinRandom(Peer& p, JoinRandom& m) {
     std::uniform_int_distribution<std::size_t> pick(0, fits.size() - 1);
     const auto& [name, core] = fits[pick(random_)];
     if (core == options_.shard.index) return JoinPicked(p, name, m);
-    return MoveTo(p, core,
-                  [name, m = std::move(m)](RoomCore& there, Peer& q) mutable { there.JoinPicked(q, name, m); });
+    return MoveTo(p, core, [room = name, m = std::move(m)](RoomCore& there, Peer& q) mutable {
+      there.JoinPicked(q, room, m);
+    });
   }
   std::vector<Room*> fits;
   for (auto& [name, room] : rooms_) {

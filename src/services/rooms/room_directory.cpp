@@ -51,7 +51,8 @@ std::vector<wire::RoomEntry> RoomDirectory::Listed() const {
 std::vector<std::pair<std::string, std::size_t>> RoomDirectory::RandomFits(const wire::Table& expected) const {
   std::lock_guard lock(mutex_);
   std::vector<std::pair<std::string, std::size_t>> out;
-  for (const auto& [name, l] : rooms_) {
+  for (const auto& [name, listing] : rooms_) {
+    const Listing& l = listing;
     if (!l.entry.open || !l.entry.listed || l.full) continue;
     const bool matches = std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
       auto found = l.properties.find(kv.first);
