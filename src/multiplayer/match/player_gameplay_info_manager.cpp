@@ -42,7 +42,7 @@ const CallTable* PlayerGameplayInfoManager::calls() const {
 void PlayerGameplayInfoManager::OnStart() {
   const GameManager* hub = GameManager::Instance();
   if (LoadingScreen) LoadingScreen->SetActive(false);
-  CountDownSec = 20;
+  CountDownSec = kShownSeconds;
   if (!hub) return;
   if (!playerTemplates.empty()) {
     const std::size_t avatar =
