@@ -48,6 +48,9 @@ struct ServerSettings {
   std::filesystem::path dataDir;
   // The key every node signs session tickets with (hex, owner-only); empty: the data folder's.
   std::filesystem::path clusterKey;
+  // A PostgreSQL connection string (postgresql://...): the backend keeps its data there;
+  // empty: in SQLite in the data folder.
+  std::string database;
   std::string logFile;  // empty: standard error
   std::string tlsCert, tlsKey;
   // "ADDR[/PREFIX],...": the load balancers whose PROXY headers name the clients; empty: none.
