@@ -1,6 +1,7 @@
 #include "frame_loop.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -61,8 +62,18 @@ FramesRun RunFrames(PlaySession& s, const PlayOptions& o) {
         if (!s.several) break;
         continue;
       }
-      if (s.replay) s.replay->BeforeFrame(*p.device);
-      p.device->RunFrame();
+      // A person's recorded play and its replay step by the steps the recording holds.
+      std::optional<float> step;
+      if (s.replay) {
+        s.replay->BeforeFrame(*p.device);
+        step = s.replay->Step();
+      } else if (s.recorder && s.played) {
+        step = s.recorder->MeasureStep();
+      }
+      if (step)
+        p.device->RunFrame(*step);
+      else
+        p.device->RunFrame();
       stepped.push_back(p.device.get());
       if (s.recorder) s.recorder->EndFrame(*p.device);
       if (s.replay && !s.replay->AfterFrame(*p.device)) replayDiffers = true;

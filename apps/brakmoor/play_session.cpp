@@ -182,14 +182,13 @@ std::unique_ptr<PlaySession> StartSession(const PlayOptions& o, PlayReport& repo
   }
   // The recording starts from the data folder as it is before the devices open it.
   if (!o.record.empty()) {
-    if (s->several || o.multiplayer() || !o.server.empty() || s->played) {
-      std::fprintf(stderr, "brakmoor: --record records a run of fixed frames on one device: a script or the bot, "
-                           "not online, or a headless run\n");
+    if (s->several || o.multiplayer() || !o.server.empty()) {
+      std::fprintf(stderr, "brakmoor: --record records a run on one device, not online\n");
       *status = kExitUsage;
       return nullptr;
     }
     std::string error;
-    s->recorder = RunRecorder::Start(o.record, s->dataDir, o, s->seed, *remoteConfig, &error);
+    s->recorder = RunRecorder::Start(o.record, s->dataDir, o, s->seed, *remoteConfig, s->played, &error);
     if (!s->recorder) {
       std::fprintf(stderr, "brakmoor: cannot record to %s: %s\n", o.record.c_str(), error.c_str());
       return nullptr;

@@ -162,7 +162,7 @@ std::string EncodeHeader(const Header& h) {
   out += h.gameVersion;
   PutU64(out, h.seed);
   PutU16(out, h.fps);
-  out += static_cast<char>((h.offline ? 1 : 0) | (h.fetchFails ? 2 : 0));
+  out += static_cast<char>((h.offline ? 1 : 0) | (h.fetchFails ? 2 : 0) | (h.wallClock ? 4 : 0));
   PutU32(out, static_cast<std::uint32_t>(h.remoteConfig.size()));
   out += h.remoteConfig;
   PutU32(out, static_cast<std::uint32_t>(h.files.size()));
@@ -197,7 +197,24 @@ void PutCoord(std::string& out, Coord c, float v) {
 
 }  // namespace
 
-std::string FrameEncoder::Encode(const std::vector<InputEvent>& inputs) {
+std::uint32_t StepUnits(double seconds) {
+  const double units = std::round(seconds * 1e5);
+  return units <= 0 ? 0 : units >= kMaxStepUnits ? kMaxStepUnits : static_cast<std::uint32_t>(units);
+}
+
+float StepSeconds(std::uint32_t units) { return static_cast<float>(units) * 1e-5f; }
+
+std::string FrameEncoder::Encode(const std::vector<InputEvent>& inputs, std::optional<std::uint32_t> stepUnits) {
+  std::string out = EncodeInputs(inputs);
+  if (stepUnits) {
+    const auto change = static_cast<std::int32_t>(*stepUnits) - static_cast<std::int32_t>(lastStep_);
+    lastStep_ = *stepUnits;
+    PutVarint(out, (static_cast<std::uint32_t>(change) << 1) ^ static_cast<std::uint32_t>(change >> 31));
+  }
+  return out;
+}
+
+std::string FrameEncoder::EncodeInputs(const std::vector<InputEvent>& inputs) {
   std::string out;
   if (inputs.empty()) {
     out += static_cast<char>(kQuietFrame);
@@ -243,7 +260,8 @@ std::string Encode(const Replay& r) {
   std::size_t check = 0;
   for (std::size_t i = 0; i <= r.frames.size(); ++i) {
     for (; check < r.checks.size() && r.checks[check].frame == i; ++check) out += EncodeCheck(r.checks[check]);
-    if (i < r.frames.size()) out += frames.Encode(r.frames[i]);
+    if (i < r.frames.size())
+      out += frames.Encode(r.frames[i], r.header.wallClock ? std::optional(r.steps.at(i)) : std::nullopt);
   }
   if (r.end) out += EncodeEnd(*r.end);
   return out;
@@ -271,9 +289,10 @@ std::optional<Replay> Decode(const std::string& bytes, std::string* error) {
   h.fps = r.U16("the frame rate");
   if (r.ok() && (h.fps < 1 || h.fps > 1000)) r.Fail("a frame rate of " + std::to_string(h.fps));
   const std::uint8_t flags = r.U8("the options");
-  if (r.ok() && flags > 3) r.Fail("unknown options");
+  if (r.ok() && flags > 7) r.Fail("unknown options");
   h.offline = flags & 1;
   h.fetchFails = flags & 2;
+  h.wallClock = flags & 4;
   h.remoteConfig = r.Bytes(r.U32("the remote configuration"), kMaxRemoteConfig, "the remote configuration");
   const std::uint32_t files = r.U32("the data files");
   if (r.ok() && files > kMaxFiles) r.Fail(std::to_string(files) + " data files (at most " + std::to_string(kMaxFiles) + ")");
@@ -300,6 +319,17 @@ std::optional<Replay> Decode(const std::string& bytes, std::string* error) {
     const auto u = static_cast<std::uint32_t>(zz);
     return static_cast<float>(static_cast<std::int32_t>((u >> 1) ^ (0u - (u & 1))));
   };
+  std::uint32_t lastStep = 0;
+  const auto step = [&] {
+    if (!h.wallClock || !r.ok()) return;
+    const auto zz = r.Varint("a frame's step");
+    if (r.ok() && zz > 2 * kMaxStepUnits) r.Fail("a frame step out of range");
+    const auto u = static_cast<std::uint32_t>(zz);
+    const std::int64_t units = std::int64_t{lastStep} + static_cast<std::int32_t>((u >> 1) ^ (0u - (u & 1)));
+    if (r.ok() && (units < 0 || units > kMaxStepUnits)) r.Fail("a frame step out of range");
+    lastStep = static_cast<std::uint32_t>(units);
+    replay.steps.push_back(lastStep);
+  };
   while (r.ok() && !r.atEnd()) {
     if (replay.end) {
       r.Fail("records after the end");
@@ -309,6 +339,7 @@ std::optional<Replay> Decode(const std::string& bytes, std::string* error) {
     switch (tag) {
       case kQuietFrame:
         replay.frames.emplace_back();
+        step();
         break;
       default: {
         if (tag < kInputFrame || tag > kLastInputTag) {
@@ -339,6 +370,7 @@ std::optional<Replay> Decode(const std::string& bytes, std::string* error) {
           inputs.push_back(e);
         }
         replay.frames.push_back(std::move(inputs));
+        step();
         break;
       }
       case kCheck:

@@ -44,6 +44,7 @@ struct Header {
   std::uint16_t fps = 60;
   bool offline = false;
   bool fetchFails = false;
+  bool wallClock = false;  // a person's play: each frame keeps its own measured step
   std::string remoteConfig;
   std::vector<DataFile> files;
 };
@@ -70,9 +71,16 @@ struct Check {
   Checksum sum;
 };
 
+// A measured frame step is kept in units of 10 microseconds, at most 0.1 s (the device counts a
+// longer stall as 0.1 s); the recorded run and its replay both step by `StepSeconds`.
+inline constexpr std::uint32_t kMaxStepUnits = 10000;
+std::uint32_t StepUnits(double seconds);
+float StepSeconds(std::uint32_t units);
+
 struct Replay {
   Header header;
   std::vector<std::vector<InputEvent>> frames;  // the inputs of each frame, in order
+  std::vector<std::uint32_t> steps;             // each frame's step where `wallClock`, else none
   std::vector<Check> checks;                    // in frame order
   std::optional<Check> end;                     // none: the run stopped before it ended
 };
@@ -80,12 +88,15 @@ struct Replay {
 // Encodes the header; the records follow it.
 std::string EncodeHeader(const Header& h);
 // Encodes frame records in turn: a coordinate equal to its pointer's last one is not written
-// again, so one encoder writes a whole file's frames.
+// again, and a measured step is written as its change from the last frame's, so one encoder
+// writes a whole file's frames.
 class FrameEncoder {
  public:
-  std::string Encode(const std::vector<InputEvent>& inputs);
+  std::string Encode(const std::vector<InputEvent>& inputs, std::optional<std::uint32_t> stepUnits = std::nullopt);
 
  private:
+  std::string EncodeInputs(const std::vector<InputEvent>& inputs);
+  std::uint32_t lastStep_ = 0;
   std::map<std::int32_t, std::pair<float, float>> last_;  // each pointer's last position
 };
 std::string EncodeCheck(const Check& c);

@@ -137,13 +137,15 @@ replay::Checksum GameChecksum(Device& device) {
 }
 
 std::unique_ptr<RunRecorder> RunRecorder::Start(const std::string& file, const fs::path& dataDir, const PlayOptions& o,
-                                                std::uint64_t seed, const std::string& remoteConfig, std::string* error) {
+                                                std::uint64_t seed, const std::string& remoteConfig, bool wallClock,
+                                                std::string* error) {
   replay::Header h;
   h.gameVersion = Application::BuildVersion();
   h.seed = seed;
   h.fps = static_cast<std::uint16_t>(o.fps);
   h.offline = o.offline;
   h.fetchFails = o.fetchFails;
+  h.wallClock = wallClock;
   h.remoteConfig = remoteConfig;
   if (h.remoteConfig.size() > replay::kMaxRemoteConfig) {
     *error = "the remote configuration is too large to record";
@@ -154,6 +156,7 @@ std::unique_ptr<RunRecorder> RunRecorder::Start(const std::string& file, const f
   if (!DataFiles(dataDir, skip, &h.files, error)) return nullptr;
   auto r = std::unique_ptr<RunRecorder>(new RunRecorder);
   r->fps_ = h.fps;
+  r->wallClock_ = wallClock;
   r->writer_ = replay::Writer::Create(file, h, error);
   if (!r->writer_) return nullptr;
   return r;
@@ -166,8 +169,15 @@ void RunRecorder::Attach(Device& device) {
   });
 }
 
+float RunRecorder::MeasureStep() {
+  const auto now = std::chrono::steady_clock::now();
+  step_ = replay::StepUnits(lastFrame_ ? std::chrono::duration<double>(now - *lastFrame_).count() : 1.0 / 60);
+  lastFrame_ = now;
+  return replay::StepSeconds(step_);
+}
+
 void RunRecorder::EndFrame(Device& device) {
-  bool ok = writer_->Append(encoder_.Encode(delivered_));
+  bool ok = writer_->Append(encoder_.Encode(delivered_, wallClock_ ? std::optional(step_) : std::nullopt));
   delivered_.clear();
   if (++frames_ % fps_ == 0) ok = writer_->Append(replay::EncodeCheck({frames_, GameChecksum(device)})) && ok;
   if (!ok && !warned_) {
@@ -186,6 +196,11 @@ void RunReplay::BeforeFrame(Device& device) {
   Input& input = device.Subsystem<Input>();
   for (const replay::InputEvent& e : replay_.frames[frame_])
     input.Queue({static_cast<Input::Kind>(e.kind), e.id, Vector2{e.x, e.y}, e.notches});
+}
+
+std::optional<float> RunReplay::Step() const {
+  if (!replay_.header.wallClock || frame_ >= replay_.steps.size()) return std::nullopt;
+  return replay::StepSeconds(replay_.steps[frame_]);
 }
 
 bool RunReplay::Compare(const replay::Check& want, Device& device, const char* what) {

@@ -6,7 +6,9 @@
 // run headless on a scratch copy of those files, feeds the same events into the same frames
 // and compares each checksum, naming the first frame and the part that differs.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -26,9 +28,12 @@ class RunRecorder {
   // Writes the header to `file`; none, with `error` saying why, when it cannot.
   static std::unique_ptr<RunRecorder> Start(const std::string& file, const std::filesystem::path& dataDir,
                                             const PlayOptions& o, std::uint64_t seed, const std::string& remoteConfig,
-                                            std::string* error);
+                                            bool wallClock, std::string* error);
   // Starts seeing the device's input; before its first frame.
   void Attach(Device& device);
+  // A person's play: the step of the frame about to run, measured on the wall clock as the
+  // device would and kept at the precision the file holds.
+  float MeasureStep();
   // After each frame of the device.
   void EndFrame(Device& device);
   // After the last frame.
@@ -41,6 +46,9 @@ class RunRecorder {
   std::vector<replay::InputEvent> delivered_;
   std::uint64_t frames_ = 0;
   std::uint16_t fps_ = 60;
+  bool wallClock_ = false;
+  std::uint32_t step_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastFrame_;
   bool warned_ = false;
 };
 
@@ -50,6 +58,8 @@ class RunReplay {
   const replay::Replay& replay() const { return replay_; }
   // Queues the next frame's recorded inputs; before each frame.
   void BeforeFrame(Device& device);
+  // The recorded step of the next frame, where the run kept the wall clock's.
+  std::optional<float> Step() const;
   // Compares a checksum due after this frame; false at the first difference.
   bool AfterFrame(Device& device);
   // Compares the end state; false when it differs.

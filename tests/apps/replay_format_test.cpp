@@ -58,6 +58,8 @@ void ExpectSame(const Replay& a, const Replay& b) {
       EXPECT_EQ(x.notches, y.notches);
     }
   }
+  EXPECT_EQ(a.header.wallClock, b.header.wallClock);
+  EXPECT_EQ(a.steps, b.steps);
   ASSERT_EQ(a.checks.size(), b.checks.size());
   for (std::size_t i = 0; i < a.checks.size(); ++i) {
     EXPECT_EQ(a.checks[i].frame, b.checks[i].frame);
@@ -70,11 +72,17 @@ void ExpectSame(const Replay& a, const Replay& b) {
 }
 
 TEST(ReplayFormat, WhatIsWrittenReadsBackExactlyAndAQuietFrameCostsOneByte) {
-  const Replay r = Sample();
-  std::string error;
-  const auto back = Decode(Encode(r), &error);
-  ASSERT_TRUE(back) << error;
-  ExpectSame(r, *back);
+  Replay wallClock = Sample();  // a person's play: every frame's own step, long stalls too
+  wallClock.header.wallClock = true;
+  wallClock.steps = {1667, 1650, 0, kMaxStepUnits, 1};
+  for (const Replay& r : {Sample(), wallClock}) {
+    std::string error;
+    const auto back = Decode(Encode(r), &error);
+    ASSERT_TRUE(back) << error;
+    ExpectSame(r, *back);
+  }
+  EXPECT_EQ(StepUnits(1.0 / 60), 1667u);
+  EXPECT_EQ(StepUnits(2.5), kMaxStepUnits);
 
   FrameEncoder frames;
   EXPECT_EQ(frames.Encode({}).size(), 1u);
