@@ -28,7 +28,7 @@ class ServerChild {
       : log_(log.empty() ? data / "server.log" : log) {
     std::filesystem::remove(log_);
     std::vector<std::string> args = {BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
-                                     "--chat-listen", "127.0.0.1:0", "--data", data.string(), "--log", log_.string(),
+                                     "--chat-listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0", "--data", data.string(), "--log", log_.string(),
                                      "--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0",
                                      "--workers", "2"};
     args.insert(args.end(), extra.begin(), extra.end());
