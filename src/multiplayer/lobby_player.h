@@ -23,10 +23,13 @@ class LobbyPlayerAnimation;
 class LobbyPlayerCameraScript;
 class SoundSource;
 
+// How long the room host counts down in the lobby before the match, on both countdowns.
+inline constexpr float kLobbyCountdownSeconds = 20;
+
 class LobbyPlayerController : public Component, public StickCharacter {
  public:
   float speed = 7;
-  float seconds = 20;  // the room host's countdown
+  float seconds = kLobbyCountdownSeconds;  // the room host's countdown
   float step_Distance = 0.4f;
   float accumulated_Distance = 0;
   bool paused = false;
@@ -65,7 +68,7 @@ class LobbyPlayerController : public Component, public StickCharacter {
 // holds with it); a new host therefore starts again from 20.
 class LobbyTimeCountDown : public Component {
  public:
-  float countdown = 20;
+  float countdown = kLobbyCountdownSeconds;
   Ref<Label> timeCountDown;
   bool assigned = false;
 

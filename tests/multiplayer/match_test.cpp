@@ -383,6 +383,7 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
   Phone& a = AddPhone();
   Phone& b = AddPhone();
   StartMatch({&a, &b});
+  const std::int32_t diamonds = Statistic(a, "Diamond");
   for (int i = 0; i < 4; ++i) Hit(a, b, 20);
   Frames(5);
   EXPECT_FLOAT_EQ(HealthOf(b, b).health, 20);
@@ -419,6 +420,7 @@ TEST_F(Match, AKilledMemberWritesItsFiguresAndTheLastOneWins) {
     EXPECT_EQ(p->Text("Kill"), winner ? "1" : "0");
     EXPECT_EQ(p->Text("Reward"), winner ? "2" : "0") << "twice the kills, damage and headshots";
   }
+  EXPECT_EQ(std::to_string(Statistic(a, "Diamond") - diamonds), a.Text("Reward")) << "the reward shown is what was added";
   // The results go back to the menu by themselves after 20 s.
   Frames(60 * 19);
   EXPECT_EQ(a.Scene(), "PlayerGameplayCollection");

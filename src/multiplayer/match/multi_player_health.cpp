@@ -91,7 +91,7 @@ void MultiPlayerHealth::OnStart() {
 }
 
 void MultiPlayerHealth::ShowBar() {
-  if (healthBar) healthBar->fillAmount = std::clamp(health / 100.0f, 0.0f, 1.0f);
+  if (healthBar) healthBar->fillAmount = std::clamp(health / kFullHealth, 0.0f, 1.0f);
   // The warning is the member's own: the other avatars' health reaches here by their streams.
   if (hurtIndicator && Owned()) hurtIndicator->ShowHealth(health);
 }
@@ -242,9 +242,11 @@ void MultiPlayerHealth::SendCounts(GameManager& hub) {
   hub.SetMulDamage(AddToStatistic(s.totalDamage, hub.damageInTheScene));
   hub.SetMulHeadshot(AddToStatistic(s.totalHeadshots, hub.MulHeadshotInTheScene));
   hub.SetMulKills(AddToStatistic(s.totalKills, hub.MulKillsInTheScene));
-  const std::int64_t reward =
-      2 * (std::int64_t{hub.MulKillsInTheScene} + hub.damageInTheScene + hub.MulHeadshotInTheScene);
-  hub.SetDiamondAmount(AddToStatistic(s.diamonds, reward));
+  hub.SetDiamondAmount(AddToStatistic(s.diamonds, Reward(hub)));
+}
+
+std::int64_t MultiPlayerHealth::Reward(const GameManager& hub) {
+  return 2 * (std::int64_t{hub.MulKillsInTheScene} + hub.damageInTheScene + hub.MulHeadshotInTheScene);
 }
 
 bool MultiPlayerHealth::LocalFiguresFinal() {
@@ -268,7 +270,7 @@ void MultiPlayerHealth::OnHealthHealing() {
   GameManager* hub = GameManager::Instance();
   if (!hub || hub->medicineInitialize <= 0) return;
   if (health < kHealBelow) {
-    health = std::min(100.0f, health + healingAmount);
+    health = std::min(kFullHealth, health + healingAmount);
     --hub->medicineInitialize;
     if (HealthText) HealthText->text = std::to_string(hub->medicineInitialize);
   } else {

@@ -25,7 +25,8 @@ class Slider;
 
 class MultiPlayerHealth : public Component, public RoomListener {
  public:
-  float health = 100;
+  static constexpr float kFullHealth = 100;
+  float health = kFullHealth;
   float healingAmount = 70;
   bool assigned = false;     // the match result has been written
   bool winAssigned = false;  // the win has been counted
@@ -48,6 +49,8 @@ class MultiPlayerHealth : public Component, public RoomListener {
   static constexpr float kBloodSeconds = 2;
   static constexpr float kStatusSeconds = 5;
   static constexpr float kHealBelow = 75;
+  // The diamonds a match earns: two for each kill, damage point and headshot of its figures.
+  static std::int64_t Reward(const GameManager& hub);
 
   // Remote calls.
   void TakeDamage(float damage, std::string getAttacked, std::int32_t info);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "combat/player/fixed_touch_field.h"
+#include "multiplayer/match/multi_player_health.h"
 #include "multiplayer/player_lobby_manager.h"
 #include "platform/device.h"
 #include "platform/scene_object.h"
@@ -41,7 +42,7 @@ const CallTable* PlayerGameplayInfoManager::calls() const {
 void PlayerGameplayInfoManager::OnStart() {
   const GameManager* hub = GameManager::Instance();
   if (LoadingScreen) LoadingScreen->SetActive(false);
-  CountDownSec = 20;
+  CountDownSec = kShownSeconds;
   if (!hub) return;
   if (!playerTemplates.empty()) {
     const std::size_t avatar =
@@ -58,9 +59,7 @@ void PlayerGameplayInfoManager::OnStart() {
   SetText(Headshot, std::to_string(hub->MulHeadshotInTheScene));
   SetText(Rank, "#" + std::to_string(hub->rankInTheScene));
   SetText(Rank1, "#" + std::to_string(hub->rankInTheScene));
-  const std::int64_t reward =
-      2 * (std::int64_t{hub->MulKillsInTheScene} + hub->damageInTheScene + hub->MulHeadshotInTheScene);
-  SetText(Reward, std::to_string(reward));
+  SetText(Reward, std::to_string(MultiPlayerHealth::Reward(*hub)));
   if (winnerText) winnerText->SetActive(hub->rankInTheScene == 1);
 }
 

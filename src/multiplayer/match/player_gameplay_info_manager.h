@@ -22,7 +22,8 @@ class PlayerGameplayInfoManager : public Component {
   Ref<Slider> slider;
   Ref<Label> Name, Kill, Damage, Headshot, Rank, Rank1, Reward, CountDownText;
   Ref<SceneObject> winnerText;
-  float CountDownSec = 20;
+  static constexpr float kShownSeconds = 20;  // before the menu comes back by itself
+  float CountDownSec = kShownSeconds;
   bool assigned = false;
 
   void OnExitToLobbyButton();

@@ -1,6 +1,7 @@
 #pragma once
-// The chat service's way in: the chat server (ENet/UDP, services/chat/) on its own threads,
-// letting in only players with a session ticket of this server's backend, under its name.
+// The chat service as one of the server process's listeners: the chat server (chat_server.h,
+// ENet/UDP on its hosts' threads), letting in only players with a session ticket of this
+// server's backend, under its name.
 
 #include <memory>
 #include <string>

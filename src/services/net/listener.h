@@ -1,7 +1,7 @@
 #pragma once
-// One way in to the server process (the backend's HTTP listener today; the room and chat
-// listeners sit beside it). The process starts every listener, and at a stop asks each one
-// to take no new work and waits until all are idle.
+// One way in to the server process: the backend's HTTP listener, and the room and chat
+// listeners beside it. The process starts every listener, and at a stop asks each one to take
+// no new work and waits until all are idle.
 
 #include <string>
 

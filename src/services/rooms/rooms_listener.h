@@ -1,6 +1,7 @@
 #pragma once
-// The room service's way in: the room server (rooms over ENet/UDP, services/rooms/) on its
-// own thread, letting in only players with a session ticket of this server's backend.
+// The room service as one of the server process's listeners: the room server (room_server.h,
+// rooms over ENet/UDP on its hosts' threads), letting in only players with a session ticket of
+// this server's backend.
 
 #include <memory>
 #include <string>

@@ -4,11 +4,7 @@
 
 #include <algorithm>
 
-#include "services/backend/error_codes.h"
-
 namespace brakmoor::server {
-
-unsigned ErrorStatus(const BackendError& error) { return backend::ErrorCodeOf(error.code).httpStatus; }
 
 CommitQueue::CommitQueue(std::shared_ptr<backend::Backend> core, Runner runner, Deliver deliver, std::size_t capacity,
                          std::size_t maxBatch)

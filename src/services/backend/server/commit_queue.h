@@ -73,13 +73,4 @@ class CommitQueue {
   std::thread thread_;
 };
 
-unsigned ErrorStatus(const BackendError& error);
-
-// The answer to a core outcome: the result as JSON, or the error with its status.
-template <class T>
-Answer AnswerOf(const backend::Outcome<T>& outcome) {
-  if (!outcome.ok()) return Answer{ErrorStatus(outcome.error()), backend::api::EncodeError(outcome.error())};
-  return Answer{200, backend::api::EncodeResult(outcome.value())};
-}
-
 }  // namespace brakmoor::server
