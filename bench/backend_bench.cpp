@@ -12,6 +12,7 @@
 
 #include "services/backend/backend_core.h"
 #include "services/backend/functions.h"
+#include "services/backend/sqlite_storage.h"
 #include "support/test_device.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct Bed {
 void BM_BareSqliteUpdate(benchmark::State& state) {
   test::TempDir dir;
   std::string error;
-  auto storage = backend::Storage::Open({dir.path() / "backend.sqlite3", false, 0}, &error);
+  auto storage = backend::SqliteStorage::Open({dir.path() / "backend.sqlite3", false, 0}, &error);
   if (!storage) return state.SkipWithError(error.c_str());
   sqlite3* db = storage->handle();
   const std::int64_t player = storage->CreatePlayer("0123456789ABCDEF", 0);

@@ -8,6 +8,9 @@
 #include "server_process.h"
 #include "service_options.h"
 #include "services/backend/server/backup.h"
+#include "services/backend/storage.h"
+#include "services/backend/store_copy.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -27,7 +30,8 @@ int main(int argc, char** argv) {
   ServerSettings s;
   Limits& l = s.limits;
   CLI::App app{"The Brakmoor game backend over HTTP: accounts, statistics, server functions, leaderboards, friends\n"
-               "and display names for every player of the game, in one SQLite database. Stops cleanly on SIGINT\n"
+               "and display names for every player of the game, in one SQLite database or in PostgreSQL. Stops\n"
+               "cleanly on SIGINT\n"
                "or SIGTERM. See docs/server.md.",
                "brakmoor-server"};
   app.set_version_flag("--version", BRAKMOOR_VERSION_TEXT);
@@ -38,6 +42,15 @@ int main(int argc, char** argv) {
   AddRoomOptions(app, s);
   AddChatOptions(app, s);
   app.add_option("--data", s.dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
+  // The connection string is never echoed back: it may hold a password.
+  const auto postgresUrl = [](const std::string& value) -> std::string {
+    return brakmoor::backend::IsPostgresUrl(value) ? std::string()
+                                                   : std::string("must be a PostgreSQL URL, postgresql://...");
+  };
+  app.add_option("--database", s.database,
+                 "Keep the backend's data in this PostgreSQL database (postgresql://USER@HOST:PORT/NAME; a password "
+                 "is best kept in ~/.pgpass) instead of SQLite in the data folder")
+      ->check(postgresUrl);
   app.add_option("--log", s.logFile, "Append the log to FILE instead of standard error");
   auto* cert = app.add_option("--tls-cert", s.tlsCert, "Serve HTTPS with this PEM certificate chain")
                    ->check(CLI::ExistingFile);
@@ -111,6 +124,15 @@ int main(int argc, char** argv) {
   std::filesystem::path backupDest, backupData;
   backup->add_option("DEST", backupDest, "The file to write (replaced whole when the copy is complete)")->required();
   backup->add_option("--data", backupData, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
+  // The operator's tool: a data folder's SQLite database copied into PostgreSQL.
+  auto* migrate = app.add_subcommand("migrate", "Copy a data folder's backend database into the PostgreSQL database "
+                                                "of --database, every row, checked (see docs/server.md, PostgreSQL)");
+  std::filesystem::path migrateFrom;
+  std::string migrateTo;
+  migrate->add_option("--from", migrateFrom, "The data folder (no server may run on it meanwhile)")->required();
+  migrate->add_option("--database", migrateTo, "The PostgreSQL database (postgresql://...)")
+      ->required()
+      ->check(postgresUrl);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -128,6 +150,26 @@ int main(int argc, char** argv) {
     }
     std::printf("brakmoor-server backup: the database of %s copied to %s (%ju bytes in %.1f s)\n",
                 backupData.c_str(), backupDest.c_str(), done.bytes, done.seconds);
+    return 0;
+  }
+  if (*migrate) {
+    std::string error;
+    // A server writing the folder meanwhile would add rows the copy never sees.
+    auto lock = brakmoor::FolderLock::Take(migrateFrom, &error, "brakmoor-server");
+    if (!lock) {
+      std::fprintf(stderr, "brakmoor-server migrate: %s\n", error.c_str());
+      return 1;
+    }
+    const auto copied =
+        brakmoor::backend::CopyToPostgres(brakmoor::backend::BackendDatabasePath(migrateFrom), migrateTo, &error);
+    if (!copied) {
+      std::fprintf(stderr, "brakmoor-server migrate: %s\n", error.c_str());
+      return 1;
+    }
+    for (const auto& t : copied->tables)
+      std::printf("%-17s %10lld rows  sha256 %s\n", t.table.c_str(), static_cast<long long>(t.rows), t.checksum.c_str());
+    std::printf("brakmoor-server migrate: %s %s\n", copied->alreadyCopied ? "already copied to" : "copied to",
+                brakmoor::backend::RedactedUrl(migrateTo).c_str());
     return 0;
   }
   RaiseDescriptorLimit();

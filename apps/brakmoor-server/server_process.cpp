@@ -56,6 +56,7 @@ bool ServerProcess::Open(std::string* error) {
   auto options = backend::BackendOptionsForDataDir(settings_.dataDir, error);
   if (!options) return false;
   options->checkpointOnOwnThread = true;  // no request waits for the log to be copied back
+  options->databaseUrl = settings_.database;
   options->warn = [this](const std::string& text) { log_.Line(text); };
   const auto signinSettings = signin::LoadSigninSettings(backend::BackendDirectory(settings_.dataDir), error);
   if (!signinSettings) return false;
@@ -76,7 +77,7 @@ bool ServerProcess::Open(std::string* error) {
   if (!core_) {
     // SQLite says only that it cannot open the file; the usual reason is the folder.
     const auto folder = backend::BackendDirectory(settings_.dataDir);
-    if (error && ::access(folder.c_str(), W_OK) != 0)
+    if (error && settings_.database.empty() && ::access(folder.c_str(), W_OK) != 0)
       *error += " (" + folder.string() + " cannot be written: " + std::strerror(errno) + ")";
     return false;
   }
@@ -299,7 +300,9 @@ int ServerProcess::Run(bool handleSignals) {
     for (auto& l : listeners_) l->Start();
     std::string what;
     for (auto& l : listeners_) what += (what.empty() ? "" : ", ") + l->Describe();
-    log_.Line("started: " + what + "; data in " + settings_.dataDir.string() + "; " +
+    const std::string database =
+        settings_.database.empty() ? std::string() : "; database " + backend::RedactedUrl(settings_.database);
+    log_.Line("started: " + what + "; data in " + settings_.dataDir.string() + database + "; " +
               std::to_string(std::max(1, settings_.workers)) + " network threads; process " +
               std::to_string(::getpid()));
     if (stopRequested_) net::post(io_->first(), [this] { BeginStop("a stop was asked for"); });

@@ -112,7 +112,7 @@ SceneObject& BuildMatchAvatar(World& world, int character) {
   auto& footSteps = Source(avatar, "FootSteps");
   auto& weaponSfx = Source(avatar, "WeaponSfx");
   avatar.Attach<CapsuleVolume>(0.35f, 1.46f, Vector3{0, 0.7f, 0});
-  auto& animator = avatar.Attach<AnimationController>(PlayerAnimationGraph());
+  auto& animator = avatar.Attach<AnimationController>(MatchAvatarAnimationGraph());
   auto& figure = avatar.Attach<Figure>();
   figure.look = PlayerFigureLook(character);
   figure.poses = PlayerFigurePoses();

@@ -1,7 +1,8 @@
 // The player character's animation controller: locomotion (idle, walk, sprint, crouched),
 // the two firing states that stop walking, and the reload, throw, bazooka, weapon change
 // and death states with the events that show the hand models, play the one-shot sounds and
-// release knives and grenades.
+// release knives and grenades. A match avatar throws from its own code, so its graph has no
+// release events (nothing on it would answer them).
 
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ const std::vector<std::string> kLocomotion = {"Idle", "Walk", "Sprint", "Crouch 
 const std::vector<std::string> kOneShots = {"Bullet Fire",  "Crouch_Fire", "Reload",      "KnifeThrow",
                                             "GrenadeThrow", "BazookaFire", "ChangeWeapon"};
 
-AnimationGraphDesc Describe() {
+AnimationGraphDesc Describe(bool releases) {
   AnimationGraphDesc d;
   d.parameters = {
       AnimationParameter::Float("Vertical"),       AnimationParameter::Float("Horizontal"),
@@ -98,6 +99,11 @@ AnimationGraphDesc Describe() {
   go("Crouch Idle", "Crouch Walk", {Cond::IsTrue("Movement")});
   go("Crouch Walk", "Walk", {Cond::IsFalse("Crouch")});
   go("Crouch Walk", "Crouch Idle", {Cond::IsFalse("Movement")});
+  if (!releases)
+    for (AnimationState& s : base.states)
+      std::erase_if(s.events, [](const AnimationEvent& e) {
+        return e.operation == "ReleaseKnife" || e.operation == "ReleaseGrenade";
+      });
   d.layers.push_back(std::move(base));
   return d;
 }
@@ -105,7 +111,12 @@ AnimationGraphDesc Describe() {
 }  // namespace
 
 std::shared_ptr<const AnimationGraph> PlayerAnimationGraph() {
-  static const std::shared_ptr<const AnimationGraph> graph = AnimationGraph::Make(Describe());
+  static const std::shared_ptr<const AnimationGraph> graph = AnimationGraph::Make(Describe(true));
+  return graph;
+}
+
+std::shared_ptr<const AnimationGraph> MatchAvatarAnimationGraph() {
+  static const std::shared_ptr<const AnimationGraph> graph = AnimationGraph::Make(Describe(false));
   return graph;
 }
 

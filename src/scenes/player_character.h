@@ -43,6 +43,8 @@ inline constexpr float kKnifeReleaseSeconds = 0.9f;
 inline constexpr float kGrenadeReleaseSeconds = 1.4f;
 
 std::shared_ptr<const AnimationGraph> PlayerAnimationGraph();
+// The same graph without the knife and grenade release events: the match avatar throws itself.
+std::shared_ptr<const AnimationGraph> MatchAvatarAnimationGraph();
 
 // The 17 rifle models (by weapon index) and the consumable models under `manager`, held in
 // `hand`, listed in the weapon manager.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "services/backend/backend_core.h"
-#include "services/backend/storage.h"
+#include "services/backend/sqlite_storage.h"
 #include "support/test_device.h"
 #include "support/test_server.h"
 
@@ -101,7 +101,7 @@ TEST(BackendCommand, ReadsAFolderItCannotWriteAndClampsAValueOutOfRange) {
   }
   {
     std::string error;
-    auto storage = backend::Storage::Open({backend::BackendDatabasePath(data.path()), false, 0}, &error);
+    auto storage = backend::SqliteStorage::Open({backend::BackendDatabasePath(data.path()), false, 0}, &error);
     ASSERT_TRUE(storage) << error;
     ASSERT_EQ(sqlite3_exec(storage->handle(), "UPDATE statistics SET value = 1099511627776", nullptr, nullptr, nullptr),
               SQLITE_OK);

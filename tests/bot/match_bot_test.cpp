@@ -282,6 +282,7 @@ TEST_F(MatchBots, MatchBotsBuyConsumablesAndUseThemAndBlastsSpareTeammates) {
   }
   EXPECT_EQ(bought, 6);
   for (const char* use : {"heal", "grenade blast", "missile blast", "knife"}) EXPECT_TRUE(seen.count(use)) << use;
+  EXPECT_EQ(ErrorLines(), "") << "throws and blasts log no errors";
   EXPECT_EQ(killsBy["SquadTeam1"], deathsIn["SquadTeam2"]) << "every death is an opponent's kill";
   EXPECT_EQ(killsBy["SquadTeam2"], deathsIn["SquadTeam1"]);
 }

@@ -111,6 +111,15 @@ class MatchBots : public ::testing::Test {
     return e;
   }
 
+  // Every error line any member's device logged, prefixed with its device number.
+  std::string ErrorLines() {
+    std::string e;
+    for (std::size_t i = 0; i < members.size(); ++i)
+      for (const LogLine& line : members[i]->t->log().lines())
+        if (line.level == LogLevel::Error) e += "device " + std::to_string(i + 1) + ": " + line.text + "\n";
+    return e;
+  }
+
   // The member's multiplayer statistics on the backend, by name ("MultiplayerKills", ...).
   std::map<std::string, std::int32_t> Statistics(Member& m) {
     backend::Backend& core = m.services->backend->core();

@@ -1,8 +1,11 @@
 #pragma once
-// A backend core on a real SQLite file in a temporary folder, with a clock the test moves
-// and a fixed sign-in key.
+// A backend core on a real store (a SQLite file in a temporary folder, or a fresh database of
+// the test process's own PostgreSQL server), with a clock the test moves and a fixed sign-in
+// key. Tests of the core's rules run on both stores: TEST_P on a StoreTest, instantiated with
+// BOTH_STORES.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "services/backend/backend_core.h"
 #include "support/test_device.h"
+#include "support/test_postgres.h"
 
 namespace brakmoor::test {
 
@@ -17,16 +21,49 @@ inline signin::SigningKey TestKey(std::uint8_t fill = 7) {
   return signin::SigningKey{std::vector<std::uint8_t>(32, fill)};
 }
 
+enum class Store { SQLite, PostgreSQL };
+
+inline std::string StoreName(const ::testing::TestParamInfo<Store>& info) {
+  return info.param == Store::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// Where PostgreSQL cannot run here, its cases are skipped, saying why (never passed quietly).
+struct StoreTest : ::testing::TestWithParam<Store> {
+  void SetUp() override {
+    std::string why;
+    if (GetParam() == Store::PostgreSQL && !TestPostgres::Shared(&why))
+      GTEST_SKIP() << "PostgreSQL store NOT TESTED: " << why;
+  }
+};
+
+#define BOTH_STORES(suite) \
+  INSTANTIATE_TEST_SUITE_P(Stores, suite, ::testing::Values(test::Store::SQLite, test::Store::PostgreSQL), test::StoreName)
+
 struct BackendFixture {
   TempDir dir;
   std::int64_t now = 1'700'000'000'000;
   std::shared_ptr<backend::Backend> core;
+  Store store;
+  std::string databaseUrl;  // PostgreSQL's
 
-  BackendFixture() { Open(); }
+  explicit BackendFixture(Store s = Store::SQLite) : store(s) {
+    if (store == Store::PostgreSQL) {
+      TestPostgres* pg = TestPostgres::Shared(nullptr);
+      if (!pg) return;  // StoreTest skips the test
+      std::string error;
+      databaseUrl = pg->NewDatabase(&error);
+      if (databaseUrl.empty()) {
+        ADD_FAILURE() << "cannot make a test database: " << error;
+        return;
+      }
+    }
+    Open();
+  }
 
   backend::BackendOptions Options(int schemaVersion = 0) {
     backend::BackendOptions o;
     o.databasePath = dir.path() / "backend.sqlite3";
+    o.databaseUrl = databaseUrl;
     o.signinKey = TestKey();
     o.purchaseKey = TestKey(9);
     o.clock = [this] { return now; };
@@ -79,13 +116,29 @@ struct BackendFixture {
     return out;
   }
 
+  // The store on a connection of its own (the operator tools' way when read-only).
+  std::unique_ptr<backend::Storage> OpenStorage(bool readOnly) {
+    std::string error;
+    backend::StorageOptions o;
+    o.path = dir.path() / "backend.sqlite3";
+    o.readOnly = readOnly;
+    o.databaseUrl = databaseUrl;
+    auto storage = backend::Storage::Open(o, &error);
+    EXPECT_TRUE(storage) << error;
+    return storage;
+  }
+
+  static constexpr const char* kTables[] = {"players", "identities", "statistics", "events", "friends",
+                                            "used_credentials"};
+
   // Everything committed to the database, read through a connection of its own.
   std::string Fingerprint() {
+    if (store == Store::PostgreSQL) return PostgresFingerprint();
     sqlite3* db = nullptr;
     const auto path = dir.path() / "backend.sqlite3";
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     std::string out;
-    for (const char* table : {"players", "identities", "statistics", "events", "friends", "used_credentials"}) {
+    for (const char* table : kTables) {
       out += std::string("[") + table + "]";
       const std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY 1, 2";
       sqlite3_stmt* st = nullptr;
@@ -101,6 +154,27 @@ struct BackendFixture {
       sqlite3_finalize(st);
     }
     sqlite3_close(db);
+    return out;
+  }
+
+  std::string PostgresFingerprint() {
+    PGconn* c = PQconnectdb(databaseUrl.c_str());
+    EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    std::string out;
+    for (const char* table : kTables) {
+      out += std::string("[") + table + "]";
+      PGresult* r = PQexec(c, (std::string("SELECT * FROM ") + table + " ORDER BY 1, 2").c_str());
+      EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+      for (int row = 0; row < PQntuples(r); ++row) {
+        for (int col = 0; col < PQnfields(r); ++col) {
+          out += PQgetisnull(r, row, col) ? "NULL" : PQgetvalue(r, row, col);
+          out += '|';
+        }
+        out += '\n';
+      }
+      PQclear(r);
+    }
+    PQfinish(c);
     return out;
   }
 };

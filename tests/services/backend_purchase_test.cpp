@@ -17,8 +17,10 @@ std::string Receipt(const signin::SigningKey& key, const std::string& product, s
 
 std::string Argument(const std::string& receipt) { return R"({"receipt":")" + receipt + R"("})"; }
 
-TEST(BackendPurchases, AReceiptCreditsItsPacksGoldOnceAndIsRefusedWhenPresentedAgain) {
-  test::BackendFixture f;
+struct BackendPurchases : test::StoreTest {};
+
+TEST_P(BackendPurchases, AReceiptCreditsItsPacksGoldOnceAndIsRefusedWhenPresentedAgain) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   f.Set(t, "UpdateGoldAmount", "goldAmount", 30);
   const std::string receipt = Receipt(test::TestKey(9), "GoldPack2", f.now + 60'000);
@@ -35,8 +37,8 @@ TEST(BackendPurchases, AReceiptCreditsItsPacksGoldOnceAndIsRefusedWhenPresentedA
   EXPECT_EQ(f.Stats(other), "");
 }
 
-TEST(BackendPurchases, ReceiptsTheStoreDidNotSignForAPackAreRefusedAndChangeNothing) {
-  test::BackendFixture f;
+TEST_P(BackendPurchases, ReceiptsTheStoreDidNotSignForAPackAreRefusedAndChangeNothing) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   f.Set(t, "UpdateGoldAmount", "goldAmount", 30);
   struct Case {
@@ -64,8 +66,8 @@ TEST(BackendPurchases, ReceiptsTheStoreDidNotSignForAPackAreRefusedAndChangeNoth
   EXPECT_EQ(f.Stats(t), "Gold=30");
 }
 
-TEST(BackendPurchases, WithoutAPurchaseKeyNothingIsCredited) {
-  test::BackendFixture f;
+TEST_P(BackendPurchases, WithoutAPurchaseKeyNothingIsCredited) {
+  test::BackendFixture f{GetParam()};
   auto o = f.Options();
   o.purchaseKey = {};
   f.core.reset();
@@ -77,6 +79,8 @@ TEST(BackendPurchases, WithoutAPurchaseKeyNothingIsCredited) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().code, BackendErrorCode::InvalidCredentials);
 }
+
+BOTH_STORES(BackendPurchases);
 
 }  // namespace
 }  // namespace brakmoor

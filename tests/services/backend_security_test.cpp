@@ -46,8 +46,10 @@ std::vector<TicketedCall> EveryTicketedCall(const std::string& otherPlayerId) {
   };
 }
 
-TEST(BackendSecurity, CallsWithoutAValidTicketAreRefusedAndChangeNothing) {
-  test::BackendFixture f;
+struct BackendSecurity : test::StoreTest {};
+
+TEST_P(BackendSecurity, CallsWithoutAValidTicketAreRefusedAndChangeNothing) {
+  test::BackendFixture f{GetParam()};
   const std::string victim = f.Ticket("victim-device");
   f.Set(victim, "UpdateMulKills", "multiplayerKills", 9);
   const std::string victimId = f.PlayerId("victim-device");
@@ -74,8 +76,8 @@ TEST(BackendSecurity, CallsWithoutAValidTicketAreRefusedAndChangeNothing) {
   EXPECT_EQ(f.Fingerprint(), before);
 }
 
-TEST(BackendSecurity, MalformedFunctionCallsAreRefusedWithAReportAndChangeNothing) {
-  test::BackendFixture f;
+TEST_P(BackendSecurity, MalformedFunctionCallsAreRefusedWithAReportAndChangeNothing) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   f.Set(t, "UpdateGoldAmount", "goldAmount", 100);
   const std::string before = f.Fingerprint();
@@ -135,16 +137,16 @@ TEST(BackendSecurity, MalformedFunctionCallsAreRefusedWithAReportAndChangeNothin
   EXPECT_EQ(f.Fingerprint(), before);
 }
 
-TEST(BackendSecurity, AFunctionNameOverTheLimitIsRefusedBeforeItIsLookedUp) {
-  test::BackendFixture f;
+TEST_P(BackendSecurity, AFunctionNameOverTheLimitIsRefusedBeforeItIsLookedUp) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   auto r = f.Call(t, std::string(100, 'U'), R"({"goldAmount":1})");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().code, BackendErrorCode::RequestTooLarge);
 }
 
-TEST(BackendSecurity, EachCallerChangesAndReadsOnlyItsOwnData) {
-  test::BackendFixture f;
+TEST_P(BackendSecurity, EachCallerChangesAndReadsOnlyItsOwnData) {
+  test::BackendFixture f{GetParam()};
   const std::string alice = f.Ticket("alice-device");
   const std::string bob = f.Ticket("bob-device");
   ASSERT_TRUE(f.core->UpdateDisplayName(bob, "Bob").ok());
@@ -165,6 +167,8 @@ TEST(BackendSecurity, EachCallerChangesAndReadsOnlyItsOwnData) {
   EXPECT_TRUE(f.core->ReadFriendList(bob, {}).value().friends.empty());
   ASSERT_EQ(f.core->ReadFriendList(alice, {}).value().friends.size(), 1u);
 }
+
+BOTH_STORES(BackendSecurity);
 
 }  // namespace
 }  // namespace brakmoor

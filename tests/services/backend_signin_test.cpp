@@ -14,8 +14,8 @@ namespace {
 
 using signin::Provider;
 
-struct SigninFixture : ::testing::Test {
-  test::BackendFixture f;
+struct SigninFixture : test::StoreTest {
+  test::BackendFixture f{GetParam()};
   signin::LocalGoogleProvider Google(std::string account = "Player.One@example.org") {
     return signin::LocalGoogleProvider({std::move(account), test::TestKey(), 60'000, [this] { return f.now; }});
   }
@@ -34,7 +34,7 @@ struct SigninFixture : ::testing::Test {
   }
 };
 
-TEST_F(SigninFixture, AGoogleCodeSignsItsAccountInAndMakesItOnFirstUse) {
+TEST_P(SigninFixture, AGoogleCodeSignsItsAccountInAndMakesItOnFirstUse) {
   auto google = Google();
   EXPECT_FALSE(google.ServerAuthenticationCode()) << "no code before the user is authenticated";
   ASSERT_TRUE(google.Authenticate());
@@ -54,7 +54,7 @@ TEST_F(SigninFixture, AGoogleCodeSignsItsAccountInAndMakesItOnFirstUse) {
   EXPECT_TRUE(f.core->AddFriend(me, {FriendIdKind::Email, "PLAYER.ONE@example.org"}).ok());
 }
 
-TEST_F(SigninFixture, WithoutCreateAccountAnUnknownAccountIsNotMade) {
+TEST_P(SigninFixture, WithoutCreateAccountAnUnknownAccountIsNotMade) {
   const std::string before = f.Fingerprint();
   auto r = f.core->SignInByCustomIdentifier("fresh-device", false);
   ASSERT_FALSE(r.ok());
@@ -62,13 +62,13 @@ TEST_F(SigninFixture, WithoutCreateAccountAnUnknownAccountIsNotMade) {
   EXPECT_EQ(f.Fingerprint(), before);
 }
 
-TEST_F(SigninFixture, AnUnconfiguredGoogleAccountDoesNotAuthenticate) {
+TEST_P(SigninFixture, AnUnconfiguredGoogleAccountDoesNotAuthenticate) {
   auto google = Google("");
   EXPECT_FALSE(google.Authenticate());
   EXPECT_FALSE(google.ServerAuthenticationCode());
 }
 
-TEST_F(SigninFixture, FacebookAnswersCancelErrorsOrAFreshTokenEachLogin) {
+TEST_P(SigninFixture, FacebookAnswersCancelErrorsOrAFreshTokenEachLogin) {
   auto fb = Facebook();
   EXPECT_FALSE(fb.LogInAskingFor({"email"}).error.empty());
   EXPECT_FALSE(fb.IsLoggedIn());
@@ -94,7 +94,7 @@ TEST_F(SigninFixture, FacebookAnswersCancelErrorsOrAFreshTokenEachLogin) {
   EXPECT_FALSE(Facebook("").LogInAskingFor({"public_profile"}).error.empty());
 }
 
-TEST_F(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndChangeNothing) {
+TEST_P(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndChangeNothing) {
   const std::string spent = GoogleCode();
   ASSERT_TRUE(f.core->LoginWithGoogle(spent, true).ok());
   const std::string good = GoogleCode();
@@ -165,7 +165,7 @@ TEST_F(SigninFixture, ForgedExpiredReusedAndMisdirectedCredentialsAreRefusedAndC
   EXPECT_EQ(f.Fingerprint(), before);
 }
 
-TEST_F(SigninFixture, ACodeStaysSpentAcrossARestart) {
+TEST_P(SigninFixture, ACodeStaysSpentAcrossARestart) {
   const std::string code = GoogleCode();
   ASSERT_TRUE(f.core->LoginWithGoogle(code, true).ok());
   f.Open();
@@ -174,8 +174,10 @@ TEST_F(SigninFixture, ACodeStaysSpentAcrossARestart) {
   EXPECT_EQ(again.error().code, BackendErrorCode::ReusedCredentials);
 }
 
-TEST(SigninCredentials, ABackendWithoutAKeyRefusesProviderSignIns) {
-  test::BackendFixture f;
+struct SigninCredentials : test::StoreTest {};
+
+TEST_P(SigninCredentials, ABackendWithoutAKeyRefusesProviderSignIns) {
+  test::BackendFixture f{GetParam()};
   auto options = f.Options();
   options.signinKey = {};
   f.core.reset();
@@ -248,6 +250,9 @@ TEST(SigninSettings, NameTheKeyFileAndAccountsAndRefuseUnknownMembers) {
   EXPECT_FALSE(signin::LoadSigninSettings(dir.path(), &error));
   EXPECT_NE(error.find("\"key\""), std::string::npos);
 }
+
+BOTH_STORES(SigninFixture);
+BOTH_STORES(SigninCredentials);
 
 }  // namespace
 }  // namespace brakmoor

@@ -17,10 +17,12 @@ std::string Board(const LeaderboardResult& r) {
   return out;
 }
 
-struct LeaderboardFixture : ::testing::Test {
-  test::BackendFixture f;
+struct LeaderboardFixture : test::StoreTest {
+  test::BackendFixture f{GetParam()};
   std::string reader;
   void SetUp() override {
+    test::StoreTest::SetUp();
+    if (IsSkipped()) return;
     // Created in this order; Cid and Ann tie and keep their creation order.
     const std::pair<const char*, int> kills[] = {{"Ann", 30}, {"Ben", 50}, {"Cid", 30}, {"Dee", -5}};
     for (const auto& [name, value] : kills) {
@@ -34,7 +36,7 @@ struct LeaderboardFixture : ::testing::Test {
   }
 };
 
-TEST_F(LeaderboardFixture, OrdersByValueThenByAgeAndPagesFromPositionZero) {
+TEST_P(LeaderboardFixture, OrdersByValueThenByAgeAndPagesFromPositionZero) {
   struct Case {
     std::int32_t start, count;
     const char* board;
@@ -57,7 +59,7 @@ TEST_F(LeaderboardFixture, OrdersByValueThenByAgeAndPagesFromPositionZero) {
   EXPECT_EQ(Board(f.core->ReadLeaderboard(reader, {"MultiplayerDamage", 0, 20}).value()), "");
 }
 
-TEST_F(LeaderboardFixture, RefusesUnknownStatisticsAndBadRanges) {
+TEST_P(LeaderboardFixture, RefusesUnknownStatisticsAndBadRanges) {
   const std::pair<LeaderboardRequest, BackendErrorCode> cases[] = {
       {{"multiplayerkills", 0, 20}, BackendErrorCode::UnknownStatistic},
       {{"NoSuchBoard", 0, 20}, BackendErrorCode::UnknownStatistic},
@@ -74,8 +76,11 @@ TEST_F(LeaderboardFixture, RefusesUnknownStatisticsAndBadRanges) {
   }
 }
 
-TEST(BackendDisplayName, AcceptsOnlyWellFormedNames) {
-  test::BackendFixture f;
+struct BackendDisplayName : test::StoreTest {};
+struct BackendFriends : test::StoreTest {};
+
+TEST_P(BackendDisplayName, AcceptsOnlyWellFormedNames) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   const std::pair<std::string, bool> cases[] = {
       {"Abe", true},
@@ -105,8 +110,8 @@ TEST(BackendDisplayName, AcceptsOnlyWellFormedNames) {
   EXPECT_EQ(f.core->SignInByCustomIdentifier("device", false).value().login.displayName, std::string(25, 'x'));
 }
 
-TEST(BackendDisplayName, IsUniqueIgnoringCaseButItsOwnerMayRecaseIt) {
-  test::BackendFixture f;
+TEST_P(BackendDisplayName, IsUniqueIgnoringCaseButItsOwnerMayRecaseIt) {
+  test::BackendFixture f{GetParam()};
   const std::string a = f.Ticket("a");
   const std::string b = f.Ticket("b");
   EXPECT_EQ(f.core->SignInByCustomIdentifier("a", false).value().login.displayName, "");  // new players have none
@@ -122,10 +127,12 @@ TEST(BackendDisplayName, IsUniqueIgnoringCaseButItsOwnerMayRecaseIt) {
   EXPECT_TRUE(f.core->UpdateDisplayName(b, "sniper").ok());
 }
 
-struct FriendsFixture : ::testing::Test {
-  test::BackendFixture f;
+struct FriendsFixture : test::StoreTest {
+  test::BackendFixture f{GetParam()};
   std::string me;
   void SetUp() override {
+    test::StoreTest::SetUp();
+    if (IsSkipped()) return;
     me = f.Ticket("me");
     ASSERT_TRUE(f.core->UpdateDisplayName(me, "Myself").ok());
     for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta"}) {
@@ -144,7 +151,7 @@ struct FriendsFixture : ::testing::Test {
   }
 };
 
-TEST_F(FriendsFixture, AddsByEachKindOfIdentifierInTheOrderAdded) {
+TEST_P(FriendsFixture, AddsByEachKindOfIdentifierInTheOrderAdded) {
   const std::pair<FriendIdKind, std::string> adds[] = {
       {FriendIdKind::Username, "delta"},
       {FriendIdKind::PlayerId, f.PlayerId("Bravo")},
@@ -158,7 +165,7 @@ TEST_F(FriendsFixture, AddsByEachKindOfIdentifierInTheOrderAdded) {
   EXPECT_EQ(f.core->ReadFriendList(me, {}).value().friends[1].friendPlayerId, f.PlayerId("Bravo"));
 }
 
-TEST_F(FriendsFixture, RefusesUnknownSelfAndRepeatedFriendsWithAClearError) {
+TEST_P(FriendsFixture, RefusesUnknownSelfAndRepeatedFriendsWithAClearError) {
   ASSERT_TRUE(f.core->AddFriend(me, {FriendIdKind::Username, "Charlie"}).ok());
   struct Case {
     FriendIdKind kind;
@@ -188,8 +195,8 @@ TEST_F(FriendsFixture, RefusesUnknownSelfAndRepeatedFriendsWithAClearError) {
   EXPECT_EQ(Friends(), "Charlie");
 }
 
-TEST(BackendFriends, TheFriendListHasALimit) {
-  test::BackendFixture f;
+TEST_P(BackendFriends, TheFriendListHasALimit) {
+  test::BackendFixture f{GetParam()};
   auto options = f.Options();
   options.maxFriends = 2;
   f.core.reset();
@@ -207,6 +214,11 @@ TEST(BackendFriends, TheFriendListHasALimit) {
   ASSERT_FALSE(full.ok());
   EXPECT_EQ(full.error().code, BackendErrorCode::LimitReached);
 }
+
+BOTH_STORES(LeaderboardFixture);
+BOTH_STORES(FriendsFixture);
+BOTH_STORES(BackendDisplayName);
+BOTH_STORES(BackendFriends);
 
 }  // namespace
 }  // namespace brakmoor

@@ -11,13 +11,15 @@
 #include <set>
 
 #include "services/backend/functions.h"
-#include "services/backend/storage.h"
+#include "services/backend/sqlite_storage.h"
 #include "services/backend_fixture.h"
 
 namespace brakmoor {
 namespace {
 
-TEST(BackendFunctions, UpdateFunctionsSetTheirStatisticAndSayWhatTheySet) {
+struct BackendFunctions : test::StoreTest {};
+
+TEST_P(BackendFunctions, UpdateFunctionsSetTheirStatisticAndSayWhatTheySet) {
   // Rows transcribed from the vocabulary, across its groups.
   struct Case {
     const char* function;
@@ -40,7 +42,7 @@ TEST(BackendFunctions, UpdateFunctionsSetTheirStatisticAndSayWhatTheySet) {
       {"UpdateCampaignSurvivalClicked", "clicked", "VISITCampaignSurvivalClicked"},
       {"UpdateInsideCampaignSurvival", "inside", "VISITInsideCampaignSurvival"},
   };
-  test::BackendFixture f;
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.function);
@@ -57,8 +59,8 @@ TEST(BackendFunctions, UpdateFunctionsSetTheirStatisticAndSayWhatTheySet) {
   }
 }
 
-TEST(BackendFunctions, EveryUpdateFunctionWritesAStatisticOfItsOwn) {
-  test::BackendFixture f;
+TEST_P(BackendFunctions, EveryUpdateFunctionWritesAStatisticOfItsOwn) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   std::set<std::string> written;
   for (const auto& fn : backend::ServerFunctions()) {
@@ -71,8 +73,8 @@ TEST(BackendFunctions, EveryUpdateFunctionWritesAStatisticOfItsOwn) {
   EXPECT_EQ(f.core->ReadPlayerStatistics(t).value().statistics.size(), written.size());
 }
 
-TEST(BackendFunctions, StatisticsReadBackInNameOrderWithTheLastValueAndTheInt32Extremes) {
-  test::BackendFixture f;
+TEST_P(BackendFunctions, StatisticsReadBackInNameOrderWithTheLastValueAndTheInt32Extremes) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   EXPECT_EQ(f.Stats(t), "");  // a new player has none
   f.Set(t, "UpdateSwat", "swat", 1);
@@ -83,8 +85,8 @@ TEST(BackendFunctions, StatisticsReadBackInNameOrderWithTheLastValueAndTheInt32E
   EXPECT_EQ(f.Stats(t), "CampKills=0 Diamond=-2147483648 Gold=2147483647 Swat=1");
 }
 
-TEST(BackendFunctions, OtherPlayerStatisticsCarryTheFiveTotalsWithAbsentOnesZero) {
-  test::BackendFixture f;
+TEST_P(BackendFunctions, OtherPlayerStatisticsCarryTheFiveTotalsWithAbsentOnesZero) {
+  test::BackendFixture f{GetParam()};
   const std::string me = f.Ticket("me");
   const std::string friendTicket = f.Ticket("friend");
   f.Set(friendTicket, "UpdateMulMatches", "multiplayerMatches", 12);
@@ -97,8 +99,8 @@ TEST(BackendFunctions, OtherPlayerStatisticsCarryTheFiveTotalsWithAbsentOnesZero
             nlohmann::json::parse(R"({"matches":12,"wins":0,"kills":40,"damage":0,"headshot":7})"));
 }
 
-TEST(BackendFunctions, EventsAreRecordedOnlyForCallsThatAskAndWorked) {
-  test::BackendFixture f;
+TEST_P(BackendFunctions, EventsAreRecordedOnlyForCallsThatAskAndWorked) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   const std::string id = f.PlayerId("device");
   f.now = 1'700'000'123'456;
@@ -106,9 +108,8 @@ TEST(BackendFunctions, EventsAreRecordedOnlyForCallsThatAskAndWorked) {
   ASSERT_TRUE(f.Call(t, "UpdateKnifeAmount", R"({"knifeAmount":7})", false).ok());
   ASSERT_FALSE(f.Call(t, "UpdateKnifeAmount", R"({"knifeAmount":"8"})", true).ok());
 
-  std::string error;
-  auto storage = backend::Storage::Open({f.dir.path() / "backend.sqlite3", true}, &error);
-  ASSERT_TRUE(storage) << error;
+  auto storage = f.OpenStorage(true);
+  ASSERT_TRUE(storage);
   auto player = storage->PlayerById(id);
   ASSERT_TRUE(player);
   const auto events = storage->Events(player->row);
@@ -118,8 +119,10 @@ TEST(BackendFunctions, EventsAreRecordedOnlyForCallsThatAskAndWorked) {
   EXPECT_EQ(events[0].createdAtMs, 1'700'000'123'456);
 }
 
-TEST(BackendPersistence, StatisticsAndAccountsSurviveClosingAndReopening) {
-  test::BackendFixture f;
+struct BackendReopened : test::StoreTest {};
+
+TEST_P(BackendReopened, StatisticsAndAccountsSurviveClosingAndReopening) {
+  test::BackendFixture f{GetParam()};
   const std::string t = f.Ticket("device");
   const std::string id = f.PlayerId("device");
   ASSERT_TRUE(f.core->UpdateDisplayName(t, "Keeper").ok());
@@ -189,7 +192,7 @@ TEST(BackendPersistence, AnOlderSchemaIsMigratedWithItsDataKept) {
   std::string error;
   auto storage = backend::Storage::Open({f.dir.path() / "backend.sqlite3", true}, &error);
   ASSERT_TRUE(storage) << error;
-  EXPECT_EQ(storage->schemaVersion(), backend::Storage::kLatestSchema);
+  EXPECT_EQ(storage->schemaVersion(), backend::SqliteStorage::kLatestSchema);
 }
 
 TEST(BackendPersistence, ADatabaseOfANewerSchemaIsRefused) {
@@ -258,6 +261,9 @@ TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
   EXPECT_EQ(std::count(committed.begin(), committed.end(), '\n'), 2 + 2 + 2 + kWrites) << "players, identities, statistics, events";
   EXPECT_LE(largestLog, 5u << 20) << "the log must be checkpointed as it grows";
 }
+
+BOTH_STORES(BackendFunctions);
+BOTH_STORES(BackendReopened);
 
 }  // namespace
 }  // namespace brakmoor

@@ -123,6 +123,7 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
   so.path = options.databasePath;
   so.schemaVersion = options.schemaVersion;
   so.checkpointOnOwnThread = options.checkpointOnOwnThread;
+  so.databaseUrl = options.databaseUrl;
   auto storage = Storage::Open(so, error);
   if (!storage) return nullptr;
   storage->SetWarning(options.warn);

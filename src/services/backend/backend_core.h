@@ -1,7 +1,7 @@
 #pragma once
 // The game backend's core: accounts and sign-in, session tickets, statistics, the server
-// functions, leaderboards, friends, display names and recorded events, over the SQLite
-// storage. Every call is one request: it is checked in full (ticket, then arguments) before
+// functions, leaderboards, friends, display names and recorded events, over its storage
+// (SQLite or PostgreSQL: the rules here are the same on both). Every call is one request: it is checked in full (ticket, then arguments) before
 // anything changes, and what it changes is committed in one transaction before it returns.
 // Calls are safe from any thread; they are serialised inside.
 
@@ -40,7 +40,10 @@ class Outcome {
 };
 
 struct BackendOptions {
-  std::filesystem::path databasePath;
+  std::filesystem::path databasePath;  // the SQLite database
+  // A PostgreSQL connection string; when set, the backend keeps its data there instead of at
+  // `databasePath`.
+  std::string databaseUrl{};
   // The key that provider credentials are signed with; empty: Google and Facebook sign-ins
   // are refused.
   signin::SigningKey signinKey;
@@ -110,6 +113,7 @@ class Backend {
   std::optional<std::string> PlayerOfTicket(std::string_view ticket);
 
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
+  const std::string& databaseUrl() const { return options_.databaseUrl; }
   // Whether the database takes writes (readable from any thread).
   WriteHealth& writeHealth() const { return *health_; }
   // Tries a write of nothing now; false (and why) when the database does not take it.

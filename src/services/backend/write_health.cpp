@@ -11,6 +11,7 @@ std::string_view WriteFaultName(WriteFault fault) {
     case WriteFault::DiskFull: return "disk full";
     case WriteFault::InputOutput: return "input/output error";
     case WriteFault::Damaged: return "damaged";
+    case WriteFault::Unreachable: return "unreachable";
   }
   return "none";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Whether the database takes writes: what the last write or write probe met. A fault is what
 // the storage itself refuses (a read-only folder or file, a full disk, an input/output error,
-// a damaged file); a refused request (a taken name, a busy database) is none. Safe from any
+// a damaged file, a database server that does not answer); a refused request (a taken name, a busy database) is none. Safe from any
 // thread: the database thread records, the server's health answer reads.
 
 #include <atomic>
@@ -12,9 +12,9 @@
 
 namespace brakmoor::backend {
 
-enum class WriteFault { None, ReadOnly, DiskFull, InputOutput, Damaged };
+enum class WriteFault { None, ReadOnly, DiskFull, InputOutput, Damaged, Unreachable };
 
-// "read-only", "disk full", "input/output error", "damaged"; "none".
+// "read-only", "disk full", "input/output error", "damaged", "unreachable"; "none".
 std::string_view WriteFaultName(WriteFault fault);
 // The fault an SQLite result code (primary or extended) stands for.
 WriteFault WriteFaultOf(int sqliteCode);
@@ -23,7 +23,7 @@ class WriteHealth {
  public:
   struct State {
     WriteFault fault = WriteFault::None;
-    std::string detail;  // SQLite's message for the fault
+    std::string detail;  // the database's message for the fault
   };
   // Told the first time each kind of fault happens, and (with WriteFault::None) when writes
   // work again after a fault it was told of; called on the recording thread, no lock held.

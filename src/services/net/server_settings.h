@@ -63,6 +63,9 @@ struct ServerSettings {
   std::string chatListen = "127.0.0.1:7452";  // the chat service, UDP
   ChatSettings chat;
   std::filesystem::path dataDir;
+  // A PostgreSQL connection string (postgresql://...): the backend keeps its data there;
+  // empty: in SQLite in the data folder.
+  std::string database;
   std::string logFile;  // empty: standard error
   std::string tlsCert, tlsKey;
   // "ADDR[/PREFIX],...": the load balancers whose PROXY headers name the clients; empty: none.

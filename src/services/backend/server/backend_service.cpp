@@ -215,7 +215,7 @@ Answer BackendService::Report(const Job& job) {
                                                        "this needs the server's operator key"))};
   }
   std::string error;
-  auto storage = backend::Storage::Open({core_->databasePath(), true, 0}, &error);
+  auto storage = backend::Storage::Open({core_->databasePath(), true, 0, false, core_->databaseUrl()}, &error);
   if (!storage) return Answer{503, api::EncodeError(api::MakeError(BackendErrorCode::ServiceUnavailable, op, error))};
   auto report = backend::OperatorReport(*storage, job.request.command, job.request.playerId, &error);
   if (!report) return Answer{404, api::EncodeError(api::MakeError(BackendErrorCode::PlayerNotFound, op, error))};
