@@ -1,17 +1,27 @@
 // Load generator: full rooms of 20 members over loopback UDP, each member sending its view
-// stream at 20 Hz and a remote call a second, relayed once by the room server (the room core
-// behind ENet, as brakmoor-server hosts it) and once by a bare ENet relay that forwards each
-// packet to the other members of its room, in the same run. The relay runs on one core.
+// stream at 20 Hz and a remote call a second, relayed once by the room server (the room cores
+// behind ENet hosts, as brakmoor-server hosts them) and once by a bare ENet relay that forwards
+// each packet to the other members of its room, in the same run.
 //
-//   brakmoor_room_relay_load [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T]
+//   brakmoor_room_relay_load [--rooms N,N,...] [--seconds S] [--core C,C,...] [--hosts H]
+//                            [--client-threads T] [--client-cores C,C,...] [--without-bare]
 //                            [--server-exe PATH]
 //
-// Without --server-exe the room server runs in this process on a thread of its own, taking
-// every member on its word. With it, each run starts that brakmoor-server pinned to the relay's
-// core (all its threads) with a fresh data folder under the temporary folder and free loopback
-// ports, signs in one guest session per member at its backend over HTTP, and the members join
-// with their session tickets, which the server checks; the server is stopped with SIGTERM and
-// its folder removed after the run. Its relay CPU is then the whole process's.
+// The relays run on the --core list: the bare relay on its first core, one thread for all its
+// ENet hosts (one per 4,095 members); the room server's hosts (--hosts, by default as many as
+// the shipped peer limit opens) on a thread per core of the list, dealt out in turn, so
+// "--core 2" serves every host from one thread and "--core 2,3,4,5 --hosts 4" one on each. Member
+// threads run on the --client-cores (by default the cores this process may use, less the
+// relay's). Without --server-exe the room server runs in this process, taking every member on
+// its word. With it, each run starts that brakmoor-server on the relay's cores (all its
+// threads) with a fresh data folder under the temporary folder and free loopback ports, signs
+// in one guest session per member at its backend over HTTP, and the members join with their
+// session tickets, which the server checks; the server is stopped with SIGTERM and its folder
+// removed after the run.
+//
+// The relay's CPU is the CPU time its threads spent over the measured window, as the kernel
+// counts it (the threads' CPU clocks here; the whole process's for brakmoor-server), and a run
+// the relay cannot take (more members than its hosts hold) is said so and not run.
 //
 // Prints per run: deliveries a second, the one-way latency of view streams (p50, p99) and of
 // calls (p99), the share of expected deliveries that arrived, and the sends skipped. The
@@ -24,8 +34,10 @@
 // and connect a few at a time, as independent players do.
 
 #include <enet/enet.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,11 +51,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/rooms/enet_transport.h"
+#include "services/rooms/room_server.h"
 #include "services/rooms/wire.h"
 #include "support/server_under_test.h"
 #include "support/sign_in.h"
@@ -63,43 +77,56 @@ std::uint64_t NowUs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kStart).count());
 }
 
-void Pin(int core) {
-  if (core < 0) return;
+void Pin(const cpu_set_t& cpus) { pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus); }
+
+cpu_set_t SetOf(const std::vector<int>& cores) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(core, &set);
-  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+  for (int c : cores)
+    if (c >= 0) CPU_SET(c, &set);
+  return set;
+}
+
+std::string ListOf(const std::vector<int>& cores) {
+  std::string out;
+  for (int c : cores) out += (out.empty() ? "" : ",") + std::to_string(c);
+  return out.empty() ? "none" : out;
 }
 
 enum class Mode { Bare, Rooms, Server };  // Server: brakmoor-server, a process of its own
 
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// The relay thread's CPU time over the measured window.
+// The relay threads' CPU time, read from their CPU clocks by this thread.
 struct RelayCpu {
-  std::atomic<bool>* measuring = nullptr;
-  double start = -1, spent = 0;
-  void Sample() {
-    const bool on = measuring->load(std::memory_order_relaxed);
-    if (on && start < 0) start = ThreadCpuSeconds();
-    if (!on && start >= 0 && spent == 0) spent = ThreadCpuSeconds() - start;
+  std::vector<clockid_t> clocks;
+  void Add(std::thread& t) {
+    clockid_t id;
+    if (pthread_getcpuclockid(t.native_handle(), &id) == 0) clocks.push_back(id);
+  }
+  double Seconds() const {
+    double sum = 0;
+    for (clockid_t id : clocks) {
+      timespec ts{};
+      if (clock_gettime(id, &ts) == 0) sum += static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    }
+    return sum;
   }
 };
 
 // ---- The bare relay: a member's first packet names its room and is answered with one byte
 // (the member sends nothing else before that answer); every later packet goes to the room's
 // other members on the channel and with the flags it came.
-void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core, RelayCpu* cpu) {
-  Pin(core);
+// With more members than one ENet host takes, it opens several on the port and services them
+// all from its one thread, waiting on their sockets together.
+void BareRelay(const std::vector<ENetHost*>& hosts, const std::atomic<bool>& stop, int core) {
+  Pin(SetOf({core}));
   std::vector<std::vector<ENetPeer*>> rooms;
+  std::vector<pollfd> sockets;
+  for (ENetHost* h : hosts) sockets.push_back({h->socket, POLLIN, 0});
   ENetEvent ev;
   while (!stop) {
-    cpu->Sample();
-    int got = enet_host_service(host, &ev, 1);
+    if (hosts.size() > 1) ::poll(sockets.data(), sockets.size(), 1);
+    for (ENetHost* host : hosts) {
+    int got = enet_host_service(host, &ev, hosts.size() > 1 ? 0 : 1);
     while (got > 0) {
       if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
         if (!ev.peer->data) {
@@ -122,16 +149,16 @@ void BareRelay(ENetHost* host, const std::atomic<bool>& stop, int core, RelayCpu
       }
       got = enet_host_check_events(host, &ev);
     }
-    enet_host_flush(host);  // what this round relayed leaves now, as the room server's does
+    }
+    for (ENetHost* host : hosts) enet_host_flush(host);  // what this round relayed leaves now, as the room server's does
   }
 }
 
-void RoomRelay(EnetRoomServer& server, const std::atomic<bool>& stop, int core, RelayCpu* cpu) {
-  Pin(core);
-  while (!stop) {
-    cpu->Sample();
-    server.Service(1);
-  }
+// Hosts of the room server on a thread on `core`, as the server's own threads run them.
+void RoomRelay(EnetRoomServer& server, std::vector<std::size_t> hosts, const std::atomic<bool>& stop, int core) {
+  Pin(SetOf({core}));
+  const std::uint32_t pollMs = RoomServerOptions{}.pollMs;
+  while (!stop) server.hosts().ServiceHosts(hosts, pollMs);
 }
 
 // ---- Members
@@ -175,6 +202,7 @@ struct Run {
   double seconds;
   int clientThreads;
   std::uint16_t port;
+  cpu_set_t clientCores;
   std::atomic<bool> measuring{false};
   std::atomic<bool> stop{false};
   std::atomic<int> ready{0};
@@ -252,6 +280,7 @@ std::uint64_t DueUs(double& next, double period, double now, std::uint64_t* skip
 constexpr std::size_t kJoiningAtOnce = 64;
 
 void Members(Run& run, ENetHost* host, std::vector<Member>& members, Stats& s) {
+  if (CPU_COUNT(&run.clientCores) > 0) Pin(run.clientCores);
   ENetEvent ev;
   ENetAddress relay{};
   enet_address_set_host_ip(&relay, "127.0.0.1");
@@ -329,13 +358,11 @@ std::uint32_t Percentile(std::vector<std::uint32_t>& v, double p) {
 
 // brakmoor-server on the relay's core with a fresh data folder, and one signed-in guest session
 // for each of `members`; false (and why, on standard error) when either fails.
-bool StartServerExe(const std::string& exe, const std::filesystem::path& data, int core, int members,
-                    brakmoor::bench::ServerUnderTest* process, std::vector<std::string>* tickets) {
+bool StartServerExe(const std::string& exe, const std::filesystem::path& data, const std::vector<int>& cores,
+                    int members, brakmoor::bench::ServerUnderTest* process, std::vector<std::string>* tickets) {
   std::filesystem::create_directories(data);
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (core >= 0) CPU_SET(core, &cpus);
-  else sched_getaffinity(0, sizeof cpus, &cpus);
+  cpu_set_t cpus = SetOf(cores);
+  if (CPU_COUNT(&cpus) == 0) sched_getaffinity(0, sizeof cpus, &cpus);
   // All the sign-ins and members come from one address back to back, so its request, account and
   // connection limits are lifted; the other room limits stay as shipped (a room of 20 is within
   // them), set as in this process.
@@ -358,20 +385,56 @@ bool StartServerExe(const std::string& exe, const std::filesystem::path& data, i
   return true;
 }
 
-int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, const std::string& serverExe) {
-  Run run{mode, rooms, seconds, clientThreads, 0};
-  RelayCpu cpu;
-  cpu.measuring = &run.measuring;
+struct Setup {
+  double seconds = 5;
+  std::vector<int> cores{2};  // the relay's
+  std::size_t hosts = 0;      // the room server's in this process (0: as the shipped limits open)
+  int clientThreads = 4;
+  cpu_set_t clientCores{};
+  std::string serverExe;  // empty: the room server in this process
+};
+
+// The most members a relay can take; none: no limit here.
+std::optional<int> RoomFor(Mode mode, const Setup& setup) {
+  const auto perHost = static_cast<int>(brakmoor::net::kPeersPerEnetHost);
+  switch (mode) {
+    case Mode::Bare: return std::nullopt;  // it opens as many hosts as the members need
+    case Mode::Rooms: return static_cast<int>(setup.hosts) * perHost;
+    case Mode::Server: return RoomLimits{}.maxPeers;  // brakmoor-server's shipped limit
+  }
+  return std::nullopt;
+}
+
+int Measure(Mode mode, int rooms, const Setup& setup) {
+  const double seconds = setup.seconds;
   const int total = rooms * kMembers;
+  const char* name = mode == Mode::Bare ? "bare" : mode == Mode::Rooms ? "rooms" : "server";
+  if (auto most = RoomFor(mode, setup); most && total > *most) {
+    // Said on both streams, so that a table of figures does not lose the run without a word.
+    const std::string why = std::string(name) + " rooms " + std::to_string(rooms) + ": NOT RUN: " +
+                            std::to_string(total) + " members are more than its " + std::to_string(*most) +
+                            " peers (more --hosts for the room server in this process)";
+    std::printf("%s\n", why.c_str());
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stdout);
+    return 0;
+  }
+  // A client thread's ENet host takes at most 4,095 members too (and the threads' shares differ
+  // by a few).
+  constexpr int kMembersPerClientThread = 4000;
+  const int clientThreads =
+      std::max(setup.clientThreads, (total + kMembersPerClientThread - 1) / kMembersPerClientThread);
+  Run run{mode, rooms, seconds, clientThreads, 0, setup.clientCores};
+  RelayCpu cpu;
   std::unique_ptr<EnetRoomServer> server;
-  ENetHost* bare = nullptr;
+  std::vector<ENetHost*> bare;
   brakmoor::bench::ServerUnderTest process;
   std::vector<std::string> tickets;
   const auto data = std::filesystem::temp_directory_path() /
                     ("brakmoor-relay-" + std::to_string(::getpid()) + "-" + std::to_string(rooms));
-  std::thread relay;
+  std::vector<std::thread> relay;
   if (mode == Mode::Server) {
-    const bool started = StartServerExe(serverExe, data, core, total, &process, &tickets);
+    const bool started = StartServerExe(setup.serverExe, data, setup.cores, total, &process, &tickets);
     if (!started) {
       brakmoor::bench::StopServer(process);
       std::error_code ec;
@@ -382,6 +445,7 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
   } else if (mode == Mode::Rooms) {
     EnetServerOptions o;
     o.port = 0;
+    o.maxPeers = setup.hosts * brakmoor::net::kPeersPerEnetHost;
     o.core.limits.maxMembersPerRoom = kMembers;
     o.core.limits.peersPerAddress = 0;  // every member comes from this process's address
     o.core.roomListInterval = 0.1;
@@ -392,31 +456,63 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
       return 1;
     }
     run.port = server->port();
-    relay = std::thread(RoomRelay, std::ref(*server), std::cref(run.stop), core, &cpu);
+    // A thread per core, at most one per host, the hosts dealt out in turn (as the server does
+    // on the cores it may run on).
+    const std::size_t threads = std::min(server->hostCount(), setup.cores.size());
+    for (std::size_t t = 0; t < threads; ++t) {
+      std::vector<std::size_t> group;
+      for (std::size_t h = t; h < server->hostCount(); h += threads) group.push_back(h);
+      relay.emplace_back(RoomRelay, std::ref(*server), std::move(group), std::cref(run.stop), setup.cores[t]);
+      cpu.Add(relay.back());
+    }
   } else {
+    // As many hosts on the port as the members need, the kernel spreading them.
+    const auto perHost = static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    const int count = std::max(1, (total + perHost - 1) / perHost);
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = 0;
-    bare = enet_host_create(&a, ENET_PROTOCOL_MAXIMUM_PEER_ID, wire::kChannelCount, 0, 0);
-    if (!bare) return 1;
-    run.port = bare->address.port;
-    relay = std::thread(BareRelay, bare, std::cref(run.stop), core, &cpu);
+    for (int i = 0; i < count; ++i) {
+      ENetHost* h = nullptr;
+      if (count == 1) {
+        h = enet_host_create(&a, ENET_PROTOCOL_MAXIMUM_PEER_ID, wire::kChannelCount, 0, 0);
+      } else if ((h = enet_host_create(nullptr, ENET_PROTOCOL_MAXIMUM_PEER_ID, wire::kChannelCount, 0, 0))) {
+        const int on = 1;
+        if (::setsockopt(h->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+            enet_socket_bind(h->socket, &a) != 0 || enet_socket_get_address(h->socket, &h->address) != 0) {
+          enet_host_destroy(h);
+          h = nullptr;
+        }
+      }
+      if (!h) {
+        std::fprintf(stderr, "bare relay: cannot open ENet host %d of %d\n", i + 1, count);
+        for (ENetHost* open : bare) enet_host_destroy(open);
+        return 1;
+      }
+      a.port = h->address.port;
+      bare.push_back(h);
+    }
+    run.port = a.port;
+    relay.emplace_back(BareRelay, std::cref(bare), std::cref(run.stop), setup.cores.front());
+    cpu.Add(relay.back());
   }
 
   // Each client thread is one ENet host with a peer (a member) per connection.
   std::vector<std::vector<Member>> groups(static_cast<std::size_t>(clientThreads));
-  std::vector<ENetHost*> hosts;
-  const std::size_t perThread = static_cast<std::size_t>((total + clientThreads - 1) / clientThreads);
-  for (int t = 0; t < clientThreads; ++t) hosts.push_back(enet_host_create(nullptr, perThread, wire::kChannelCount, 0, 0));
   for (int i = 0; i < total; ++i) {
-    const auto t = static_cast<std::size_t>(i % clientThreads);
+    // A room's members on different threads, and the rooms' first members spread over them too.
+    const auto t = static_cast<std::size_t>((i + i / kMembers) % clientThreads);
     Member m;
     m.room = i / kMembers;
     m.index = i % kMembers;
     m.phase = (i + 0.5) / total;
-    m.host = hosts[t];
     if (!tickets.empty()) m.ticket = tickets[static_cast<std::size_t>(i)];
     groups[t].push_back(m);
+  }
+  std::vector<ENetHost*> hosts;
+  for (auto& g : groups) {
+    hosts.push_back(enet_host_create(nullptr, std::max<std::size_t>(1, g.size()), wire::kChannelCount, 0, 0));
+    for (Member& m : g) m.host = hosts.back();
   }
   std::vector<Stats> stats(groups.size());
   std::vector<std::thread> threads;
@@ -427,15 +523,18 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
   while (run.ready.load() < total && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const bool allReady = run.ready.load() >= total;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // settle into the rates
+  const auto cpuNow = [&] { return process.pid > 0 ? brakmoor::bench::CpuSeconds(process.pid) : cpu.Seconds(); };
+  double load[3] = {0, 0, 0};
   run.measuring = true;
-  const double processCpuStart = process.pid > 0 ? brakmoor::bench::CpuSeconds(process.pid) : 0;
+  const double cpuStart = cpuNow();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   run.measuring = false;
-  if (process.pid > 0) cpu.spent = brakmoor::bench::CpuSeconds(process.pid) - processCpuStart;
+  const double cpuSpent = cpuNow() - cpuStart;
+  getloadavg(load, 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // what is on its way arrives
   run.stop = true;
   for (auto& t : threads) t.join();
-  if (relay.joinable()) relay.join();
+  for (auto& t : relay) t.join();
 
   Stats all;
   for (auto& s : stats) {
@@ -448,13 +547,14 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
     all.call.insert(all.call.end(), s.call.begin(), s.call.end());
   }
   const double expected = static_cast<double>(all.sentStreams + all.sentCalls) * (kMembers - 1);
-  std::printf("%-5s rooms %3d  members %4d  %s deliveries/s %9.0f  stream p50 %6.2f ms p99 %6.2f ms  call p99 %6.2f ms"
-              "  delivered %6.2f %%  relay CPU %5.1f %% (%.2f us a delivery)\n",
-              mode == Mode::Bare ? "bare" : mode == Mode::Rooms ? "rooms" : "server", rooms, total, allReady ? "   " : "(!)",
+  const std::size_t relayHosts = server ? server->hostCount() : bare.size();
+  std::printf("%-6s rooms %3d  members %5d  hosts %zu  %s deliveries/s %9.0f  stream p50 %6.2f ms p99 %6.2f ms  call p99 %6.2f ms"
+              "  delivered %6.2f %%  relay CPU %5.1f %% (%.2f us a delivery)  load %.1f\n",
+              name, rooms, total, relayHosts, allReady ? "   " : "(!)",
               static_cast<double>(all.deliveries) / seconds, Percentile(all.stream, 0.5) / 1000.0,
               Percentile(all.stream, 0.99) / 1000.0, Percentile(all.call, 0.99) / 1000.0,
-              expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpu.spent / seconds,
-              all.deliveries ? 1e6 * cpu.spent / static_cast<double>(all.deliveries) : 0.0);
+              expected > 0 ? 100.0 * static_cast<double>(all.deliveries) / expected : 0.0, 100.0 * cpuSpent / seconds,
+              all.deliveries ? 1e6 * cpuSpent / static_cast<double>(all.deliveries) : 0.0, load[0]);
   const std::uint64_t skipped = all.skippedStreams + all.skippedCalls;
   const std::uint64_t due = skipped + all.sentStreams + all.sentCalls;
   std::printf("      sends skipped by members behind their pace: %llu of %llu due (%.3f %%; %llu streams, "
@@ -476,12 +576,12 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
   }
   if (server)
     std::printf("      room core: %llu packets in, %llu bad, %llu relayed, %llu peers disconnected\n",
-                static_cast<unsigned long long>(server->core().stats().packetsIn),
-                static_cast<unsigned long long>(server->core().stats().badPackets),
-                static_cast<unsigned long long>(server->core().stats().relayed),
-                static_cast<unsigned long long>(server->core().stats().peersDisconnected));
+                static_cast<unsigned long long>(server->stats().packetsIn),
+                static_cast<unsigned long long>(server->stats().badPackets),
+                static_cast<unsigned long long>(server->stats().relayed),
+                static_cast<unsigned long long>(server->stats().peersDisconnected));
   for (ENetHost* h : hosts) enet_host_destroy(h);
-  if (bare) enet_host_destroy(bare);
+  for (ENetHost* h : bare) enet_host_destroy(h);
   if (mode == Mode::Server) {
     const int status = brakmoor::bench::StopServer(process);
     const std::string log = process.Log();
@@ -497,55 +597,89 @@ int Measure(Mode mode, int rooms, double seconds, int core, int clientThreads, c
 
 int Usage(const char* self, bool asked) {
   std::fprintf(asked ? stdout : stderr,
-               "usage: %s [--rooms N,N,...] [--seconds S] [--core C] [--client-threads T] [--server-exe PATH]\n"
+               "usage: %s [--rooms N,N,...] [--seconds S] [--core C,C,...] [--hosts H] [--client-threads T]\n"
+               "          [--client-cores C,C,...] [--without-bare] [--server-exe PATH]\n"
                "  --rooms           runs of this many full rooms of %d members each (default 25)\n"
                "  --seconds         measured seconds per run (default 5)\n"
-               "  --core            the relay's core, -1 for none (default 2)\n"
-               "  --client-threads  threads of members (default 4)\n"
+               "  --core            the relay's cores, -1 for none (default 2); the room server's hosts take\n"
+               "                    them in turn, the bare relay the first\n"
+               "  --hosts           the room server's ENet hosts in this process (default %zu, as shipped)\n"
+               "  --client-threads  threads of members (default 4; more when the members need them)\n"
+               "  --client-cores    the member threads' cores (default: this process's, less the relay's)\n"
+               "  --without-bare    only the room server's runs\n"
                "  --server-exe      run this brakmoor-server instead of the room server in this process\n",
-               self, kMembers);
+               self, kMembers, brakmoor::net::EnetHosts::HostsFor({.maxPeers = static_cast<std::size_t>(RoomLimits{}.maxPeers)}));
   return asked ? 0 : 2;
+}
+
+std::vector<int> Numbers(const std::string& text) {
+  std::vector<int> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t comma = text.find(',', at);
+    out.push_back(std::atoi(text.substr(at, comma - at).c_str()));
+    at = comma == std::string::npos ? text.size() : comma + 1;
+  }
+  return out;
 }
 
 int main(int argc, char** argv) {
   std::vector<int> roomCounts{25};
-  double seconds = 5;
-  int core = 2;
-  int clientThreads = 4;
-  std::string serverExe;  // empty: the room server in this process
+  Setup setup;
+  std::vector<int> clientCores;
+  bool bare = true;
   for (int i = 1; i < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") return Usage(argv[0], true);
+    if (flag == "--without-bare") {
+      bare = false;
+      --i;
+      continue;
+    }
     if (i + 1 >= argc) return Usage(argv[0], false);
     const std::string value = argv[i + 1];
     if (flag == "--rooms") {
-      roomCounts.clear();
-      for (std::size_t at = 0; at < value.size();) {
-        const std::size_t comma = value.find(',', at);
-        roomCounts.push_back(std::atoi(value.substr(at, comma - at).c_str()));
-        at = comma == std::string::npos ? value.size() : comma + 1;
-      }
+      roomCounts = Numbers(value);
     } else if (flag == "--seconds") {
-      seconds = std::atof(value.c_str());
+      setup.seconds = std::atof(value.c_str());
     } else if (flag == "--core") {
-      core = std::atoi(value.c_str());
+      setup.cores = Numbers(value);
+      if (setup.cores.empty()) setup.cores = {-1};
+    } else if (flag == "--hosts") {
+      setup.hosts = static_cast<std::size_t>(std::max(1, std::atoi(value.c_str())));
     } else if (flag == "--client-threads") {
-      clientThreads = std::max(1, std::atoi(value.c_str()));
+      setup.clientThreads = std::max(1, std::atoi(value.c_str()));
+    } else if (flag == "--client-cores") {
+      clientCores = Numbers(value);
     } else if (flag == "--server-exe") {
-      serverExe = value;
+      setup.serverExe = value;
     } else {
       return Usage(argv[0], false);
     }
   }
   if (!StartEnet()) return 1;
-  std::printf("relay on core %d, %d client threads, %u cores here, %.0f s per run; room server: %s\n", core,
-              clientThreads, std::thread::hardware_concurrency(), seconds,
-              serverExe.empty() ? "in this process" : serverExe.c_str());
-  const Mode served = serverExe.empty() ? Mode::Rooms : Mode::Server;
+  if (setup.hosts == 0)
+    setup.hosts = brakmoor::net::EnetHosts::HostsFor({.maxPeers = static_cast<std::size_t>(RoomLimits{}.maxPeers)});
+  if (clientCores.empty()) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    sched_getaffinity(0, sizeof mine, &mine);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &mine) && std::find(setup.cores.begin(), setup.cores.end(), c) == setup.cores.end())
+        clientCores.push_back(c);
+  }
+  setup.clientCores = SetOf(clientCores);
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("relay cores %s, room server hosts %zu, %d client threads on cores %s, %u cores here, load %.1f %.1f %.1f, "
+              "%.0f s per run; room server: %s\n",
+              ListOf(setup.cores).c_str(), setup.serverExe.empty() ? setup.hosts : static_cast<std::size_t>(0),
+              setup.clientThreads, ListOf(clientCores).c_str(), std::thread::hardware_concurrency(), load[0], load[1],
+              load[2], setup.seconds, setup.serverExe.empty() ? "in this process" : setup.serverExe.c_str());
+  const Mode served = setup.serverExe.empty() ? Mode::Rooms : Mode::Server;
   for (int rooms : roomCounts) {
-    if (rooms < 1 || rooms * kMembers > 4095) continue;
-    if (Measure(Mode::Bare, rooms, seconds, core, clientThreads, serverExe) != 0) return 1;
-    if (Measure(served, rooms, seconds, core, clientThreads, serverExe) != 0) return 1;
+    if (rooms < 1) continue;
+    if (bare && Measure(Mode::Bare, rooms, setup) != 0) return 1;
+    if (Measure(served, rooms, setup) != 0) return 1;
   }
   return 0;
 }

@@ -128,6 +128,22 @@ struct BackendFixture {
     return storage;
   }
 
+  // Runs SQL on the database through a connection of its own, behind the core's back.
+  void ExecBehind(const std::string& sql) {
+    if (store == Store::PostgreSQL) {
+      PGconn* c = PQconnectdb(databaseUrl.c_str());
+      PGresult* r = PQexec(c, sql.c_str());
+      EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+      PQclear(r);
+      PQfinish(c);
+      return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "backend.sqlite3").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
   static constexpr const char* kTables[] = {"players", "identities", "statistics", "events", "friends",
                                             "used_credentials"};
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "services/backend/functions.h"
 #include "services/backend/sqlite_storage.h"
@@ -117,6 +118,56 @@ TEST_P(BackendFunctions, EventsAreRecordedOnlyForCallsThatAskAndWorked) {
   EXPECT_EQ(events[0].function, "UpdateKnifeAmount");
   EXPECT_EQ(events[0].argument, R"({"knifeAmount":6})");
   EXPECT_EQ(events[0].createdAtMs, 1'700'000'123'456);
+}
+
+// Batches, as the server's database thread commits them: many calls in one transaction.
+struct BackendBatches : test::StoreTest {};
+
+std::vector<backend::FunctionCall> Calls(std::initializer_list<std::tuple<std::string, const char*, std::string>> rows) {
+  std::vector<backend::FunctionCall> out;
+  for (const auto& [ticket, function, argument] : rows) out.push_back({ticket, function, argument, true});
+  return out;
+}
+
+TEST_P(BackendBatches, EachCallHasItsOwnOutcomeAndOnlyTheCallsThatWorkedAreKept) {
+  test::BackendFixture f{GetParam()};
+  const std::string a = f.Ticket("device-a"), b = f.Ticket("device-b");
+  const auto calls = Calls({{a, "UpdateGoldAmount", R"({"goldAmount":5})"},
+                            {a, "UpdateGoldAmount", R"({"goldAmount":"six"})"},
+                            {"no-such-ticket", "UpdateGoldAmount", R"({"goldAmount":1})"},
+                            {b, "UpdateMulKills", R"({"multiplayerKills":3})"},
+                            {a, "UpdateGoldAmount", R"({"goldAmount":6})"}});
+  const auto out = f.core->ExecuteFunctions(calls);
+  ASSERT_EQ(out.size(), calls.size());
+  EXPECT_TRUE(out[0].ok() && out[3].ok() && out[4].ok());
+  EXPECT_EQ(out[1].error().code, BackendErrorCode::InvalidRequest);
+  EXPECT_EQ(out[2].error().code, BackendErrorCode::NotSignedIn);
+  EXPECT_EQ(f.Stats(a), "Gold=6");
+  EXPECT_EQ(f.Stats(b), "MultiplayerKills=3");
+  auto storage = f.OpenStorage(true);
+  ASSERT_TRUE(storage);
+  EXPECT_EQ(storage->Events(storage->PlayerById(f.PlayerId("device-a"))->row).size(), 2u);
+}
+
+TEST_P(BackendBatches, AStorageFailureInsideABatchNeverLeavesAnAnswerThatIsNotTrue) {
+  test::BackendFixture f{GetParam()};
+  const std::string a = f.Ticket("device-a"), b = f.Ticket("device-b");
+  // B's account is taken away behind the core's back: its ticket still works, its write cannot.
+  const std::string gone = f.PlayerId("device-b");
+  f.ExecBehind("DELETE FROM identities WHERE player = (SELECT id FROM players WHERE player_id = '" + gone +
+               "'); DELETE FROM players WHERE player_id = '" + gone + "'");
+  const auto out = f.core->ExecuteFunctions(Calls({{a, "UpdateGoldAmount", R"({"goldAmount":7})"},
+                                                   {b, "UpdateMulKills", R"({"multiplayerKills":9})"},
+                                                   {a, "UpdateMulKills", R"({"multiplayerKills":2})"}}));
+  ASSERT_EQ(out.size(), 3u);
+  ASSERT_FALSE(out[1].ok());
+  EXPECT_EQ(out[1].error().code, BackendErrorCode::ServiceUnavailable);
+  // What was answered as done is in the database, and nothing else is.
+  std::string expected;
+  if (out[0].ok()) expected += "Gold=7";
+  if (out[2].ok()) expected += std::string(expected.empty() ? "" : " ") + "MultiplayerKills=2";
+  EXPECT_EQ(f.Stats(a), expected);
+  EXPECT_EQ(out[0].ok(), out[2].ok()) << "the calls of one player that worked stand or fall together";
 }
 
 struct BackendReopened : test::StoreTest {};
@@ -264,6 +315,7 @@ TEST(BackendPersistence, TwoConnectionsTakeTurnsWritingAndTheLogStaysBounded) {
 
 BOTH_STORES(BackendFunctions);
 BOTH_STORES(BackendReopened);
+BOTH_STORES(BackendBatches);
 
 }  // namespace
 }  // namespace brakmoor

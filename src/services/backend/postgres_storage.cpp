@@ -225,6 +225,7 @@ PostgresStorage::~PostgresStorage() { PQfinish(conn_); }
 void PostgresStorage::Connect() {
   if (conn_) PQfinish(conn_);
   prepared_ = 0;
+  pendingKinds_.clear();
   // The connection string comes after the default timeout, so that one it names wins.
   const char* keys[] = {"connect_timeout", "dbname", nullptr};
   const char* values[] = {kConnectTimeoutSeconds, conninfo_.c_str(), nullptr};
@@ -249,12 +250,29 @@ void PostgresStorage::Fail(std::string_view what, const PGresult* result) {
 }
 
 void PostgresStorage::Simple(const char* sql) {
+  Drain();
   Result r(PQexec(conn_, sql));
   const auto status = PQresultStatus(r.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(sql, r.get());
 }
 
+void PostgresStorage::Prepare(Sql statement, bool queued) {
+  const auto index = static_cast<std::size_t>(statement);
+  const std::uint64_t bit = std::uint64_t{1} << index;
+  if (prepared_ & bit) return;
+  const StatementText& text = kStatements[index];
+  if (queued) {
+    if (!PQsendPrepare(conn_, text.name, text.sql, 0, nullptr)) Fail(std::string("prepare ") + text.name, nullptr);
+    pendingKinds_.push_back(static_cast<int>(index));
+  } else {
+    Result r(PQprepare(conn_, text.name, text.sql, 0, nullptr));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail(std::string("prepare ") + text.name, r.get());
+  }
+  prepared_ |= bit;
+}
+
 PostgresStorage::Result PostgresStorage::Run(Sql statement, std::initializer_list<Param> params) {
+  Drain();
   // A read outside a transaction finds the connection again by itself; inside one, the lost
   // connection took the transaction with it, and the statement fails.
   if (!inTransaction_ && PQstatus(conn_) != CONNECTION_OK) Connect();
@@ -262,12 +280,7 @@ PostgresStorage::Result PostgresStorage::Run(Sql statement, std::initializer_lis
   const StatementText& text = kStatements[index];
   for (const Param& p : params)
     if (!Storable(p.text)) throw StorageError(std::string(text.name) + ": a value is not UTF-8 text without NUL");
-  const std::uint64_t bit = std::uint64_t{1} << index;
-  if (!(prepared_ & bit)) {
-    Result r(PQprepare(conn_, text.name, text.sql, 0, nullptr));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail(std::string("prepare ") + text.name, r.get());
-    prepared_ |= bit;
-  }
+  Prepare(statement, false);
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const Param& p : params) values.push_back(p.text.c_str());
@@ -275,6 +288,87 @@ PostgresStorage::Result PostgresStorage::Run(Sql statement, std::initializer_lis
   const auto status = PQresultStatus(r.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(text.name, r.get());
   return r;
+}
+
+// Answers are read at the latest after this many statements, so that neither side's socket
+// buffer fills while the other waits.
+constexpr std::size_t kMaxPending = 512;
+
+void PostgresStorage::Queue(Sql statement, std::initializer_list<Param> params) {
+  const auto index = static_cast<std::size_t>(statement);
+  const StatementText& text = kStatements[index];
+  for (const Param& p : params)
+    if (!Storable(p.text)) throw StorageError(std::string(text.name) + ": a value is not UTF-8 text without NUL");
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) Fail("enter pipeline mode", nullptr);
+  Prepare(statement, true);
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const Param& p : params) values.push_back(p.text.c_str());
+  if (!PQsendQueryPrepared(conn_, text.name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0))
+    Fail(text.name, nullptr);
+  pendingKinds_.push_back(-1);
+  if (pendingKinds_.size() >= kMaxPending) Drain();
+}
+
+void PostgresStorage::QueueSimple(const char* sql) {
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) Fail("enter pipeline mode", nullptr);
+  if (!PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0)) Fail(sql, nullptr);
+  pendingKinds_.push_back(-1);
+  if (pendingKinds_.size() >= kMaxPending) Drain();
+}
+
+void PostgresStorage::Drain() {
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
+  std::string failure;
+  WriteFault fault = WriteFault::None;
+  auto note = [&](PGresult* r) {
+    if (!failure.empty()) return;
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    failure = Trimmed(r && *PQresultErrorMessage(r) ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+    fault = PQstatus(conn_) == CONNECTION_BAD ? WriteFault::Unreachable : FaultOf(state ? state : "");
+  };
+  if (!PQpipelineSync(conn_)) note(nullptr);
+  // Each statement's answers end with a null result, in the order they were sent; the sync's
+  // answer ends the round.
+  for (const int prepared : pendingKinds_) {
+    bool ok = true;
+    while (PGresult* r = PQgetResult(conn_)) {
+      const auto status = PQresultStatus(r);
+      if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ok = false, note(r);
+      PQclear(r);
+    }
+    // A statement that was never prepared (the round failed before it) is prepared again.
+    if (!ok && prepared >= 0) prepared_ &= ~(std::uint64_t{1} << prepared);
+    if (PQstatus(conn_) != CONNECTION_OK) break;
+  }
+  pendingKinds_.clear();
+  bool inStep = PQstatus(conn_) == CONNECTION_OK;
+  if (inStep) {
+    PGresult* r = PQgetResult(conn_);
+    inStep = r && PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    inStep = inStep && PQexitPipelineMode(conn_);
+  }
+  if (!inStep) {
+    // Lost, or out of step with the server: the next statement outside a transaction, or the
+    // next transaction, connects again.
+    note(nullptr);
+    fault = WriteFault::Unreachable;
+    PQfinish(conn_);
+    conn_ = nullptr;
+  }
+  if (!failure.empty()) {
+    if (pipelineFailure_.empty()) pipelineFailure_ = failure, pipelineFault_ = fault;
+    throw StorageError(failure, fault);
+  }
+}
+
+void PostgresStorage::DrainQuietly() noexcept {
+  try {
+    Drain();
+  } catch (const std::exception&) {
+    // kept in pipelineFailure_: the transaction cannot commit
+  }
 }
 
 int PostgresStorage::ReadSchemaVersion() {
@@ -311,13 +405,18 @@ void PostgresStorage::Migrate(int target) {
 }
 
 void PostgresStorage::Begin() {
+  DrainQuietly();
   if (PQstatus(conn_) != CONNECTION_OK) Connect();
-  Simple("BEGIN");
+  pipelineFailure_.clear();
+  pipelineFault_ = WriteFault::None;
+  QueueSimple("BEGIN");
   inTransaction_ = true;
 }
 
 void PostgresStorage::Commit() {
   inTransaction_ = false;
+  if (!pipelineFailure_.empty()) throw StorageError(pipelineFailure_, pipelineFault_);
+  Drain();
   Result r(PQexec(conn_, "COMMIT"));
   if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail("COMMIT", r.get());
   // A transaction that had failed answers COMMIT with ROLLBACK: nothing of it was kept.
@@ -327,12 +426,14 @@ void PostgresStorage::Commit() {
 
 void PostgresStorage::Rollback() noexcept {
   inTransaction_ = false;
+  DrainQuietly();
   if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
-void PostgresStorage::Savepoint() { Simple("SAVEPOINT request"); }
-void PostgresStorage::Release() { Simple("RELEASE SAVEPOINT request"); }
+void PostgresStorage::Savepoint() { QueueSimple("SAVEPOINT request"); }
+void PostgresStorage::Release() { QueueSimple("RELEASE SAVEPOINT request"); }
 void PostgresStorage::RollbackToSavepoint() noexcept {
+  DrainQuietly();
   if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
   PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT request; RELEASE SAVEPOINT request"));
 }
@@ -417,7 +518,7 @@ std::vector<PlayerRow> PostgresStorage::Players() {
 }
 
 void PostgresStorage::SetStatistic(std::int64_t player, std::string_view name, std::int32_t value, std::int64_t nowMs) {
-  Run(Sql::SetStatistic, {player, name, std::int64_t{value}, nowMs});
+  Queue(Sql::SetStatistic, {player, name, std::int64_t{value}, nowMs});
 }
 
 void PostgresStorage::ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) {
@@ -466,7 +567,7 @@ std::vector<PlayerRow> PostgresStorage::Friends(std::int64_t player) {
 
 void PostgresStorage::RecordEvent(std::int64_t player, std::string_view function, std::string_view argument,
                                   std::int64_t nowMs) {
-  Run(Sql::RecordEvent, {player, function, argument, nowMs});
+  Queue(Sql::RecordEvent, {player, function, argument, nowMs});
 }
 
 std::vector<EventRow> PostgresStorage::Events(std::int64_t player) {

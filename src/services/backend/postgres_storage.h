@@ -3,12 +3,19 @@
 // schema version in the table schema_version. Commits are synchronous: Commit returns once
 // the server has the transaction on disk. A lost connection is made again at the next
 // transaction.
+//
+// Inside a transaction, the writes whose answer the core does not read (the transaction's
+// start, savepoints and their release, statistics and events) are sent in libpq's pipeline
+// mode without waiting; the next statement whose answer is read, or the commit, sends them
+// together and reads their answers, so a batch of update calls costs one round trip. One of
+// them that failed fails the whole transaction: its commit throws, and nothing of it is kept.
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/backend/storage.h"
 
@@ -72,6 +79,13 @@ class PostgresStorage final : public Storage {
   void Connect();  // also again after a lost connection; throws StorageError
   void Simple(const char* sql);  // a statement without parameters or prepared form
   Result Run(Sql statement, std::initializer_list<Param> params);
+  // Sends a statement in the pipeline without waiting for its answer.
+  void Queue(Sql statement, std::initializer_list<Param> params);
+  void QueueSimple(const char* sql);
+  // Sends what waits in the pipeline and reads every answer; throws for the first that failed.
+  void Drain();
+  void DrainQuietly() noexcept;
+  void Prepare(Sql statement, bool queued);
   [[noreturn]] void Fail(std::string_view what, const PGresult* result);
   int ReadSchemaVersion();
   void Migrate(int target);
@@ -82,6 +96,12 @@ class PostgresStorage final : public Storage {
   std::string shown_;  // the same without the password
   bool readOnly_ = false;
   bool inTransaction_ = false;  // between Begin and Commit or Rollback
+  // The statements sent in the pipeline whose answers are not read yet: for each, the Sql it
+  // prepares, or -1.
+  std::vector<int> pendingKinds_;
+  // A statement of this transaction failed in the pipeline: the transaction cannot commit.
+  std::string pipelineFailure_;
+  WriteFault pipelineFault_ = WriteFault::None;
   int schemaVersion_ = 0;
   std::uint64_t prepared_ = 0;  // a bit per Sql, on this connection
 };

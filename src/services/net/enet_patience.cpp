@@ -14,10 +14,18 @@ void SetPeerPatience(ENetPeer* peer, std::uint32_t timeoutMs) {
   if (peer) enet_peer_timeout(peer, kNoEarlyDrop, timeoutMs, timeoutMs);
 }
 
-void CapResendWaits(ENetHost* host) {
+void CapResendWaits(ENetHost* host, std::vector<std::uint32_t>* lossSeen) {
   if (!host) return;
+  if (lossSeen) lossSeen->resize(host->peerCount, 0);
   for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
     if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands)) continue;
+    // ENet doubles a wait only when it resends, and counts each resend as a packet lost: a peer
+    // whose count has not moved has no wait to cap.
+    if (lossSeen) {
+      std::uint32_t& seen = (*lossSeen)[static_cast<std::size_t>(peer - host->peers)];
+      if (peer->packetsLost == seen) continue;
+      seen = peer->packetsLost;
+    }
     for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
          it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
       auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);

@@ -7,6 +7,7 @@
 // the link is back, and only `timeoutMs` of silence ends a connection.
 
 #include <cstdint>
+#include <vector>
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -23,7 +24,9 @@ inline constexpr std::uint32_t kConnectTimeoutMs = 5000;
 // Sets a new peer's timeout: dropped after `timeoutMs` without an answer, and not sooner.
 void SetPeerPatience(ENetPeer* peer, std::uint32_t timeoutMs);
 // Caps the resend wait of every packet waiting for an answer on the host's peers. Call it
-// after each service of the host.
-void CapResendWaits(ENetHost* host);
+// after each service of the host. With `lossSeen` (kept by the caller for the host), only the
+// peers that lost packets since the last call are looked at, which is what a host of thousands
+// of peers can afford under load.
+void CapResendWaits(ENetHost* host, std::vector<std::uint32_t>* lossSeen = nullptr);
 
 }  // namespace brakmoor::net

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -53,20 +55,155 @@ struct EnetRoomServer::Output final : RoomOutput {
   void Drop(PeerId peer) override { hosts->Drop(peer); }
 };
 
-struct EnetRoomServer::Handler final : net::PeerHandler {
-  RoomCore* core = nullptr;
+// Where a peer's traffic goes: the core that holds it. The peer's own host numbers what the
+// peer sends, and the core that holds it handles it in that order, so what was on its way to
+// the core it left and is passed on from there comes before what came after.
+struct Route {
+  std::atomic<int> core;  // -1: the peer is gone
+  std::uint64_t numbered = 0;  // by the peer's host
+  std::uint64_t handled = 0;   // by the core holding the peer
+  explicit Route(int at) : core(at) {}
+};
 
-  // Tickets are checked on a thread of their own: the backend may be busy committing, and the
-  // hosts' threads serve everyone else meanwhile. The answers reach the core in the next tick.
+struct EnetRoomServer::Shard final : net::PeerHandler, RoomPeers {
+  std::size_t index = 0;
+  std::vector<std::unique_ptr<Shard>>* all = nullptr;
+  net::EnetHosts* hosts = nullptr;
+  std::unique_ptr<RoomCore> core;
+  // The peers that came by this host, and the peers this core holds (of any host).
+  std::unordered_map<PeerId, std::shared_ptr<Route>> came, held;
+  // What came for a peer held here ahead of something still on its way (by number).
+  struct Early {
+    bool gone = false;
+    Channel channel = Channel::Reliable;
+    std::vector<std::uint8_t> packet;
+  };
+  std::unordered_map<PeerId, std::map<std::uint64_t, Early>> early;
+
+  Shard& at(std::size_t i) { return *(*all)[i]; }
+
+  // A peer's packet (or its going, with `gone`) numbered `n`, on the core that holds the peer.
+  void Deliver(const std::shared_ptr<Route>& route, PeerId peer, std::uint64_t n, bool gone, Channel channel,
+               std::span<const std::uint8_t> packet) {
+    const int there = route->core.load(std::memory_order_acquire);
+    if (there < 0) return;
+    if (static_cast<std::size_t>(there) != index) {
+      std::vector<std::uint8_t> copy(packet.begin(), packet.end());
+      hosts->Post(static_cast<std::size_t>(there), [this, there, route, peer, n, gone, channel, copy = std::move(copy)] {
+        at(static_cast<std::size_t>(there)).Deliver(route, peer, n, gone, channel, copy);
+      });
+      return;
+    }
+    if (n != route->handled) {
+      early[peer].emplace(n, Early{gone, channel, {packet.begin(), packet.end()}});
+      return;
+    }
+    Apply(route, peer, gone, channel, packet);
+    // What came early follows, while the peer stays here.
+    while (route->core.load(std::memory_order_relaxed) == static_cast<int>(index)) {
+      auto waiting = early.find(peer);
+      if (waiting == early.end()) break;
+      auto next = waiting->second.find(route->handled);
+      if (next == waiting->second.end()) break;
+      Early e = std::move(next->second);
+      waiting->second.erase(next);
+      if (waiting->second.empty()) early.erase(waiting);
+      Apply(route, peer, e.gone, e.channel, e.packet);
+    }
+  }
+  void Apply(const std::shared_ptr<Route>& route, PeerId peer, bool gone, Channel channel,
+             std::span<const std::uint8_t> packet) {
+    ++route->handled;
+    if (gone) core->Disconnected(peer);
+    else core->Receive(peer, channel, packet);
+  }
+
+  // net::PeerHandler: this host's peers.
+  void Connected(net::PeerId peer, std::string_view address) override {
+    auto route = std::make_shared<Route>(static_cast<int>(index));
+    came[peer] = route;
+    held[peer] = route;
+    core->Connected(peer, address);
+  }
+  void Received(net::PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet) override {
+    auto it = came.find(peer);
+    if (it == came.end()) return;
+    const std::shared_ptr<Route> route = it->second;
+    Deliver(route, peer, route->numbered++, false, ChannelOf(channel), packet);
+  }
+  void Disconnected(net::PeerId peer) override {
+    auto it = came.find(peer);
+    if (it == came.end()) return;
+    const std::shared_ptr<Route> route = std::move(it->second);
+    came.erase(it);
+    Deliver(route, peer, route->numbered++, true, Channel::Reliable, {});
+  }
+  void Tick() override;
+  bool Busy() const override { return core->busy(); }
+
+  // RoomPeers: the cores of the server.
+  void Post(std::size_t i, std::function<void(RoomCore&)> work) override {
+    hosts->Post(i, [this, i, work = std::move(work)] { work(*at(i).core); });
+  }
+  void Reach(PeerId peer, std::function<void(RoomCore&)> work) override {
+    const std::size_t home = net::HostOf(peer);
+    if (home >= all->size()) return;
+    hosts->Post(home, [this, home, peer, work = std::move(work)] {
+      Shard& h = at(home);
+      if (auto it = h.came.find(peer); it != h.came.end()) h.Follow(it->second, std::move(work));
+    });
+  }
+  void Follow(std::shared_ptr<Route> route, std::function<void(RoomCore&)> work) {
+    const int there = route->core.load(std::memory_order_acquire);
+    if (there < 0) return;
+    if (static_cast<std::size_t>(there) == index) return work(*core);
+    hosts->Post(static_cast<std::size_t>(there), [this, there, route, work = std::move(work)] {
+      at(static_cast<std::size_t>(there)).Follow(route, work);
+    });
+  }
+  void Move(PeerId peer, std::size_t i, std::function<void(RoomCore&)> arrive) override {
+    auto it = held.find(peer);
+    if (it == held.end()) return;
+    std::shared_ptr<Route> route = std::move(it->second);
+    held.erase(it);
+    // The peer reaches its new core before anything sent its way from now on, and what this
+    // core sent it is on its way before what the new one will.
+    hosts->PostAfterSends(i, [this, i, peer, route, arrive = std::move(arrive)] {
+      Shard& there = at(i);
+      there.held[peer] = route;
+      arrive(*there.core);
+    });
+    route->core.store(static_cast<int>(i), std::memory_order_release);
+    if (auto waiting = early.find(peer); waiting != early.end()) {
+      for (auto& [n, e] : waiting->second) Deliver(route, peer, n, e.gone, e.channel, e.packet);
+      early.erase(waiting);
+    }
+  }
+  void Forgotten(PeerId peer) override {
+    auto it = held.find(peer);
+    if (it == held.end()) return;
+    it->second->core.store(-1, std::memory_order_release);
+    held.erase(it);
+    early.erase(peer);
+    const std::size_t home = net::HostOf(peer);
+    if (home == index) came.erase(peer);
+    else if (home < all->size()) hosts->Post(home, [this, home, peer] { at(home).came.erase(peer); });
+  }
+};
+
+// Tickets are checked on a thread of their own: the backend may be busy committing, and the
+// hosts' threads serve everyone else meanwhile. Each answer goes to the core holding the peer,
+// before its next tick.
+struct EnetRoomServer::Checks {
   Authenticator authenticate;
+  std::vector<std::unique_ptr<Shard>>* shards = nullptr;
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<std::pair<PeerId, std::string>> toCheck;                 // under mutex
-  std::vector<std::pair<PeerId, std::optional<PeerIdentity>>> checked;  // under mutex
-  bool stopping = false;                                               // under mutex
+  std::deque<std::pair<PeerId, std::string>> toCheck;  // under mutex
+  bool stopping = false;                                // under mutex
   std::thread checker;
 
-  void StartChecks(Authenticator a) {
+  void Start(Authenticator a) {
     authenticate = std::move(a);
     checker = std::thread([this] {
       std::unique_lock lock(mutex);
@@ -77,8 +214,8 @@ struct EnetRoomServer::Handler final : net::PeerHandler {
         toCheck.pop_front();
         lock.unlock();
         auto who = authenticate(ticket);
+        (*shards)[0]->Reach(peer, [peer, who](RoomCore& core) { core.TicketChecked(peer, who); });
         lock.lock();
-        checked.emplace_back(peer, std::move(who));
       }
     });
   }
@@ -89,7 +226,8 @@ struct EnetRoomServer::Handler final : net::PeerHandler {
     }
     wake.notify_one();
   }
-  ~Handler() override {
+  ~Checks() { Stop(); }
+  void Stop() {
     if (!checker.joinable()) return;
     {
       std::lock_guard lock(mutex);
@@ -98,22 +236,9 @@ struct EnetRoomServer::Handler final : net::PeerHandler {
     wake.notify_all();
     checker.join();
   }
-
-  void Connected(net::PeerId peer, std::string_view address) override { core->Connected(peer, address); }
-  void Received(net::PeerId peer, std::uint8_t channel, std::span<const std::uint8_t> packet) override {
-    core->Receive(peer, ChannelOf(channel), packet);
-  }
-  void Disconnected(net::PeerId peer) override { core->Disconnected(peer); }
-  void Tick() override {
-    std::vector<std::pair<PeerId, std::optional<PeerIdentity>>> answers;
-    {
-      std::lock_guard lock(mutex);
-      answers.swap(checked);
-    }
-    for (auto& [peer, who] : answers) core->TicketChecked(peer, std::move(who));
-    core->Tick();
-  }
 };
+
+void EnetRoomServer::Shard::Tick() { core->Tick(); }
 
 std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, std::string* error) {
   std::unique_ptr<EnetRoomServer> s(new EnetRoomServer());
@@ -124,14 +249,6 @@ std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, 
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
   }
-  s->handler_ = std::make_unique<Handler>();
-  if (options.authenticate) {
-    Handler* handler = s->handler_.get();
-    options.core.checkTicket = [handler](PeerId peer, const std::string& ticket) { handler->Check(peer, ticket); };
-    s->handler_->StartChecks(std::move(options.authenticate));
-  }
-  s->core_ = std::make_unique<RoomCore>(std::move(options.core), *s->output_);
-  s->handler_->core = s->core_.get();
   net::EnetHostsOptions hosts;
   hosts.address = options.address;
   hosts.port = options.port;
@@ -139,14 +256,52 @@ std::unique_ptr<EnetRoomServer> EnetRoomServer::Open(EnetServerOptions options, 
   hosts.peersPerHost = options.peersPerHost;
   hosts.channels = wire::kChannelCount;
   hosts.timeoutMs = options.timeoutMs;
-  s->hosts_ = net::EnetHosts::Open(hosts, *s->handler_, error);
+  const std::size_t count = net::EnetHosts::HostsFor(hosts);
+
+  s->checks_ = std::make_unique<Checks>();
+  s->checks_->shards = &s->shards_;
+  if (options.authenticate) {
+    Checks* checks = s->checks_.get();
+    options.core.checkTicket = [checks](PeerId peer, const std::string& ticket) { checks->Check(peer, ticket); };
+  }
+  // A core per host, each with its own random draws; with several, they share a directory.
+  if (count > 1) s->directory_ = std::make_unique<RoomDirectory>();
+  std::vector<net::PeerHandler*> handlers;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto shard = std::make_unique<Shard>();
+    shard->index = i;
+    shard->all = &s->shards_;
+    RoomCoreOptions core = options.core;
+    core.seed = options.core.seed + i;
+    core.shard = {i, count, s->directory_.get(), shard.get()};
+    shard->core = std::make_unique<RoomCore>(std::move(core), *s->output_);
+    handlers.push_back(shard.get());
+    s->shards_.push_back(std::move(shard));
+  }
+  s->hosts_ = net::EnetHosts::Open(hosts, handlers, error);
   if (!s->hosts_) return nullptr;
   s->output_->hosts = s->hosts_.get();
+  for (auto& shard : s->shards_) shard->hosts = s->hosts_.get();
+  if (options.authenticate) s->checks_->Start(std::move(options.authenticate));
   return s;
 }
 
 EnetRoomServer::~EnetRoomServer() {
+  if (checks_) checks_->Stop();
   if (hosts_) hosts_->Stop();
+}
+
+RoomCoreStats EnetRoomServer::stats() const {
+  RoomCoreStats sum;
+  for (const auto& shard : shards_) {
+    const RoomCoreStats& s = shard->core->stats();
+    sum.packetsIn += s.packetsIn;
+    sum.badPackets += s.badPackets;
+    sum.peersDisconnected += s.peersDisconnected;
+    sum.relayed += s.relayed;
+    sum.implausibleHits += s.implausibleHits;
+  }
+  return sum;
 }
 
 // ---- Client

@@ -1,6 +1,7 @@
 #pragma once
-// The room service over UDP with ENet: the server end (a room core behind the ENet hosts of
-// one port, one host per 4,095 peers) and the client end (a RoomLink). The wire channels map
+// The room service over UDP with ENet: the server end (the ENet hosts of one port, one host
+// per 4,095 peers, each with a room core of its own under its own lock) and the client end
+// (a RoomLink). The wire channels map
 // onto ENet channels of the same number: reliable ordered for calls, properties and room
 // events, unreliable sequenced for view streams, unsequenced for the rest.
 
@@ -48,21 +49,24 @@ class EnetRoomServer {
   // Waits up to `timeoutMs` for traffic on the first host, handles everything that came,
   // ticks the core. For a server of one host serviced by the caller's thread.
   void Service(std::uint32_t timeoutMs) { hosts_->Service(0, timeoutMs); }
-  // Services every host on a thread of its own until Stop.
+  // Services the hosts on threads of their own until Stop: one per host, but no more than the
+  // cores the process may run on.
   void Start(std::uint32_t pollMs) { hosts_->Start(pollMs); }
   void Stop() { hosts_->Stop(); }
   bool running() const { return hosts_->running(); }
-  // The core, for tests and the load generator: not while the hosts run on their threads.
-  RoomCore& core() { return *core_; }
+  // The cores' counts added up: not while the hosts run on their threads.
+  RoomCoreStats stats() const;
   net::EnetHosts& hosts() { return *hosts_; }
 
  private:
   struct Output;
-  struct Handler;
+  struct Shard;
+  struct Checks;
   EnetRoomServer() = default;
   std::unique_ptr<Output> output_;
-  std::unique_ptr<RoomCore> core_;
-  std::unique_ptr<Handler> handler_;
+  std::unique_ptr<RoomDirectory> directory_;
+  std::vector<std::unique_ptr<Shard>> shards_;
+  std::unique_ptr<Checks> checks_;
   std::unique_ptr<net::EnetHosts> hosts_;
 };
 

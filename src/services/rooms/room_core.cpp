@@ -45,6 +45,14 @@ bool ValidKeys(const Table& t) {
   return std::all_of(t.begin(), t.end(), [](const auto& kv) { return ValidName(kv.first); });
 }
 
+// Whether a room's `properties` hold every pair a random join expects.
+bool Holds(const Table& properties, const Table& expected) {
+  return std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
+    auto found = properties.find(kv.first);
+    return found != properties.end() && found->second == kv.second;
+  });
+}
+
 }  // namespace
 
 struct RoomCore::Object {
@@ -156,8 +164,11 @@ void RoomCore::Connected(PeerId peer, std::string_view address) {
   p->connectedAt = Now();
   Peer& ref = *p;
   peers_[peer] = std::move(p);
-  const int fromThere = address.empty() ? 0 : ++peersAt_[ref.address];
-  if (static_cast<int>(peers_.size()) > options_.limits.maxPeers) return Kick(ref, Refusal::ServerFull);
+  // With several cores, the server's peers and addresses are counted over all of them.
+  RoomDirectory* directory = options_.shard.directory;
+  const int peers = directory ? directory->AddPeer() : static_cast<int>(peers_.size());
+  const int fromThere = address.empty() ? 0 : directory ? directory->AddAddress(ref.address) : ++peersAt_[ref.address];
+  if (peers > options_.limits.maxPeers) return Kick(ref, Refusal::ServerFull);
   if (options_.limits.peersPerAddress > 0 && fromThere > options_.limits.peersPerAddress)
     Kick(ref, Refusal::LimitReached);
 }
@@ -172,10 +183,17 @@ void RoomCore::Forget(Peer& p) {
   const PeerId id = p.id;
   Leave(p, false);
   lobby_.erase(id);
-  if (!p.address.empty())
-    if (auto at = peersAt_.find(p.address); at != peersAt_.end() && --at->second <= 0) peersAt_.erase(at);
-  if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second == id) byTicket_.erase(held);
+  if (RoomDirectory* directory = options_.shard.directory) {
+    directory->RemovePeer();
+    if (!p.address.empty()) directory->RemoveAddress(p.address);
+    directory->ReleaseTicket(p.ticket, id);
+  } else {
+    if (!p.address.empty())
+      if (auto at = peersAt_.find(p.address); at != peersAt_.end() && --at->second <= 0) peersAt_.erase(at);
+    if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second == id) byTicket_.erase(held);
+  }
   peers_.erase(id);
+  if (options_.shard.peers) options_.shard.peers->Forgotten(id);
 }
 
 void RoomCore::Kick(Peer& p, Refusal why, std::string detail) {
@@ -295,22 +313,13 @@ void RoomCore::Handle(Peer& p, Message& m, Channel channel) {
           lobby_.insert(p.id);
           Send(p, LobbyJoined{});
           std::vector<RoomEntry> all;
-          for (const auto& [name, room] : rooms_)
-            if (room->listed) all.push_back(EntryOf(*room, false));
-          // Sent in parts that keep each packet well within its cap.
-          std::vector<RoomEntry> part;
-          std::size_t bytes = 0;
-          for (auto& e : all) {
-            const std::size_t size = 16 + e.name.size() + TableBytes(e.properties);
-            if (!part.empty() && (bytes + size > kListChunkBytes || part.size() == kMaxListEntries)) {
-              Send(p, RoomList{std::move(part)});
-              part.clear();
-              bytes = 0;
-            }
-            bytes += size;
-            part.push_back(std::move(e));
+          if (sharded()) {
+            all = options_.shard.directory->Listed();
+          } else {
+            for (const auto& [name, room] : rooms_)
+              if (room->listed) all.push_back(EntryOf(*room, false));
           }
-          Send(p, RoomList{std::move(part)});
+          SendRoomEntries({p.id}, std::move(all));
         } else if constexpr (std::is_same_v<M, LeaveLobby>) {
           if (lobby_.erase(p.id)) Send(p, LobbyLeft{});
         } else if constexpr (std::is_same_v<M, CreateRoom>) {
@@ -398,9 +407,21 @@ void RoomCore::TicketChecked(PeerId peer, std::optional<PeerIdentity> who) {
   if (!who) return Kick(p, Refusal::BadTicket);
   // One connection per ticket: a client that reconnects before its old connection has
   // timed out takes that connection's place at once.
-  if (auto held = byTicket_.find(p.ticket); held != byTicket_.end() && held->second != peer)
-    if (auto old = peers_.find(held->second); old != peers_.end()) Kick(*old->second, Refusal::Replaced);
-  byTicket_[p.ticket] = peer;
+  RoomDirectory* directory = options_.shard.directory;
+  std::optional<PeerId> held;
+  if (directory) held = directory->HoldTicket(p.ticket, peer);
+  else if (auto at = byTicket_.find(p.ticket); at != byTicket_.end()) held = at->second;
+  if (held && *held != peer) {
+    const PeerId old = *held;
+    if (auto o = peers_.find(old); o != peers_.end()) {
+      Kick(*o->second, Refusal::Replaced);
+    } else if (directory && old != 0) {
+      options_.shard.peers->Reach(old, [old](RoomCore& core) {
+        if (auto at = core.peers_.find(old); at != core.peers_.end()) core.Kick(*at->second, Refusal::Replaced);
+      });
+    }
+  }
+  if (!directory) byTicket_[p.ticket] = peer;
   p.identified = true;
   p.playerId = who->playerId;
   p.name = who->displayName.empty() ? who->playerId : who->displayName;
@@ -423,12 +444,23 @@ void RoomCore::OnCreate(Peer& p, CreateRoom& m) {
     return void(Bad(p));
   if (!ValidName(m.name) || m.maxMembers < 0 || m.maxMembers > lim.maxMembersPerRoom)
     return Refuse(p, JoinKind::Create, Refusal::BadRequest);
-  if (rooms_.contains(m.name)) return Refuse(p, JoinKind::Create, Refusal::NameTaken);
-  if (static_cast<int>(rooms_.size()) >= lim.maxRooms) return Refuse(p, JoinKind::Create, Refusal::ServerFull);
+  RoomDirectory* directory = options_.shard.directory;
+  if (rooms_.contains(m.name) || (directory && directory->CoreOf(m.name)))
+    return Refuse(p, JoinKind::Create, Refusal::NameTaken);
+  const std::size_t rooms = directory ? directory->roomCount() : rooms_.size();
+  if (static_cast<int>(rooms) >= lim.maxRooms) return Refuse(p, JoinKind::Create, Refusal::ServerFull);
   const double now = Now();
   while (!p.creations.empty() && now - p.creations.front() >= 60) p.creations.pop_front();
   if (static_cast<int>(p.creations.size()) >= lim.roomsCreatedPerMinute)
     return Refuse(p, JoinKind::Create, Refusal::LimitReached);
+  if (directory) {
+    // Another core may have taken the name, or the last room, since it was looked up.
+    switch (directory->ClaimRoom(m.name, options_.shard.index, lim.maxRooms)) {
+      case RoomDirectory::Claim::Made: break;
+      case RoomDirectory::Claim::Taken: return Refuse(p, JoinKind::Create, Refusal::NameTaken);
+      case RoomDirectory::Claim::TooMany: return Refuse(p, JoinKind::Create, Refusal::ServerFull);
+    }
+  }
   p.creations.push_back(now);
 
   auto room = std::make_unique<Room>();
@@ -447,7 +479,13 @@ void RoomCore::OnJoin(Peer& p, JoinRoom& m) {
   if (!ValidKeys(m.memberProperties) || TableBytes(m.memberProperties) > kMemberTableBytes) return void(Bad(p));
   if (p.room) return Refuse(p, JoinKind::ByName, Refusal::NotAllowed);
   auto it = rooms_.find(m.name);
-  if (it == rooms_.end()) return Refuse(p, JoinKind::ByName, Refusal::NoSuchRoom);
+  if (it == rooms_.end()) {
+    // A room of another core: the peer goes there, and that core answers.
+    if (sharded())
+      if (auto core = options_.shard.directory->CoreOf(m.name); core && *core != options_.shard.index)
+        return MoveTo(p, *core, [m = std::move(m)](RoomCore& there, Peer& q) mutable { there.OnJoin(q, m); });
+    return Refuse(p, JoinKind::ByName, Refusal::NoSuchRoom);
+  }
   Room& r = *it->second;
   if (!r.open) return Refuse(p, JoinKind::ByName, Refusal::RoomClosed);
   if (r.Full()) return Refuse(p, JoinKind::ByName, Refusal::RoomFull);
@@ -457,19 +495,55 @@ void RoomCore::OnJoin(Peer& p, JoinRoom& m) {
 void RoomCore::OnJoinRandom(Peer& p, JoinRandom& m) {
   if (!ValidKeys(m.memberProperties) || TableBytes(m.memberProperties) > kMemberTableBytes) return void(Bad(p));
   if (p.room) return Refuse(p, JoinKind::Random, Refusal::NotAllowed);
+  if (sharded()) {
+    // Drawn from the rooms of every core; one of another core is joined there.
+    const auto fits = options_.shard.directory->RandomFits(m.expected);
+    if (fits.empty()) return Refuse(p, JoinKind::Random, Refusal::NoRandomMatch);
+    std::uniform_int_distribution<std::size_t> pick(0, fits.size() - 1);
+    const auto& [name, core] = fits[pick(random_)];
+    if (core == options_.shard.index) return JoinPicked(p, name, m);
+    return MoveTo(p, core, [room = name, m = std::move(m)](RoomCore& there, Peer& q) mutable {
+      there.JoinPicked(q, room, m);
+    });
+  }
   std::vector<Room*> fits;
   for (auto& [name, room] : rooms_) {
     Room& r = *room;
-    if (!r.open || !r.listed || r.Full()) continue;
-    const bool matches = std::all_of(m.expected.begin(), m.expected.end(), [&](const auto& kv) {
-      auto found = r.properties.find(kv.first);
-      return found != r.properties.end() && found->second == kv.second;
-    });
-    if (matches) fits.push_back(&r);
+    if (r.open && r.listed && !r.Full() && Holds(r.properties, m.expected)) fits.push_back(&r);
   }
   if (fits.empty()) return Refuse(p, JoinKind::Random, Refusal::NoRandomMatch);
   std::uniform_int_distribution<std::size_t> pick(0, fits.size() - 1);
   Enter(p, *fits[pick(random_)], std::move(m.memberProperties), false);
+}
+
+void RoomCore::JoinPicked(Peer& p, const std::string& name, JoinRandom& m) {
+  // It may have filled, closed or gone since it was drawn.
+  auto it = rooms_.find(name);
+  if (p.room || it == rooms_.end()) return Refuse(p, JoinKind::Random, Refusal::NoRandomMatch);
+  Room& r = *it->second;
+  if (!r.open || !r.listed || r.Full() || !Holds(r.properties, m.expected))
+    return Refuse(p, JoinKind::Random, Refusal::NoRandomMatch);
+  Enter(p, r, std::move(m.memberProperties), false);
+}
+
+// ---- Peers between cores
+
+void RoomCore::MoveTo(Peer& p, std::size_t index, std::function<void(RoomCore&, Peer&)> then) {
+  const PeerId id = p.id;
+  const bool inLobby = lobby_.erase(id) > 0;
+  auto it = peers_.find(id);
+  auto moving = std::make_shared<std::unique_ptr<Peer>>(std::move(it->second));
+  peers_.erase(it);
+  options_.shard.peers->Move(id, index, [moving, inLobby, then = std::move(then)](RoomCore& there) {
+    if (*moving) then(there, there.TakeIn(std::move(*moving), inLobby));
+  });
+}
+
+RoomCore::Peer& RoomCore::TakeIn(std::unique_ptr<Peer> p, bool inLobby) {
+  Peer& ref = *p;
+  if (inLobby) lobby_.insert(ref.id);
+  peers_[ref.id] = std::move(p);
+  return ref;
 }
 
 void RoomCore::Enter(Peer& p, Room& r, Table memberProperties, bool created) {
@@ -544,6 +618,7 @@ void RoomCore::Leave(Peer& p, bool tell) {
 }
 
 void RoomCore::DropRoom(Room& r) {
+  if (sharded()) options_.shard.directory->Remove(r.name);
   if (r.listed) removedEntries_.push_back(EntryOf(r, true));
   listChanged_.erase(r.name);
   rooms_.erase(r.name);
@@ -779,7 +854,11 @@ RoomEntry RoomCore::EntryOf(const Room& r, bool removed) const {
   return e;
 }
 
-void RoomCore::MarkListed(Room& r) { listChanged_.insert(r.name); }
+void RoomCore::MarkListed(Room& r) {
+  listChanged_.insert(r.name);
+  if (sharded())
+    options_.shard.directory->Update(r.name, {options_.shard.index, EntryOf(r, false), r.properties, r.Full()});
+}
 
 void RoomCore::SendRoomList() {
   std::vector<RoomEntry> changes = std::move(removedEntries_);
@@ -787,11 +866,25 @@ void RoomCore::SendRoomList() {
   for (const std::string& name : listChanged_)
     if (auto it = rooms_.find(name); it != rooms_.end()) changes.push_back(EntryOf(*it->second, !it->second->listed));
   listChanged_.clear();
-  if (changes.empty() || lobby_.empty()) return;
-  const std::vector<PeerId> to(lobby_.begin(), lobby_.end());
+  if (changes.empty()) return;
+  // The lobby members of the other cores hear of this core's rooms too.
+  if (sharded())
+    for (std::size_t i = 0; i < options_.shard.count; ++i)
+      if (i != options_.shard.index)
+        options_.shard.peers->Post(i, [changes](RoomCore& there) { there.SendListChanges(changes); });
+  SendListChanges(std::move(changes));
+}
+
+void RoomCore::SendListChanges(std::vector<RoomEntry> changes) {
+  if (lobby_.empty()) return;
+  SendRoomEntries({lobby_.begin(), lobby_.end()}, std::move(changes));
+}
+
+// Sent in parts that keep each packet well within its cap (an empty list is one part).
+void RoomCore::SendRoomEntries(const std::vector<PeerId>& to, std::vector<RoomEntry> entries) {
   std::vector<RoomEntry> part;
   std::size_t bytes = 0;
-  for (auto& e : changes) {
+  for (auto& e : entries) {
     const std::size_t size = 16 + e.name.size() + TableBytes(e.properties);
     if (!part.empty() && (bytes + size > kListChunkBytes || part.size() == kMaxListEntries)) {
       SendToPeers(to, RoomList{std::move(part)}, Channel::Reliable);

@@ -23,6 +23,11 @@
 // Time comes from the injected clock, read on every call; `Tick` does the timed work
 // (room list updates for the lobby, the limit windows, the greeting deadline). Not
 // thread-safe: a transport that serves several threads holds a lock around it.
+//
+// A server may run several cores, one per host, each with rooms of its own (`RoomPeers`,
+// `RoomDirectory`). A peer lives on one core at a time: a join of a room another core holds
+// hands the peer, with everything the core knew of it, to that core, which answers the join;
+// the lobby's list changes of each core reach the lobby members of the others.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +44,7 @@
 
 #include "platform/clients/match_rules.h"
 #include "platform/clients/room_client.h"
+#include "services/rooms/room_directory.h"
 #include "services/rooms/wire.h"
 
 namespace brakmoor::rooms {
@@ -115,6 +121,31 @@ struct Disconnection {
 };
 using DisconnectionLog = std::function<void(const Disconnection&)>;
 
+class RoomCore;
+
+// The cores of one server and how their peers' traffic reaches them, as the transport routes it.
+class RoomPeers {
+ public:
+  virtual ~RoomPeers() = default;
+  // Runs `work` on core `index`, after what was given to it before.
+  virtual void Post(std::size_t index, std::function<void(RoomCore&)> work) = 0;
+  // Runs `work` on the core that holds `peer` (not at all when the peer has gone).
+  virtual void Reach(PeerId peer, std::function<void(RoomCore&)> work) = 0;
+  // The peer leaves this core for core `index`, where `arrive` takes it in: what the peer sends
+  // from now on goes there, after it.
+  virtual void Move(PeerId peer, std::size_t index, std::function<void(RoomCore&)> arrive) = 0;
+  // The core has forgotten the peer: what it still sends goes nowhere.
+  virtual void Forgotten(PeerId peer) = 0;
+};
+
+// Where a core stands among the cores of its server.
+struct RoomShard {
+  std::size_t index = 0;
+  std::size_t count = 1;
+  RoomDirectory* directory = nullptr;  // shared by the cores
+  RoomPeers* peers = nullptr;
+};
+
 struct RoomCoreOptions {
   RoomLimits limits;
   Clock clock;             // required
@@ -124,6 +155,8 @@ struct RoomCoreOptions {
   std::string appVersion;      // when set, only clients of this version are served
   std::uint64_t seed = 1;      // for the random join
   double roomListInterval = 0.1;  // seconds between room list updates to the lobby
+  // One of several cores of a server (with a directory), or the peers' routes of a lone one.
+  RoomShard shard;
 };
 
 class RoomOutput {
@@ -162,6 +195,8 @@ class RoomCore {
   // The answer to a ticket check: who the ticket belongs to, none when it is unknown.
   void TicketChecked(PeerId peer, std::optional<PeerIdentity> who);
   void Tick();
+  // Whether any peer lives here (a core with none has no timed work).
+  bool busy() const { return !peers_.empty(); }
 
   const RoomCoreStats& stats() const { return stats_; }
   std::size_t peerCount() const { return peers_.size(); }
@@ -182,6 +217,13 @@ class RoomCore {
   void OnCreate(Peer& p, wire::CreateRoom& m);
   void OnJoin(Peer& p, wire::JoinRoom& m);
   void OnJoinRandom(Peer& p, wire::JoinRandom& m);
+  // A random join's pick `name`, on the core that holds it.
+  void JoinPicked(Peer& p, const std::string& name, wire::JoinRandom& m);
+  // Hands the peer to core `index`, which runs `then` on it there.
+  void MoveTo(Peer& p, std::size_t index, std::function<void(RoomCore&, Peer&)> then);
+  Peer& TakeIn(std::unique_ptr<Peer> p, bool inLobby);
+  void SendListChanges(std::vector<wire::RoomEntry> changes);
+  bool sharded() const { return options_.shard.directory != nullptr; }
   void OnSetFlags(Peer& p, const wire::SetRoomFlags& m);
   void OnMemberProperties(Peer& p, wire::SetMemberProperties& m);
   void OnLoadScene(Peer& p, wire::LoadScene& m);
@@ -199,6 +241,7 @@ class RoomCore {
   void DropRoom(Room& r);
   void MarkListed(Room& r);
   void SendRoomList();
+  void SendRoomEntries(const std::vector<PeerId>& to, std::vector<wire::RoomEntry> entries);
   wire::RoomEntry EntryOf(const Room& r, bool removed) const;
 
   // Counts one bad packet of kind `what`; false when the peer was disconnected for it.
