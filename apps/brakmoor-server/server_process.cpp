@@ -227,10 +227,13 @@ bool ServerProcess::OpenDirectory(const std::string& roomsHost, const std::strin
   options.refreshMs = settings_.directoryRefreshMs;
   options.lifetimeMs = settings_.directoryLifetimeMs;
   options.log = [this](const std::string& text) { log_.Line(text); };
-  // The room core cannot be read while its hosts run; its counts join the entry when the
-  // room server keeps them for others to read.
   options.load = [this] {
     cluster::NodeLoad load;
+    if (rooms_) {
+      const auto rooms = rooms_->server().load();
+      load.rooms = rooms.rooms;
+      load.members = rooms.members;
+    }
     if (chat_) load.chatUsers = static_cast<std::int64_t>(chat_->server().core().sessionCount());
     return load;
   };
