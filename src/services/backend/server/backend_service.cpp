@@ -15,7 +15,7 @@ namespace {
 namespace api = backend::api;
 using api::Operation;
 
-constexpr std::size_t kMaxTicketBytes = 128;
+constexpr std::size_t kMaxTicketBytes = 256;
 constexpr std::int64_t kReceiptLifetimeMs = 30LL * 24 * 3600 * 1000;  // as the device's stand-in store
 
 std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
