@@ -11,6 +11,7 @@
 #include "services/directory/node_directory.h"
 #include "services/directory/node_registration.h"
 #include "services/directory/redis_directory.h"
+#include "services/rooms/room_directory.h"
 #include "support/redis_fixture.h"
 
 namespace brakmoor::cluster {
@@ -164,6 +165,27 @@ TEST(NodeDirectory, PlayersSentBetweenTwoReadsSpreadOverTheNodes) {
   d->Publish(NodeEntry{"b", {"b", 1}, {}, {0, 9, 0}}, 10000);
   backendOnly.Refresh();
   EXPECT_EQ(backendOnly.Place(NodeService::Rooms)->host, "b");
+}
+
+// What a room node publishes as its load: its rooms over every core and their members.
+TEST(NodeDirectory, ARoomNodesLoadIsItsRoomsAndTheirMembers) {
+  rooms::RoomDirectory rooms;
+  auto listing = [](std::size_t core, std::int32_t members) {
+    rooms::RoomDirectory::Listing l;
+    l.core = core;
+    l.entry.memberCount = members;
+    return l;
+  };
+  ASSERT_EQ(rooms.ClaimRoom("a", 0, 10), rooms::RoomDirectory::Claim::Made);
+  ASSERT_EQ(rooms.ClaimRoom("b", 1, 10), rooms::RoomDirectory::Claim::Made);
+  rooms.Update("a", listing(0, 3));
+  rooms.Update("b", listing(1, 2));
+  EXPECT_EQ(rooms.load().rooms, 2);
+  EXPECT_EQ(rooms.load().members, 5);
+  rooms.Update("a", listing(0, 1));
+  rooms.Remove("b");
+  EXPECT_EQ(rooms.load().rooms, 1);
+  EXPECT_EQ(rooms.load().members, 1);
 }
 
 TEST(NodeDirectory, RedisAddressesAreReadWhole) {
