@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
   auto* key = app.add_option("--tls-key", s.tlsKey, "The PEM private key of --tls-cert")->check(CLI::ExistingFile);
   cert->needs(key);
   key->needs(cert);
+  app.add_option("--cluster-key", s.clusterKey,
+                 "Sign session tickets with the key in FILE (64 or more hex digits, owner-only), the same on every "
+                 "node, so any node takes any player's ticket (default: the data folder's session.key)");
   app.add_option("--trust-proxy", s.trustProxy,
                  "Load balancers (ADDR[/PREFIX],...) whose PROXY protocol v2 header names the client; a PROXY "
                  "header from any other address closes the connection (default: none)");

@@ -51,6 +51,17 @@ bool ServerProcess::Open(std::string* error) {
   if (!endpoint) return false;
   auto options = backend::BackendOptionsForDataDir(settings_.dataDir, error);
   if (!options) return false;
+  if (!settings_.clusterKey.empty()) {
+    // Every node of a cluster is given the same key, so any of them takes the tickets of the
+    // others; it is never made here, where a mistyped name would split the cluster.
+    if (!std::filesystem::is_regular_file(settings_.clusterKey)) {
+      if (error) *error = "--cluster-key " + settings_.clusterKey.string() + ": no such file";
+      return false;
+    }
+    auto key = signin::LoadOrCreateSigningKey(settings_.clusterKey, error);
+    if (!key) return false;
+    options->sessionKey = std::move(*key);
+  }
   options->checkpointOnOwnThread = true;  // no request waits for the log to be copied back
   options->databaseUrl = settings_.database;
   options->warn = [this](const std::string& text) { log_.Line(text); };

@@ -42,10 +42,11 @@ FramesRun RunFrames(PlaySession& s, const PlayOptions& o) {
   if (s.sound) s.sound->Prepare();
   long ran = 0;
   bool botFailed = false;
+  bool replayDiffers = false;  // a replay stops at the first difference
   std::vector<Device*> stepped;
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / o.fps));
   auto nextFrame = std::chrono::steady_clock::now();
-  while ((!bounded || (byGameTime ? device.time().time < *o.seconds : ran < frames)) && !botFailed) {
+  while ((!bounded || (byGameTime ? device.time().time < *o.seconds : ran < frames)) && !botFailed && !replayDiffers) {
     // Closing the window ends the run as a quit from the game does.
     if (s.window && !s.window->Poll()) {
       run.closed = true;
@@ -60,8 +61,11 @@ FramesRun RunFrames(PlaySession& s, const PlayOptions& o) {
         if (!s.several) break;
         continue;
       }
+      if (s.replay) s.replay->BeforeFrame(*p.device);
       p.device->RunFrame();
       stepped.push_back(p.device.get());
+      if (s.recorder) s.recorder->EndFrame(*p.device);
+      if (s.replay && !s.replay->AfterFrame(*p.device)) replayDiffers = true;
     }
     if (stepped.empty()) break;
     if (s.sound) s.sound->MixFrame();
@@ -72,6 +76,7 @@ FramesRun RunFrames(PlaySession& s, const PlayOptions& o) {
       std::this_thread::sleep_until(nextFrame);
     }
   }
+  if (s.recorder) s.recorder->Finish(device);
   run.unwritten = FinishScreenshots(s, o);
   return run;
 }

@@ -2,7 +2,8 @@
 //           [--audio-out FILE.wav] [--script FILE | --bot [--bot-mode campaign|survival|multiplayer] [--bot-levels N]
 //           [--bot-matches N] [--bot-room NAME [--bot-room-mode MODE] [--bot-team N,...] [--bot-start-members N]]
 //           [--bot-players N] [--report FILE]]
-//           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE]`:
+//           [--window WxH] [--fullscreen] [--vsync on|off] [--fps-cap N] [--screenshot FILE] [--record FILE]`
+// or `brakmoor --replay FILE`:
 // boots the first scene and runs frames, driven by a script or played by the bot, or by a
 // person in the window. With --bot-players N, N bot devices run side by side in the process,
 // each on its own data folder under --data (bot-1, bot-2, ...), on the services of --data (or
@@ -18,12 +19,14 @@
 #include "play_options.h"
 #include "play_report.h"
 #include "play_session.h"
+#include "replay_run.h"
 
 namespace brakmoor::cli {
 namespace {
 
 // The report outlives the session: the bots tell it their levels until they are destroyed.
 int Play(const PlayOptions& o) {
+  if (!o.replay.empty()) return PlayReplay(o.replay, o.quiet);
   PlayReport report(o);
   int status = kExitFailed;
   const std::unique_ptr<PlaySession> session = StartSession(o, report, &status);
@@ -108,6 +111,11 @@ std::function<int()> AddPlayOptions(CLI::App& app) {
   app.add_option("--audio-out", o->audioOut, "Mix the game's sound to the WAV file FILE (headless runs too)");
   app.add_flag("--offline", o->offline, "Start as a device without a network connection");
   app.add_flag("--fetch-fails", o->fetchFails, "Make the remote configuration fetch fail");
+  auto* record = app.add_option("--record", o->record, "Record the run to the replay FILE as it goes")
+                     ->check(InExistingFolder());
+  auto* replay = app.add_option("--replay", o->replay, "Play the replay FILE back headless and check that it matches")
+                     ->check(CLI::ExistingFile);
+  replay->excludes(record)->excludes(script)->excludes(bot)->excludes(frames)->excludes(seconds)->excludes(server);
   AddWindowOptions(app, o->window);
   return [o] { return Play(*o); };
 }

@@ -38,6 +38,8 @@ struct PlayOptions {
   std::optional<std::uint16_t> serverRoomsPort;  // none: where the server says
   std::optional<std::uint16_t> serverChatPort;
   std::string audioOut;
+  std::string record;  // the replay file to write as the run goes
+  std::string replay;  // the replay file to play back instead of a run
   WindowChoice window;
 
   bool multiplayer() const { return botMode == "multiplayer"; }

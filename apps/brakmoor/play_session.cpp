@@ -180,7 +180,23 @@ std::unique_ptr<PlaySession> StartSession(const PlayOptions& o, PlayReport& repo
     serviceOptions.chatPort = o.serverChatPort;
     serviceOptions.server->answerEachFrame = !s->paced;  // frames not paced by a clock wait for answers
   }
+  // The recording starts from the data folder as it is before the devices open it.
+  if (!o.record.empty()) {
+    if (s->several || o.multiplayer() || !o.server.empty() || s->played) {
+      std::fprintf(stderr, "brakmoor: --record records a run of fixed frames on one device: a script or the bot, "
+                           "not online, or a headless run\n");
+      *status = kExitUsage;
+      return nullptr;
+    }
+    std::string error;
+    s->recorder = RunRecorder::Start(o.record, s->dataDir, o, s->seed, *remoteConfig, &error);
+    if (!s->recorder) {
+      std::fprintf(stderr, "brakmoor: cannot record to %s: %s\n", o.record.c_str(), error.c_str());
+      return nullptr;
+    }
+  }
   if (!StartDevices(*s, o, serviceOptions) || !StartInterfaces(*s)) return nullptr;
+  if (s->recorder) s->recorder->Attach(s->device());
 
   if (!o.script.empty()) {
     auto text = ReadWholeFile(o.script, 1u << 20);

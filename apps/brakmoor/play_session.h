@@ -17,6 +17,7 @@
 #include "bot/bot.h"
 #include "client_window.h"
 #include "play_options.h"
+#include "replay_run.h"
 #include "platform/audio/audio_playback.h"
 #include "platform/catalog.h"
 #include "platform/device.h"
@@ -51,6 +52,8 @@ struct PlaySession {
   std::vector<Player> players;
   std::unique_ptr<ScriptRunner> script;
   std::unique_ptr<AudioPlayback> sound;
+  std::unique_ptr<RunRecorder> recorder;  // --record
+  std::unique_ptr<RunReplay> replay;      // --replay: fed before, checked after each frame
 
   // The device the window, the script and the sound are on.
   Device& device() { return *players.front().device; }

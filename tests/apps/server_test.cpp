@@ -686,7 +686,7 @@ TEST(ServerStorage, AFullDiskIsLoggedOnceAndHealthSaysTheDatabaseCannotBeWritten
   ASSERT_EQ(refused, 50) << server.Log();
   const HttpAnswer health = Health(server.port());
   EXPECT_EQ(health.status, 503);
-  EXPECT_EQ(health.body, R"({"fault":"disk full","status":"the database cannot be written"})");
+  EXPECT_EQ(health.body, R"({"database":"SQLite","fault":"disk full","status":"the database cannot be written"})");
   const std::string log = server.Log();
   EXPECT_EQ(Count(log, "the database cannot be written (disk full)"), 1u) << log;
   EXPECT_EQ(Count(log, "can be written again"), 0u) << log;
@@ -727,7 +727,7 @@ TEST(ServerStorage, AReadOnlyDataFolderIsLoggedAndHealthSaysSoOrTheServerSaysWhy
               503);
   const HttpAnswer health = Health(server.port());
   EXPECT_EQ(health.status, 503);
-  EXPECT_EQ(health.body, R"({"fault":"read-only","status":"the database cannot be written"})");
+  EXPECT_EQ(health.body, R"({"database":"SQLite","fault":"read-only","status":"the database cannot be written"})");
   EXPECT_EQ(Count(server.Log(), "the database cannot be written (read-only)"), 1u) << server.Log();
 }
 

@@ -67,9 +67,9 @@ TEST_F(ServerRooms, TwoPhonesMeetInADefaultRoomOnTheServer) {
   EXPECT_EQ(b.client().ThisRoom()->members[0].name, a.services->networkBackend->playerId());
 }
 
-// A deploy restarts the server under six players in the menu. The new server knows none of
-// their sessions: each game signs the same account in again by itself and is back in the
-// menu with rooms and chat, well within 15 s.
+// A deploy restarts the server under six players in the menu. The new server takes their
+// tickets: each game connects rooms and chat again without signing in again and is back in
+// the menu, well within 15 s.
 TEST_F(ServerRooms, EveryPlayerIsBackInTheMenuSoonAfterTheServerRestarts) {
   ASSERT_TRUE(server.opened);
   for (int i = 0; i < 6; ++i) AddServerPhone();
@@ -80,13 +80,14 @@ TEST_F(ServerRooms, EveryPlayerIsBackInTheMenuSoonAfterTheServerRestarts) {
   const auto restarted = std::chrono::steady_clock::now();
   server.Restart();
   ASSERT_TRUE(server.opened);
-  const auto back = [](Phone& p) { return p.Ready() && ChatConnected(p) && Renewals(p) == 1; };
+  const auto back = [](Phone& p) { return p.Ready() && ChatConnected(p); };
   EXPECT_TRUE(UntilSeconds([&] { return std::all_of(phones.begin(), phones.end(), [&](auto& p) { return back(*p); }); }, 15));
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
   for (std::size_t i = 0; i < phones.size(); ++i) {
     Phone& p = *phones[i];
     EXPECT_TRUE(back(p)) << "phone " << i << ": " << p.client().StateText();
     EXPECT_EQ(p.services->networkBackend->playerId(), players[i]) << "the same account";
+    EXPECT_EQ(Renewals(p), 0) << "phone " << i << " was signed out";
     EXPECT_FALSE(p.Active("LoaderScreen"));
   }
   RecordProperty("seconds_back", std::to_string(took));

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +21,13 @@ struct HttpAnswer {
   std::string headers;
   std::string body;
   bool closed = false;  // the server closed the connection after it
+  // Header names are matched in any case (a balancer in between may send them in lower case).
   std::string Header(const std::string& name) const {
-    const auto at = headers.find("\r\n" + name + ": ");
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    const auto at = lower(headers).find("\r\n" + lower(name) + ": ");
     if (at == std::string::npos) return {};
     const auto start = at + name.size() + 4;
     return headers.substr(start, headers.find("\r\n", start) - start);

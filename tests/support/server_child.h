@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,9 +29,11 @@ class ServerChild {
       : log_(log.empty() ? data / "server.log" : log) {
     std::filesystem::remove(log_);
     std::vector<std::string> args = {BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
-                                     "--chat-listen", "127.0.0.1:0", "--data", data.string(), "--log", log_.string(),
-                                     "--address-rate", "0", "--session-rate", "0", "--accounts-per-hour", "0",
-                                     "--workers", "2"};
+                                     "--chat-listen", "127.0.0.1:0", "--data", data.string(), "--log", log_.string()};
+    // These limits are off unless `extra` sets them.
+    for (const char* limit : {"--address-rate", "--session-rate", "--accounts-per-hour"})
+      if (std::find(extra.begin(), extra.end(), limit) == extra.end()) args.insert(args.end(), {limit, "0"});
+    args.insert(args.end(), {"--workers", "2"});
     args.insert(args.end(), extra.begin(), extra.end());
     const char* program = BRAKMOOR_SERVER_EXE;
     if (!inMountSpace.empty()) {

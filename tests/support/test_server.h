@@ -52,8 +52,7 @@ class TestServer {
     process->RequestStop();
     thread.join();
   }
-  // Stops the server and starts another on the same ports and data folder, as a deploy does:
-  // the sessions the first one held are gone.
+  // Stops the server and starts another on the same ports and data folder, as a deploy does.
   void Restart() {
     const std::string at = "127.0.0.1:";
     settings.listen = at + std::to_string(port());

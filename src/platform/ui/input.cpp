@@ -168,6 +168,7 @@ void Input::Drag(Pointer& p, const PointerEvent& e) {
 void Input::Process() {
   auto events = std::move(queue_);
   queue_.clear();
+  if (observer_) observer_(events);
   for (const Event& e : events) {
     if (e.kind == Kind::Wheel) {
       if (ScrollingList* list = EnclosingScrollingList(HitTest(e.position))) list->Wheel(e.notches);

@@ -4,6 +4,7 @@
 // top-most touch target under the pointer and from there to the first pointer handler on
 // that object or its parents.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,7 +54,9 @@ class Input {
   // The delivery step.
   void Process();
 
- private:
+  // The pointer events as they are queued and delivered, for recording a run and feeding it
+  // back: `Queue` adds one as the calls above do, and the observer sees each frame's events
+  // (none: an empty list) in the delivery step, before they are applied.
   enum class Kind { Down, Move, Up, Wheel };
   struct Event {
     Kind kind;
@@ -61,6 +64,10 @@ class Input {
     Vector2 position;
     float notches = 0;
   };
+  void Queue(const Event& e) { queue_.push_back(e); }
+  void ObserveDelivery(std::function<void(const std::vector<Event>&)> observer) { observer_ = std::move(observer); }
+
+ private:
   struct Pointer {
     Vector2 position;
     Vector2 downAt;
@@ -73,6 +80,7 @@ class Input {
   Device* device_;
   std::vector<Event> queue_;
   std::map<int, Pointer> pointers_;
+  std::function<void(const std::vector<Event>&)> observer_;
 };
 
 }  // namespace brakmoor

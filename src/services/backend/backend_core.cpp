@@ -1,6 +1,7 @@
 #include "services/backend/backend_core.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "services/backend/error_codes.h"
@@ -127,6 +128,13 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
   auto storage = Storage::Open(so, error);
   if (!storage) return nullptr;
   storage->SetWarning(options.warn);
+  if (options.sessionKey.bytes.empty()) {
+    options.sessionKey.bytes.resize(signin::kMinKeyBytes);
+    if (!signin::RandomBytes(options.sessionKey.bytes)) {
+      if (error) *error = "the random generator failed";
+      return nullptr;
+    }
+  }
   std::shared_ptr<Backend> b(new Backend(std::move(options)));
   b->storage_ = std::move(storage);
   b->health_ = b->storage_->sharedHealth();
@@ -135,39 +143,53 @@ std::shared_ptr<Backend> Backend::Open(BackendOptions options, std::string* erro
 
 Backend::~Backend() = default;
 
-const Backend::Session* Backend::FindSession(std::string_view ticket) {
-  if (ticket.empty()) return nullptr;
-  auto it = sessions_.find(std::string(ticket));
-  if (it == sessions_.end()) return nullptr;
-  if (options_.clock() >= it->second.expiresAtMs) {
+namespace {
+
+// A session ticket names the player by its row and its identifier.
+std::string SessionAccount(std::int64_t row, const std::string& playerId) {
+  return std::to_string(row) + ":" + playerId;
+}
+
+}  // namespace
+
+std::optional<Backend::Session> Backend::FindSession(std::string_view ticket) {
+  if (ticket.empty()) return std::nullopt;
+  const std::int64_t now = options_.clock();
+  const auto checked = signin::VerifyCredential(options_.sessionKey, signin::Provider::Session, ticket, now);
+  if (checked.status != signin::CredentialCheck::Ok) return std::nullopt;
+  const std::string& account = checked.credential.account;
+  const auto colon = account.find(':');
+  std::int64_t row = 0;
+  const auto [end, ec] = std::from_chars(account.data(), account.data() + std::min(colon, account.size()), row);
+  if (colon == std::string::npos || ec != std::errc() || end != account.data() + colon || row <= 0)
+    return std::nullopt;
+  {
     std::lock_guard sessionsLock(sessionsMutex_);
-    auto& list = sessionsByPlayer_[it->second.row];
-    std::erase(list, it->first);
-    sessions_.erase(it);
-    return nullptr;
+    if (dropped_.contains(std::string(ticket))) return std::nullopt;
   }
-  return &it->second;
+  return Session{row, account.substr(colon + 1), checked.credential.expiresAtMs};
 }
 
 std::string Backend::NewSession(std::int64_t row, const std::string& playerId) {
   const std::int64_t now = options_.clock();
   std::lock_guard sessionsLock(sessionsMutex_);
   auto& list = sessionsByPlayer_[row];
-  // Forget the player's expired tickets and, past the cap, the oldest ones: a client that
-  // signs in again and again does not grow the table.
-  std::erase_if(list, [&](const std::string& t) {
-    auto it = sessions_.find(t);
-    if (it != sessions_.end() && now < it->second.expiresAtMs) return false;
-    if (it != sessions_.end()) sessions_.erase(it);
-    return true;
-  });
+  // Forget the player's expired tickets and, past the cap, drop the oldest ones: a client
+  // that signs in again and again does not grow the table, and its old tickets stop working.
+  std::erase_if(list, [&](const Issued& t) { return now >= t.expiresAtMs; });
   while (!list.empty() && list.size() >= options_.maxSessionsPerPlayer) {
-    sessions_.erase(list.front());
+    dropped_[list.front().ticket] = list.front().expiresAtMs;
     list.pop_front();
   }
-  std::string ticket = signin::RandomHex(32);  // 256 bits
-  sessions_[ticket] = Session{row, playerId, now + options_.sessionLifetimeMs};
-  list.push_back(ticket);
+  if (dropped_.size() >= sweepDroppedAt_) {
+    std::erase_if(dropped_, [&](const auto& d) { return now >= d.second; });
+    sweepDroppedAt_ = std::max<std::size_t>(4096, dropped_.size() * 2);
+  }
+  const std::int64_t expires = now + options_.sessionLifetimeMs;
+  std::string ticket = signin::IssueCredential(
+      options_.sessionKey,
+      signin::Credential{signin::Provider::Session, SessionAccount(row, playerId), expires, signin::RandomHex(16)});
+  list.push_back(Issued{ticket, expires});
   return ticket;
 }
 
@@ -245,7 +267,7 @@ Outcome<SignedIn> Backend::SignInByFacebook(std::string_view accessToken, bool c
 Outcome<StatisticsResult> Backend::ReadPlayerStatistics(std::string_view ticket) {
   constexpr std::string_view op = "ReadPlayerStatistics";
   std::lock_guard lock(mutex_);
-  const Session* s = FindSession(ticket);
+  const auto s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   try {
     StatisticsResult r;
@@ -293,7 +315,7 @@ Outcome<ServerFunctionResult> Backend::ExecuteFunctionLocked(std::string_view ti
                                                               std::string_view argumentJson, bool recordEvent,
                                                               bool nested) {
   constexpr std::string_view op = "CallServerFunction";
-  const Session* s = FindSession(ticket);
+  const auto s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   if (name.size() > kMaxFunctionNameBytes) return TooLong(op, "the function name", name.size(), kMaxFunctionNameBytes);
   const ServerFunction* f = FindServerFunction(name);
@@ -417,7 +439,7 @@ Outcome<LeaderboardResult> Backend::ReadLeaderboard(std::string_view ticket, con
 Outcome<FriendListResult> Backend::ReadFriendList(std::string_view ticket, const FriendListRequest&) {
   constexpr std::string_view op = "ReadFriendList";
   std::lock_guard lock(mutex_);
-  const Session* s = FindSession(ticket);
+  const auto s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   try {
     FriendListResult r;
@@ -431,7 +453,7 @@ Outcome<FriendListResult> Backend::ReadFriendList(std::string_view ticket, const
 Outcome<AddFriendResult> Backend::AddFriend(std::string_view ticket, const AddFriendRequest& request) {
   constexpr std::string_view op = "AddFriend";
   std::lock_guard lock(mutex_);
-  const Session* s = FindSession(ticket);
+  const auto s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   if (request.id.size() > kMaxFriendIdBytes)
     return TooLong(op, "the friend identifier", request.id.size(), kMaxFriendIdBytes);
@@ -485,16 +507,15 @@ bool Backend::ProbeWrite(std::string* why) {
 }
 
 std::optional<std::string> Backend::PlayerOfTicket(std::string_view ticket) {
-  std::lock_guard lock(sessionsMutex_);
-  auto it = sessions_.find(std::string(ticket));
-  if (it == sessions_.end() || options_.clock() >= it->second.expiresAtMs) return std::nullopt;
-  return it->second.playerId;
+  const auto s = FindSession(ticket);
+  if (!s) return std::nullopt;
+  return s->playerId;
 }
 
 Outcome<LoginResult> Backend::WhoIs(std::string_view ticket) {
   constexpr std::string_view op = "WhoIs";
   std::lock_guard lock(mutex_);
-  const Session* s = FindSession(ticket);
+  const auto s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   try {
     auto p = storage_->PlayerByRow(s->row);
@@ -508,7 +529,7 @@ Outcome<LoginResult> Backend::WhoIs(std::string_view ticket) {
 Outcome<UpdateDisplayNameResult> Backend::UpdateDisplayName(std::string_view ticket, std::string_view displayName) {
   constexpr std::string_view op = "UpdateDisplayName";
   std::lock_guard lock(mutex_);
-  const Session* s = FindSession(ticket);
+  const auto s = FindSession(ticket);
   if (!s) return NotSignedIn(op);
   if (!ValidDisplayName(displayName))
     return Error(BackendErrorCode::InvalidName, op,
@@ -528,6 +549,9 @@ std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir) 
 std::filesystem::path PurchaseKeyPath(const std::filesystem::path& dataDir) {
   return BackendDirectory(dataDir) / "purchase.key";
 }
+std::filesystem::path SessionKeyPath(const std::filesystem::path& dataDir) {
+  return BackendDirectory(dataDir) / "session.key";
+}
 
 std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error) {
   const auto settings = signin::LoadSigninSettings(BackendDirectory(dataDir), error);
@@ -536,7 +560,10 @@ std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::pa
   if (!key) return std::nullopt;
   auto purchaseKey = signin::LoadOrCreateSigningKey(PurchaseKeyPath(dataDir), error);
   if (!purchaseKey) return std::nullopt;
+  auto sessionKey = signin::LoadOrCreateSigningKey(SessionKeyPath(dataDir), error);
+  if (!sessionKey) return std::nullopt;
   BackendOptions o;
+  o.sessionKey = std::move(*sessionKey);
   o.databasePath = BackendDatabasePath(dataDir);
   o.signinKey = std::move(*key);
   o.purchaseKey = std::move(*purchaseKey);

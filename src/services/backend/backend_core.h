@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,10 +50,14 @@ struct BackendOptions {
   signin::SigningKey signinKey;
   // The key the purchase store signs its receipts with; empty: no purchase is credited.
   signin::SigningKey purchaseKey;
+  // The key session tickets are signed with: every backend holding it accepts the tickets of
+  // the others, and one that keeps it across a restart keeps its players signed in. Empty: a
+  // key of this process alone.
+  signin::SigningKey sessionKey;
   signin::Clock clock = signin::SystemNowMs;
   std::size_t maxArgumentBytes = 1024;  // a server function's argument object, as JSON text
   std::int64_t sessionLifetimeMs = 24 * 3600 * 1000;
-  std::size_t maxSessionsPerPlayer = 16;  // older tickets of the player are dropped
+  std::size_t maxSessionsPerPlayer = 16;  // older tickets this backend gave the player are dropped
   std::int64_t maxFriends = 200;
   int schemaVersion = 0;  // tests: build an older schema; 0 the latest
   bool checkpointOnOwnThread = false;  // see StorageOptions
@@ -108,8 +113,8 @@ class Backend {
   // Whose the ticket is: the player's identifier and display name (for services beside the
   // backend, such as rooms, that let in only signed-in players).
   Outcome<LoginResult> WhoIs(std::string_view ticket);
-  // The player identifier of a live ticket, from the session table alone: it never waits for
-  // a request or a commit in progress (for the limits in front of the backend).
+  // The player identifier of a live ticket, from the ticket alone: it never waits for a
+  // request or a commit in progress (for the limits in front of the backend).
   std::optional<std::string> PlayerOfTicket(std::string_view ticket);
 
   const std::filesystem::path& databasePath() const { return options_.databasePath; }
@@ -127,7 +132,7 @@ class Backend {
   };
 
   explicit Backend(BackendOptions options) : options_(std::move(options)) {}
-  const Session* FindSession(std::string_view ticket);
+  std::optional<Session> FindSession(std::string_view ticket);
   Outcome<SignedIn> SignIn(std::string_view operation, std::string_view provider, std::string_view subject,
                            bool createAccount, const signin::Credential* oneTime);
   Outcome<SignedIn> LoginWithProvider(std::string_view operation, signin::Provider provider,
@@ -142,10 +147,16 @@ class Backend {
   std::mutex mutex_;
   std::unique_ptr<Storage> storage_;
   std::shared_ptr<WriteHealth> health_;  // storage_'s
-  // The session tables change under both locks and are read under either.
+  // A ticket is valid where its signature holds, until its expiry. This backend keeps the
+  // tickets it gave each player, and those it dropped past the cap until they expire.
   std::mutex sessionsMutex_;
-  std::unordered_map<std::string, Session> sessions_;
-  std::unordered_map<std::int64_t, std::deque<std::string>> sessionsByPlayer_;
+  struct Issued {
+    std::string ticket;
+    std::int64_t expiresAtMs;
+  };
+  std::unordered_map<std::int64_t, std::deque<Issued>> sessionsByPlayer_;
+  std::unordered_map<std::string, std::int64_t> dropped_;  // ticket -> its expiry
+  std::size_t sweepDroppedAt_ = 4096;
 };
 
 // The folder of the embedded backend inside a data folder, and its database there.
@@ -153,6 +164,8 @@ std::filesystem::path BackendDirectory(const std::filesystem::path& dataDir);
 std::filesystem::path BackendDatabasePath(const std::filesystem::path& dataDir);
 // The key file shared by the purchase store and the backend (made at first use, mode 0600).
 std::filesystem::path PurchaseKeyPath(const std::filesystem::path& dataDir);
+// The key the backend of a data folder signs its session tickets with (made at first use).
+std::filesystem::path SessionKeyPath(const std::filesystem::path& dataDir);
 // Options for the backend of a data folder: its database, and the sign-in key named by its
 // sign-in settings (made at first use).
 std::optional<BackendOptions> BackendOptionsForDataDir(const std::filesystem::path& dataDir, std::string* error);

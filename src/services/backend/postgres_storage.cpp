@@ -226,9 +226,12 @@ void PostgresStorage::Connect() {
   if (conn_) PQfinish(conn_);
   prepared_ = 0;
   pendingKinds_.clear();
-  // The connection string comes after the default timeout, so that one it names wins.
-  const char* keys[] = {"connect_timeout", "dbname", nullptr};
-  const char* values[] = {kConnectTimeoutSeconds, conninfo_.c_str(), nullptr};
+  // The connection string comes after these defaults, so that what it names wins. Over TCP,
+  // a database that stops answering (a cut network, a stalled host) fails the statement
+  // waiting for it within about ten seconds instead of holding the database thread.
+  const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
+  const char* values[] = {kConnectTimeoutSeconds, "1", "5", "2", "3", "10000", conninfo_.c_str(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_) throw StorageError("cannot connect: out of memory", WriteFault::Unreachable);
   if (PQstatus(conn_) != CONNECTION_OK)

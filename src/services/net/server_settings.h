@@ -46,6 +46,8 @@ struct ServerSettings {
   std::string chatListen = "127.0.0.1:7452";  // the chat service, UDP
   ChatSettings chat;
   std::filesystem::path dataDir;
+  // The key every node signs session tickets with (hex, owner-only); empty: the data folder's.
+  std::filesystem::path clusterKey;
   // A PostgreSQL connection string (postgresql://...): the backend keeps its data there;
   // empty: in SQLite in the data folder.
   std::string database;

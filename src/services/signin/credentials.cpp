@@ -93,6 +93,8 @@ std::string_view ProviderName(Provider p) {
       return "facebook";
     case Provider::Store:
       return "store";
+    case Provider::Session:
+      return "session";
   }
   return "";
 }
@@ -165,6 +167,8 @@ VerifiedCredential VerifyCredential(const SigningKey& key, Provider expected, st
     provider = Provider::Facebook;
   else if (parts[1] == "store")
     provider = Provider::Store;
+  else if (parts[1] == "session")
+    provider = Provider::Session;
   else
     return out;
   const auto account = Unhex(parts[2]);

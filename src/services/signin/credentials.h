@@ -23,8 +23,9 @@ namespace brakmoor::signin {
 using Clock = std::function<std::int64_t()>;
 std::int64_t SystemNowMs();
 
-// Google and Facebook sign in; the store signs purchase receipts (the account is the product).
-enum class Provider { Google, Facebook, Store };
+// Google and Facebook sign in; the store signs purchase receipts (the account is the product);
+// the backend signs its session tickets (the account is the player).
+enum class Provider { Google, Facebook, Store, Session };
 std::string_view ProviderName(Provider p);
 
 struct SigningKey {

@@ -15,7 +15,7 @@ namespace {
 namespace api = backend::api;
 using api::Operation;
 
-constexpr std::size_t kMaxTicketBytes = 128;
+constexpr std::size_t kMaxTicketBytes = 256;
 constexpr std::int64_t kReceiptLifetimeMs = 30LL * 24 * 3600 * 1000;  // as the device's stand-in store
 
 std::string AfterSeconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
@@ -37,7 +37,15 @@ BackendService::BackendService(std::shared_ptr<backend::Backend> core, const Lim
 
 BackendService::~BackendService() { Stop(); }
 
-void BackendService::Stop() { queue_.Stop(); }
+void BackendService::Stop() {
+  {
+    std::lock_guard lock(probeMutex_);
+    probeStop_ = true;
+  }
+  probeWake_.notify_all();
+  if (prober_.joinable()) prober_.join();
+  queue_.Stop();
+}
 
 Answer BackendService::Refuse(std::string_view refusalClass, const std::string& address, unsigned status,
                               BackendErrorCode code, std::string_view operation, std::string message, int retryAfter) {
@@ -49,7 +57,7 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   ++served_;
   if (call.target == api::kHealthPath) {
     if (call.method != "GET") return done(Answer{405, R"({"status":"use GET"})"});
-    return done(Health());
+    return Health(std::move(done));
   }
   const api::Endpoint* endpoint = api::FindEndpoint(call.target);
   if (!endpoint)
@@ -85,23 +93,55 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
                     "the server is busy; try again in 1 second", 1));
 }
 
-// Healthy while the database takes writes. While it does not, a health check tries a write
-// of nothing (at most once a second), so the answer turns healthy soon after the fault is
-// mended even when no player writes.
-Answer BackendService::Health() {
-  auto state = core_->writeHealth().state();
-  if (state.fault != backend::WriteFault::None) {
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    std::int64_t last = lastProbeMs_;
-    if (now - last >= 1000 && lastProbeMs_.compare_exchange_strong(last, now)) {
-      core_->ProbeWrite();
-      state = core_->writeHealth().state();
-    }
+// Healthy while the database answers and takes writes. A health check starts a write of
+// nothing when none was tried in the last second and is answered when it ends; checks meanwhile
+// are answered from what is known, and a probe that has not ended within 2 s is a database
+// that does not answer. So /health turns 503 soon after the database stops, and healthy soon
+// after it is back, with or without players.
+void BackendService::Health(std::function<void(Answer)> done) {
+  const auto now = SteadyClock::now();
+  std::unique_lock lock(probeMutex_);
+  if (probingSince_ || now - lastProbe_ < std::chrono::seconds(1) || probeStop_) {
+    const bool stalled = probingSince_ && now - *probingSince_ >= std::chrono::seconds(2);
+    lock.unlock();
+    return done(HealthAnswer(stalled));
   }
+  probingSince_ = now;
+  probeWaiting_.push_back(std::move(done));
+  if (!prober_.joinable()) prober_ = std::thread([this] { ProbeLoop(); });
+  lock.unlock();
+  probeWake_.notify_all();
+}
+
+void BackendService::ProbeLoop() {
+  std::unique_lock lock(probeMutex_);
+  while (true) {
+    probeWake_.wait(lock, [&] { return probeStop_ || !probeWaiting_.empty(); });
+    if (probeWaiting_.empty()) return;
+    lock.unlock();
+    core_->ProbeWrite();
+    const Answer answer = HealthAnswer(false);
+    lock.lock();
+    lastProbe_ = SteadyClock::now();
+    probingSince_.reset();
+    auto waiting = std::move(probeWaiting_);
+    probeWaiting_.clear();
+    lock.unlock();
+    for (auto& done : waiting) done(answer);
+    lock.lock();
+  }
+}
+
+Answer BackendService::HealthAnswer(bool stalled) const {
+  const auto state = core_->writeHealth().state();
+  const char* database = core_->databaseUrl().empty() ? "SQLite" : "PostgreSQL";
+  if (stalled)
+    return Answer{503, nlohmann::json{{"status", "the database does not answer"}, {"database", database}}.dump()};
   if (state.fault == backend::WriteFault::None) return Answer{200, R"({"status":"ok"})"};
-  return Answer{503, nlohmann::json{{"status", "the database cannot be written"},
+  return Answer{503, nlohmann::json{{"status", state.fault == backend::WriteFault::Unreachable
+                                                   ? "the database does not answer"
+                                                   : "the database cannot be written"},
+                                    {"database", database},
                                     {"fault", backend::WriteFaultName(state.fault)}}
                          .dump()};
 }

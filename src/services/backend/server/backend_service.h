@@ -5,6 +5,11 @@
 // client sees what it would see with the embedded backend.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -60,7 +65,9 @@ class BackendService {
   CommitQueue::Stats commitStats() const { return queue_.stats(); }
 
  private:
-  Answer Health();
+  void Health(std::function<void(Answer)> done);
+  Answer HealthAnswer(bool stalled) const;
+  void ProbeLoop();
   Answer Run(const Job& job);
   Answer SignIn(const Job& job);
   Answer IssueStandIn(const Job& job);
@@ -77,7 +84,15 @@ class BackendService {
   AccountLimiter accounts_;
   backend::api::ServiceAddresses services_;
   std::atomic<std::uint64_t> served_{0};
-  std::atomic<std::int64_t> lastProbeMs_{std::numeric_limits<std::int64_t>::min() / 2};
+  // Health checks ask whether the database answers: a write of nothing at most once a second,
+  // tried on a thread of its own so no network thread waits for the database.
+  std::mutex probeMutex_;
+  std::condition_variable probeWake_;
+  std::vector<std::function<void(Answer)>> probeWaiting_;  // answered when the probe ends
+  SteadyClock::time_point lastProbe_{};
+  std::optional<SteadyClock::time_point> probingSince_;
+  bool probeStop_ = false;
+  std::thread prober_;
   CommitQueue queue_;
 };
 
