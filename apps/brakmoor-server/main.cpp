@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   AddRoomOptions(app, s);
   AddChatOptions(app, s);
+  app.add_option("--metrics-listen", s.metricsListen,
+                 "Address and port of the metrics for a Prometheus scraper, ADDR:PORT (keep it off the public network)")
+      ->capture_default_str();
   app.add_option("--data", s.dataDir, "Data folder (default: $XDG_DATA_HOME/brakmoor-server)");
   // The connection string is never echoed back: it may hold a password.
   const auto postgresUrl = [](const std::string& value) -> std::string {

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "services/backend/server/http_listener.h"
 #include "services/chat/chat_listener.h"
+#include "services/net/metrics_listener.h"
 #include "services/rooms/rooms_listener.h"
 
 namespace brakmoor::server {
@@ -37,6 +38,7 @@ ServerProcess::~ServerProcess() {
 
 bool ServerProcess::Open(std::string* error) {
   if (!log_.Open(settings_.logFile, error)) return false;
+  log_.SetMetrics(&metrics_);
   if (settings_.dataDir.empty()) settings_.dataDir = DefaultServerDataDir();
   std::error_code ec;
   std::filesystem::create_directories(settings_.dataDir, ec);
@@ -91,10 +93,12 @@ bool ServerProcess::Open(std::string* error) {
   // A database that stops taking writes is told once per kind of fault (and when it takes
   // them again); /health says so for as long as it lasts.
   core_->writeHealth().SetListener([this](backend::WriteFault fault, const std::string& detail) {
-    if (fault == backend::WriteFault::None)
+    if (fault == backend::WriteFault::None) {
       log_.Line("the database can be written again");
-    else
-      log_.Line("the database cannot be written (" + std::string(backend::WriteFaultName(fault)) + "): " + detail +
+      return;
+    }
+    metrics_.DatabaseError(backend::WriteFaultName(fault));
+    log_.Line("the database cannot be written (" + std::string(backend::WriteFaultName(fault)) + "): " + detail +
                 "; requests that write are answered 503 until it can");
   });
   core_->ProbeWrite();
@@ -104,6 +108,7 @@ bool ServerProcess::Open(std::string* error) {
                                               log_, [](NetworkLoop& loop, std::function<void()> work) {
                                                 net::post(loop, std::move(work));
                                               });
+  service_->SetMetrics(&metrics_);
   HttpOptions httpOptions{*endpoint, settings_.tlsCert, settings_.tlsKey, settings_.limits, {}};
   if (!settings_.trustProxy.empty()) {
     std::string why;
@@ -129,6 +134,7 @@ bool ServerProcess::Open(std::string* error) {
   };
   // Besides the count of refusals, a member put out is one line, with who and why.
   roomOptions.disconnections = [this](const rooms::Disconnection& d) {
+    metrics_.Disconnect("rooms", rooms::wire::RefusalText(d.why));
     log_.Line("rooms: disconnected " + d.who + (d.address.empty() ? "" : " at " + d.address) + ": " +
               rooms::wire::RefusalText(d.why) + (d.detail.empty() ? "" : " (" + d.detail + ")"));
   };
@@ -156,11 +162,42 @@ bool ServerProcess::Open(std::string* error) {
   auto chatListener = std::make_unique<ChatListener>(std::move(chatServer));
   chat_ = chatListener.get();
   listeners_.push_back(std::move(chatListener));
+  // The metrics, on their own port: never the public one.
+  const auto metricsAt = ParseEndpoint(settings_.metricsListen, error);
+  if (!metricsAt) return false;
+  auto metricsListener = std::make_unique<MetricsListener>(io_->first(), *metricsAt, metrics_);
+  if (!metricsListener->Open(error)) return false;
+  metricsListener_ = metricsListener.get();
+  listeners_.push_back(std::move(metricsListener));
+  AddServiceReadings();
   // A service on every interface is on the host the client reached the backend on.
   auto publicHost = [](const std::string& address) { return address == "0.0.0.0" ? std::string() : address; };
   service_->SetServiceAddresses({{publicHost(roomsAddress), roomsPort()}, {publicHost(chatAddress), chatPort()}});
   return true;
 }
+
+// The figures read at each scrape, from the services that keep them.
+void ServerProcess::AddServiceReadings() {
+  auto commits = [this](auto field) {
+    return [this, field] { return service_ ? static_cast<double>(service_->commitStats().*field) : 0.0; };
+  };
+  metrics_.AddReading({"brakmoor_server_function_calls_total", "Server function calls committed", true,
+                       commits(&CommitQueue::Stats::calls)});
+  metrics_.AddReading({"brakmoor_commit_batches_total", "Database transactions that committed server function calls",
+                       true, commits(&CommitQueue::Stats::batches)});
+  metrics_.AddReading({"brakmoor_commit_queue_depth", "Requests waiting for the database", false,
+                       [this] { return service_ ? static_cast<double>(service_->queueDepth()) : 0.0; }});
+  metrics_.AddReading({"brakmoor_commit_queue_capacity", "Requests that may wait for the database", false,
+                       [this] { return service_ ? static_cast<double>(service_->queueCapacity()) : 0.0; }});
+  metrics_.AddReading({"brakmoor_chat_users", "Players signed in to chat", false,
+                       [this] { return chat_ ? static_cast<double>(chat_->server().core().sessionCount()) : 0.0; }});
+  metrics_.AddReading({"brakmoor_chat_packets_total", "Packets the chat service received", true,
+                       [this] { return chat_ ? static_cast<double>(chat_->server().stats().packetsIn) : 0.0; }});
+  metrics_.AddReading({"brakmoor_chat_bad_packets_total", "Chat packets that could not be read", true,
+                       [this] { return chat_ ? static_cast<double>(chat_->server().stats().badPackets) : 0.0; }});
+}
+
+std::uint16_t ServerProcess::metricsPort() const { return metricsListener_ ? metricsListener_->local().port() : 0; }
 
 std::uint16_t ServerProcess::chatPort() const { return chat_ ? chat_->server().port() : 0; }
 
@@ -238,6 +275,7 @@ int ServerProcess::Run(bool handleSignals) {
   http_ = nullptr;
   rooms_ = nullptr;
   chat_ = nullptr;
+  metricsListener_ = nullptr;
   service_.reset();
   io_.reset();
   core_.reset();

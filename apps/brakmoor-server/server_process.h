@@ -25,6 +25,7 @@ namespace brakmoor::server {
 class HttpListener;
 class RoomsListener;
 class ChatListener;
+class MetricsListener;
 }  // namespace brakmoor::server
 
 namespace brakmoor {
@@ -51,16 +52,20 @@ class ServerProcess {
   boost::asio::ip::tcp::endpoint httpEndpoint() const;
   std::uint16_t roomsPort() const;  // the room service's UDP port (0 before Open)
   std::uint16_t chatPort() const;   // the chat service's UDP port (0 before Open)
+  std::uint16_t metricsPort() const;  // the metrics' HTTP port (0 before Open)
+  ServerMetrics& metrics() { return metrics_; }
   ServerLog& log() { return log_; }
   BackendService& service() { return *service_; }
   backend::Backend& core() { return *core_; }
 
  private:
   void BeginStop(const std::string& why);
+  void AddServiceReadings();
   void WaitIdle(std::chrono::steady_clock::time_point deadline);
 
   ServerSettings settings_;
   ServerLog log_;
+  ServerMetrics metrics_;  // outlives every service that counts into it
   std::unique_ptr<FolderLock> folderLock_;
   std::shared_ptr<backend::Backend> core_;
   std::unique_ptr<IoPool> io_;
@@ -69,6 +74,7 @@ class ServerProcess {
   HttpListener* http_ = nullptr;
   RoomsListener* rooms_ = nullptr;
   ChatListener* chat_ = nullptr;
+  MetricsListener* metricsListener_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};

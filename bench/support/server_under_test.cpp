@@ -49,7 +49,7 @@ ServerUnderTest StartServer(const std::string& exe, const std::filesystem::path&
   s.log = data / "server.log";
   // Every listener on a port of its own, so that other servers on the machine do not matter.
   std::vector<std::string> args{exe,          "--listen", "127.0.0.1:0",       "--rooms-listen", "127.0.0.1:0",
-                                "--chat-listen", "127.0.0.1:0", "--data", data.string(), "--log", s.log.string()};
+                                "--chat-listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0", "--data", data.string(), "--log", s.log.string()};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

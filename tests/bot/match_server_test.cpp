@@ -69,7 +69,7 @@ class MatchOverServer : public ::testing::Test {
   void SetUp() override {
     const auto log = dir.path() / "server.log";
     server = Start({BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0", "--chat-listen",
-                    "127.0.0.1:0", "--data",
+                    "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0", "--data",
                     (dir.path() / "server").string(), "--log", log.string(), "--address-rate", "0", "--session-rate",
                     "0", "--accounts-per-hour", "0", "--workers", "2"},
                    dir.path() / "server.out");

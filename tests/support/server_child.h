@@ -29,7 +29,8 @@ class ServerChild {
       : log_(log.empty() ? data / "server.log" : log) {
     std::filesystem::remove(log_);
     std::vector<std::string> args = {BRAKMOOR_SERVER_EXE, "--listen", "127.0.0.1:0", "--rooms-listen", "127.0.0.1:0",
-                                     "--chat-listen", "127.0.0.1:0", "--data", data.string(), "--log", log_.string()};
+                                     "--chat-listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0", "--data", data.string(),
+                                     "--log", log_.string()};
     // These limits are off unless `extra` sets them.
     for (const char* limit : {"--address-rate", "--session-rate", "--accounts-per-hour"})
       if (std::find(extra.begin(), extra.end(), limit) == extra.end()) args.insert(args.end(), {limit, "0"});

@@ -35,6 +35,7 @@ class TestServer {
     settings.listen = "127.0.0.1:0";
     settings.roomsListen = "127.0.0.1:0";
     settings.chatListen = "127.0.0.1:0";
+    settings.metricsListen = "127.0.0.1:0";
     settings.dataDir = dir.path();
     settings.logFile = (dir.path() / "server.log").string();
     settings.tlsCert = std::move(tlsCert);
@@ -58,6 +59,7 @@ class TestServer {
     settings.listen = at + std::to_string(port());
     settings.roomsListen = at + std::to_string(process->roomsPort());
     settings.chatListen = at + std::to_string(process->chatPort());
+    settings.metricsListen = at + std::to_string(process->metricsPort());
     Stop();
     process.reset();
     Start();

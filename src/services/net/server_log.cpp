@@ -1,5 +1,7 @@
 #include "services/net/server_log.h"
 
+#include "services/net/metrics.h"
+
 #include <ctime>
 
 #include "platform/log.h"
@@ -39,10 +41,12 @@ void ServerLog::Line(std::string_view text) {
 }
 
 void ServerLog::Refused(std::string_view refusalClass, std::string_view detail) {
+  if (metrics_) metrics_->Refusal("backend", refusalClass);
   Count(refusalClass, "refused a request: " + std::string(refusalClass) + " (" + std::string(detail) + ")");
 }
 
 void ServerLog::RefusedPlayer(std::string_view service, std::string_view kind, std::string_view address) {
+  if (metrics_) metrics_->Refusal(service, kind);
   Count(std::string(service) + ": " + std::string(kind),
         "refused a " + std::string(service == "rooms" ? "room" : service) + " player: " + std::string(kind) + " (from " +
             std::string(address) + ")");

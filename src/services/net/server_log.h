@@ -12,10 +12,14 @@
 
 namespace brakmoor::server {
 
+class ServerMetrics;
+
 class ServerLog {
  public:
   // Appends to `file` (standard error when empty); false when it cannot be opened.
   bool Open(const std::string& file, std::string* error);
+  // Every refusal is counted there too (set before the services start).
+  void SetMetrics(ServerMetrics* metrics) { metrics_ = metrics; }
   ~ServerLog();
 
   void Line(std::string_view text);
@@ -35,6 +39,7 @@ class ServerLog {
   mutable std::mutex mutex_;
   std::FILE* out_ = stderr;
   bool owned_ = false;
+  ServerMetrics* metrics_ = nullptr;
   struct Counts {
     std::uint64_t total = 0, sinceSummary = 0;
   };

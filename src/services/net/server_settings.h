@@ -44,6 +44,7 @@ struct ServerSettings {
   std::string roomsListen = "127.0.0.1:7451";  // the room service, UDP
   rooms::RoomLimits roomLimits;
   std::string chatListen = "127.0.0.1:7452";  // the chat service, UDP
+  std::string metricsListen = "127.0.0.1:7453";  // the metrics for a scraper, HTTP, never the public port
   ChatSettings chat;
   std::filesystem::path dataDir;
   // The key every node signs session tickets with (hex, owner-only); empty: the data folder's.

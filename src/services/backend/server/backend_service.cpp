@@ -55,6 +55,17 @@ Answer BackendService::Refuse(std::string_view refusalClass, const std::string& 
 
 void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   ++served_;
+  if (metrics_) {
+    // Counted under the endpoint's name: the raw path of an unknown one is the client's to choose.
+    const api::Endpoint* known = api::FindEndpoint(call.target);
+    std::string name = call.target == api::kHealthPath ? "health" : known ? std::string(known->name) : "unknown";
+    done = [done = std::move(done), name = std::move(name), metrics = metrics_,
+            start = std::chrono::steady_clock::now()](Answer answer) {
+      metrics->Request(name, answer.status,
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      done(std::move(answer));
+    };
+  }
   if (call.target == api::kHealthPath) {
     if (call.method != "GET") return done(Answer{405, R"({"status":"use GET"})"});
     return Health(std::move(done));

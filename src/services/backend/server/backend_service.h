@@ -19,6 +19,7 @@
 #include "services/backend/server/answer.h"
 #include "services/backend/server/commit_queue.h"
 #include "services/backend/server/request_limits.h"
+#include "services/net/metrics.h"
 #include "services/net/server_log.h"
 #include "services/net/server_settings.h"
 #include "services/signin/credentials.h"
@@ -63,6 +64,10 @@ class BackendService {
   void Stop();
   std::uint64_t served() const { return served_; }
   CommitQueue::Stats commitStats() const { return queue_.stats(); }
+  std::size_t queueDepth() const { return queue_.depth(); }
+  std::size_t queueCapacity() const { return queue_.capacity(); }
+  // Where each answered request is counted and timed (before the listeners start); none: nowhere.
+  void SetMetrics(ServerMetrics* metrics) { metrics_ = metrics; }
 
  private:
   void Health(std::function<void(Answer)> done);
@@ -80,6 +85,7 @@ class BackendService {
   StandInOptions standIns_;
   std::string operatorToken_;
   ServerLog& log_;
+  ServerMetrics* metrics_ = nullptr;
   RateLimiter byAddress_, byPlayer_;
   AccountLimiter accounts_;
   backend::api::ServiceAddresses services_;

@@ -45,6 +45,11 @@ CommitQueue::Stats CommitQueue::stats() const {
   return stats_;
 }
 
+std::size_t CommitQueue::depth() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 void CommitQueue::Loop() {
   std::vector<Job> taken, calls;
   for (;;) {

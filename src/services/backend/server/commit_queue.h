@@ -56,6 +56,8 @@ class CommitQueue {
     std::uint64_t batches = 0, calls = 0, largestBatch = 0;
   };
   Stats stats() const;
+  std::size_t depth() const;  // requests waiting now
+  std::size_t capacity() const { return capacity_; }
 
  private:
   void Loop();
