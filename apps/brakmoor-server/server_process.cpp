@@ -39,6 +39,10 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::Open(std::string* error) {
   if (!log_.Open(settings_.logFile, error)) return false;
   log_.SetMetrics(&metrics_);
+  // A JSON line names its node by the host and the backend's address (its port once bound).
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  if (settings_.logJson) log_.UseJson(std::string(host) + "/" + settings_.listen);
   if (settings_.dataDir.empty()) settings_.dataDir = DefaultServerDataDir();
   std::error_code ec;
   std::filesystem::create_directories(settings_.dataDir, ec);
@@ -122,6 +126,10 @@ bool ServerProcess::Open(std::string* error) {
   auto http = std::make_unique<HttpListener>(*io_, std::move(httpOptions), *service_, log_);
   if (!http->Open(error)) return false;
   http_ = http.get();
+  if (settings_.logJson) {
+    const auto at = http_->local();
+    log_.UseJson(std::string(host) + "/" + at.address().to_string() + ":" + std::to_string(at.port()));
+  }
   listeners_.push_back(std::move(http));
 
   rooms::RoomServerOptions roomOptions;
