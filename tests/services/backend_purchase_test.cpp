@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "services/backend_fixture.h"
 #include "services/signin/credentials.h"
@@ -78,6 +80,35 @@ TEST_P(BackendPurchases, WithoutAPurchaseKeyNothingIsCredited) {
   auto r = f.Call(t, "RedeemGoldPack", Argument(Receipt(test::TestKey(9), "GoldPack0", f.now + 60'000)));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().code, BackendErrorCode::InvalidCredentials);
+}
+
+// Two servers on one database (two nodes), each crediting receipts of one player at the same
+// time: every pack counts, none is lost to the other's write.
+TEST_P(BackendPurchases, ReceiptsCreditedAtOnceOnTwoCoresOfOneDatabaseAllCount) {
+  test::BackendFixture f{GetParam()};
+  const std::string first = f.Ticket("device");
+  f.Set(first, "UpdateGoldAmount", "goldAmount", 30);
+  std::string error;
+  auto other = backend::Backend::Open(f.Options(), &error);
+  ASSERT_TRUE(other) << error;
+  auto second = other->SignInByCustomIdentifier("device", false);
+  ASSERT_TRUE(second.ok()) << second.error().report;
+  constexpr int kEach = 25;
+  std::vector<std::string> refusals[2];
+  auto redeem = [&](backend::Backend& core, const std::string& ticket, std::vector<std::string>& out) {
+    for (int i = 0; i < kEach; ++i) {
+      auto r = core.CallServerFunction(ticket, "RedeemGoldPack",
+                                       Argument(Receipt(test::TestKey(9), "GoldPack2", f.now + 60'000)), true);
+      if (!r.ok()) out.push_back(r.error().report);
+    }
+  };
+  std::thread a(redeem, std::ref(*f.core), std::cref(first), std::ref(refusals[0]));
+  std::thread b(redeem, std::ref(*other), std::cref(second.value().sessionTicket), std::ref(refusals[1]));
+  a.join();
+  b.join();
+  EXPECT_EQ(refusals[0], std::vector<std::string>{});
+  EXPECT_EQ(refusals[1], std::vector<std::string>{});
+  EXPECT_EQ(f.Stats(first), "Gold=" + std::to_string(30 + 2 * kEach * 260));
 }
 
 BOTH_STORES(BackendPurchases);

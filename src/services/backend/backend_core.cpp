@@ -405,9 +405,7 @@ Outcome<std::int32_t> Backend::RedeemGoldPack(const ServerFunction& f, std::int6
   return InTransaction<std::int32_t>(*storage_, fname, [&]() -> Outcome<std::int32_t> {
     if (!storage_->SpendCredential(checked.credential.nonce, checked.credential.expiresAtMs, now))
       return Error(BackendErrorCode::ReusedCredentials, fname, "this receipt has been credited before");
-    const std::int64_t sum = std::int64_t{storage_->ReadStatistic(player, f.statistic).value_or(0)} + pack->gold;
-    const auto gold = static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
-    storage_->SetStatistic(player, f.statistic, gold, now);
+    const std::int32_t gold = storage_->AddToStatistic(player, f.statistic, pack->gold, now);
     if (recordEvent) storage_->RecordEvent(player, fname, json{{"product", pack->product}}.dump(), now);
     return gold;
   }, nested);

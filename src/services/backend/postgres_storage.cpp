@@ -79,7 +79,7 @@ struct StatementText {
 
 enum class PostgresStorage::Sql : int {
   FindIdentity, CreatePlayer, PlayerIdTaken, AddIdentity, PlayerByRow, PlayerById, PlayerByNameKey,
-  PlayerBySubject, SetDisplayName, Players, SetStatistic, ReadStatistics, ReadStatistic, Leaderboard, IsFriend,
+  PlayerBySubject, SetDisplayName, Players, SetStatistic, AddToStatistic, ReadStatistics, ReadStatistic, Leaderboard, IsFriend,
   FriendCount, AddFriend, Friends, RecordEvent, Events, ForgetCredentials, SpendCredential, Count
 };
 
@@ -101,6 +101,10 @@ constexpr StatementText kStatements[] = {
     {"set_statistic",
      "INSERT INTO statistics (player, name, value, updated_at) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"},
+    {"add_to_statistic",
+     "INSERT INTO statistics (player, name, value, updated_at) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT (player, name) DO UPDATE SET value = LEAST(statistics.value + excluded.value, 2147483647), "
+     "updated_at = excluded.updated_at RETURNING value"},
     // Names compare byte by byte, as they do in SQLite, whatever the database's collation.
     {"read_statistics", "SELECT name, value FROM statistics WHERE player = $1 ORDER BY name COLLATE \"C\""},
     {"read_statistic", "SELECT value FROM statistics WHERE player = $1 AND name = $2"},
@@ -522,6 +526,13 @@ std::vector<PlayerRow> PostgresStorage::Players() {
 
 void PostgresStorage::SetStatistic(std::int64_t player, std::string_view name, std::int32_t value, std::int64_t nowMs) {
   Queue(Sql::SetStatistic, {player, name, std::int64_t{value}, nowMs});
+}
+
+std::int32_t PostgresStorage::AddToStatistic(std::int64_t player, std::string_view name, std::int32_t amount,
+                                            std::int64_t nowMs) {
+  auto r = Run(Sql::AddToStatistic, {player, name, std::int64_t{amount}, nowMs});
+  if (r.rows() != 1) throw std::runtime_error("adding to a statistic returned no value");
+  return StatisticValueOf(r.Int(0, 0), name);
 }
 
 void PostgresStorage::ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) {

@@ -52,6 +52,8 @@ class PostgresStorage final : public Storage {
   bool SetDisplayName(std::int64_t player, std::string_view name, std::string_view key) override;
   std::vector<PlayerRow> Players() override;
   void SetStatistic(std::int64_t player, std::string_view name, std::int32_t value, std::int64_t nowMs) override;
+  std::int32_t AddToStatistic(std::int64_t player, std::string_view name, std::int32_t amount,
+                              std::int64_t nowMs) override;
   void ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) override;
   std::optional<std::int32_t> ReadStatistic(std::int64_t player, std::string_view name) override;
   std::vector<LeaderboardRow> Leaderboard(std::string_view statistic, std::int32_t start, std::int32_t count) override;

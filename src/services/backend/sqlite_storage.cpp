@@ -152,7 +152,7 @@ struct SqliteStorage::Statements {
   explicit Statements(sqlite3* d) : db(d) {}
   sqlite3* db;
   std::unique_ptr<Statement> begin, commit, rollback, savepoint, release, findIdentity, createPlayer, playerIdTaken, addIdentity,
-      playerByRow, playerById, playerByNameKey, playerBySubject, setDisplayName, players, setStatistic, readStatistics,
+      playerByRow, playerById, playerByNameKey, playerBySubject, setDisplayName, players, setStatistic, addToStatistic, readStatistics,
       readStatistic, leaderboard, isFriend, friendCount, addFriend, friends, recordEvent, events, spendCredential,
       forgetCredentials;
 
@@ -446,6 +446,17 @@ void SqliteStorage::SetStatistic(std::int64_t player, std::string_view name, std
       .Bind(3, value)
       .Bind(4, nowMs)
       .Run();
+}
+
+std::int32_t SqliteStorage::AddToStatistic(std::int64_t player, std::string_view name, std::int32_t amount,
+                                          std::int64_t nowMs) {
+  auto s = st_->Get(st_->addToStatistic,
+                    "INSERT INTO statistics (player, name, value, updated_at) VALUES (?, ?, ?, ?) "
+                    "ON CONFLICT (player, name) DO UPDATE SET value = min(statistics.value + excluded.value, 2147483647), "
+                    "updated_at = excluded.updated_at RETURNING value");
+  s.Bind(1, player).Bind(2, name).Bind(3, amount).Bind(4, nowMs);
+  if (!s.Step()) throw std::runtime_error("adding to a statistic returned no value");
+  return StatisticValueOf(s.Int(0), name);
 }
 
 void SqliteStorage::ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) {

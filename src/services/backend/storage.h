@@ -115,6 +115,11 @@ class Storage {
 
   // Statistics.
   virtual void SetStatistic(std::int64_t player, std::string_view name, std::int32_t value, std::int64_t nowMs) = 0;
+  // Adds `amount` (not negative) to a statistic in one statement, so that two writers adding at
+  // once (two nodes on one database) both count; the sum stops at the largest 32-bit value.
+  // Returns the statistic's new value.
+  virtual std::int32_t AddToStatistic(std::int64_t player, std::string_view name, std::int32_t amount,
+                                      std::int64_t nowMs) = 0;
   // In name order.
   virtual void ReadStatistics(std::int64_t player, std::vector<StatisticValue>& out) = 0;
   virtual std::optional<std::int32_t> ReadStatistic(std::int64_t player, std::string_view name) = 0;
