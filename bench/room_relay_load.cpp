@@ -385,6 +385,11 @@ bool StartServerExe(const std::string& exe, const std::filesystem::path& data, c
   return true;
 }
 
+// The ENet hosts the room server opens with the shipped peer limit.
+std::size_t ShippedHosts() {
+  return brakmoor::net::EnetHosts::HostsFor({.maxPeers = static_cast<std::size_t>(RoomLimits{}.maxPeers)});
+}
+
 struct Setup {
   double seconds = 5;
   std::vector<int> cores{2};  // the relay's
@@ -547,7 +552,7 @@ int Measure(Mode mode, int rooms, const Setup& setup) {
     all.call.insert(all.call.end(), s.call.begin(), s.call.end());
   }
   const double expected = static_cast<double>(all.sentStreams + all.sentCalls) * (kMembers - 1);
-  const std::size_t relayHosts = server ? server->hostCount() : bare.size();
+  const std::size_t relayHosts = server ? server->hostCount() : mode == Mode::Server ? ShippedHosts() : bare.size();
   std::printf("%-6s rooms %3d  members %5d  hosts %zu  %s deliveries/s %9.0f  stream p50 %6.2f ms p99 %6.2f ms  call p99 %6.2f ms"
               "  delivered %6.2f %%  relay CPU %5.1f %% (%.2f us a delivery)  load %.1f\n",
               name, rooms, total, relayHosts, allReady ? "   " : "(!)",
@@ -608,7 +613,7 @@ int Usage(const char* self, bool asked) {
                "  --client-cores    the member threads' cores (default: this process's, less the relay's)\n"
                "  --without-bare    only the room server's runs\n"
                "  --server-exe      run this brakmoor-server instead of the room server in this process\n",
-               self, kMembers, brakmoor::net::EnetHosts::HostsFor({.maxPeers = static_cast<std::size_t>(RoomLimits{}.maxPeers)}));
+               self, kMembers, ShippedHosts());
   return asked ? 0 : 2;
 }
 
@@ -657,8 +662,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!StartEnet()) return 1;
-  if (setup.hosts == 0)
-    setup.hosts = brakmoor::net::EnetHosts::HostsFor({.maxPeers = static_cast<std::size_t>(RoomLimits{}.maxPeers)});
+  if (setup.hosts == 0) setup.hosts = ShippedHosts();
   if (clientCores.empty()) {
     cpu_set_t mine;
     CPU_ZERO(&mine);
@@ -672,7 +676,7 @@ int main(int argc, char** argv) {
   getloadavg(load, 3);
   std::printf("relay cores %s, room server hosts %zu, %d client threads on cores %s, %u cores here, load %.1f %.1f %.1f, "
               "%.0f s per run; room server: %s\n",
-              ListOf(setup.cores).c_str(), setup.serverExe.empty() ? setup.hosts : static_cast<std::size_t>(0),
+              ListOf(setup.cores).c_str(), setup.serverExe.empty() ? setup.hosts : ShippedHosts(),
               setup.clientThreads, ListOf(clientCores).c_str(), std::thread::hardware_concurrency(), load[0], load[1],
               load[2], setup.seconds, setup.serverExe.empty() ? "in this process" : setup.serverExe.c_str());
   const Mode served = setup.serverExe.empty() ? Mode::Rooms : Mode::Server;
