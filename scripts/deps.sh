@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libsqlite3-dev libpq-dev postgresql haproxy libbullet-dev librecast-dev
-  libssl-dev openssl libboost-dev libenet-dev prometheus-cpp-dev prometheus
+  libssl-dev openssl libboost-dev libenet-dev libhiredis-dev redis-server prometheus-cpp-dev prometheus
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libpng-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
 )

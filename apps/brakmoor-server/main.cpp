@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   app.get_formatter()->column_width(36);
   app.add_option("--listen", s.listen, "Address and port to listen on, ADDR:PORT ([::1]:PORT for IPv6)")
       ->capture_default_str();
+  AddNodeOptions(app, s);
   AddRoomOptions(app, s);
   AddChatOptions(app, s);
   app.add_option("--metrics-listen", s.metricsListen,

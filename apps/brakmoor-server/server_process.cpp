@@ -5,13 +5,16 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <cctype>
 #include <csignal>
+#include <random>
 #include <cstring>
 #include <thread>
 
 #include "platform/files.h"
 #include "services/backend/server/http_listener.h"
 #include "services/chat/chat_listener.h"
+#include "services/directory/redis_directory.h"
 #include "services/net/metrics_listener.h"
 #include "services/rooms/rooms_listener.h"
 
@@ -29,6 +32,7 @@ std::filesystem::path DefaultServerDataDir() {
 ServerProcess::ServerProcess(ServerSettings settings) : settings_(std::move(settings)) {}
 
 ServerProcess::~ServerProcess() {
+  registration_.reset();
   listeners_.clear();
   service_.reset();  // its last answers go to the network loops
   io_.reset();
@@ -39,10 +43,12 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::Open(std::string* error) {
   if (!log_.Open(settings_.logFile, error)) return false;
   log_.SetMetrics(&metrics_);
-  // A JSON line names its node by the host and the backend's address (its port once bound).
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  if (settings_.logJson) log_.UseJson(std::string(host) + "/" + settings_.listen);
+  // Until the node has its name (below), a JSON line names it by the host.
+  if (settings_.logJson) {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    log_.UseJson(host);
+  }
   if (settings_.dataDir.empty()) settings_.dataDir = DefaultServerDataDir();
   std::error_code ec;
   std::filesystem::create_directories(settings_.dataDir, ec);
@@ -123,53 +129,57 @@ bool ServerProcess::Open(std::string* error) {
     }
     httpOptions.trustedProxies = std::move(*ranges);
   }
-  auto http = std::make_unique<HttpListener>(*io_, std::move(httpOptions), *service_, log_);
-  if (!http->Open(error)) return false;
-  http_ = http.get();
-  if (settings_.logJson) {
-    const auto at = http_->local();
-    log_.UseJson(std::string(host) + "/" + at.address().to_string() + ":" + std::to_string(at.port()));
+  if (settings_.services.backend) {
+    auto http = std::make_unique<HttpListener>(*io_, std::move(httpOptions), *service_, log_);
+    if (!http->Open(error)) return false;
+    http_ = http.get();
+    listeners_.push_back(std::move(http));
   }
-  listeners_.push_back(std::move(http));
 
-  rooms::RoomServerOptions roomOptions;
-  if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
-  const std::string roomsAddress = roomOptions.address;
-  roomOptions.backend = core_;
-  roomOptions.limits = settings_.roomLimits;
-  roomOptions.refused = [this](std::string_view kind, std::string_view address) {
-    log_.RefusedPlayer("rooms", kind, address);
-  };
-  // Besides the count of refusals, a member put out is one line, with who and why.
-  roomOptions.disconnections = [this](const rooms::Disconnection& d) {
-    metrics_.Disconnect("rooms", rooms::wire::RefusalText(d.why));
-    log_.Line("rooms: disconnected " + d.who + (d.address.empty() ? "" : " at " + d.address) + ": " +
-              rooms::wire::RefusalText(d.why) + (d.detail.empty() ? "" : " (" + d.detail + ")"));
-  };
-  auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
-  if (!roomServer) return false;
-  auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));
-  rooms_ = roomsListener.get();
-  listeners_.push_back(std::move(roomsListener));
+  std::string roomsHost;
+  if (settings_.services.rooms) {
+    rooms::RoomServerOptions roomOptions;
+    if (!rooms::ParseListenAddress(settings_.roomsListen, &roomOptions.address, &roomOptions.port, error)) return false;
+    roomsHost = roomOptions.address;
+    roomOptions.backend = core_;
+    roomOptions.limits = settings_.roomLimits;
+    roomOptions.refused = [this](std::string_view kind, std::string_view address) {
+      log_.RefusedPlayer("rooms", kind, address);
+    };
+    // Besides the count of refusals, a member put out is one line, with who and why.
+    roomOptions.disconnections = [this](const rooms::Disconnection& d) {
+      metrics_.Disconnect("rooms", rooms::wire::RefusalText(d.why));
+      log_.Line("rooms: disconnected " + d.who + (d.address.empty() ? "" : " at " + d.address) + ": " +
+                rooms::wire::RefusalText(d.why) + (d.detail.empty() ? "" : " (" + d.detail + ")"));
+    };
+    auto roomServer = rooms::RoomServer::Open(std::move(roomOptions), error);
+    if (!roomServer) return false;
+    auto roomsListener = std::make_unique<RoomsListener>(std::move(roomServer));
+    rooms_ = roomsListener.get();
+    listeners_.push_back(std::move(roomsListener));
+  }
 
-  chat::ChatServerOptions chatOptions;
-  if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
-  const std::string chatAddress = chatOptions.address;
-  chatOptions.backend = core_;
-  chatOptions.refused = [this](std::string_view kind, std::string_view address) {
-    log_.RefusedPlayer("chat", kind, address);
-  };
-  const ChatSettings& c = settings_.chat;
-  chatOptions.maxPeers = c.maxPeers;
-  chatOptions.chat.messageBurst = c.messageBurst;
-  chatOptions.chat.messagesPerSecond = c.messagesPerSecond;
-  chatOptions.chat.offlineMessageLifetimeMs = static_cast<std::int64_t>(c.offlineLifetimeHours * 3600 * 1000);
-  chatOptions.chat.maxWaitingPerRecipient = c.offlineMessages;
-  auto chatServer = chat::ChatServer::Open(std::move(chatOptions), error);
-  if (!chatServer) return false;
-  auto chatListener = std::make_unique<ChatListener>(std::move(chatServer));
-  chat_ = chatListener.get();
-  listeners_.push_back(std::move(chatListener));
+  std::string chatHost;
+  if (settings_.services.chat) {
+    chat::ChatServerOptions chatOptions;
+    if (!rooms::ParseListenAddress(settings_.chatListen, &chatOptions.address, &chatOptions.port, error)) return false;
+    chatHost = chatOptions.address;
+    chatOptions.backend = core_;
+    chatOptions.refused = [this](std::string_view kind, std::string_view address) {
+      log_.RefusedPlayer("chat", kind, address);
+    };
+    const ChatSettings& c = settings_.chat;
+    chatOptions.maxPeers = c.maxPeers;
+    chatOptions.chat.messageBurst = c.messageBurst;
+    chatOptions.chat.messagesPerSecond = c.messagesPerSecond;
+    chatOptions.chat.offlineMessageLifetimeMs = static_cast<std::int64_t>(c.offlineLifetimeHours * 3600 * 1000);
+    chatOptions.chat.maxWaitingPerRecipient = c.offlineMessages;
+    auto chatServer = chat::ChatServer::Open(std::move(chatOptions), error);
+    if (!chatServer) return false;
+    auto chatListener = std::make_unique<ChatListener>(std::move(chatServer));
+    chat_ = chatListener.get();
+    listeners_.push_back(std::move(chatListener));
+  }
   // The metrics, on their own port: never the public one.
   const auto metricsAt = ParseEndpoint(settings_.metricsListen, error);
   if (!metricsAt) return false;
@@ -178,9 +188,90 @@ bool ServerProcess::Open(std::string* error) {
   metricsListener_ = metricsListener.get();
   listeners_.push_back(std::move(metricsListener));
   AddServiceReadings();
+  if (!OpenDirectory(roomsHost, chatHost, error)) return false;
+  if (settings_.services.backend) {
+    service_->SetServiceLocator([reg = registration_.get()]() -> std::optional<backend::api::ServiceAddresses> {
+      const auto rooms = reg->Place(cluster::NodeService::Rooms);
+      const auto chat = reg->Place(cluster::NodeService::Chat);
+      if (!rooms || !chat) return std::nullopt;
+      return backend::api::ServiceAddresses{{rooms->host, rooms->port}, {chat->host, chat->port}};
+    });
+  }
+  // Start publishes once before it returns: a backend asked at once already knows this node.
+  registration_->Start();
+  return true;
+}
+
+namespace {
+
+// The host name, as a node id may spell it, and a random suffix: two nodes on one machine
+// (or one started again) never share an id.
+std::string MakeNodeId() {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::string id;
+  for (const char* c = host; *c && id.size() < 40; ++c)
+    id += (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '.') ? *c : '-';
+  if (id.empty()) id = "node";
+  std::random_device random;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  id += '-';
+  for (int i = 0; i < 8; ++i) id += kDigits[random() & 15];
+  return id;
+}
+
+}  // namespace
+
+bool ServerProcess::OpenDirectory(const std::string& roomsHost, const std::string& chatHost, std::string* error) {
+  const bool serves = settings_.services.rooms || settings_.services.chat;
+  if (settings_.directory.empty()) {
+    directory_ = cluster::MakeMemoryDirectory();
+  } else {
+    auto location = cluster::ParseRedisUrl(settings_.directory, error);
+    if (!location) {
+      if (error) *error = "--directory " + *error;
+      return false;
+    }
+    // Other nodes hand this node's address to players: "every interface" names no host.
+    if (serves && settings_.publicAddress.empty() &&
+        ((settings_.services.rooms && roomsHost == "0.0.0.0") || (settings_.services.chat && chatHost == "0.0.0.0"))) {
+      if (error) *error = "--directory with rooms or chat on every interface (0.0.0.0) needs --public-address HOST";
+      return false;
+    }
+    directory_ = cluster::MakeRedisDirectory({*location, 500});
+  }
+  std::string nodeId = settings_.nodeId.empty() ? MakeNodeId() : settings_.nodeId;
+  if (!cluster::ValidNodeId(nodeId)) {
+    if (error) *error = "--node-id takes letters, digits, '-', '_' and '.' (at most 64)";
+    return false;
+  }
+  if (settings_.logJson) log_.UseJson(nodeId);  // JSON lines name the node as the directory does
   // A service on every interface is on the host the client reached the backend on.
-  auto publicHost = [](const std::string& address) { return address == "0.0.0.0" ? std::string() : address; };
-  service_->SetServiceAddresses({{publicHost(roomsAddress), roomsPort()}, {publicHost(chatAddress), chatPort()}});
+  auto publicHost = [this](const std::string& address) {
+    if (!settings_.publicAddress.empty()) return settings_.publicAddress;
+    return address == "0.0.0.0" ? std::string() : address;
+  };
+  cluster::NodeEntry self;
+  self.id = nodeId;
+  if (settings_.services.rooms) self.rooms = {publicHost(roomsHost), roomsPort()};
+  if (settings_.services.chat) self.chat = {publicHost(chatHost), chatPort()};
+  cluster::RegistrationOptions options;
+  options.refreshMs = settings_.directoryRefreshMs;
+  options.lifetimeMs = settings_.directoryLifetimeMs;
+  options.log = [this](const std::string& text) { log_.Line(text); };
+  options.load = [this] {
+    cluster::NodeLoad load;
+    if (rooms_) {
+      const auto rooms = rooms_->server().load();
+      load.rooms = rooms.rooms;
+      load.members = rooms.members;
+    }
+    if (chat_) load.chatUsers = static_cast<std::int64_t>(chat_->server().core().sessionCount());
+    return load;
+  };
+  registration_ = std::make_unique<cluster::NodeRegistration>(*directory_, std::move(self), std::move(options));
+  if (!settings_.directory.empty())
+    log_.Line("directory: " + settings_.directory + " as node " + nodeId);
   return true;
 }
 
@@ -221,6 +312,8 @@ void ServerProcess::RequestStop() {
 void ServerProcess::BeginStop(const std::string& why) {
   if (stopping_.exchange(true)) return;
   log_.Line("stopping (" + why + "): no new connections; finishing the requests in flight");
+  // No backend sends players here any more.
+  if (registration_) registration_->Stop();
   for (auto& l : listeners_) l->BeginStop();
   WaitIdle(std::chrono::steady_clock::now() + std::chrono::milliseconds(
                                                   static_cast<std::int64_t>(settings_.shutdownGraceSeconds * 1000)));
@@ -275,10 +368,11 @@ int ServerProcess::Run(bool handleSignals) {
     io_->Run();
     stopTimer_.reset();
   }
-  service_->Stop();
+  if (registration_) registration_->Stop();
+  if (service_) service_->Stop();
   log_.Summarise();
-  const auto commits = service_->commitStats();
-  const std::uint64_t served = service_->served();
+  const auto commits = service_ ? service_->commitStats() : CommitQueue::Stats{};
+  const std::uint64_t served = service_ ? service_->served() : 0;
   listeners_.clear();
   http_ = nullptr;
   rooms_ = nullptr;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "services/backend/server/backend_service.h"
+#include "services/directory/node_directory.h"
+#include "services/directory/node_registration.h"
 #include "services/net/io_pool.h"
 #include "services/net/listener.h"
 #include "services/net/server_log.h"
@@ -57,8 +59,11 @@ class ServerProcess {
   ServerLog& log() { return log_; }
   BackendService& service() { return *service_; }
   backend::Backend& core() { return *core_; }
+  // This node's place in the directory (none before Open).
+  cluster::NodeRegistration* registration() { return registration_.get(); }
 
  private:
+  bool OpenDirectory(const std::string& roomsHost, const std::string& chatHost, std::string* error);
   void BeginStop(const std::string& why);
   void AddServiceReadings();
   void WaitIdle(std::chrono::steady_clock::time_point deadline);
@@ -71,6 +76,8 @@ class ServerProcess {
   std::unique_ptr<IoPool> io_;
   std::unique_ptr<BackendService> service_;  // answers through io_
   std::vector<std::unique_ptr<Listener>> listeners_;
+  std::unique_ptr<cluster::NodeDirectory> directory_;
+  std::unique_ptr<cluster::NodeRegistration> registration_;
   HttpListener* http_ = nullptr;
   RoomsListener* rooms_ = nullptr;
   ChatListener* chat_ = nullptr;

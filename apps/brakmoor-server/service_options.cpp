@@ -1,5 +1,7 @@
 #include "service_options.h"
 
+#include <utility>
+
 namespace brakmoor::server {
 
 void AddRoomOptions(CLI::App& app, ServerSettings& s) {
@@ -74,6 +76,56 @@ void AddChatOptions(CLI::App& app, ServerSettings& s) {
   group->add_option("--chat-offline-messages", c.offlineMessages, "Messages waiting for one offline player at most")
       ->check(CLI::Range(0, 100000))
       ->capture_default_str();
+}
+
+bool ParseServiceSet(std::string_view text, ServiceSet* services, std::string* error) {
+  static constexpr std::pair<std::string_view, bool ServiceSet::*> kNames[] = {
+      {"backend", &ServiceSet::backend}, {"rooms", &ServiceSet::rooms}, {"chat", &ServiceSet::chat}};
+  ServiceSet chosen{false, false, false};
+  bool any = false;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view name = text.substr(0, comma);
+    bool known = false;
+    for (const auto& [n, field] : kNames) {
+      if (name != n) continue;
+      known = true;
+      if (chosen.*field) {
+        if (error) *error = "names \"" + std::string(name) + "\" twice";
+        return false;
+      }
+      chosen.*field = true;
+      any = true;
+    }
+    if (!known) {
+      if (error)
+        *error = name.empty() ? "has an empty name (a list like backend,rooms,chat)"
+                              : "has \"" + std::string(name) + "\", which is none of backend, rooms and chat";
+      return false;
+    }
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (!any) return false;
+  *services = chosen;
+  return true;
+}
+
+void AddNodeOptions(CLI::App& app, ServerSettings& s) {
+  app.add_option_function<std::string>(
+         "--services",
+         [&s](const std::string& text) {
+           std::string why;
+           if (!ParseServiceSet(text, &s.services, &why)) throw CLI::ValidationError("--services", why);
+         },
+         "The services this node runs, a list of backend, rooms and chat")
+      ->default_str("backend,rooms,chat");
+  app.add_option("--directory", s.directory,
+                 "Where the fleet's nodes find each other, redis://HOST:PORT[/DB] (default: in memory, one machine)");
+  app.add_option("--public-address", s.publicAddress,
+                 "The host players reach this node's rooms and chat on (default: their listen address; for a "
+                 "service on every interface, the host the player reached the backend on)");
+  app.add_option("--node-id", s.nodeId, "This node's name in the directory (default: the host name and a random part)");
 }
 
 }  // namespace brakmoor::server

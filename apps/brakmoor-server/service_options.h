@@ -3,6 +3,7 @@
 // beside the backend's own in main.cpp.
 
 #include <CLI/CLI.hpp>
+#include <string_view>
 
 #include "services/net/server_settings.h"
 
@@ -10,5 +11,11 @@ namespace brakmoor::server {
 
 void AddRoomOptions(CLI::App& app, ServerSettings& settings);
 void AddChatOptions(CLI::App& app, ServerSettings& settings);
+// --services, --directory, --public-address and --node-id: what this node runs and where the
+// fleet finds it.
+void AddNodeOptions(CLI::App& app, ServerSettings& settings);
+
+// "backend,rooms,chat" or any of them (each once); false and why otherwise.
+bool ParseServiceSet(std::string_view text, ServiceSet* services, std::string* error);
 
 }  // namespace brakmoor::server

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,17 @@ class TestServer {
  public:
   explicit TestServer(server::Limits limits = TestServerLimits(), std::string tlsCert = {}, std::string tlsKey = {},
                       std::string trustProxy = {}) {
+    Prepare(limits, std::move(tlsCert), std::move(tlsKey), std::move(trustProxy));
+    Start();
+  }
+  // A server whose settings the test changes before it starts (its services, its directory).
+  using Adjust = std::function<void(server::ServerSettings&)>;
+  explicit TestServer(const Adjust& adjust) {
+    Prepare(TestServerLimits(), {}, {}, {});
+    adjust(settings);
+    Start();
+  }
+  void Prepare(server::Limits limits, std::string tlsCert, std::string tlsKey, std::string trustProxy) {
     std::filesystem::create_directories(dir.path() / "backend");
     std::ofstream(dir.path() / "backend" / "signin.json") << "{}";
     settings.listen = "127.0.0.1:0";
@@ -45,7 +57,6 @@ class TestServer {
     settings.standInPurchases = true;
     settings.shutdownGraceSeconds = 2;
     settings.limits = limits;
-    Start();
   }
   ~TestServer() { Stop(); }
   void Stop() {

@@ -4,6 +4,7 @@
 // of 0 turns that limit off.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -39,7 +40,23 @@ struct ChatSettings {
   std::size_t offlineMessages = 100;  // at most this many per recipient
 };
 
+// Which services a node runs (all three by default: one machine serves everything).
+struct ServiceSet {
+  bool backend = true;
+  bool rooms = true;
+  bool chat = true;
+};
+
 struct ServerSettings {
+  ServiceSet services;
+  // Empty: the directory of one machine, in memory; else "redis://HOST:PORT[/DB]".
+  std::string directory;
+  // The host players reach this node's rooms and chat on; empty: the listen address (the
+  // backend's host for a service on every interface).
+  std::string publicAddress;
+  std::string nodeId;  // empty: made from the host name at start
+  std::int64_t directoryRefreshMs = 1000;
+  std::int64_t directoryLifetimeMs = 5000;
   std::string listen = "127.0.0.1:7450";
   std::string roomsListen = "127.0.0.1:7451";  // the room service, UDP
   rooms::RoomLimits roomLimits;

@@ -56,6 +56,8 @@ class EnetRoomServer {
   bool running() const { return hosts_->running(); }
   // The cores' counts added up: not while the hosts run on their threads.
   RoomCoreStats stats() const;
+  // Rooms and members over every core, also while the hosts run.
+  RoomDirectory::Load load() const { return directory_->load(); }
   net::EnetHosts& hosts() { return *hosts_; }
 
  private:

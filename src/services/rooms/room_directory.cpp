@@ -35,6 +35,13 @@ std::optional<std::size_t> RoomDirectory::CoreOf(std::string_view name) const {
   return it->second.core;
 }
 
+RoomDirectory::Load RoomDirectory::load() const {
+  std::lock_guard lock(mutex_);
+  Load load{static_cast<std::int64_t>(rooms_.size()), 0};
+  for (const auto& [name, listing] : rooms_) load.members += listing.entry.memberCount;
+  return load;
+}
+
 std::size_t RoomDirectory::roomCount() const {
   std::lock_guard lock(mutex_);
   return rooms_.size();

@@ -36,6 +36,12 @@ class RoomDirectory {
   void Remove(const std::string& name);
   std::optional<std::size_t> CoreOf(std::string_view name) const;
   std::size_t roomCount() const;
+  // The rooms open over every core and their members together, for the fleet's directory.
+  struct Load {
+    std::int64_t rooms = 0;
+    std::int64_t members = 0;
+  };
+  Load load() const;
   // The lobby's entries of every listed room, by name.
   std::vector<wire::RoomEntry> Listed() const;
   // Open, listed, not full rooms whose properties hold every pair of `expected`, by name.

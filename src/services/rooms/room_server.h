@@ -42,6 +42,7 @@ class RoomServer {
   bool running() const { return server_->running(); }
   std::uint16_t port() const { return server_->port(); }
   std::size_t hostCount() const { return server_->hostCount(); }
+  RoomDirectory::Load load() const { return server_->load(); }  // safe while it runs
   std::string Describe() const;  // "rooms UDP on 127.0.0.1:7451"
 
  private:

@@ -53,6 +53,13 @@ Answer BackendService::Refuse(std::string_view refusalClass, const std::string& 
   return Answer{status, api::EncodeError(api::MakeError(code, operation, std::move(message))), retryAfter};
 }
 
+Answer BackendService::Locate(const std::string& address) {
+  if (!locator_) return Answer{200, api::EncodeServiceAddresses(services_)};
+  if (auto found = locator_()) return Answer{200, api::EncodeServiceAddresses(*found)};
+  return Refuse("no room or chat node (503)", address, 503, BackendErrorCode::ServiceUnavailable, "LocateServices",
+                "no room or chat node is running; try again in 1 second", 1);
+}
+
 void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   ++served_;
   if (metrics_) {
@@ -96,7 +103,7 @@ void BackendService::Handle(HttpCall call, std::function<void(Answer)> done) {
   }
   // The services' addresses need nothing of the database.
   if (std::get<api::Request>(decoded).operation == Operation::LocateServices)
-    return done(Answer{200, api::EncodeServiceAddresses(services_)});
+    return done(Locate(call.address));
   Job job{std::move(std::get<api::Request>(decoded)), std::move(call.ticket), call.address, call.loop, std::move(done)};
   auto doneCopy = job.done;
   if (!queue_.Submit(std::move(job)))
@@ -169,7 +176,7 @@ Answer BackendService::Run(const Job& job) {
     case Operation::OperatorReport:
       return Report(job);
     case Operation::LocateServices:
-      return Answer{200, api::EncodeServiceAddresses(services_)};
+      return Locate(job.address);
     case Operation::IssueStandInReceipt:
       return IssueReceipt(job);
     case Operation::ReadPlayerStatistics:

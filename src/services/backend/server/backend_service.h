@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "services/backend/http_api.h"
@@ -58,6 +59,11 @@ class BackendService {
   void Handle(HttpCall call, std::function<void(Answer)> done);
   // Where the room and chat services are, as clients are told (before the listeners start).
   void SetServiceAddresses(backend::api::ServiceAddresses addresses) { services_ = std::move(addresses); }
+  // Or where they are at the moment of asking (a fleet's directory picks the nodes); none
+  // while no node runs one of them (answered 503). Called on the network threads: it must
+  // not wait.
+  using ServiceLocator = std::function<std::optional<backend::api::ServiceAddresses>()>;
+  void SetServiceLocator(ServiceLocator locator) { locator_ = std::move(locator); }
   // Whether the ticket is a live session's, without waiting for the database.
   bool KnowsTicket(const std::string& ticket) const { return core_->PlayerOfTicket(ticket).has_value(); }
   // Answers everything queued, then stops the database thread.
@@ -78,6 +84,7 @@ class BackendService {
   Answer IssueStandIn(const Job& job);
   Answer IssueReceipt(const Job& job);
   Answer Report(const Job& job);
+  Answer Locate(const std::string& address);
   Answer Refuse(std::string_view refusalClass, const std::string& address, unsigned status, BackendErrorCode code,
                 std::string_view operation, std::string message, int retryAfter = 0);
 
@@ -89,6 +96,7 @@ class BackendService {
   RateLimiter byAddress_, byPlayer_;
   AccountLimiter accounts_;
   backend::api::ServiceAddresses services_;
+  ServiceLocator locator_;
   std::atomic<std::uint64_t> served_{0};
   // Health checks ask whether the database answers: a write of nothing at most once a second,
   // tried on a thread of its own so no network thread waits for the database.
