@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
                  "is best kept in ~/.pgpass) instead of SQLite in the data folder")
       ->check(postgresUrl);
   app.add_option("--log", s.logFile, "Append the log to FILE instead of standard error");
+  std::string logFormat = "text";
+  app.add_option("--log-format", logFormat, "text, or json: one JSON object a line for a log collector")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
   auto* cert = app.add_option("--tls-cert", s.tlsCert, "Serve HTTPS with this PEM certificate chain")
                    ->check(CLI::ExistingFile);
   auto* key = app.add_option("--tls-key", s.tlsKey, "The PEM private key of --tls-cert")->check(CLI::ExistingFile);
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brakmoor-server: %s\nTry 'brakmoor-server --help' for more information.\n", e.what());
     return 2;
   }
+  s.logJson = logFormat == "json";
   if (*backup) {
     if (backupData.empty()) backupData = s.dataDir.empty() ? DefaultServerDataDir() : s.dataDir;
     BackupResult done;

@@ -43,6 +43,12 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::Open(std::string* error) {
   if (!log_.Open(settings_.logFile, error)) return false;
   log_.SetMetrics(&metrics_);
+  // Until the node has its name (below), a JSON line names it by the host.
+  if (settings_.logJson) {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    log_.UseJson(host);
+  }
   if (settings_.dataDir.empty()) settings_.dataDir = DefaultServerDataDir();
   std::error_code ec;
   std::filesystem::create_directories(settings_.dataDir, ec);
@@ -239,6 +245,7 @@ bool ServerProcess::OpenDirectory(const std::string& roomsHost, const std::strin
     if (error) *error = "--node-id takes letters, digits, '-', '_' and '.' (at most 64)";
     return false;
   }
+  if (settings_.logJson) log_.UseJson(nodeId);  // JSON lines name the node as the directory does
   // A service on every interface is on the host the client reached the backend on.
   auto publicHost = [this](const std::string& address) {
     if (!settings_.publicAddress.empty()) return settings_.publicAddress;

@@ -15,7 +15,7 @@ namespace brakmoor::server {
 namespace {
 
 // Upper bounds of the latency buckets, in seconds: from a cached answer to a slow commit.
-const prometheus::Histogram::BucketBoundaries kLatencyBuckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
+const prometheus::Histogram::BucketBoundaries kLatencyBuckets{0.0005, 0.001, 0.0025, 0.005, 0.01, 0.02, 0.025,
                                                              0.05,   0.1,   0.25,   0.5,   1,    2.5};
 
 double CpuSeconds() {

@@ -20,6 +20,9 @@ class ServerLog {
   bool Open(const std::string& file, std::string* error);
   // Every refusal is counted there too (set before the services start).
   void SetMetrics(ServerMetrics* metrics) { metrics_ = metrics; }
+  // One JSON object a line (time, level, node, component, message, fields) for a log
+  // collector, instead of text; `node` names this server among others.
+  void UseJson(std::string node);
   ~ServerLog();
 
   void Line(std::string_view text);
@@ -33,12 +36,17 @@ class ServerLog {
   std::uint64_t refusals(std::string_view refusalClass) const;
 
  private:
-  void WriteLocked(std::string_view text);
-  void Count(std::string_view refusalClass, const std::string& firstLine);
+  // `component`: empty for the server's own lines ("rooms: ..." lines are the room service's).
+  void WriteLocked(std::string_view text, std::string_view level = "info", std::string_view component = {},
+                   std::string_view kind = {}, std::string_view from = {});
+  void Count(std::string_view refusalClass, const std::string& firstLine, std::string_view component,
+             std::string_view kind, std::string_view from);
 
   mutable std::mutex mutex_;
   std::FILE* out_ = stderr;
   bool owned_ = false;
+  bool json_ = false;
+  std::string node_;
   ServerMetrics* metrics_ = nullptr;
   struct Counts {
     std::uint64_t total = 0, sinceSummary = 0;

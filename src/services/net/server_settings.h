@@ -70,6 +70,7 @@ struct ServerSettings {
   // empty: in SQLite in the data folder.
   std::string database;
   std::string logFile;  // empty: standard error
+  bool logJson = false;  // one JSON object a line instead of text
   std::string tlsCert, tlsKey;
   // "ADDR[/PREFIX],...": the load balancers whose PROXY headers name the clients; empty: none.
   std::string trustProxy;
