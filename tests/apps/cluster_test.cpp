@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "services/signin/credentials.h"
+#include "support/free_port.h"
 #include "support/http_probe.h"
 #include "support/server_child.h"
 #include "support/test_device.h"
@@ -26,18 +27,6 @@ namespace {
 
 using test::HttpProbe;
 using test::ServerChild;
-
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
@@ -71,7 +60,7 @@ struct Cluster : ::testing::Test {
     }
     std::ifstream in(std::string(BRAKMOOR_SOURCE_DIR) + "/deploy/haproxy.cfg");
     std::string config(std::istreambuf_iterator<char>(in), {});
-    port = FreePort();
+    port = test::FreeLoopbackPort();
     Replace(config, "127.0.0.1:7450", "127.0.0.1:" + std::to_string(port));
     for (int i = 0; i < 3; ++i)
       Replace(config, "127.0.0.1:746" + std::to_string(i + 1), "127.0.0.1:" + std::to_string(nodes[i]->port()));

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "support/free_port.h"
 #include "support/http_probe.h"
 #include "support/test_device.h"
 #include "support/test_server.h"
@@ -91,18 +92,6 @@ TEST(ServerMetrics, CountRequestsUnderTheirEndpointAndStayOffThePublicPort) {
   EXPECT_EQ(said, "") << said;
 }
 
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 std::string QueryEncoded(const std::string& query) {
   std::string out;
   for (unsigned char c : query) {
@@ -141,7 +130,7 @@ TEST(ServerMetrics, PrometheusScrapesTheServerAndReadsACounterBack) {
       << "global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
          "scrape_configs:\n  - job_name: brakmoor\n    static_configs:\n      - targets: ['127.0.0.1:"
       << server.process->metricsPort() << "']\n";
-  const std::uint16_t webPort = FreePort();
+  const std::uint16_t webPort = test::FreeLoopbackPort();
   std::vector<std::string> args{"prometheus",
                                 "--config.file=" + (dir.path() / "prometheus.yml").string(),
                                 "--storage.tsdb.path=" + (dir.path() / "data").string(),

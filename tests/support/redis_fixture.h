@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/free_port.h"
 #include "support/test_device.h"
 
 namespace brakmoor::test {
@@ -27,7 +28,7 @@ class RedisFixture {
   static constexpr const char* kProgram = "/usr/bin/redis-server";
   static bool Installed() { return ::access(kProgram, X_OK) == 0; }
 
-  RedisFixture() : port_(FreePort()) { Start(); }
+  RedisFixture() : port_(FreeLoopbackPort()) { Start(); }
   ~RedisFixture() { Kill(); }
   RedisFixture(const RedisFixture&) = delete;
   RedisFixture& operator=(const RedisFixture&) = delete;
@@ -72,17 +73,6 @@ class RedisFixture {
   }
 
  private:
-  static std::uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-  }
 
   void Start() {
     if (!Installed()) return;

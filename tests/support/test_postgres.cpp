@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/free_port.h"
+
 namespace brakmoor::test {
 namespace {
 
@@ -31,20 +33,6 @@ std::string FindBinaries() {
   }
   if (found.empty()) return {};
   return std::max_element(found.begin(), found.end())->second;
-}
-
-int FreeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
 }
 
 // PostgreSQL's programs run as this user when the tests run as root.
