@@ -10,6 +10,7 @@ packages=(
   libssl-dev openssl libboost-dev libenet-dev libhiredis-dev redis-server prometheus-cpp-dev prometheus
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libpng-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  systemd  # systemd-analyze verifies the units in deploy/
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev llvm)
